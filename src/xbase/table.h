@@ -1,0 +1,150 @@
+// A dBASE-format table file (.dbf) with its memo file (.fpt), shared with other
+// processes through the family's byte-range locks.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "xbase/value.h"
+
+namespace tb::xbase {
+
+class MemoFile;
+
+enum class OpenMode { Shared, Exclusive, ReadOnly };
+
+// Header variants the engine writes: the current one (0x30/0x31 with the 263-byte
+// backlink and null flags), the older one without memo (0x03) and with memo (0xF5).
+enum class Variant { Current, Old, OldMemo };
+
+namespace fieldflag {
+constexpr uint8_t System = 0x01;
+constexpr uint8_t Nullable = 0x02;
+constexpr uint8_t Binary = 0x04;
+constexpr uint8_t AutoInc = 0x08;
+}  // namespace fieldflag
+
+struct FieldDef {
+    std::string name;  // upper case, at most 10 characters
+    char type = 'C';   // C N F D L M I Y T B G V Q W, '0' for the hidden _NullFlags
+    uint16_t length = 0;
+    uint8_t decimals = 0;
+    uint8_t flags = 0;
+    // Filled in by the table:
+    uint32_t offset = 0;  // inside the record, the deletion byte is offset 0
+    int nullBit = -1;     // bit in _NullFlags, -1 when none
+    int lengthBit = -1;   // varchar length bit, -1 when none
+    int32_t autoNext = 0;
+    uint8_t autoStep = 0;
+};
+
+// Convenience for field lists: field("NAME", 'C', 20), field("QTY", 'N', 10, 2).
+FieldDef field(std::string name, char type, uint16_t length = 0, uint8_t decimals = 0,
+               uint8_t flags = 0);
+
+// One record's bytes, deletion byte first.
+struct Record {
+    std::string bytes;
+    bool deleted() const { return !bytes.empty() && bytes[0] == '*'; }
+};
+
+// Keeps a table's indexes in step with its records. The compound-index layer
+// implements it; the table calls it inside every write, under the locks it holds.
+class TableIndex {
+public:
+    virtual ~TableIndex() = default;
+    virtual void added(uint32_t recno, const Record& rec) = 0;
+    virtual void changed(uint32_t recno, const Record& before, const Record& after) = 0;
+    virtual void rebuilt() = 0;  // after pack or zap: build every tag again
+    virtual void close() = 0;
+};
+
+struct CreateOptions {
+    Variant variant = Variant::Current;
+    uint8_t codePage = 0x03;  // Windows Western
+    uint16_t memoBlockSize = 64;
+};
+
+class Table {
+public:
+    ~Table();
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+
+    // The file is looked up case-insensitively in its folder; ".dbf" may be omitted.
+    static std::unique_ptr<Table> open(const std::filesystem::path& file, OpenMode mode);
+    static std::unique_ptr<Table> create(const std::filesystem::path& file,
+                                         std::vector<FieldDef> fields, CreateOptions opts = {});
+    // True when some other handle has the table open (the reindex "in use" test).
+    static bool inUse(const std::filesystem::path& file);
+
+    const std::filesystem::path& path() const;
+    std::optional<std::filesystem::path> memoPath() const;
+    OpenMode mode() const;
+    uint8_t version() const;
+    uint8_t headerFlags() const;  // byte 28
+    uint8_t codePage() const;     // byte 29
+    uint16_t headerLength() const;
+    uint16_t recordLength() const;
+
+    const std::vector<FieldDef>& fields() const;  // user fields, without _NullFlags
+    int fieldIndex(std::string_view name) const;  // case-insensitive, -1 when absent
+
+    // Re-reads the record count from the header (others may have appended).
+    uint32_t recordCount();
+    uint32_t cachedRecordCount() const;
+
+    Record read(uint32_t recno);   // throws Error past the end
+    Record blankRecord() const;
+
+    Value get(const Record& rec, int field);  // reads memo values from the memo file
+    // Writes the value into the record bytes; memo values go to the memo file now.
+    void set(Record& rec, int field, const Value& v);
+    void setNull(Record& rec, int field, bool isNull);
+    bool isNull(const Record& rec, int field) const;
+
+    // Appends under the header lock; autoincrement fields are filled. Returns the recno.
+    uint32_t append(Record rec);
+    void write(uint32_t recno, const Record& rec);
+    void setDeleted(uint32_t recno, bool deleted);
+
+    // Exclusive use only.
+    void pack();  // keeps record order; packs the memo file too
+    void zap();
+    // New table of the named fields (all when empty), records in order, memo fields copied.
+    void copyTo(const std::filesystem::path& dest, const std::vector<std::string>& fieldNames = {},
+                CreateOptions opts = {}, bool skipDeleted = true);
+    // Appends every record of src, matching fields by name; missing fields stay blank.
+    uint32_t appendFrom(Table& src, bool skipDeleted = true);
+
+    // Locks never wait. Several record locks may be held at once.
+    bool lockRecord(uint32_t recno);
+    void unlockRecord(uint32_t recno);
+    void unlockAll();
+    bool lockFile();
+    void unlockFile();
+    bool isRecordLocked(uint32_t recno) const;  // by this handle
+
+    // Header byte 28 bit 0 (structural index exists) and the index that listens to writes.
+    void setStructuralFlag(bool on);
+    void attachIndex(std::unique_ptr<TableIndex> index);
+    TableIndex* index() const;
+
+    void flush();
+
+private:
+    Table();
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// Finds a file in a folder ignoring letter case ("SIGN.DBF" for "sign.dbf").
+std::optional<std::filesystem::path> findFileNoCase(const std::filesystem::path& folder,
+                                                    std::string_view name);
+
+}  // namespace tb::xbase
