@@ -14,7 +14,7 @@
 namespace tb::xbase {
 
 class ExprError : public Error {
-public:
+  public:
     ExprError(const std::string& msg, size_t pos)
         : Error(msg + " at position " + std::to_string(pos + 1)), position(pos) {}
     size_t position;
@@ -30,22 +30,26 @@ struct Binding {
 
 // Resolves field references ("name" or "alias.name", "alias->name") and variables.
 class Binder {
-public:
+  public:
     virtual ~Binder() = default;
     virtual std::optional<Binding> bind(std::string_view alias, std::string_view name) const = 0;
 };
 
 // Supplies values for bound slots during evaluation.
 class Row {
-public:
+  public:
     virtual ~Row() = default;
     virtual Value value(int slot) const = 0;
     virtual bool deleted() const { return false; }
     virtual uint32_t recno() const { return 0; }
 };
 
+// Text comparison: "=", "<>", "<" and the like ignore trailing blanks on both sides (so
+// "AS" = "ASPHALT" is false); "==" compares byte for byte, full width. Numbers of N fields
+// and literals are computed exactly (Decimal), anything with a double or a "/" as double.
+// A null operand gives null. Text results are not padded: a key builder pads to width().
 class Expr {
-public:
+  public:
     // Throws ExprError with the position of a syntax or type error.
     static Expr compile(std::string_view text, const Binder& binder);
 
@@ -62,7 +66,7 @@ public:
     Expr(const Expr&);
     Expr& operator=(const Expr&);
 
-private:
+  private:
     struct Impl;
     std::shared_ptr<const Impl> d;
 };

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,7 +57,7 @@ struct Record {
 // Keeps a table's indexes in step with its records. The compound-index layer
 // implements it; the table calls it inside every write, under the locks it holds.
 class TableIndex {
-public:
+  public:
     virtual ~TableIndex() = default;
     virtual void added(uint32_t recno, const Record& rec) = 0;
     virtual void changed(uint32_t recno, const Record& before, const Record& after) = 0;
@@ -71,13 +72,14 @@ struct CreateOptions {
 };
 
 class Table {
-public:
+  public:
     ~Table();
     Table(const Table&) = delete;
     Table& operator=(const Table&) = delete;
 
     // The file is looked up case-insensitively in its folder; ".dbf" may be omitted.
     static std::unique_ptr<Table> open(const std::filesystem::path& file, OpenMode mode);
+    // Writes a new empty table (and memo file) and returns it open exclusively.
     static std::unique_ptr<Table> create(const std::filesystem::path& file,
                                          std::vector<FieldDef> fields, CreateOptions opts = {});
     // True when some other handle has the table open (the reindex "in use" test).
@@ -99,10 +101,13 @@ public:
     uint32_t recordCount();
     uint32_t cachedRecordCount() const;
 
-    Record read(uint32_t recno);   // throws Error past the end
+    Record read(uint32_t recno);  // throws Error past the end
     Record blankRecord() const;
 
-    Value get(const Record& rec, int field);  // reads memo values from the memo file
+    Value get(const Record& rec, int field);             // reads memo values from the memo file
+    void get(const Record& rec, int field, Value& out);  // reuses out's text buffer
+    // Every field of the record into out (resized to the field count), reusing buffers.
+    void getAll(const Record& rec, std::vector<Value>& out);
     // Writes the value into the record bytes; memo values go to the memo file now.
     void set(Record& rec, int field, const Value& v);
     void setNull(Record& rec, int field, bool isNull);
@@ -135,11 +140,19 @@ public:
     void attachIndex(std::unique_ptr<TableIndex> index);
     TableIndex* index() const;
 
-    void flush();
+    // Reads records first..last (clamped to the count) in large pieces and calls fn
+    // with each; the Record is reused between calls. For full scans.
+    void scan(uint32_t first, uint32_t last,
+              const std::function<void(uint32_t recno, const Record& rec)>& fn);
 
-private:
+    // Writes buffered appends and the header counters.
+    void flush();
+    void close();  // flushes, closes the index and releases every lock
+
+    struct Impl;  // engine internals (table_impl.h)
+
+  private:
     Table();
-    struct Impl;
     std::unique_ptr<Impl> d;
 };
 

@@ -44,8 +44,13 @@ std::string_view rtrimView(std::string_view s) {
 
 Decimal Decimal::fromDouble(double v, int scale) {
     double scaled = v * static_cast<double>(pow10(scale));
-    // Nudge by a relative epsilon so 2.675 rounds as written, not as stored.
-    double r = std::round(scaled + (scaled >= 0 ? 1 : -1) * std::fabs(scaled) * 1e-15);
+    // A fraction within two ulps below one half counts as a half, so 2.675 rounds as
+    // written, not as stored; large values keep plain rounding.
+    double t = std::trunc(scaled);
+    double tol = 2 * (std::nextafter(std::fabs(scaled), HUGE_VAL) - std::fabs(scaled));
+    double r = std::round(scaled);
+    if (tol < 0.25 && std::fabs(scaled - t) > 0.5 - tol) r = t + (scaled >= 0 ? 1 : -1);
+    if (!(std::fabs(r) < 9.2e18)) r = 0;  // out of range: no meaningful units
     return Decimal{static_cast<int64_t>(r), scale};
 }
 
@@ -208,7 +213,10 @@ Decimal Value::asDecimal() const {
         case Kind::Integer: return Decimal{std::get<int32_t>(v_), 0};
         case Kind::Currency: return Decimal{std::get<Currency>(v_).units, 4};
         case Kind::Double: {
-            Decimal d = Decimal::fromDouble(std::get<double>(v_), 9);
+            double x = std::get<double>(v_);
+            int scale = 9;  // fewer places for large values, so the units fit
+            while (scale > 0 && std::fabs(x) * static_cast<double>(pow10(scale)) >= 9e18) --scale;
+            Decimal d = Decimal::fromDouble(x, scale);
             // Drop trailing zeros so later arithmetic keeps small scales.
             while (d.scale > 0 && d.units % 10 == 0) {
                 d.units /= 10;

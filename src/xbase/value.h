@@ -2,6 +2,7 @@
 // evaluator, memory-variable files and the runtime above.
 #pragma once
 
+#include <algorithm>
 #include <compare>
 #include <cstdint>
 #include <stdexcept>
@@ -100,6 +101,20 @@ public:
     bool isText() const { return kind_ == Kind::Text; }
 
     const std::string& asText() const;  // Text or Binary; empty string otherwise
+    // Makes this a Text (or Binary) value, reusing its buffer when it already holds one;
+    // lets a scan decode many records into the same values without allocating.
+    void assignText(std::string_view s, Kind k = Kind::Text) {
+        if (auto* p = std::get_if<std::string>(&v_)) {
+            if (p->size() == s.size()) {
+                std::copy(s.begin(), s.end(), p->begin());  // fixed-width fields: no realloc
+            } else {
+                p->assign(s.data(), s.size());
+            }
+        } else {
+            v_ = std::string(s);
+        }
+        kind_ = k;
+    }
     Decimal asDecimal() const;          // any numeric; doubles keep up to 9 decimals
     double asDouble() const;            // any numeric
     int32_t asInteger() const { return std::get<int32_t>(v_); }

@@ -1,0 +1,180 @@
+// Compound index speed on the sign table: building its fifteen tags, seeks on sign_id
+// (exclusive and shared), shared updates that move keys of five tags.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <map>
+#include <random>
+
+#include "xbase/compound_index.h"
+
+using namespace tb::xbase;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::vector<std::pair<const char*, const char*>> kSignTags = {
+    {"slog", "route_no+road_name+STR(log_point,8,4)"},
+    {"sunit", "TRIM(unit+sign_no)"},
+    {"slog2", "route_no+road_name+STR(log_point,8,4)+legend+side+dirface"},
+    {"sign_id", "sign_id"},
+    {"sign_no", "sign_no"},
+    {"roadname", "road_name+route_no+STR(log_point,8,4)+legend+side+dirface"},
+    {"sunit2", "unit+route_no+road_name+STR(log_point,8,4)"},
+    {"dorva", "road_name+roaddir+inter_rout+offset"},
+    {"route", "route_no+STR(log_point,8,4)"},
+    {"legend", "legend+route_no+road_name+STR(log_point,8,4)"},
+    {"stype", "type+route_no+road_name+STR(log_point,8,4)+legend+side+dirface"},
+    {"drive", "road_name+side+STR(log_point,8,4)"},
+    {"log", "road_name+STR(log_point,8,4)"},
+    {"loccode", "loccode+STR(log_point,8,4)"},
+    {"gps1", "DTOS(date)+gpstime"},
+};
+
+std::vector<FieldDef> signFields() {
+    return {field("SIGN_ID", 'C', 20),    field("SIGN_NO", 'C', 20),   field("LEGEND", 'C', 12),
+            field("TYPE", 'C', 30),       field("ROUTE_NO", 'C', 7),   field("ROAD_NAME", 'C', 32),
+            field("UNIT", 'C', 3),        field("LOCCODE", 'C', 15),   field("LOG_POINT", 'N', 8, 4),
+            field("OFFSET", 'C', 5),      field("INTER_ROUT", 'C', 7), field("SIDE", 'C', 1),
+            field("DIRFACE", 'C', 2),     field("ROADDIR", 'C', 2),    field("DATE", 'D', 8),
+            field("GPSTIME", 'C', 8),     field("DESC", 'C', 60),      field("NOTES", 'C', 49)};
+}
+
+std::string idText(uint32_t n) {
+    std::string s = std::to_string(n);
+    return std::string(20 - s.size(), ' ') + s;
+}
+
+std::string pick(std::mt19937& rng, const std::vector<std::string>& from) {
+    return from[rng() % from.size()];
+}
+
+// A sign table of n records in its own folder, made once per size.
+fs::path signTable(uint32_t n) {
+    static std::map<uint32_t, fs::path> made;
+    if (auto it = made.find(n); it != made.end()) return it->second;
+    fs::path dir = fs::temp_directory_path() / ("tb_cdx_bench_" + std::to_string(n));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::path file = dir / "sign.dbf";
+    std::mt19937 rng(n);
+    std::vector<std::string> roads, routes, legends, types;
+    for (int i = 0; i < 500; ++i) roads.push_back("ROAD " + std::to_string(rng() % 100000));
+    for (int i = 0; i < 80; ++i) routes.push_back("R" + std::to_string(100 + i));
+    for (int i = 0; i < 300; ++i) legends.push_back("R" + std::to_string(rng() % 90) + "-" + std::to_string(i));
+    for (int i = 0; i < 20; ++i) types.push_back("TYPE " + std::to_string(i));
+    auto table = Table::create(file, signFields());
+    std::vector<uint32_t> ids(n);
+    for (uint32_t i = 0; i < n; ++i) ids[i] = i + 1;
+    std::shuffle(ids.begin(), ids.end(), rng);
+    Record r = table->blankRecord();
+    for (uint32_t i = 0; i < n; ++i) {
+        table->set(r, 0, Value::text(idText(ids[i])));
+        table->set(r, 1, Value::text(std::to_string(rng() % 200000)));
+        table->set(r, 2, Value::text(pick(rng, legends)));
+        table->set(r, 3, Value::text(pick(rng, types)));
+        table->set(r, 4, Value::text(pick(rng, routes)));
+        table->set(r, 5, Value::text(pick(rng, roads)));
+        table->set(r, 6, Value::text(std::to_string(rng() % 40)));
+        table->set(r, 7, Value::text("S" + std::to_string(rng() % 5000)));
+        table->set(r, 8, Value::number(Decimal{int64_t(rng() % 10000000), 4}));
+        table->set(r, 9, Value::text(std::to_string(rng() % 999)));
+        table->set(r, 10, Value::text(pick(rng, routes)));
+        table->set(r, 11, Value::text(rng() % 2 ? "L" : "R"));
+        table->set(r, 12, Value::text(rng() % 2 ? "N" : "SE"));
+        table->set(r, 13, Value::text(rng() % 2 ? "E" : "W"));
+        table->set(r, 14, Value::date(Date{int32_t(2459000 + rng() % 2000)}));
+        table->set(r, 15, Value::text(std::to_string(10 + rng() % 14) + ":00:00"));
+        table->append(r);
+    }
+    table.reset();
+    made[n] = file;
+    return file;
+}
+
+std::vector<TagSpec> signSpecs() {
+    std::vector<TagSpec> out;
+    for (auto& [name, key] : kSignTags) {
+        TagSpec s;
+        s.name = name;
+        s.keyExpr = key;
+        out.push_back(s);
+    }
+    return out;
+}
+
+// The reindex: drop the index, build the fifteen tags.
+fs::path indexedSignTable(uint32_t n) {
+    static std::map<uint32_t, bool> built;
+    fs::path file = signTable(n);
+    if (!built[n]) {
+        remCdx(file);
+        IndexedTable t = openTable(file, OpenMode::Exclusive);
+        t.ensureIndex().createTags(signSpecs());
+        built[n] = true;
+    }
+    return file;
+}
+
+void BM_BuildSignTags(benchmark::State& state) {
+    const uint32_t n = uint32_t(state.range(0));
+    fs::path file = signTable(n);
+    for (auto _ : state) {
+        remCdx(file);
+        IndexedTable t = openTable(file, OpenMode::Exclusive);
+        t.ensureIndex().createTags(signSpecs());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * n * int64_t(kSignTags.size()));
+    state.counters["keys/s"] = benchmark::Counter(double(state.iterations()) * n * double(kSignTags.size()),
+                                                  benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BuildSignTags)->Arg(100000)->Arg(1000000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_SeekSignId(benchmark::State& state) {
+    const uint32_t n = 100000;
+    fs::path file = indexedSignTable(n);
+    IndexedTable t = openTable(file, state.range(0) ? OpenMode::Shared : OpenMode::Exclusive);
+    TagCursor c(*t.index, "sign_id");
+    std::mt19937 rng(3);
+    const int seeks = 100000;
+    for (auto _ : state) {
+        for (int i = 0; i < seeks; ++i) {
+            if (!c.seek(Value::text(idText(1 + rng() % n)))) state.SkipWithError("not found");
+        }
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * seeks);
+    state.counters["seeks/s"] = benchmark::Counter(double(state.iterations()) * seeks,
+                                                   benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SeekSignId)->ArgName("shared")->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Record lock, read, change sign_no, gpstime, loccode and offset, write, unlock.
+void BM_SharedUpdates(benchmark::State& state) {
+    const uint32_t n = 100000;
+    fs::path file = indexedSignTable(n);
+    IndexedTable t = openTable(file, OpenMode::Shared);
+    Table& tb = *t.table;
+    std::mt19937 rng(9);
+    const int updates = 10000;
+    for (auto _ : state) {
+        for (int i = 0; i < updates; ++i) {
+            uint32_t recno = 1 + rng() % n;
+            if (!tb.lockRecord(recno)) state.SkipWithError("record lock failed");
+            Record r = tb.read(recno);
+            tb.set(r, 1, Value::text(std::to_string(rng() % 200000)));
+            tb.set(r, 15, Value::text(std::to_string(10 + rng() % 14) + ":30:00"));
+            tb.set(r, 7, Value::text("S" + std::to_string(rng() % 5000)));
+            tb.set(r, 9, Value::text(std::to_string(rng() % 999)));
+            tb.write(recno, r);
+            tb.unlockRecord(recno);
+        }
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * updates);
+    state.counters["updates/s"] = benchmark::Counter(double(state.iterations()) * updates,
+                                                     benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SharedUpdates)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,204 @@
+#include "data/commit.h"
+
+#include <algorithm>
+#include <map>
+
+#include "data/session.h"
+
+namespace tb::data {
+
+std::string engineErrorMessage(int engineError, std::string_view engineText) {
+    static const std::map<int, const char*> messages = {
+        {1547, "Unique primary key violation."},
+        {1539, "Trigger failed."},
+        {1581, "Field doesn't accept NULL"},
+        {1582, "Field rule violated"},
+        {1700, kRecordInUse},
+        {1583, "Row rule violated"},
+        {1884, "Unique index violation"},
+        {1585, ""},
+    };
+    auto it = messages.find(engineError);
+    if (it != messages.end()) return it->second;
+    return "Error: " + std::string(engineText);
+}
+
+void addCommitHook(Cursor& cursor, std::shared_ptr<CommitHook> hook) {
+    cursor.commitHooks().push_back(std::move(hook));
+}
+
+void clearCommitHooks(Cursor& cursor) { cursor.commitHooks().clear(); }
+
+namespace {
+
+// The engine's refusals in the words the users know; anything else as "Error: " + text.
+std::string reasonFor(const std::exception& e) {
+    std::string_view what = e.what();
+    if (what.find("Uniqueness of index") != std::string_view::npos) return engineErrorMessage(1884);
+    if (what.find("locked by another user") != std::string_view::npos)
+        return engineErrorMessage(1700);
+    return engineErrorMessage(0, what);
+}
+
+// Compared for the conflict test: every field but embedded objects.
+bool storedDiffers(RecordStore& store, const StoredRow& now, const PendingRow& p) {
+    const auto& fs = store.fields();
+    for (size_t i = 0; i < fs.size(); ++i) {
+        if (fs[i].type == 'G' || fs[i].type == 'P') continue;
+        Value v = store.value(now, static_cast<int>(i));
+        if (!(v == p.asRead[i]) || v.kind() != p.asRead[i].kind()) return true;
+    }
+    return now.deleted != p.deletedAsRead;
+}
+
+class TableCommit {
+  public:
+    TableCommit(Cursor& c, Prompts* prompts, const CommitOptions& opts)
+        : c_(c), store_(c.store()), prompts_(prompts), opts_(opts) {}
+
+    ~TableCommit() { release(); }
+
+    TableOutcome run() {
+        TableOutcome out;
+        out.alias = c_.alias();
+        if (c_.buffering() == Buffering::None || !c_.hasChanges()) return out;
+        try {
+            std::string reason;
+            if (!lockAndCheck(reason) || !prepareHooks(reason)) return fail(out, reason);
+            writeAll();
+            for (auto& h : c_.commitHooks()) h->write(c_);
+            release();
+            c_.committed(renumbered_);
+        } catch (const std::exception& e) {
+            return fail(out, reasonFor(e));
+        }
+        return out;
+    }
+
+  private:
+    // Step 2 and 3: a pending deletion of the current record commits without a check;
+    // otherwise every changed stored record is locked and the first difference asked.
+    bool lockAndCheck(std::string& reason) {
+        const PendingRow* cur = c_.pending(c_.recno());
+        bool forced = cur && !cur->added && cur->deleted && !cur->deletedAsRead;
+        bool asked = false;
+        for (RecNo r : c_.changedRecords()) {
+            if (r < 0) continue;
+            uint32_t rec = static_cast<uint32_t>(r);
+            if (!store_.lock(rec)) {
+                reason = kRecordInUse;
+                return false;
+            }
+            locked_.push_back(rec);
+            if (forced || asked || (opts_.check && !opts_.check(c_, r))) continue;
+            const PendingRow& p = *c_.pending(r);
+            if (storedDiffers(store_, store_.read(rec), p)) {
+                asked = true;
+                if (!prompts_ || !prompts_->question(kOverwriteQuestion)) {
+                    reason.clear();
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    bool prepareHooks(std::string& reason) {
+        for (auto& h : c_.commitHooks()) {
+            hooksPrepared_.push_back(h.get());
+            if (!h->prepare(c_, reason)) return false;
+        }
+        return true;
+    }
+
+    // Everything the engine would refuse is found before the first write.
+    void checkAll() {
+        for (RecNo r : c_.changedRecords()) {
+            const PendingRow& p = *c_.pending(r);
+            if (p.added) {
+                if (p.deleted) continue;
+                std::vector<int> all;
+                for (size_t i = 0; i < p.current.size(); ++i) all.push_back(static_cast<int>(i));
+                store_.check(0, all, p.current);
+                continue;
+            }
+            std::vector<int> fields;
+            std::vector<Value> values;
+            for (size_t i = 0; i < p.changed.size(); ++i)
+                if (p.changed[i]) {
+                    fields.push_back(static_cast<int>(i));
+                    values.push_back(p.current[i]);
+                }
+            if (!fields.empty()) store_.check(static_cast<uint32_t>(r), fields, values);
+        }
+    }
+
+    void writeAll() {
+        checkAll();
+        for (RecNo r : c_.changedRecords()) {
+            const PendingRow& p = *c_.pending(r);
+            if (p.added) {
+                if (p.deleted) continue;  // added and deleted again: nothing to store
+                renumbered_[r] = store_.append(p.current, false);
+                continue;
+            }
+            std::vector<int> fields;
+            std::vector<Value> values;
+            for (size_t i = 0; i < p.changed.size(); ++i)
+                if (p.changed[i]) {
+                    fields.push_back(static_cast<int>(i));
+                    values.push_back(p.current[i]);
+                }
+            uint32_t rec = static_cast<uint32_t>(r);
+            if (!fields.empty()) store_.write(rec, fields, values);
+            if (p.deleted != p.deletedAsRead) store_.setDeleted(rec, p.deleted);
+        }
+    }
+
+    void release() {
+        for (uint32_t r : locked_) store_.unlock(r);
+        locked_.clear();
+        for (CommitHook* h : hooksPrepared_) h->release();
+        hooksPrepared_.clear();
+    }
+
+    TableOutcome fail(TableOutcome out, const std::string& reason) {
+        release();
+        c_.revert();
+        out.ok = false;
+        out.reason = reason;
+        if (prompts_ && !reason.empty()) prompts_->message(kFailedToUpdate + reason);
+        return out;
+    }
+
+    Cursor& c_;
+    RecordStore& store_;
+    Prompts* prompts_;
+    const CommitOptions& opts_;
+    std::vector<uint32_t> locked_;
+    std::vector<CommitHook*> hooksPrepared_;
+    std::map<RecNo, RecNo> renumbered_;
+};
+
+}  // namespace
+
+TableOutcome commitCursor(Cursor& cursor, Prompts* prompts, const CommitOptions& opts) {
+    TableCommit commit(cursor, prompts, opts);
+    return commit.run();
+}
+
+bool UpdateRows(Session& session, Prompts* prompts, const CommitOptions& opts,
+                std::vector<TableOutcome>* outcomes) {
+    std::string selected = session.selectedAlias();
+    bool ok = true;
+    for (Cursor* c : session.cursors()) {
+        if (c->buffering() == Buffering::None) continue;
+        TableOutcome o = commitCursor(*c, prompts, opts);
+        ok = ok && o.ok;
+        if (outcomes) outcomes->push_back(std::move(o));
+    }
+    if (!selected.empty() && session.isOpen(selected)) session.select(selected);
+    return ok;
+}
+
+}  // namespace tb::data

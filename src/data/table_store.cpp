@@ -1,0 +1,152 @@
+#include <map>
+#include <mutex>
+#include <system_error>
+
+#include "data/record_store.h"
+#include "data/session.h"
+#include "data/tag_order.h"
+#include "xbase/compound_index.h"
+
+namespace tb::data {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Registry {
+    std::mutex mutex;
+    std::map<std::string, std::weak_ptr<TableStore>> open;
+};
+
+Registry& registry() {
+    static Registry r;
+    return r;
+}
+
+std::string registryKey(const fs::path& file, xbase::OpenMode mode) {
+    std::error_code ec;
+    fs::path p = fs::weakly_canonical(file, ec);
+    if (ec) p = fs::absolute(file);
+    std::string key = lower(p.string());
+    std::string ext = key.size() >= 4 ? key.substr(key.size() - 4) : std::string();
+    if (ext != ".dbf") key += ".dbf";
+    return key + "|" + std::to_string(static_cast<int>(mode));
+}
+
+}  // namespace
+
+TableStore::TableStore(std::unique_ptr<xbase::Table> table, xbase::CompoundIndex* index)
+    : table_(std::move(table)), index_(index) {}
+
+std::shared_ptr<TableStore> TableStore::openPrivate(const fs::path& file, xbase::OpenMode mode) {
+    xbase::IndexedTable t = xbase::openTable(file, mode);
+    return std::make_shared<TableStore>(std::move(t.table), t.index);
+}
+
+TableStore::~TableStore() {
+    if (table_) table_->unlockAll();
+}
+
+std::shared_ptr<TableStore> TableStore::open(const fs::path& file, xbase::OpenMode mode) {
+    Registry& reg = registry();
+    std::lock_guard<std::mutex> guard(reg.mutex);
+    std::string key = registryKey(file, mode);
+    auto it = reg.open.find(key);
+    if (it != reg.open.end())
+        if (auto s = it->second.lock()) return s;
+    auto store = openPrivate(file, mode);
+    reg.open[key] = store;
+    return store;
+}
+
+std::string TableStore::name() const { return lower(table_->path().stem().string()); }
+
+const std::vector<FieldDef>& TableStore::fields() const { return table_->fields(); }
+
+uint32_t TableStore::count() { return table_->recordCount(); }
+
+StoredRow TableStore::read(uint32_t recno) {
+    StoredRow row;
+    row.rec = table_->read(recno);
+    row.deleted = row.rec.deleted();
+    return row;
+}
+
+Value TableStore::value(const StoredRow& row, int field) { return table_->get(row.rec, field); }
+
+bool TableStore::lock(uint32_t recno) {
+    if (lockCounts_.size() <= recno) lockCounts_.resize(recno + 1, 0);
+    if (lockCounts_[recno] > 0) {
+        ++lockCounts_[recno];
+        return true;
+    }
+    if (!table_->lockRecord(recno)) return false;
+    lockCounts_[recno] = 1;
+    return true;
+}
+
+void TableStore::unlock(uint32_t recno) {
+    if (recno >= lockCounts_.size() || lockCounts_[recno] == 0) return;
+    if (--lockCounts_[recno] == 0) table_->unlockRecord(recno);
+}
+
+xbase::Record TableStore::build(uint32_t recno, const std::vector<int>& fields,
+                                const std::vector<Value>& values) {
+    xbase::Record rec = recno ? table_->read(recno) : table_->blankRecord();
+    for (size_t i = 0; i < fields.size(); ++i) table_->set(rec, fields[i], values[i]);
+    return rec;
+}
+
+void TableStore::check(uint32_t recno, const std::vector<int>& fields,
+                       const std::vector<Value>& values) {
+    if (!index_) return;
+    // Memo values are not part of keys and would be written by building the record.
+    std::vector<int> f;
+    std::vector<Value> v;
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (table_->fields()[fields[i]].type != 'M') {
+            f.push_back(fields[i]);
+            v.push_back(values[i]);
+        }
+    index_->checkWrite(recno, build(recno, f, v));
+}
+
+void TableStore::write(uint32_t recno, const std::vector<int>& fields,
+                       const std::vector<Value>& values) {
+    check(recno, fields, values);
+    table_->write(recno, build(recno, fields, values));
+    changed();
+}
+
+void TableStore::setDeleted(uint32_t recno, bool deleted) {
+    table_->setDeleted(recno, deleted);
+    changed();
+}
+
+uint32_t TableStore::append(const std::vector<Value>& values, bool deleted) {
+    std::vector<int> fields;
+    for (size_t i = 0; i < values.size() && i < table_->fields().size(); ++i)
+        fields.push_back(static_cast<int>(i));
+    std::vector<Value> vals(values.begin(), values.begin() + fields.size());
+    check(0, fields, vals);
+    xbase::Record rec = build(0, fields, vals);
+    if (deleted && !rec.bytes.empty()) rec.bytes[0] = '*';
+    uint32_t r = table_->append(std::move(rec));
+    changed();
+    return r;
+}
+
+std::unique_ptr<Order> TableStore::openOrder(std::string_view tag) {
+    if (!index_ || !index_->tag(tag)) return nullptr;
+    return makeTagOrder(*this, *index_, tag);
+}
+
+std::vector<std::string> TableStore::tags() const {
+    return index_ ? index_->tagNames() : std::vector<std::string>{};
+}
+
+Cursor& Session::open(std::string_view alias, const fs::path& file, xbase::OpenMode mode) {
+    return open(alias, TableStore::open(file, mode));
+}
+
+}  // namespace tb::data

@@ -1,0 +1,89 @@
+// The registry of the program's tables: one row per table with its file, folder, fields,
+// shipped rows, index tags in build order and the texts and steps of its reindex program.
+// The reindex, the demo writer and the system update walk it; each subsystem adds rows.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "xbase/table.h"
+
+namespace tb::data {
+class Variables;
+class Paths;
+}  // namespace tb::data
+
+namespace tb::frame {
+
+// The folder variable a table is found under: CFSYSDRV + the variable, or the folder
+// current at start.
+enum class FolderVar { CFV, CFI, CFS, CFZ, Current };
+
+struct TagDef {
+    TagDef(std::string n, std::string k, std::string f = {}, bool desc = false)
+        : name(std::move(n)), key(std::move(k)), forExpr(std::move(f)), descending(desc) {}
+    std::string name;  // at most 10 characters
+    std::string key;   // key expression
+    std::string forExpr;
+    bool descending = false;
+};
+
+// Where the reindex runs: the folder variables and the start folder.
+struct ReindexEnv {
+    const data::Variables& vars;
+    const data::Paths& paths;
+};
+
+// Steps of a table's own, with the table open exclusively.
+using TableStep = std::function<void(xbase::Table& table, const ReindexEnv& env)>;
+// A step once the table is closed again (the road numbering pass).
+using AfterStep = std::function<void(const ReindexEnv& env)>;
+
+// One record as the text of each field in field order: C as is, N as a number,
+// D as YYYYMMDD, L as T or F. Missing trailing values stay blank.
+using RowValues = std::vector<std::string>;
+
+struct TableDef {
+    std::string name;  // file name without extension, lower case
+    FolderVar folder = FolderVar::CFV;
+    xbase::Variant variant = xbase::Variant::Current;
+    std::vector<xbase::FieldDef> fields;
+    std::vector<TagDef> tags;     // in build order
+    std::vector<RowValues> rows;  // what an installation is shipped with
+
+    // Reindex texts. The defaults follow the group name G: "Indexing G -- Please Wait",
+    // "G in Use-Can Not Index", and G while the work goes on.
+    std::string group;
+    std::string indexingText;  // empty: the default
+    std::string inUseText;     // empty: the default
+    bool inUseWaits = false;   // the in-use message waits for a key
+    bool inUseFirst = false;   // the in-use test comes before the indexing message
+    bool groupMessage = true;  // G is shown once the table is held
+    bool alwaysPack = false;   // compacted even without deleted rows, without a message
+    bool reindexed = true;     // false: the table has no reindex program
+
+    TableStep beforeCount;  // before the deleted rows are counted
+    TableStep repair;       // after the compaction, before the tags
+    AfterStep after;        // after the table is closed
+
+    std::string indexing() const;
+    std::string inUse() const;
+};
+
+// Every registered table, in the order the reindex of all tables runs them.
+const std::vector<TableDef>& tableRegistry();
+// The tables of the application frame.
+std::vector<TableDef> frameTableDefs();
+
+// nullptr when no table has that name (letter case ignored).
+const TableDef* findTable(std::string_view name);
+
+// The folder of a table: CFSYSDRV + its folder variable, or the start folder.
+std::filesystem::path tableFolder(FolderVar folder, const ReindexEnv& env);
+std::filesystem::path tableFile(const TableDef& def, const ReindexEnv& env);
+
+}  // namespace tb::frame

@@ -1,0 +1,249 @@
+#include "report/layout.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <algorithm>
+#include <cctype>
+#include <system_error>
+
+#include "xbase/value.h"
+
+namespace tb::report {
+namespace {
+
+using xbase::Error;
+
+struct Reader {
+    std::string origin;
+
+    [[noreturn]] void fail(const std::string& what) const { throw Error(origin + ": " + what); }
+
+    std::string str(const QJsonObject& o, const char* key, const std::string& def = {}) const {
+        auto v = o.value(QLatin1String(key));
+        if (v.isUndefined() || v.isNull()) return def;
+        if (!v.isString()) fail(std::string("\"") + key + "\" must be text");
+        return v.toString().toStdString();
+    }
+
+    double num(const QJsonObject& o, const char* key, double def) const {
+        auto v = o.value(QLatin1String(key));
+        if (v.isUndefined() || v.isNull()) return def;
+        if (!v.isDouble()) fail(std::string("\"") + key + "\" must be a number");
+        double d = v.toDouble();
+        if (d < 0) fail(std::string("\"") + key + "\" must not be negative");
+        return d;
+    }
+
+    bool flag(const QJsonObject& o, const char* key) const {
+        auto v = o.value(QLatin1String(key));
+        if (v.isUndefined()) return false;
+        if (!v.isBool()) fail(std::string("\"") + key + "\" must be true or false");
+        return v.toBool();
+    }
+
+    QJsonObject obj(const QJsonObject& o, const char* key) const {
+        auto v = o.value(QLatin1String(key));
+        if (v.isUndefined() || v.isNull()) return {};
+        if (!v.isObject()) fail(std::string("\"") + key + "\" must be an object");
+        return v.toObject();
+    }
+
+    QJsonArray arr(const QJsonObject& o, const char* key) const {
+        auto v = o.value(QLatin1String(key));
+        if (v.isUndefined() || v.isNull()) return {};
+        if (!v.isArray()) fail(std::string("\"") + key + "\" must be a list");
+        return v.toArray();
+    }
+
+    FontDef font(const QJsonObject& o, const FontDef& base) const {
+        FontDef f = base;
+        f.family = str(o, "family", base.family);
+        f.size = num(o, "size", base.size);
+        if (f.size <= 0) fail("font size must be above 0");
+        if (o.contains(QLatin1String("bold"))) f.bold = flag(o, "bold");
+        if (o.contains(QLatin1String("italic"))) f.italic = flag(o, "italic");
+        return f;
+    }
+
+    Item item(const QJsonObject& o, const FontDef& base) const {
+        static const std::pair<const char*, ItemType> types[] = {
+            {"text", ItemType::Text}, {"field", ItemType::Field}, {"memo", ItemType::Memo},
+            {"line", ItemType::Line}, {"box", ItemType::Box},     {"image", ItemType::Image}};
+        Item it;
+        std::string type = str(o, "type");
+        auto t = std::find_if(std::begin(types), std::end(types),
+                              [&](const auto& p) { return type == p.first; });
+        if (t == std::end(types)) fail("unknown item type \"" + type + "\"");
+        it.type = t->second;
+        it.x = num(o, "x", 0);
+        it.y = num(o, "y", 0);
+        it.w = num(o, "w", 0);
+        it.h = num(o, "h", 0);
+        it.text = str(o, "text");
+        it.expr = str(o, "expr");
+        it.picture = str(o, "picture");
+        it.caption = str(o, "caption");
+        it.path = str(o, "path");
+        it.pen = num(o, "pen", 0.5);
+        std::string align = str(o, "align", "left");
+        if (align == "left") {
+            it.align = Align::Left;
+        } else if (align == "center") {
+            it.align = Align::Center;
+        } else if (align == "right") {
+            it.align = Align::Right;
+        } else {
+            fail("unknown alignment \"" + align + "\"");
+        }
+        if (o.contains(QLatin1String("font"))) it.font = font(obj(o, "font"), base);
+        bool needsExpr = it.type == ItemType::Field || it.type == ItemType::Memo;
+        if (needsExpr && it.expr.empty()) fail(type + " item without \"expr\"");
+        if (it.type == ItemType::Image && it.expr.empty() && it.path.empty())
+            fail("image item without \"path\" or \"expr\"");
+        return it;
+    }
+
+    Band band(const QJsonObject& parent, const char* key, const FontDef& base) const {
+        Band b;
+        if (!parent.contains(QLatin1String(key))) return b;
+        QJsonObject o = obj(parent, key);
+        b.present = true;
+        b.height = num(o, "height", 0);
+        for (const auto& v : arr(o, "items")) {
+            if (!v.isObject()) fail(std::string("items of \"") + key + "\" must be objects");
+            b.items.push_back(item(v.toObject(), base));
+        }
+        return b;
+    }
+};
+
+std::string lowerAscii(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+}  // namespace
+
+Layout parseLayout(std::string_view json, std::string_view origin) {
+    Reader r{std::string(origin)};
+    QJsonParseError err{};
+    auto doc =
+        QJsonDocument::fromJson(QByteArray(json.data(), static_cast<qsizetype>(json.size())), &err);
+    if (err.error != QJsonParseError::NoError)
+        r.fail("not a layout (" + err.errorString().toStdString() + " at offset " +
+               std::to_string(err.offset) + ")");
+    if (!doc.isObject()) r.fail("not a layout (no object)");
+    QJsonObject root = doc.object();
+
+    Layout l;
+    l.name = r.str(root, "name");
+    QJsonObject page = r.obj(root, "page");
+    std::string paper = r.str(page, "paper", "Letter");
+    if (paper == "Letter") {
+        l.page.paper = Paper::Letter;
+    } else if (paper == "Legal") {
+        l.page.paper = Paper::Legal;
+    } else if (paper == "A4") {
+        l.page.paper = Paper::A4;
+    } else {
+        r.fail("unknown paper \"" + paper + "\"");
+    }
+    std::string orient = r.str(page, "orientation", "portrait");
+    if (orient != "portrait" && orient != "landscape")
+        r.fail("unknown orientation \"" + orient + "\"");
+    l.page.landscape = orient == "landscape";
+    QJsonObject margins = r.obj(page, "margins");
+    l.page.left = r.num(margins, "left", 36);
+    l.page.top = r.num(margins, "top", 36);
+    l.page.right = r.num(margins, "right", 36);
+    l.page.bottom = r.num(margins, "bottom", 36);
+    l.font = r.font(r.obj(root, "font"), FontDef{});
+
+    for (const auto& v : r.arr(root, "variables")) {
+        QJsonObject o = v.toObject();
+        Variable var;
+        var.name = r.str(o, "name");
+        var.expr = r.str(o, "expr");
+        std::string calc = r.str(o, "calc", "sum");
+        if (calc == "sum") {
+            var.calc = Calc::Sum;
+        } else if (calc == "count") {
+            var.calc = Calc::Count;
+        } else {
+            r.fail("unknown calculation \"" + calc + "\"");
+        }
+        var.reset = r.str(o, "reset", "report");
+        if (var.name.empty()) r.fail("variable without a name");
+        if (var.calc == Calc::Sum && var.expr.empty())
+            r.fail("sum \"" + var.name + "\" without expr");
+        l.variables.push_back(std::move(var));
+    }
+    for (const auto& v : r.arr(root, "groups")) {
+        QJsonObject o = v.toObject();
+        Group g;
+        g.name = r.str(o, "name");
+        g.expr = r.str(o, "expr");
+        if (g.name.empty() || g.expr.empty()) r.fail("group without name or expr");
+        g.header = r.band(o, "header", l.font);
+        g.footer = r.band(o, "footer", l.font);
+        l.groups.push_back(std::move(g));
+    }
+    for (const auto& var : l.variables) {
+        bool known = var.reset == "report" ||
+                     std::any_of(l.groups.begin(), l.groups.end(),
+                                 [&](const Group& g) { return g.name == var.reset; });
+        if (!known) r.fail("variable \"" + var.name + "\" resets on unknown \"" + var.reset + "\"");
+    }
+    l.title = r.band(root, "title", l.font);
+    l.pageHeader = r.band(root, "pageHeader", l.font);
+    l.detail = r.band(root, "detail", l.font);
+    l.summary = r.band(root, "summary", l.font);
+    l.pageFooter = r.band(root, "pageFooter", l.font);
+    for (const auto& v : r.arr(root, "childDetail")) {
+        QJsonObject o = v.toObject();
+        ChildBand c;
+        c.source = r.str(o, "source");
+        if (c.source.empty()) r.fail("childDetail without \"source\"");
+        QJsonObject wrap;
+        wrap.insert(QLatin1String("band"), o);
+        c.band = r.band(wrap, "band", l.font);
+        l.children.push_back(std::move(c));
+    }
+    return l;
+}
+
+Layout loadLayout(const std::filesystem::path& file) {
+    QFile f(QString::fromStdString(file.string()));
+    if (!f.open(QIODevice::ReadOnly)) throw Error(file.string() + ": cannot open the layout");
+    QByteArray bytes = f.readAll();
+    Layout l = parseLayout(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
+                           file.string());
+    if (l.name.empty()) l.name = file.stem().string();
+    l.folder = file.parent_path();
+    return l;
+}
+
+std::filesystem::path findLayout(const std::filesystem::path& folder, std::string_view name) {
+    std::string want = lowerAscii(std::string(name));
+    while (!want.empty() && want.back() == ' ') want.pop_back();
+    while (!want.empty() && want.front() == ' ') want.erase(want.begin());
+    for (const char* ext : {".frx", ".json"}) {
+        std::string e = ext;
+        if (want.size() > e.size() && want.compare(want.size() - e.size(), e.size(), e) == 0)
+            want.resize(want.size() - e.size());
+    }
+    if (want.empty()) return {};
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const auto& p = entry.path();
+        if (lowerAscii(p.extension().string()) == ".json" && lowerAscii(p.stem().string()) == want)
+            return p;
+    }
+    return {};
+}
+
+}  // namespace tb::report

@@ -1,0 +1,110 @@
+// A named report layout as stored in reports/<name>.json: page setup, bands, items,
+// groups and report variables. Positions and sizes are in points (1/72 inch), item
+// positions relative to their band and the page margins.
+//
+//   {"name": "signlaba",
+//    "page": {"paper": "Letter|Legal|A4", "orientation": "portrait|landscape",
+//             "margins": {"left": 36, "top": 36, "right": 36, "bottom": 36}},
+//    "font": {"family": "Arial", "size": 9, "bold": false, "italic": false},
+//    "variables": [{"name": "emp_hours", "expr": "hours", "calc": "sum|count",
+//                   "reset": "report|<group name>"}],
+//    "groups": [{"name": "employee", "expr": "employee", "header": BAND, "footer": BAND}],
+//    "title": BAND, "pageHeader": BAND, "detail": BAND, "summary": BAND, "pageFooter": BAND,
+//    "childDetail": [{"source": "rsal", "height": 12, "items": [ITEM...]}]}
+//   BAND: {"height": 14, "items": [ITEM...]}
+//   ITEM: {"type": "text|field|memo|line|box|image", "x", "y", "w", "h",
+//          "text" (text), "expr" (field, memo, image path), "picture" (field),
+//          "caption" (spreadsheet heading), "path" (image), "align": "left|center|right",
+//          "font": {...}, "pen": 0.5 (line, box)}
+// Expressions see the row's fields, the report variables, the program-wide variables
+// (also as m.name) and _pageno. A memo grows downwards and may continue on the next page.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tb::report {
+
+struct FontDef {
+    std::string family = "Arial";
+    double size = 9;
+    bool bold = false;
+    bool italic = false;
+};
+
+enum class ItemType { Text, Field, Memo, Line, Box, Image };
+enum class Align { Left, Center, Right };
+
+struct Item {
+    ItemType type = ItemType::Text;
+    double x = 0, y = 0, w = 0, h = 0;
+    std::string text;     // Text: the caption
+    std::string expr;     // Field, Memo, Image (a path expression)
+    std::string picture;  // Field: "999,999.99", "@Z 9999", "@!"
+    std::string caption;  // column heading in spreadsheet output
+    std::string path;     // Image: a fixed file, relative to the layout's folder
+    Align align = Align::Left;
+    std::optional<FontDef> font;  // the layout's font when absent
+    double pen = 0.5;              // Line, Box
+};
+
+struct Band {
+    bool present = false;
+    double height = 0;
+    std::vector<Item> items;
+};
+
+// A band printed once for every child row of the current row (e.g. material lines).
+struct ChildBand {
+    std::string source;  // the name the report source knows the child rows by
+    Band band;
+};
+
+struct Group {
+    std::string name;
+    std::string expr;  // a break whenever its value changes
+    Band header;
+    Band footer;
+};
+
+enum class Calc { Sum, Count };
+
+// Reset "report" makes a running total; a group's name restarts it at each group.
+struct Variable {
+    std::string name;
+    std::string expr;
+    Calc calc = Calc::Sum;
+    std::string reset = "report";
+};
+
+enum class Paper { Letter, Legal, A4 };
+
+struct PageSetup {
+    Paper paper = Paper::Letter;
+    bool landscape = false;
+    double left = 36, top = 36, right = 36, bottom = 36;
+};
+
+struct Layout {
+    std::string name;
+    std::filesystem::path folder;  // where the file was read from (for images)
+    PageSetup page;
+    FontDef font;
+    std::vector<Variable> variables;
+    std::vector<Group> groups;  // outermost first
+    Band title, pageHeader, detail, summary, pageFooter;
+    std::vector<ChildBand> children;
+};
+
+// Parses layout JSON; throws xbase::Error naming `origin` and the problem.
+Layout parseLayout(std::string_view json, std::string_view origin);
+Layout loadLayout(const std::filesystem::path& file);
+
+// The file of a named layout in a folder, matched without regard to case; a trailing
+// ".FRX" or ".json" on the name is ignored. Empty when there is none.
+std::filesystem::path findLayout(const std::filesystem::path& folder, std::string_view name);
+
+}  // namespace tb::report

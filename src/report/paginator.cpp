@@ -1,0 +1,319 @@
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPageLayout>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPrinter>
+#include <QTextLayout>
+#include <algorithm>
+
+#include "report/format.h"
+#include "report/report_parts.h"
+
+namespace tb::report {
+namespace {
+
+constexpr double kEps = 0.01;
+
+QPageSize::PageSizeId paperId(Paper p) {
+    switch (p) {
+        case Paper::Legal:
+            return QPageSize::Legal;
+        case Paper::A4:
+            return QPageSize::A4;
+        case Paper::Letter:
+            break;
+    }
+    return QPageSize::Letter;
+}
+
+QString itemText(const CompiledItem& ci, const xbase::Row& row) {
+    if (!ci.expr) return QString::fromStdString(ci.item->text);
+    xbase::Value v = ci.expr->eval(row);
+    return displayText(formatValue(v, ci.item->picture, ci.expr->decimals()));
+}
+
+// A band evaluated for one row: the texts, the memo layouts and how far each item moved
+// down because a memo above it grew.
+struct Measured {
+    double height = 0;
+    std::vector<QString> texts;
+    std::vector<std::unique_ptr<QTextLayout>> memos;
+    std::vector<double> shift;
+    std::vector<double> cuts;  // band positions where a page may break (memo line ends)
+};
+
+}  // namespace
+
+struct Paginator::Impl {
+    PageTarget& target;
+    const Report::Parts& p;
+    RunState& s;
+    QPaintDevice* metrics;
+    QPainter* painter = nullptr;  // null while a page is laid out but not drawn
+    double k = 1;                 // device units per point
+    double pageW = 612, pageH = 792;
+    double y = 0;
+    const xbase::Row* context = nullptr;
+    bool started = false;
+
+    Impl(PageTarget& target, const Report::Parts& p, RunState& s)
+        : target(target), p(p), s(s), metrics(&target.metrics()) {}
+
+    double contentBottom() const {
+        double f = p.pageFooter.present() ? p.pageFooter.band->height : 0;
+        return pageH - p.layout.page.bottom - f;
+    }
+
+    Measured measure(const CompiledBand& b, const xbase::Row& row) {
+        Measured m;
+        const size_t n = b.items.size();
+        m.texts.resize(n);
+        m.memos.resize(n);
+        m.shift.assign(n, 0);
+        std::vector<double> grow(n, 0);
+        for (size_t i = 0; i < n; ++i) {
+            const CompiledItem& ci = b.items[i];
+            ItemType t = ci.item->type;
+            if (t == ItemType::Text || t == ItemType::Field || t == ItemType::Memo ||
+                t == ItemType::Image)
+                m.texts[i] = itemText(ci, row);
+            if (t != ItemType::Memo) continue;
+            QString text = m.texts[i];
+            text.remove(QChar('\r'));
+            text.replace(QChar('\n'), QChar::LineSeparator);
+            auto layout = std::make_unique<QTextLayout>(text, ci.font, metrics);
+            QTextOption opt;
+            opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            layout->setTextOption(opt);
+            double width = std::max(1.0, ci.item->w) * k;
+            double h = 0;
+            layout->beginLayout();
+            for (QTextLine line = layout->createLine(); line.isValid();
+                 line = layout->createLine()) {
+                line.setLineWidth(width);
+                line.setPosition(QPointF(0, h));
+                h += line.height();
+            }
+            layout->endLayout();
+            grow[i] = std::max(0.0, h / k - ci.item->h);
+            m.memos[i] = std::move(layout);
+        }
+        double maxGrow = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const Item& it = *b.items[i].item;
+            for (size_t j = 0; j < n; ++j) {
+                const Item& memo = *b.items[j].item;
+                if (j != i && m.memos[j] && it.y >= memo.y + memo.h - kEps)
+                    m.shift[i] = std::max(m.shift[i], grow[j]);
+            }
+            maxGrow = std::max(maxGrow, grow[i] + m.shift[i]);
+        }
+        m.height = b.band->height + maxGrow;
+        for (size_t i = 0; i < n; ++i) {
+            if (!m.memos[i]) continue;
+            double top = b.items[i].item->y + m.shift[i];
+            for (int l = 0; l < m.memos[i]->lineCount(); ++l) {
+                QTextLine line = m.memos[i]->lineAt(l);
+                m.cuts.push_back(top + (line.y() + line.height()) / k);
+            }
+        }
+        std::sort(m.cuts.begin(), m.cuts.end());
+        return m;
+    }
+
+    // Paints the part of a band between band positions [from, to) with `from` at pageY.
+    void draw(const CompiledBand& b, const Measured& m, double pageY, double from, double to) {
+        if (!painter) return;
+        const double left = p.layout.page.left;
+        for (size_t i = 0; i < b.items.size(); ++i) {
+            const CompiledItem& ci = b.items[i];
+            const Item& it = *ci.item;
+            double top = it.y + m.shift[i];
+            double dy = pageY - from;
+            if (m.memos[i]) {
+                painter->setFont(ci.font);
+                QTextLayout& layout = *m.memos[i];
+                for (int l = 0; l < layout.lineCount(); ++l) {
+                    QTextLine line = layout.lineAt(l);
+                    double ly = top + line.y() / k;
+                    if (ly < from - kEps || ly + line.height() / k > to + kEps) continue;
+                    line.draw(painter, QPointF((left + it.x) * k, (top + dy) * k));
+                }
+                continue;
+            }
+            if (top < from - kEps || top >= to - kEps) continue;
+            QRectF r((left + it.x) * k, (top + dy) * k, it.w * k, it.h * k);
+            switch (it.type) {
+                case ItemType::Text:
+                case ItemType::Field: {
+                    painter->setFont(ci.font);
+                    if (r.width() <= 0) r.setWidth((pageW - p.layout.page.right - left - it.x) * k);
+                    if (r.height() <= 0) r.setHeight(QFontMetricsF(ci.font, metrics).height());
+                    int align = it.align == Align::Right    ? Qt::AlignRight
+                                : it.align == Align::Center ? Qt::AlignHCenter
+                                                            : Qt::AlignLeft;
+                    painter->drawText(r, align | Qt::AlignTop | Qt::TextSingleLine,
+                                      m.texts[i].trimmed());
+                    break;
+                }
+                case ItemType::Line:
+                    painter->setPen(QPen(Qt::black, it.pen * k));
+                    painter->drawLine(r.topLeft(), r.bottomRight());
+                    break;
+                case ItemType::Box:
+                    painter->setPen(QPen(Qt::black, it.pen * k));
+                    painter->setBrush(Qt::NoBrush);
+                    painter->drawRect(r);
+                    break;
+                case ItemType::Image: {
+                    QString file =
+                        it.expr.empty()
+                            ? QString::fromStdString((p.layout.folder / it.path).string())
+                            : m.texts[i].trimmed();
+                    QImage img;
+                    if (file.isEmpty() || !img.load(file)) break;
+                    QSizeF fit = QSizeF(img.size()).scaled(r.size(), Qt::KeepAspectRatio);
+                    painter->drawImage(QRectF(r.topLeft(), fit), img);
+                    break;
+                }
+                case ItemType::Memo:
+                    break;
+            }
+        }
+    }
+
+    void drawWhole(const CompiledBand& b, const xbase::Row& row, double pageY) {
+        Measured m = measure(b, row);
+        draw(b, m, pageY, 0, m.height + 1);
+    }
+
+    void pageFooter() {
+        if (p.pageFooter.present())
+            drawWhole(p.pageFooter, *context,
+                      pageH - p.layout.page.bottom - p.pageFooter.band->height);
+    }
+
+    void newPage() {
+        if (started) {
+            pageFooter();
+            target.endPage();
+        }
+        started = true;
+        ++s.pageNo;
+        painter = target.startPage(s.pageNo);
+        y = p.layout.page.top;
+        if (s.pageNo == 1 && p.title.present()) {
+            Measured m = measure(p.title, *context);
+            draw(p.title, m, y, 0, m.height + 1);
+            y += m.height;
+        }
+        if (p.pageHeader.present()) {
+            Measured m = measure(p.pageHeader, *context);
+            draw(p.pageHeader, m, y, 0, m.height + 1);
+            y += m.height;
+        }
+    }
+
+    bool pageEmpty() const {
+        double top = p.layout.page.top;
+        if (p.pageHeader.present()) top += p.pageHeader.band->height;
+        return y <= top + kEps;
+    }
+
+    void place(const CompiledBand& b, const xbase::Row& row) {
+        context = &row;
+        Measured m = measure(b, row);
+        double from = 0;
+        while (m.height - from > contentBottom() - y + kEps) {
+            double avail = contentBottom() - y;
+            if (avail <= kEps && pageEmpty()) break;  // headers fill the page: run over
+            if (!b.stretches) {
+                if (pageEmpty()) break;  // taller than a page: let it run over
+                newPage();
+                continue;
+            }
+            // Break after the last memo line that still fits.
+            double cut = -1;
+            for (double c : m.cuts)
+                if (c > from + kEps && c <= from + avail + kEps) cut = c;
+            if (cut < 0) {
+                if (pageEmpty()) {
+                    cut = from + avail;
+                } else {
+                    newPage();
+                    continue;
+                }
+            }
+            draw(b, m, y, from, cut);
+            from = cut;
+            newPage();
+        }
+        draw(b, m, y, from, m.height + 1);
+        y += m.height - from;
+    }
+};
+
+DeviceTarget::DeviceTarget(QPagedPaintDevice& device, const PageSetup& page) : device(device) {
+    // The layout places everything itself: no margins of the device's own.
+    if (auto* printer = dynamic_cast<QPrinter*>(&device)) printer->setFullPage(true);
+    device.setPageLayout(
+        QPageLayout(QPageSize(paperId(page.paper)),
+                    page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                    QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+}
+
+DeviceTarget::~DeviceTarget() {
+    if (painter && painter->isActive()) painter->end();
+}
+
+QPaintDevice& DeviceTarget::metrics() { return device; }
+
+QPainter* DeviceTarget::startPage(int pageNo) {
+    if (!painter) {
+        painter = std::make_unique<QPainter>();
+        if (!painter->begin(&device)) throw xbase::Error("cannot paint the report's pages");
+    } else if (pageNo > 1) {
+        device.newPage();
+    }
+    return painter.get();
+}
+
+void DeviceTarget::finish() {
+    if (painter && painter->isActive()) painter->end();
+}
+
+QPainter* OnePageTarget::startPage(int pageNo) {
+    if (pageNo > wanted) throw PastPage{};
+    return pageNo == wanted ? &painter : nullptr;
+}
+
+Paginator::Paginator(PageTarget& target, const Report::Parts& parts, RunState& state)
+    : d(std::make_unique<Impl>(target, parts, state)) {
+    const PageSetup& ps = parts.layout.page;
+    QSizeF size = QPageSize(paperId(ps.paper)).size(QPageSize::Point);
+    if (ps.landscape) size.transpose();
+    d->pageW = size.width();
+    d->pageH = size.height();
+    d->k = d->metrics->logicalDpiY() / 72.0;
+}
+
+Paginator::~Paginator() = default;
+
+void Paginator::begin(const xbase::Row& row) {
+    d->context = &row;
+    d->newPage();
+}
+
+void Paginator::place(const CompiledBand& band, const xbase::Row& row) { d->place(band, row); }
+
+void Paginator::finish(const xbase::Row& row) {
+    d->context = &row;
+    d->pageFooter();
+    d->target.endPage();
+    d->target.finish();
+}
+
+int Paginator::pages() const { return d->s.pageNo; }
+
+}  // namespace tb::report

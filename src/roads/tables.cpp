@@ -1,0 +1,91 @@
+#include "roads/tables.h"
+
+#include "frame/reindex.h"
+#include "roads/road_numbers.h"
+
+namespace tb::roads {
+
+using frame::TableDef;
+using xbase::field;
+
+TableDef rdmastTable() {
+    TableDef t;
+    t.name = "rdmast";
+    t.fields = {
+        field("RECNUM", 'N', 7),        field("LOCCODE", 'C', 15),
+        field("ROUTE", 'C', 7),         field("ROADNAME", 'C', 32),
+        field("TWP", 'C', 3),           field("SUBDIV", 'C', 30),
+        field("FROMLOC", 'C', 30),      field("TOLOC", 'C', 30),
+        field("BEGLOG", 'N', 8, 4),     field("ENDLOG", 'N', 8, 4),
+        field("LENGTH", 'N', 10, 2),    field("SEC", 'N', 3),
+        field("ROADDIR", 'C', 2),       field("DISTRCT", 'C', 1),
+        field("WIDTH", 'N', 10, 2),     field("WIDTH2", 'N', 10, 2),
+        field("WIDTH3", 'N', 10, 2),    field("TYPE", 'C', 15),
+        field("CLASS", 'C', 20),        field("COND", 'C', 1),
+        field("SURFMAT", 'C', 1),       field("FACTOR", 'N', 4, 1),
+        field("PAVECOND", 'N', 5, 1),   field("ADT", 'N', 6),
+        field("TRUCKPCT", 'N', 3),      field("INDATE", 'D', 8),
+        field("INSPDUE", 'D', 8),       field("INSPECTOR", 'C', 5),
+        field("RESURF", 'D', 8),        field("STROADNO", 'C', 5),
+        field("REPLACEV", 'N', 12, 2),  field("REPAIRV", 'N', 12, 2),
+        field("STATEINV", 'C', 10),     field("FEDAID", 'C', 10),
+        field("SNROUTE", 'C', 7),       field("NOTES", 'M', 4),
+        field("LATITUDE1", 'N', 20, 8), field("LONGITUDE1", 'N', 20, 8),
+        field("LATITUDE2", 'N', 20, 8), field("LONGITUDE2", 'N', 20, 8),
+        field("ADDRESS", 'C', 100),     field("ADDRESS2", 'C', 100),
+    };
+    t.tags = {
+        {"route", "route+loccode"},
+        {"roadname", "roadname+loccode"},
+        {"loccode", "loccode"},
+        {"rr", "roadname+route+twp"},
+        {"subdiv", "subdiv+route+loccode"},
+        {"snroute", "snroute+route"},
+        {"loccode2", "loccode+roadname+route"},
+        {"fromloc", "fromloc+roadname+route"},
+        {"toloc", "toloc+roadname+route"},
+        {"roaddir", "roaddir+STR(sec,3)+loccode"},
+        {"recnum", "recnum"},
+    };
+    t.group = "Road Master List";
+    // Numbered while the table is still held, so the tags built next carry the numbers.
+    t.repair = [](xbase::Table& table, const frame::ReindexEnv& env) { numberRoads(table, env); };
+    return t;
+}
+
+TableDef rdhistTable() {
+    TableDef t;
+    t.name = "rdhist";
+    t.fields = {
+        field("RECNUM", 'N', 7),    field("DATE", 'D', 8),      field("ADT", 'N', 6),
+        field("ACCIDENT", 'N', 4),  field("INSPECTOR", 'C', 5), field("PROJECT", 'C', 10),
+        field("COMMENTS", 'C', 60),
+    };
+    t.tags = {
+        {"recnum", "recnum"},
+        {"recdate", "STR(recnum,7)+DTOS(date)"},
+        {"date", "DTOS(date)"},
+    };
+    t.group = "Road History File";
+    return t;
+}
+
+TableDef rdrecTable() {
+    TableDef t;
+    t.name = "rdrec";
+    t.fields = {field("RECNUM", 'N', 7)};
+    t.rows = {{"1"}};
+    t.reindexed = false;
+    return t;
+}
+
+std::vector<TableDef> roadTableDefs() { return {rdmastTable(), rdhistTable(), rdrecTable()}; }
+
+frame::ReindexResult rdmast(const frame::ReindexEnv& env) {
+    return frame::reindexTable(*frame::findTable("rdmast"), env);
+}
+frame::ReindexResult rdhist(const frame::ReindexEnv& env) {
+    return frame::reindexTable(*frame::findTable("rdhist"), env);
+}
+
+}  // namespace tb::roads

@@ -1,0 +1,315 @@
+#include "ui/bound_widgets.h"
+
+#include <QButtonGroup>
+#include <QFile>
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QPixmap>
+#include <QRadioButton>
+#include <QStandardItemModel>
+#include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace tb::ui {
+
+namespace {
+
+QString trimRight(QString s) {
+    while (!s.isEmpty() && s.back() == u' ') s.chop(1);
+    return s;
+}
+
+data::Value numberValue(double v, const FieldInfo& f) {
+    switch (f.type) {
+        case 'I':
+            return data::Value::integer(int32_t(std::lround(v)));
+        case 'B':
+            return data::Value::dbl(v);
+        default:
+            return data::Value::number(data::Decimal::fromDouble(v, f.decimals));
+    }
+}
+
+}  // namespace
+
+// ---- TextBox
+
+TextBox::TextBox(QWidget* parent) : QLineEdit(parent), ctl(new FieldController(this)) {
+    ctl->adapter.show = [this](const data::Value& v, const FieldInfo& f) { show(v, f); };
+    ctl->adapter.read = [this](const FieldInfo& f) { return ctl->format().parse(text(), f); };
+    ctl->adapter.modified = [this] { return isModified(); };
+    connect(this, &QLineEdit::textEdited, this, &TextBox::edited);
+}
+
+void TextBox::show(const data::Value& v, const FieldInfo& f) {
+    if (!maskSet) {
+        QString m = ctl->format().qtInputMask(f);
+        if (!m.isEmpty()) setInputMask(m);
+        maskSet = true;
+    }
+    int len = ctl->format().length();
+    if (inputMask().isEmpty()) {
+        if (ctl->format().numericMask() || len == 0) len = f.width;
+        setMaxLength(len > 0 ? len : 32767);
+    }
+    setText(ctl->format().display(v, f));
+    setModified(false);
+    setCursorPosition(0);
+}
+
+void TextBox::edited(const QString& typed) {
+    if (inputMask().isEmpty()) {
+        QString fixed = ctl->format().conform(typed);
+        if (fixed != typed) {
+            int pos = cursorPosition();
+            setText(fixed);
+            setCursorPosition(qMin(pos, int(fixed.size())));
+            setModified(true);
+        }
+    }
+    emit ctl->interactiveChange();
+    // Typing the last place of the field moves on.
+    int full = inputMask().isEmpty() ? maxLength() : int(text().size());
+    if (cursorPosition() >= full && full > 0 && full < 32767) ctl->fieldFull();
+}
+
+void TextBox::focusInEvent(QFocusEvent* e) {
+    QLineEdit::focusInEvent(e);
+    if (ctl->format().selectOnEntry()) QTimer::singleShot(0, this, &QLineEdit::selectAll);
+}
+
+// ---- MemoBox
+
+MemoBox::MemoBox(QWidget* parent) : QPlainTextEdit(parent), ctl(new FieldController(this)) {
+    ctl->enterMovesOn = false;
+    ctl->autoAdvance = false;
+    setTabChangesFocus(true);
+    ctl->adapter.show = [this](const data::Value& v, const FieldInfo&) {
+        setPlainText(toQ(v.asText()));
+        dirty = false;
+    };
+    ctl->adapter.read = [this](const FieldInfo&) -> std::optional<data::Value> {
+        return data::Value::text(fromQ(toPlainText()));
+    };
+    ctl->adapter.modified = [this] { return dirty; };
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (hasFocus()) dirty = true;
+    });
+}
+
+// ---- DropDown
+
+DropDown::DropDown(QWidget* parent)
+    : QComboBox(parent), ctl(new FieldController(this)), rows(new QStandardItemModel(this)) {
+    setModel(rows);
+    ctl->adapter.show = [this](const data::Value& v, const FieldInfo& f) { show(v, f); };
+    ctl->adapter.read = [this](const FieldInfo& f) { return ctl->format().parse(boundValue(), f); };
+    ctl->adapter.modified = [this] { return dirty; };
+    connect(this, qOverload<int>(&QComboBox::activated), this, [this] {
+        dirty = true;
+        emit ctl->interactiveChange();
+    });
+    connect(this, &QComboBox::editTextChanged, this, [this] {
+        if (hasFocus()) dirty = true;
+    });
+}
+
+void DropDown::setValues(const QStringList& values) {
+    std::vector<QStringList> r;
+    for (const QString& v : values) r.push_back({v});
+    setRowTexts(r, {}, 0);
+}
+
+void DropDown::setRowTexts(const std::vector<QStringList>& texts, const std::vector<int>& widths,
+                           int boundColumn) {
+    rows->clear();
+    columns = 1;
+    for (const QStringList& row : texts) {
+        QList<QStandardItem*> items;
+        for (const QString& t : row) items.append(new QStandardItem(t));
+        columns = std::max(columns, int(items.size()));
+        rows->appendRow(items);
+    }
+    bound = boundColumn;
+    setModelColumn(0);  // the first column shows, the bound one is stored
+    if (columns > 1) {
+        auto* view = new QTreeView(this);
+        view->setRootIsDecorated(false);
+        view->header()->hide();
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        setView(view);
+        int total = 0;
+        for (int c = 0; c < columns; ++c) {
+            int wdt = c < int(widths.size()) ? widths[size_t(c)] : 80;
+            view->setColumnWidth(c, wdt);
+            total += wdt;
+        }
+        view->setMinimumWidth(total + 20);
+    }
+    setCurrentIndex(-1);
+}
+
+void DropDown::setRows(data::Cursor& cursor, const std::vector<Column>& cols, int boundColumn) {
+    data::RecNo keep = cursor.recno();
+    bool keepEof = cursor.eof();
+    std::vector<QStringList> texts;
+    std::vector<int> idx, widths;
+    for (const Column& c : cols) {
+        idx.push_back(cursor.fieldIndex(fromQ(c.field)));
+        widths.push_back(c.width);
+    }
+    cursor.scan([&](data::Cursor& c) {
+        QStringList row;
+        for (int i : idx) row.append(i >= 0 ? trimRight(InputFormat().display(c.get(i), {})) : "");
+        texts.push_back(row);
+        return true;
+    });
+    if (keepEof)
+        cursor.goEof();
+    else
+        cursor.go(keep);
+    setRowTexts(texts, widths, boundColumn);
+}
+
+QString DropDown::boundValue() const {
+    int r = currentIndex();
+    if (r < 0 || (isEditable() && currentText() != itemText(r)))
+        return isEditable() ? currentText() : QString();
+    return rows->item(r, bound) ? rows->item(r, bound)->text() : QString();
+}
+
+int DropDown::findBound(const QString& value) const {
+    QString v = trimRight(value);
+    for (int r = 0; r < rows->rowCount(); ++r)
+        if (rows->item(r, bound) && trimRight(rows->item(r, bound)->text()) == v) return r;
+    return -1;
+}
+
+void DropDown::show(const data::Value& v, const FieldInfo& f) {
+    QString text = trimRight(ctl->format().display(v, f)).trimmed();
+    int r = findBound(text);
+    setCurrentIndex(r);
+    if (r < 0 && isEditable()) setEditText(text);
+    dirty = false;
+}
+
+// ---- CheckBox
+
+CheckBox::CheckBox(const QString& caption, QWidget* parent)
+    : QCheckBox(caption, parent), ctl(new FieldController(this)) {
+    ctl->autoAdvance = false;
+    ctl->adapter.show = [this](const data::Value& v, const FieldInfo&) {
+        setChecked(v.kind() == data::Value::Kind::Logical ? v.asLogical()
+                                                          : v.isNumeric() && v.asDouble() != 0);
+        dirty = false;
+    };
+    ctl->adapter.read = [this](const FieldInfo& f) -> std::optional<data::Value> {
+        if (f.type == 'L') return data::Value::logical(isChecked());
+        return numberValue(isChecked() ? 1 : 0, f);
+    };
+    ctl->adapter.modified = [this] { return dirty; };
+    connect(this, &QCheckBox::clicked, this, [this] {
+        dirty = true;
+        ctl->commit();
+    });
+}
+
+// ---- OptionGroup
+
+OptionGroup::OptionGroup(const QStringList& captions, QWidget* parent)
+    : QGroupBox(parent), ctl(new FieldController(this)), group(new QButtonGroup(this)) {
+    auto* box = new QVBoxLayout(this);
+    int n = 1;
+    for (const QString& c : captions) {
+        auto* b = new QRadioButton(c, this);
+        group->addButton(b, n++);
+        box->addWidget(b);
+    }
+    ctl->autoAdvance = false;
+    ctl->adapter.show = [this](const data::Value& v, const FieldInfo&) {
+        int n = 0;
+        if (v.isNumeric()) {
+            n = int(v.asDouble());
+        } else if (v.isText()) {
+            n = int(values.indexOf(trimRight(toQ(v.asText())))) + 1;
+        }
+        setCurrent(n);
+        dirty = false;
+    };
+    ctl->adapter.read = [this](const FieldInfo& f) -> std::optional<data::Value> {
+        int n = current();
+        if (!values.isEmpty() || f.type == 'C') {
+            QString t = n >= 1 && n <= values.size() ? values[n - 1] : QString();
+            return ctl->format().parse(t, f);
+        }
+        return numberValue(n, f);
+    };
+    ctl->adapter.modified = [this] { return dirty; };
+    connect(group, &QButtonGroup::idClicked, this, [this] {
+        dirty = true;
+        ctl->commit();
+    });
+}
+
+int OptionGroup::current() const { return std::max(0, group->checkedId()); }
+
+void OptionGroup::setCurrent(int n) {
+    if (QAbstractButton* b = group->button(n)) {
+        b->setChecked(true);
+    } else if (QAbstractButton* c = group->checkedButton()) {
+        group->setExclusive(false);
+        c->setChecked(false);
+        group->setExclusive(true);
+    }
+}
+
+// ---- Spinner
+
+Spinner::Spinner(QWidget* parent) : QDoubleSpinBox(parent), ctl(new FieldController(this)) {
+    setRange(-1e12, 1e12);
+    ctl->autoAdvance = false;
+    ctl->adapter.show = [this](const data::Value& v, const FieldInfo& f) {
+        setDecimals(f.decimals);
+        setValue(v.isNumeric() ? v.asDouble() : 0);
+        dirty = false;
+    };
+    ctl->adapter.read = [this](const FieldInfo& f) -> std::optional<data::Value> {
+        return numberValue(value(), f);
+    };
+    ctl->adapter.modified = [this] { return dirty; };
+    connect(this, &QDoubleSpinBox::valueChanged, this, [this] {
+        if (hasFocus()) dirty = true;
+    });
+}
+
+// ---- ImageBox
+
+ImageBox::ImageBox(QWidget* parent) : QLabel(parent), ctl(new FieldController(this)) {
+    ctl->readOnly = true;
+    ctl->autoAdvance = false;
+    setAlignment(Qt::AlignCenter);
+    ctl->adapter.show = [this](const data::Value& v, const FieldInfo&) {
+        file = trimRight(toQ(v.asText())).trimmed();
+        QString f = !file.isEmpty() && QFile::exists(file) ? file : placeholder;
+        QPixmap pm(f);
+        if (pm.isNull()) {
+            clear();
+        } else {
+            setPixmap(pm.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        }
+    };
+}
+
+// ---- PageFrame
+
+PageFrame::PageFrame(QWidget* parent) : QTabWidget(parent) {
+    connect(this, &QTabWidget::currentChanged, this, [this](int page) {
+        if (last >= 0 && last != page && deactivate) deactivate(last);
+        last = page;
+        if (page >= 0 && activate) activate(page);
+    });
+}
+
+}  // namespace tb::ui

@@ -1,0 +1,69 @@
+#include "ui/dispatcher.h"
+
+#include "data/paths.h"
+#include "ui/prompter.h"
+
+namespace tb::ui {
+
+namespace {
+QString trimRight(const QString& s) {
+    qsizetype n = s.size();
+    while (n > 0 && s[n - 1] == u' ') --n;
+    return s.left(n);
+}
+}  // namespace
+
+bool PopupCase::matches(const QString& popfield) const {
+    if (match == Match::Name) return trimRight(popfield) == trimRight(text);
+    qsizetype from = start - 1;
+    if (from < 0 || from + text.size() > popfield.size()) return false;
+    return QStringView(popfield).mid(from, text.size()) == text;
+}
+
+int Dispatcher::find(const QString& popfield) const {
+    for (size_t i = 0; i < cases_.size(); ++i)
+        if (cases_[i].matches(popfield)) return int(i);
+    return -1;
+}
+
+bool tableExists(const QString& table, const DataContext& ctx) {
+    if (!ctx.paths) return false;
+    std::filesystem::path folder = ctx.paths->dataFolder();
+    if (folder.empty()) folder = ".";
+    return data::findNoCase(folder, fromQ(table + QStringLiteral(".DBF"))).has_value();
+}
+
+bool Dispatcher::run(const QString& popfield, const DataContext& ctx) const {
+    int i = find(popfield);
+    if (i < 0) {
+        prompter().waitKey(kNoPopup);
+        return false;
+    }
+    const PopupCase& c = cases_[size_t(i)];
+    if (!c.table.isEmpty() && !tableExists(c.table, ctx)) {
+        prompter().waitKey(c.group + QStringLiteral(" File not found"));
+        return false;
+    }
+    // popfield lives while the picker is open; the caller's alias is selected again after,
+    // also when the picker fails.
+    struct Scope {
+        const DataContext& ctx;
+        std::string caller;
+        bool declared = false;
+        ~Scope() {
+            if (ctx.vars && declared && ctx.vars->existsHere("popfield"))
+                ctx.vars->release("popfield");
+            if (ctx.session && (caller.empty() || ctx.session->isOpen(caller)))
+                ctx.session->select(caller);
+        }
+    } scope{ctx, ctx.session ? ctx.session->selectedAlias() : std::string()};
+    if (ctx.vars) {
+        scope.declared = !ctx.vars->existsHere("popfield");
+        ctx.vars->declare("popfield");
+        ctx.vars->setText("popfield", fromQ(popfield));
+    }
+    if (c.open) c.open(popfield);
+    return true;
+}
+
+}  // namespace tb::ui

@@ -1,0 +1,163 @@
+#include "ui/field_controller.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QWidget>
+
+#include "ui/keys.h"
+#include "ui/status.h"
+
+namespace tb::ui {
+
+namespace {
+const char* kProperty = "tbFieldController";
+}
+
+FieldController::FieldController(QWidget* widget)
+    : QObject(widget), w(widget), ctx(programContext()) {
+    widget->setProperty(kProperty, QVariant::fromValue(static_cast<QObject*>(this)));
+    widget->installEventFilter(this);
+}
+
+FieldController::~FieldController() = default;
+
+FieldController* FieldController::of(const QWidget* widget) {
+    for (const QWidget* p = widget; p; p = p->parentWidget()) {
+        QVariant v = p->property(kProperty);
+        if (v.isValid()) return qobject_cast<FieldController*>(v.value<QObject*>());
+        // Only the widget itself or its inner editor (a spin box's line edit).
+        if (p != widget) break;
+    }
+    return nullptr;
+}
+
+FieldInfo FieldController::info() const {
+    if (auto t = target()) return t->info();
+    return {};
+}
+
+void FieldController::refresh() {
+    if (!adapter.show) return;
+    auto t = target();
+    if (!t) {
+        adapter.show(data::Value(), {});
+        return;
+    }
+    adapter.show(t->read(), t->info());
+}
+
+bool FieldController::commit() {
+    if (readOnly || !adapter.read || (adapter.modified && !adapter.modified())) return true;
+    auto t = target();
+    if (!t) return true;
+    FieldInfo fi = t->info();
+    auto v = adapter.read(fi);
+    if (!v) return false;
+    if (t->isField() && t->fieldCursor()->eof()) return true;  // nothing to write into
+    data::Value old = t->read();
+    if (!(old == *v)) {
+        t->write(*v);
+        emit interactiveChange();
+    }
+    // Shown as stored (padding, upper case, rounding).
+    refresh();
+    return true;
+}
+
+bool FieldController::leave() {
+    if (inLeave) return true;
+    inLeave = true;
+    bool ok = commit();
+    if (ok && valid) ok = valid();
+    inLeave = false;
+    if (ok && lostFocus) lostFocus();
+    return ok;
+}
+
+void FieldController::moveFocus(bool forward) {
+    if (!w) return;
+    QWidget* win = w->window();
+    // focusNextPrevChild is protected; a Tab key to the window does the same.
+    QKeyEvent tab(QEvent::KeyPress, forward ? Qt::Key_Tab : Qt::Key_Backtab,
+                  forward ? Qt::NoModifier : Qt::ShiftModifier);
+    refusing = true;  // already validated
+    QApplication::sendEvent(win, &tab);
+    refusing = false;
+}
+
+void FieldController::fieldFull() {
+    if (!autoAdvance || !w || !w->hasFocus()) return;
+    if (leave()) moveFocus(true);
+}
+
+bool FieldController::eventFilter(QObject* o, QEvent* e) {
+    if (o != w) return false;
+    switch (e->type()) {
+        case QEvent::FocusIn: {
+            auto* fe = static_cast<QFocusEvent*>(e);
+            escaped = false;
+            if (when && !when()) {
+                bool back = fe->reason() == Qt::BacktabFocusReason;
+                QTimer::singleShot(0, this, [this, back] {
+                    if (w && w->hasFocus()) {
+                        QKeyEvent k(QEvent::KeyPress, back ? Qt::Key_Backtab : Qt::Key_Tab,
+                                    back ? Qt::ShiftModifier : Qt::NoModifier);
+                        QApplication::sendEvent(w->window(), &k);
+                    }
+                });
+                return false;
+            }
+            showStatus(statusText);
+            if (gotFocus) gotFocus();
+            return false;
+        }
+        case QEvent::KeyPress: {
+            auto* k = static_cast<QKeyEvent*>(e);
+            int key = k->key();
+            if (key == Qt::Key_Escape) escaped = true;
+            bool enter = (key == Qt::Key_Return || key == Qt::Key_Enter) && enterMovesOn;
+            bool leaving = key == Qt::Key_Tab || key == Qt::Key_Backtab || enter;
+            if (leaving && !refusing) {
+                if (!leave()) return true;  // refused: the key is swallowed, focus stays
+                if (enter) {
+                    moveFocus(true);
+                    return true;
+                }
+                refusing = true;
+                QTimer::singleShot(0, this, [this] { refusing = false; });
+            }
+            return false;
+        }
+        case QEvent::FocusOut: {
+            auto* fe = static_cast<QFocusEvent*>(e);
+            Qt::FocusReason r = fe->reason();
+            if (r == Qt::ActiveWindowFocusReason || r == Qt::PopupFocusReason) return false;
+            if (refusing) return false;  // left through a key that was validated
+            if (!leave()) {
+                QPointer<QWidget> self = w;
+                QTimer::singleShot(0, this, [self] {
+                    if (self) self->setFocus(Qt::OtherFocusReason);
+                });
+            }
+            return false;
+        }
+        case QEvent::MouseButtonPress: {
+            auto* m = static_cast<QMouseEvent*>(e);
+            if (m->button() == Qt::RightButton && rightClickF10) {
+                w->setFocus(Qt::MouseFocusReason);
+                keyboard(Qt::Key_F10);
+                return true;
+            }
+            return false;
+        }
+        case QEvent::ContextMenu:
+            return rightClickF10;
+        default:
+            return false;
+    }
+}
+
+}  // namespace tb::ui

@@ -1,0 +1,195 @@
+#include "ui/flform.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "data/paths.h"
+#include "ui/bound_widgets.h"
+#include "ui/grid.h"
+#include "ui/keys.h"
+#include "ui/main_window.h"
+#include "ui/prompter.h"
+#include "ui/txtbtns.h"
+
+namespace tb::ui {
+
+void Resizable::AdjustControls() {
+    if (QLayout* l = form->layout()) {
+        l->invalidate();
+        l->activate();
+    }
+}
+
+FlForm::FlForm(const DataContext& c, QWidget* parent) : QWidget(parent), ctx(c) {
+    installKeyHook();
+    auto* box = new QVBoxLayout(this);
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    QFont f = Label1->font();
+    f.setBold(true);
+    f.setPointSize(f.pointSize() + 2);
+    Label1->setFont(f);
+    Label1->setAlignment(Qt::AlignCenter);
+    box->addWidget(Label1);
+    body = new QWidget(this);
+    box->addWidget(body, 1);
+    txtbtns1 = new TxtBtns(this);
+    box->addWidget(txtbtns1);
+}
+
+FlForm::~FlForm() { closeTables(); }
+
+bool FlForm::openTables() {
+    if (!ctx.session) return false;
+    for (const FormTable& t : tables) {
+        std::filesystem::path p = ctx.paths ? ctx.paths->tablePath(fromQ(t.designPath))
+                                            : data::nativePath(fromQ(t.designPath));
+        try {
+            data::Cursor& c = ctx.session->open(fromQ(t.alias), p);
+            c.setBuffering(t.buffering);
+            if (!t.order.isEmpty()) c.setOrder(fromQ(t.order));
+            c.goTop();
+            opened.push_back(t.alias);
+        } catch (const std::exception& e) {
+            prompter().message(toQ(e.what()), Buttons::Ok, Icon::Stop);
+            closeTables();
+            return false;
+        }
+    }
+    if (!tables.empty()) {
+        ctx.session->select(fromQ(tables.front().alias));
+        txtbtns1->nWorkArea = tables.front().alias;
+    }
+    txtbtns1->ButtonRefresh();
+    data::Cursor* c = mainCursor();
+    txtbtns1->TopFile = true;
+    txtbtns1->EndFile = !c || c->eof();
+    txtbtns1->NavRefresh();
+    return true;
+}
+
+void FlForm::closeTables() {
+    if (!ctx.session) return;
+    for (const QString& a : opened)
+        if (ctx.session->isOpen(fromQ(a))) ctx.session->close(fromQ(a));
+    opened.clear();
+}
+
+data::Cursor* FlForm::mainCursor() const { return txtbtns1->workCursor(); }
+
+std::vector<FieldController*> FlForm::controllers() const {
+    std::vector<FieldController*> out;
+    for (FieldController* c : findChildren<FieldController*>()) out.push_back(c);
+    return out;
+}
+
+void FlForm::refreshForm() {
+    for (FieldController* c : controllers()) c->refresh();
+    for (Grid* g : findChildren<Grid*>()) g->refreshGrid();
+}
+
+bool FlForm::opensMaximised() const {
+    return ctx.paths && ctx.paths->hasMarker(data::Marker::zarq);
+}
+
+void FlForm::present() {
+    bool max = opensMaximised();
+    if (MainWindow* w = MainWindow::instance()) {
+        w->addForm(this, max);
+    } else if (max) {
+        showMaximized();
+    } else {
+        show();
+    }
+}
+
+bool FlForm::popupKey(int key) {
+    const Dispatcher* d = key == Qt::Key_F5 ? popup1 : key == Qt::Key_F6 ? popup2 : nullptr;
+    if (!d) return false;
+    bool guarded = guard == PopupGuard::Both || (guard == PopupGuard::F5 && key == Qt::Key_F5);
+    if (guarded && txtbtns1->cmdBrowse->isEnabled()) return false;
+    QWidget* focus = QApplication::focusWidget();
+    Grid* grid = nullptr;
+    for (QWidget* w = focus; w && w != this; w = w->parentWidget())
+        if ((grid = qobject_cast<Grid*>(w))) break;
+    FieldController* ctl = focus ? FieldController::of(focus) : nullptr;
+    if (textBoxCheck && !grid && !qobject_cast<TextBox*>(focus)) {
+        prompter().waitKey(kPlaceCursor);
+        return false;
+    }
+    QString name;
+    if (grid) {
+        name = grid->activeSource();
+    } else if (ctl) {
+        ctl->commit();  // what was typed is kept
+        name = ctl->controlSource();
+    }
+    if (ctx.vars) {
+        ctx.vars->declare("popfield1");
+        ctx.vars->setText("popfield1", fromQ(name));
+    }
+    d->run(name, ctx);
+    if (grid)
+        grid->refreshGrid();
+    else
+        refreshForm();
+    return true;
+}
+
+void FlForm::keyPressEvent(QKeyEvent* e) {
+    if ((e->key() == Qt::Key_F5 || e->key() == Qt::Key_F6) && e->modifiers() == Qt::NoModifier) {
+        popupKey(e->key());
+        e->accept();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void FlForm::closeEvent(QCloseEvent* e) {
+    closeTables();
+    emit closed();
+    QWidget::closeEvent(e);
+}
+
+void FlForm::defaultBrowseScreen() {
+    data::Cursor* c = mainCursor();
+    if (!c) return;
+    QDialog dialog(this);
+    dialog.setWindowTitle(windowTitle());
+    auto* box = new QVBoxLayout(&dialog);
+    auto* grid = new Grid(&dialog);
+    std::vector<GridColumn> cols;
+    for (const data::FieldDef& f : c->fields()) {
+        if (f.type == 'M' || f.type == 'G' || cols.size() >= 10) continue;
+        QString name = toQ(f.name).toLower();
+        cols.push_back({.controlSource = name,
+                        .header = name,
+                        .width = std::clamp(int(f.length) * 8, 50, 240),
+                        .readOnly = true});
+    }
+    grid->bind(*c, std::move(cols));
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    box->addWidget(grid);
+    connect(grid, &QAbstractItemView::doubleClicked, &dialog, &QDialog::accept);
+    connect(grid, &QAbstractItemView::activated, &dialog, &QDialog::accept);
+    dialog.resize(640, 400);
+    dialog.exec();
+}
+
+FlFrame::FlFrame(const QStringList& pageCaptions, const DataContext& c, QWidget* parent)
+    : FlForm(c, parent) {
+    auto* box = new QVBoxLayout(body);
+    box->setContentsMargins(0, 0, 0, 0);
+    flframe1 = new PageFrame(body);
+    flframe1->setObjectName(QStringLiteral("flframe1"));
+    for (const QString& cap : pageCaptions) flframe1->addTab(new QWidget(flframe1), cap);
+    box->addWidget(flframe1);
+}
+
+QWidget* FlFrame::page(int i) const { return flframe1->widget(i); }
+
+}  // namespace tb::ui

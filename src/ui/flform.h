@@ -1,0 +1,114 @@
+// The entry form classes: flform (one record of one main table at a time) and flframe
+// (its fields on the pages of flframe1). Tables are opened into the common session after
+// the data path rewrite; F5 and F6 run the form's pop-up dispatchers.
+#pragma once
+
+#include <QLabel>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "data/cursor.h"
+#include "ui/data_context.h"
+#include "ui/dispatcher.h"
+
+namespace tb::ui {
+
+class TxtBtns;
+class PageFrame;
+class Grid;
+class FieldController;
+
+inline const QString kPlaceCursor = QStringLiteral("Place cursor in textbox first");
+inline const QString kDeleteQuestion = QStringLiteral("Do you want to delete this record?");
+
+// A table of a form's list: opened under alias from the data folder.
+struct FormTable {
+    QString alias{};
+    QString designPath{};  // design-time location; only its file name counts when re-pointed
+    QString order{};       // initial tag, empty for record order
+    data::Buffering buffering = data::Buffering::Table;
+};
+
+// Which pop-up keys the Browse-button guard covers.
+enum class PopupGuard { None, F5, Both };
+
+// The control resizer: the layouts follow the window's size; AdjustControls re-lays
+// them at once for forms that handle resizing themselves.
+class Resizable {
+public:
+    explicit Resizable(QWidget* form) : form(form) {}
+    void AdjustControls();
+
+private:
+    QWidget* form;
+};
+
+class FlForm : public QWidget {
+    Q_OBJECT
+  public:
+    explicit FlForm(const DataContext& ctx = programContext(), QWidget* parent = nullptr);
+    ~FlForm() override;
+
+    QLabel* Label1;
+    QWidget* body;  // the form's own controls go here
+    TxtBtns* txtbtns1;
+    Resizable Resizable2{this};
+    const DataContext& context() const { return ctx; }
+
+    // The form's table list; the first is selected and navigated.
+    std::vector<FormTable> tables;
+    // Opens the table list (data path rewrite first). False after a message when a
+    // table cannot be opened; what was opened is closed again.
+    bool openTables();
+    void closeTables();
+    data::Cursor* mainCursor() const;
+
+    // Pop-up keys.
+    const Dispatcher* popup1 = nullptr;  // F5
+    const Dispatcher* popup2 = nullptr;  // F6
+    PopupGuard guard = PopupGuard::F5;
+    bool textBoxCheck = false;
+    // Runs the dispatcher for the focused control; true when a dispatcher ran.
+    bool popupKey(int key);
+
+    // Every entry form's own step after an Add began and after each Edit click.
+    std::function<void()> positioncursor;
+
+    // Redisplays every bound control and grid of the form; never writes.
+    void refreshForm();
+    std::vector<FieldController*> controllers() const;
+
+    // Opens the form in the main window (maximised when the zarq marker exists).
+    void present();
+    bool opensMaximised() const;
+
+    // Replaced by forms with a browse screen of their own; the default lets the user
+    // pick a record of the main table in a list.
+    std::function<void()> browseScreen;
+    void defaultBrowseScreen();
+
+  signals:
+    void closed();
+
+  protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+  private:
+    DataContext ctx;
+    std::vector<QString> opened;
+};
+
+// An flform whose fields lie on the pages of flframe1; the buttons stay outside.
+class FlFrame : public FlForm {
+    Q_OBJECT
+  public:
+    explicit FlFrame(const QStringList& pageCaptions, const DataContext& ctx = programContext(),
+                     QWidget* parent = nullptr);
+    PageFrame* flframe1;
+    QWidget* page(int i) const;
+};
+
+}  // namespace tb::ui

@@ -1,0 +1,54 @@
+#include "ui/form_builder.h"
+
+#include <QLabel>
+
+namespace tb::ui {
+
+FormBuilder::FormBuilder(QWidget* c, const DataContext& context) : container(c), ctx(context) {
+    grid = qobject_cast<QGridLayout*>(c->layout());
+    if (!grid) grid = new QGridLayout(c);
+    row = grid->rowCount();
+    if (row == 1 && !grid->itemAtPosition(0, 0)) row = 0;
+}
+
+TextBox* FormBuilder::add(const FieldRow& r) {
+    auto* box = new TextBox(container);
+    box->setObjectName(r.source);
+    FieldController* ctl = box->ctl;
+    ctl->setContext(ctx);
+    ctl->setControlSource(r.source);
+    ctl->setFormat(InputFormat(r.mask, r.format));
+    ctl->statusText = r.status;
+    ctl->readOnly = r.readOnly;
+    ctl->rightClickF10 = !r.popup.isEmpty();
+    if (!r.popup.isEmpty()) box->setProperty("popupHint", r.popup);
+    box->setReadOnly(r.readOnly);
+    if (r.readOnly) box->setFocusPolicy(Qt::NoFocus);
+    int chars = r.width > 0 ? r.width : int(r.mask.size());
+    if (chars > 0)
+        box->setMaximumWidth(box->fontMetrics().horizontalAdvance(QLatin1Char('W')) * chars + 12);
+    addWidget(r.label, box);
+    boxes[r.source] = box;
+    return box;
+}
+
+void FormBuilder::add(const std::vector<FieldRow>& rows) {
+    for (const FieldRow& r : rows) add(r);
+}
+
+void FormBuilder::addWidget(const QString& label, QWidget* w) {
+    if (!label.isEmpty()) {
+        auto* l = new QLabel(label, container);
+        l->setBuddy(w);
+        grid->addWidget(l, row, 0, Qt::AlignRight);
+    }
+    grid->addWidget(w, row, 1);
+    ++row;
+}
+
+TextBox* FormBuilder::box(const QString& source) const {
+    auto it = boxes.find(source);
+    return it == boxes.end() ? nullptr : it->second;
+}
+
+}  // namespace tb::ui

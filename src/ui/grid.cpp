@@ -1,0 +1,333 @@
+#include "ui/grid.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QStyledItemDelegate>
+#include <QTimer>
+
+#include "data/cursor.h"
+#include "data/variables.h"
+#include "ui/bound_widgets.h"
+#include "ui/status.h"
+
+namespace tb::ui {
+
+namespace {
+constexpr int kChunk = 256;
+
+QString fieldPart(const QString& source) {
+    int dot = int(source.indexOf(u'.'));
+    return dot >= 0 ? source.mid(dot + 1) : source;
+}
+
+FieldInfo infoOf(const data::Cursor& c, int field) {
+    if (field < 0) return {};
+    const data::FieldDef& f = c.fields()[size_t(field)];
+    return {f.type, int(f.length), int(f.decimals)};
+}
+
+// Editors as the columns ask; a drop-down column gets its list.
+class ColumnDelegate : public QStyledItemDelegate {
+  public:
+    ColumnDelegate(CursorModel* m, QObject* parent) : QStyledItemDelegate(parent), model(m) {}
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& o,
+                          const QModelIndex& idx) const override {
+        const GridColumn& col = model->columns()[size_t(idx.column())];
+        if (col.editor) return col.editor(parent);
+        return QStyledItemDelegate::createEditor(parent, o, idx);
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& idx) const override {
+        if (auto* dd = qobject_cast<DropDown*>(editor)) {
+            int r = dd->findBound(idx.data(Qt::EditRole).toString());
+            dd->setCurrentIndex(r);
+            if (r < 0 && dd->isEditable()) dd->setEditText(idx.data(Qt::EditRole).toString());
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, idx);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* m,
+                      const QModelIndex& idx) const override {
+        if (auto* dd = qobject_cast<DropDown*>(editor)) {
+            m->setData(idx, dd->boundValue(), Qt::EditRole);
+        } else {
+            QStyledItemDelegate::setModelData(editor, m, idx);
+        }
+        // A refusing Valid puts the cell back into editing.
+        const GridColumn& col = model->columns()[size_t(idx.column())];
+        if (col.valid && !col.valid()) {
+            auto* view = qobject_cast<QAbstractItemView*>(parent());
+            QPersistentModelIndex keep(idx);
+            if (view)
+                QTimer::singleShot(0, view, [view, keep] {
+                    if (keep.isValid()) {
+                        view->setCurrentIndex(keep);
+                        view->edit(keep);
+                    }
+                });
+        }
+    }
+
+  private:
+    CursorModel* model;
+};
+
+}  // namespace
+
+struct CursorModel::Walker {
+    data::Cursor c;
+    Walker(data::Cursor& main) : c(main.session(), main.alias() + "_view", main.storePtr()) {
+        c.setShowDeleted(main.showDeleted());
+        if (!main.order().empty()) {
+            try {
+                c.setOrder(main.order());
+            } catch (const std::exception&) {
+                // An order held in memory only; record order then.
+            }
+        }
+        if (main.filter()) c.setFilter(main.filter());
+    }
+};
+
+CursorModel::CursorModel(data::Cursor& cursor, std::vector<GridColumn> columns, QObject* parent)
+    : QAbstractTableModel(parent), cur(cursor), cols(std::move(columns)) {
+    for (const GridColumn& c : cols)
+        fields.push_back(cur.fieldIndex(fromQ(fieldPart(c.controlSource))));
+    reload();
+}
+
+CursorModel::~CursorModel() = default;
+
+void CursorModel::reload() {
+    beginResetModel();
+    walker = std::make_unique<Walker>(cur);
+    recnos.clear();
+    done = !walker->c.goTop();
+    endResetModel();
+    if (!done) fetchMore({});
+}
+
+bool CursorModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && !done;
+}
+
+void CursorModel::fetchMore(const QModelIndex& parent) {
+    if (parent.isValid() || done) return;
+    std::vector<int64_t> more;
+    while (int(more.size()) < kChunk && !walker->c.eof()) {
+        more.push_back(walker->c.recno());
+        walker->c.skip(1);
+    }
+    if (walker->c.eof()) {
+        done = true;
+        // Records added in the buffer come last.
+        for (data::RecNo r : cur.changedRecords())
+            if (r < 0) {
+                const data::PendingRow* p = cur.pending(r);
+                if (p && !p->deleted) more.push_back(r);
+            }
+    }
+    if (more.empty()) return;
+    beginInsertRows({}, int(recnos.size()), int(recnos.size() + more.size()) - 1);
+    recnos.insert(recnos.end(), more.begin(), more.end());
+    endInsertRows();
+}
+
+int CursorModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(recnos.size());
+}
+
+int CursorModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(cols.size());
+}
+
+int64_t CursorModel::recnoAt(int row) const {
+    return row >= 0 && row < int(recnos.size()) ? recnos[size_t(row)] : 0;
+}
+
+int CursorModel::rowOf(int64_t recno) {
+    for (;;) {
+        for (size_t i = 0; i < recnos.size(); ++i)
+            if (recnos[i] == recno) return int(i);
+        if (done) return -1;
+        fetchMore({});
+    }
+}
+
+QVariant CursorModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
+    int f = fields[size_t(index.column())];
+    if (f < 0) return {};
+    data::RecNo r = recnos[size_t(index.row())];
+    data::Value v;
+    if (const data::PendingRow* p = cur.pending(r)) {
+        v = p->current[size_t(f)];
+    } else if (r == cur.recno() && !cur.eof()) {
+        v = cur.get(f);
+    } else if (walker->c.go(r)) {
+        v = walker->c.get(f);
+    }
+    QString s = cols[size_t(index.column())].format.display(v, infoOf(cur, f));
+    return role == Qt::EditRole ? s.trimmed() : s;
+}
+
+QVariant CursorModel::headerData(int section, Qt::Orientation o, int role) const {
+    if (role != Qt::DisplayRole) return {};
+    if (o == Qt::Horizontal && section < int(cols.size())) return cols[size_t(section)].header;
+    return {};
+}
+
+Qt::ItemFlags CursorModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && !cols[size_t(index.column())].readOnly &&
+        fields[size_t(index.column())] >= 0)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool CursorModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || role != Qt::EditRole) return false;
+    int f = fields[size_t(index.column())];
+    if (f < 0) return false;
+    auto v = cols[size_t(index.column())].format.parse(value.toString(), infoOf(cur, f));
+    if (!v) return false;
+    data::RecNo r = recnos[size_t(index.row())];
+    if (cur.recno() != r && !cur.go(r)) return false;
+    if (!(cur.get(f) == *v)) cur.replace(f, *v);
+    emit dataChanged(index.siblingAtColumn(0), index.siblingAtColumn(columnCount() - 1));
+    return true;
+}
+
+// ---- Grid
+
+Grid::Grid(QWidget* parent) : QTableView(parent) {
+    horizontalHeader()->setSectionsMovable(true);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed);
+    connect(this, &QTableView::doubleClicked, this, [this](const QModelIndex& idx) {
+        if (!model_ || !idx.isValid()) return;
+        const GridColumn& c = model_->columns()[size_t(idx.column())];
+        if (c.dblClick) c.dblClick();
+    });
+}
+
+void Grid::bind(data::Cursor& cursor, std::vector<GridColumn> columns) {
+    auto* old = model_;
+    model_ = new CursorModel(cursor, std::move(columns), this);
+    setModel(model_);
+    setItemDelegate(new ColumnDelegate(model_, this));
+    delete old;
+    for (int c = 0; c < model_->columnCount(); ++c)
+        setColumnWidth(c, model_->columns()[size_t(c)].width);
+    refreshGrid();
+}
+
+data::Cursor* Grid::cursor() const { return model_ ? &model_->cursor() : nullptr; }
+
+int Grid::activeColumn() const {
+    if (!model_) return -1;
+    // The current index names the logical column whatever display order the user gave
+    // the columns, so the cell under the cursor is the column's own.
+    QModelIndex cur = currentIndex();
+    return cur.isValid() ? cur.column() : -1;
+}
+
+QString Grid::activeSource() const {
+    int c = activeColumn();
+    return c >= 0 ? model_->columns()[size_t(c)].controlSource : QString();
+}
+
+int Grid::displayOrder(int column) const { return horizontalHeader()->visualIndex(column) + 1; }
+
+void Grid::setDisplayOrder(int column, int position) {
+    int from = horizontalHeader()->visualIndex(column);
+    int to = position - 1;
+    if (from >= 0 && to >= 0 && to < horizontalHeader()->count() && from != to)
+        horizontalHeader()->moveSection(from, to);
+}
+
+void Grid::saveLayout(const QString& file, const QString& orderPrefix,
+                      const QString& widthPrefix) const {
+    data::Variables vars;
+    int n = model_ ? model_->columnCount() : 0;
+    for (int c = 0; c < n; ++c) {
+        vars.setNumber(fromQ(orderPrefix + QString::number(c + 1)),
+                       data::Decimal{displayOrder(c), 0});
+        vars.setNumber(fromQ(widthPrefix + QString::number(c + 1)),
+                       data::Decimal{columnWidth(c), 0});
+    }
+    vars.save(fromQ(file));
+}
+
+bool Grid::restoreLayout(const QString& file, const QString& orderPrefix,
+                         const QString& widthPrefix, data::Variables& vars) {
+    try {
+        vars.restore(fromQ(file), true);
+    } catch (const std::exception&) {
+        return false;
+    }
+    int n = model_ ? model_->columnCount() : 0;
+    // Place columns by ascending position so earlier moves are not undone.
+    std::vector<std::pair<int, int>> order;
+    for (int c = 0; c < n; ++c) {
+        std::string o = fromQ(orderPrefix + QString::number(c + 1));
+        std::string w = fromQ(widthPrefix + QString::number(c + 1));
+        if (vars.exists(o)) order.push_back({int(vars.number(o).rescaled(0).units), c});
+        if (vars.exists(w)) setColumnWidth(c, int(vars.number(w).rescaled(0).units));
+    }
+    std::sort(order.begin(), order.end());
+    for (auto [pos, c] : order) setDisplayOrder(c, pos);
+    refreshGrid();
+    return true;
+}
+
+void Grid::refreshGrid() {
+    if (!model_) return;
+    following = true;
+    QModelIndex keep = currentIndex();
+    model_->reload();
+    data::Cursor& c = model_->cursor();
+    if (!c.eof()) {
+        int row = model_->rowOf(c.recno());
+        if (row >= 0) {
+            int col = keep.isValid() ? keep.column() : horizontalHeader()->logicalIndex(0);
+            setCurrentIndex(model_->index(row, col));
+        }
+    }
+    following = false;
+}
+
+void Grid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    if (!model_ || !current.isValid()) return;
+    if (!following && current.row() != previous.row()) {
+        data::RecNo r = model_->recnoAt(current.row());
+        if (r != 0 && model_->cursor().recno() != r) model_->cursor().go(r);
+    }
+    const GridColumn& col = model_->columns()[size_t(current.column())];
+    if (current.column() != previous.column() || current.row() != previous.row()) {
+        showStatus(col.statusText);
+        if (col.gotFocus) col.gotFocus();
+    }
+}
+
+bool Grid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    if (model_ && index.isValid()) {
+        const GridColumn& col = model_->columns()[size_t(index.column())];
+        if (col.when && trigger != NoEditTriggers && !col.when()) return false;
+    }
+    return QTableView::edit(index, trigger, event);
+}
+
+void Grid::keyPressEvent(QKeyEvent* e) {
+    // Pop-up keys belong to the form.
+    if (e->key() >= Qt::Key_F1 && e->key() <= Qt::Key_F12) {
+        e->ignore();
+        return;
+    }
+    QTableView::keyPressEvent(e);
+}
+
+}  // namespace tb::ui

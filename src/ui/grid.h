@@ -1,0 +1,110 @@
+// A grid over a cursor: a model that reads rows on demand, bound columns that the user
+// may move and resize (display order apart from the column index), cell events, and the
+// layout saved to and restored from a memory-variable file.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QTableView>
+#include <functional>
+#include <vector>
+
+#include "ui/input_format.h"
+
+namespace tb::data {
+class Cursor;
+class Variables;
+}  // namespace tb::data
+
+namespace tb::ui {
+
+struct GridColumn {
+    QString controlSource;  // "rsal.tagnum"; the field of the grid's cursor
+    QString header;
+    int width = 80;
+    InputFormat format{};
+    bool readOnly = false;
+    QString statusText{};
+    // Cell events of the column.
+    std::function<bool()> when{};
+    std::function<bool()> valid{};
+    std::function<void()> gotFocus{};
+    std::function<void()> dblClick{};
+    // An editor in place of the text box (a drop-down list); it receives the cell text.
+    std::function<QWidget*(QWidget* parent)> editor{};
+};
+
+class CursorModel : public QAbstractTableModel {
+    Q_OBJECT
+  public:
+    CursorModel(data::Cursor& cursor, std::vector<GridColumn> columns, QObject* parent = nullptr);
+    ~CursorModel() override;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+
+    data::Cursor& cursor() const { return cur; }
+    const std::vector<GridColumn>& columns() const { return cols; }
+    int fieldOf(int column) const { return fields[size_t(column)]; }
+    // Record number of a row; 0 when out of range.
+    int64_t recnoAt(int row) const;
+    // Row of a record, loading rows as needed; -1 when not visible.
+    int rowOf(int64_t recno);
+    // Reads the rows again from the top (after a filter, order or data change).
+    void reload();
+
+  private:
+    struct Walker;
+    std::unique_ptr<Walker> walker;
+    data::Cursor& cur;
+    std::vector<GridColumn> cols;
+    std::vector<int> fields;
+    std::vector<int64_t> recnos;
+    bool done = false;
+};
+
+class Grid : public QTableView {
+    Q_OBJECT
+  public:
+    explicit Grid(QWidget* parent = nullptr);
+
+    void bind(data::Cursor& cursor, std::vector<GridColumn> columns);
+    CursorModel* cursorModel() const { return model_; }
+    data::Cursor* cursor() const;
+
+    // The column whose display order equals the active position (the user may have
+    // moved columns); -1 when none.
+    int activeColumn() const;
+    // The bound name of the active column, empty when none.
+    QString activeSource() const;
+    // Display position (1-based) and width of a column, as the layout files keep them.
+    int displayOrder(int column) const;
+    void setDisplayOrder(int column, int position);
+
+    // Layout file: variables prefixO<n> (display position) and prefixW<n> (width), n from 1.
+    void saveLayout(const QString& file, const QString& orderPrefix,
+                    const QString& widthPrefix) const;
+    // Restores into vars (added to what is there) and applies; false when the file is
+    // missing, the designed layout stays.
+    bool restoreLayout(const QString& file, const QString& orderPrefix, const QString& widthPrefix,
+                       data::Variables& vars);
+
+    // Redisplays and follows the cursor's record.
+    void refreshGrid();
+
+  protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+
+  private:
+    CursorModel* model_ = nullptr;
+    bool following = false;
+};
+
+}  // namespace tb::ui

@@ -1,0 +1,54 @@
+// The main window: the menu bar built from the registry, the MDI area the forms open
+// in, and the status bar.
+#pragma once
+
+#include <QMainWindow>
+#include <QPixmap>
+#include <vector>
+
+#include "ui/menu_registry.h"
+
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QAction;
+
+namespace tb::ui {
+
+// Closes a form, with its MDI frame when it has one.
+void closeForm(QWidget* form);
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+  public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The one main window, nullptr before it exists.
+    static MainWindow* instance();
+
+    ActionRegistry& actions() { return registry; }
+    // Replaces the menu bar with these pads.
+    void setMenus(const std::vector<MenuPad>& pads);
+    // Finds a built action by its captions without "&", e.g. {"Data Entry", "Table Files",
+    // "Color Table File"}; nullptr when absent. Pads are found the same way (their menu action).
+    QAction* findAction(const QStringList& path) const;
+
+    QMdiArea* mdi() const { return area; }
+    // Shows a form inside the MDI area; maximised on request.
+    QMdiSubWindow* addForm(QWidget* form, bool maximised);
+    void setBackdrop(const QPixmap& picture);
+    void showStatus(const QString& text);
+    // Opens the pad whose key this is (its shortcut or ALT + its hot-key letter); false
+    // when no pad answers it. Keys from the keyboard buffer come here first.
+    bool openPad(int key, Qt::KeyboardModifiers modifiers);
+
+  private:
+    void addItems(QMenu* menu, const std::vector<MenuItem>& items);
+    QAction* makeAction(QObject* parent, const MenuItem& item);
+
+    ActionRegistry registry;
+    QMdiArea* area = nullptr;
+};
+
+}  // namespace tb::ui

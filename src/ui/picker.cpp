@@ -1,0 +1,206 @@
+#include "ui/picker.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "data/paths.h"
+#include "ui/grid.h"
+#include "ui/keys.h"
+#include "ui/prompter.h"
+
+namespace tb::ui {
+
+namespace {
+
+QString trimRight(QString s) {
+    while (!s.isEmpty() && s.back() == u' ') s.chop(1);
+    return s;
+}
+
+std::vector<GridColumn> gridColumns(const std::vector<PickerColumn>& cols) {
+    std::vector<GridColumn> out;
+    for (const PickerColumn& c : cols)
+        out.push_back({.controlSource = c.field,
+                       .header = c.heading.isEmpty() ? c.field : c.heading,
+                       .width = c.width,
+                       .readOnly = true});
+    return out;
+}
+
+// Keeps a cursor the caller already had open under the picker's alias as it was.
+struct Saved {
+    data::RecNo recno = 0;
+    bool eof = false;
+    std::string order;
+    data::Filter filter;
+};
+
+}  // namespace
+
+Picker::Picker(const PickerDescriptor& d, data::Cursor& cursor, QWidget* parent)
+    : QDialog(parent ? parent : QApplication::activeWindow()), desc(d), cur(cursor) {
+    installKeyHook();
+    setWindowTitle(d.caption);
+    setModal(true);
+    auto* box = new QVBoxLayout(this);
+    if (!d.title.isEmpty()) {
+        auto* t = new QLabel(d.title, this);
+        t->setAlignment(Qt::AlignCenter);
+        box->addWidget(t);
+    }
+    grid = new Grid(this);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->bind(cur, gridColumns(d.columns));
+    box->addWidget(grid, 1);
+    connect(grid, &QAbstractItemView::activated, this, &QDialog::accept);
+    connect(grid, &QAbstractItemView::doubleClicked, this, &QDialog::accept);
+    auto* row = new QHBoxLayout;
+    if (!d.sorts.empty()) {
+        row->addWidget(new QLabel(QStringLiteral("Sort by:"), this));
+        for (size_t i = 0; i < d.sorts.size(); ++i) {
+            auto* b = new QPushButton(d.sorts[i].caption, this);
+            b->setAutoDefault(false);
+            connect(b, &QPushButton::clicked, this, [this, i] { sortBy(int(i)); });
+            row->addWidget(b);
+        }
+    }
+    row->addStretch(1);
+    if (d.addNew) {
+        auto* b = new QPushButton(QStringLiteral("Add NEW"), this);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [this] {
+            desc.addNew(cur);
+            grid->refreshGrid();
+        });
+        row->addWidget(b);
+    }
+    box->addLayout(row);
+    int w = 40;
+    for (const PickerColumn& c : d.columns) w += c.width;
+    resize(std::max(w, 300), 420);
+    grid->setFocus();
+}
+
+void Picker::sortBy(int i) {
+    const SortButton& b = desc.sorts[size_t(i)];
+    if (b.twin && QString::fromStdString(cur.order()).compare(b.tag, Qt::CaseInsensitive) != 0) {
+        twin = i;
+        reject();
+        return;
+    }
+    cur.setOrder(fromQ(b.tag));
+    cur.goTop();
+    grid->refreshGrid();
+}
+
+void Picker::keyPressEvent(QKeyEvent* e) {
+    QString t = e->text();
+    if (desc.typeAhead && !t.isEmpty() && t[0].isPrint() && cur.hasOrder()) {
+        if (!typedClock.isValid() || typedClock.elapsed() > 1000) typed.clear();
+        typedClock.restart();
+        typed += t.toUpper();
+        data::RecNo keep = cur.recno();
+        if (cur.seek(data::Value::text(fromQ(typed)), data::TextCompare::Shorter, true) &&
+            !cur.eof()) {
+            grid->refreshGrid();
+        } else if (cur.eof()) {
+            cur.go(keep);
+        }
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void storePick(const PickerDescriptor& d, data::Cursor& pick, const QString& popfield,
+               const DataContext& ctx) {
+    QString keyField =
+        d.keyField.isEmpty() && !d.columns.empty() ? d.columns.front().field : d.keyField;
+    data::Value key = pick.get(fromQ(keyField));
+    for (const PickerStem& s : d.stems) {
+        if (popfield.mid(s.start - 1, s.text.size()) != s.text) continue;
+        if (auto t = Target::resolve(popfield, ctx); t && !t->isField()) t->write(key);
+        if (!s.secondVariable.isEmpty() && ctx.vars)
+            ctx.vars->set(fromQ(s.secondVariable), pick.get(fromQ(s.secondField)));
+        return;
+    }
+    auto target = Target::resolve(popfield, ctx);
+    if (!target || !target->isField()) return;
+    data::Cursor& caller = *target->fieldCursor();
+    if (d.writeField) target->write(key);
+    QString trimmed = trimRight(popfield);
+    for (const CopyTarget& c : d.copies) {
+        if (trimRight(c.name) != trimmed) continue;
+        for (const CopyPair& p : c.pairs) {
+            data::Value v = p.when == CopyPair::When::Computed && p.compute
+                                ? p.compute(pick)
+                                : pick.get(fromQ(p.source));
+            if (p.when == CopyPair::When::NotBlank && v.empty()) continue;
+            if (p.when == CopyPair::When::Positive && !(v.isNumeric() && v.asDouble() > 0))
+                continue;
+            caller.replace(fromQ(p.target), v);
+        }
+        break;
+    }
+}
+
+bool runPicker(const PickerDescriptor& first, const QString& popfield, const DataContext& ctx) {
+    if (!ctx.session) return false;
+    PickerDescriptor d = first;
+    std::string alias = fromQ(d.alias.isEmpty() ? d.table : d.alias);
+    data::Cursor* existing = ctx.session->find(alias);
+    Saved saved;
+    data::Cursor* cur = existing;
+    if (existing) {
+        saved = {existing->recno(), existing->eof(), existing->order(), existing->filter()};
+    } else {
+        std::filesystem::path p =
+            ctx.paths ? ctx.paths->tablePath(fromQ(d.table)) : data::nativePath(fromQ(d.table));
+        try {
+            cur = &ctx.session->open(alias, p);
+        } catch (const std::exception& e) {
+            prompter().message(toQ(e.what()), Buttons::Ok, Icon::Stop);
+            return false;
+        }
+    }
+    ctx.session->select(alias);
+    bool picked = false;
+    for (;;) {
+        if (!d.tag.isEmpty()) cur->setOrder(fromQ(d.tag));
+        if (d.filter) cur->setFilter({d.filter, "picker"});
+        cur->goTop();
+        Picker dialog(d, *cur);
+        if (dialog.exec() == QDialog::Accepted && !cur->eof()) {
+            try {
+                storePick(d, *cur, popfield, ctx);
+                if (d.afterPick) d.afterPick(*cur, popfield);
+            } catch (const std::exception& e) {
+                prompter().message(toQ(e.what()), Buttons::Ok, Icon::Stop);
+            }
+            picked = true;
+            break;
+        }
+        int t = dialog.twinRequested();
+        if (t < 0) break;
+        // The twin: same table, filter, stems and copies; its own order and columns.
+        const SortButton b = d.sorts[size_t(t)];
+        d.tag = b.tag;
+        if (!b.columns.empty()) d.columns = b.columns;
+    }
+    if (existing) {
+        existing->clearFilter();
+        if (saved.filter) existing->setFilter(saved.filter);
+        existing->setOrder(saved.order);
+        if (saved.eof || !existing->go(saved.recno)) existing->goEof();
+    } else {
+        ctx.session->close(alias);
+    }
+    return picked;
+}
+
+}  // namespace tb::ui

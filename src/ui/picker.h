@@ -1,0 +1,106 @@
+// The one generic picker: a modal list over a table opened under an alias of its own,
+// configured by a descriptor. Enter or a double-click picks and writes the key into the
+// name it was given (a range variable by its stems, else a field of the caller's current
+// record) with the companion copies; Esc or the close box writes nothing.
+#pragma once
+
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include "ui/data_context.h"
+
+class QLabel;
+
+namespace tb::ui {
+
+class Grid;
+
+struct PickerColumn {
+    QString field;
+    int width = 80;
+    QString heading{};
+};
+
+struct SortButton {
+    QString caption;
+    QString tag;
+    bool twin = false;                    // opens a twin picker instead of re-sorting
+    std::vector<PickerColumn> columns{};  // the twin's columns (begin with the sort field)
+};
+
+// A stem: the characters of popfield from start (1-based) equal text -> a variable.
+struct PickerStem {
+    int start = 1;
+    QString text;
+    // Optional second value: field of the chosen record into a fixed variable.
+    QString secondVariable{};
+    QString secondField{};
+};
+
+struct CopyPair {
+    enum class When { Always, NotBlank, Positive, Computed };
+    QString source;  // field of the picker's table
+    QString target;  // field of the caller's table
+    When when = When::Always;
+    std::function<data::Value(const data::Cursor& pick)> compute{};
+};
+
+// For popfield exactly equal to name ("rsal.culvertnum"), further fields are copied.
+struct CopyTarget {
+    QString name;
+    std::vector<CopyPair> pairs;
+};
+
+struct PickerDescriptor {
+    QString table;  // file name in the data folder
+    QString alias;  // the picker's own alias ("culvert2")
+    QString tag{};  // initial order
+    std::function<bool(const data::Cursor&)> filter{};
+    QString caption{};
+    QString title{};
+    std::vector<PickerColumn> columns{};
+    QString keyField{};  // the stored field; the first column's when empty
+    std::vector<SortButton> sorts{};
+    std::vector<PickerStem> stems{};
+    bool writeField = true;  // a name no stem accepts gets the key
+    std::vector<CopyTarget> copies{};
+    bool typeAhead = false;  // typed characters seek in the current order
+    // "Add NEW": the hook adds a record (its own form); the list is read again after.
+    std::function<void(data::Cursor& pick)> addNew{};
+    // Runs after the key and the copies are written (pickers that differ).
+    std::function<void(data::Cursor& pick, const QString& popfield)> afterPick{};
+};
+
+// Opens the picker for popfield and waits; true when a record was chosen.
+bool runPicker(const PickerDescriptor& d, const QString& popfield,
+               const DataContext& ctx = programContext());
+
+// Writes the chosen record of pick as the picker does (stems, field, copies).
+void storePick(const PickerDescriptor& d, data::Cursor& pick, const QString& popfield,
+               const DataContext& ctx);
+
+class Picker : public QDialog {
+    Q_OBJECT
+  public:
+    Picker(const PickerDescriptor& d, data::Cursor& cursor, QWidget* parent = nullptr);
+    Grid* list() const { return grid; }
+    // Set when a twin button was pressed: the index of its sort button.
+    int twinRequested() const { return twin; }
+
+  protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
+  private:
+    void sortBy(int button);
+    const PickerDescriptor& desc;
+    data::Cursor& cur;
+    Grid* grid;
+    int twin = -1;
+    QString typed;
+    QElapsedTimer typedClock;
+};
+
+}  // namespace tb::ui

@@ -1,0 +1,310 @@
+#include "ui/rptform.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "data/paths.h"
+#include "ui/bound_widgets.h"
+#include "ui/flform.h"
+#include "ui/keys.h"
+#include "ui/main_window.h"
+#include "ui/prompter.h"
+#include "ui/status.h"
+
+namespace tb::ui {
+
+bool QtOutputHost::choosePrinter(QPrinter& printer) { return prompter().printer(&printer); }
+
+void QtOutputHost::showPreview(const std::string& layoutName,
+                               const std::function<void(QPrinter&)>& paint) {
+    QPrintPreviewDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(toQ(layoutName));
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested,
+                     [&paint](QPrinter* p) { paint(*p); });
+    dialog.exec();
+}
+
+void QtOutputHost::openDocument(const std::filesystem::path& file) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.string())));
+}
+
+report::OutputHost& outputHost() {
+    static QtOutputHost host;
+    return host;
+}
+
+RptForm::RptForm(const DataContext& c, QWidget* parent) : QDialog(parent), ctx(c) {
+    installKeyHook();
+    auto* box = new QVBoxLayout(this);
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    QFont f = Label1->font();
+    f.setBold(true);
+    f.setPointSize(f.pointSize() + 2);
+    Label1->setFont(f);
+    Label1->setAlignment(Qt::AlignCenter);
+    box->addWidget(Label1);
+    body = new QWidget(this);
+    box->addWidget(body, 1);
+}
+
+RptForm::~RptForm() { releaseVariables(); }
+
+QPushButton* RptForm::addButton(QWidget* row, const QString& name, const QString& caption) {
+    auto* b = new QPushButton(caption, row);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    row->layout()->addWidget(b);
+    return b;
+}
+
+QPushButton* RptForm::button(const QString& objectName) const {
+    return findChild<QPushButton*>(objectName);
+}
+
+void RptForm::clickOutput(const QString& target) {
+    setPrtwhere(target);
+    // Exit never produces output, whatever the last target was.
+    if (target != u"Exit" && cmdoptsClick) cmdoptsClick();
+    if (target == u"Exit" || target == u"XLS") closeForm(this);
+}
+
+void RptForm::addReportButtons(const QString& formName, bool withXls) {
+    auto* row = new QWidget(this);
+    row->setLayout(new QHBoxLayout);
+    cmdopts = new QButtonGroup(this);
+    cmdopts->setObjectName(QStringLiteral("cmdopts"));
+    struct B {
+        const char* name;
+        const char* caption;
+        const char* target;
+    } bs[] = {{"cmdprint", "&Printer", "Printer"},
+              {"cmdscreen", "&Screen", "Screen"},
+              {"cmdexit", "E&xit", "Exit"}};
+    for (const B& b : bs) {
+        QPushButton* p = addButton(row, b.name, b.caption);
+        cmdopts->addButton(p);
+        QString t = b.target;
+        connect(p, &QPushButton::clicked, this, [this, t] { clickOutput(t); });
+    }
+    auto* pdfRow = new QWidget(this);
+    pdfRow->setLayout(new QHBoxLayout);
+    QPushButton* choose = addButton(pdfRow, "cmdpdfname", QStringLiteral("PDF File to be Created"));
+    pdffilename = new QLineEdit(pdfRow);
+    pdffilename->setObjectName(QStringLiteral("pdffilename"));
+    auto* keepSelect = new FieldController(pdffilename);
+    keepSelect->setFormat(InputFormat({}, QStringLiteral("K")));
+    keepSelect->autoAdvance = false;
+    keepSelect->gotFocus = [this] {
+        QMetaObject::invokeMethod(pdffilename, &QLineEdit::selectAll, Qt::QueuedConnection);
+    };
+    pdfRow->layout()->addWidget(pdffilename);
+    std::filesystem::path current =
+        ctx.paths ? ctx.paths->startFolder() : std::filesystem::current_path();
+    pdffilename->setText(toQ(report::presetPdfName(fromQ(formName), current)));
+    connect(choose, &QPushButton::clicked, this, [this] {
+        pdffilename->setText(
+            prompter().file({QStringLiteral("PDF File to be Created"),
+                             QStringLiteral("PDF files (*.pdf)"), pdffilename->text(), true}));
+    });
+    QPushButton* create = addButton(pdfRow, "Command3", QStringLiteral("&Create File"));
+    create->setToolTip(QStringLiteral("Runs the Report"));
+    create->setStatusTip(QStringLiteral("Runs the Report"));
+    connect(create, &QPushButton::clicked, this, [this] { clickOutput(QStringLiteral("PDF")); });
+    if (withXls) {
+        QPushButton* xls = addButton(pdfRow, "XLSCOM", QStringLiteral("&Create XLS File"));
+        xls->setToolTip(QStringLiteral("Runs the Report"));
+        xls->setStatusTip(QStringLiteral("Runs the Report"));
+        connect(xls, &QPushButton::clicked, this, [this] {
+            // The selected table's alias with only its first letter in capitals.
+            if (ctx.session) {
+                QString a = toQ(ctx.session->selectedAlias()).toLower();
+                if (!a.isEmpty()) a[0] = a[0].toUpper();
+                frx2xls1().rdata = fromQ(a);
+            }
+            clickOutput(QStringLiteral("XLS"));
+        });
+    }
+    layout()->addWidget(pdfRow);
+    layout()->addWidget(row);
+}
+
+void RptForm::addDialogButtons(const QString& continueName, const QString& continueCaption) {
+    auto* row = new QWidget(this);
+    row->setLayout(new QHBoxLayout);
+    cmdopts = new QButtonGroup(this);
+    cmdopts->setObjectName(QStringLiteral("cmdopts"));
+    QPushButton* cont = addButton(row, continueName, continueCaption);
+    QPushButton* exit = addButton(row, QStringLiteral("cmdexit"), QStringLiteral("E&xit"));
+    cmdopts->addButton(cont);
+    cmdopts->addButton(exit);
+    connect(cont, &QPushButton::clicked, this, [this] { clickOutput(QStringLiteral("Continue")); });
+    connect(exit, &QPushButton::clicked, this, [this] { clickOutput(QStringLiteral("Exit")); });
+    layout()->addWidget(row);
+}
+
+void RptForm::addBrowseButtons(std::function<void()> previousFilter,
+                               std::function<void()> clearFilter) {
+    auto* row = new QWidget(this);
+    row->setLayout(new QHBoxLayout);
+    QPushButton* cont =
+        addButton(row, QStringLiteral("cmdcont"), QStringLiteral("Browse/New Filter"));
+    QPushButton* exit = addButton(row, QStringLiteral("cmdexit"), QStringLiteral("E&xit"));
+    QPushButton* prev =
+        addButton(row, QStringLiteral("cmdprev"), QStringLiteral("Browse/Previous Filter"));
+    QPushButton* clear =
+        addButton(row, QStringLiteral("cmdclear"), QStringLiteral("Browse/Clear Filter"));
+    auto* group = new QButtonGroup(this);
+    group->setObjectName(QStringLiteral("Commandgroup1"));
+    for (QPushButton* b : {cont, exit, prev, clear}) group->addButton(b);
+    connect(cont, &QPushButton::clicked, this, [this] { clickOutput(QStringLiteral("Continue")); });
+    connect(exit, &QPushButton::clicked, this, [this] { clickOutput(QStringLiteral("Exit")); });
+    connect(prev, &QPushButton::clicked, this, [previousFilter] {
+        if (previousFilter) previousFilter();
+    });
+    connect(clear, &QPushButton::clicked, this, [clearFilter] {
+        if (clearFilter) clearFilter();
+    });
+    layout()->addWidget(row);
+}
+
+void RptForm::addLinkedEditButtons(const QString& resultVariable) {
+    auto* row = new QWidget(this);
+    row->setLayout(new QHBoxLayout);
+    QPushButton* save = addButton(row, QStringLiteral("cmdsave"), QStringLiteral("End Edit/SAVE"));
+    QPushButton* revert =
+        addButton(row, QStringLiteral("cmdrevert"), QStringLiteral("End Edit/REVERT"));
+    std::string var = fromQ(resultVariable);
+    connect(save, &QPushButton::clicked, this, [this, var] {
+        // What the focused box holds is part of the edit.
+        if (QWidget* f = QApplication::focusWidget())
+            if (FieldController* c = FieldController::of(f)) c->commit();
+        if (ctx.vars) ctx.vars->setLogical(var, true);
+        accept();
+    });
+    connect(revert, &QPushButton::clicked, this, [this, var] {
+        if (ctx.vars) ctx.vars->setLogical(var, false);
+        if (ctx.session)
+            if (data::Cursor* c = ctx.session->selected()) {
+                data::RecNo keep = c->recno();
+                if (c->hasChanges()) c->revert();
+                if (!c->go(keep)) c->goTop();
+            }
+        reject();
+    });
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    layout()->addWidget(row);
+}
+
+report::OutputResult RptForm::handle(report::OutputResult r) {
+    if (r.outcome == report::Outcome::Refused && !r.message.empty()) {
+        prompter().message(toQ(r.message), Buttons::Ok, Icon::Information, QStringLiteral(" "));
+        if (r.focusPdfName && pdffilename) pdffilename->setFocus();
+    }
+    return r;
+}
+
+report::OutputResult RptForm::output(const QString& layout, report::ReportSource& source,
+                                     const std::filesystem::path& layoutFolder) {
+    if (pdffilename) out.pdffilename = fromQ(pdffilename->text());
+    if (ctx.vars && ctx.vars->exists("cfcompany")) out.cfcompany = ctx.vars->text("cfcompany");
+    report::ReportJob job;
+    job.layoutFolder = layoutFolder;
+    job.source = &source;
+    job.currentFolder = ctx.paths ? ctx.paths->startFolder() : std::filesystem::current_path();
+    try {
+        return handle(out.run(fromQ(layout), job, host ? *host : outputHost()));
+    } catch (const std::exception& e) {
+        prompter().message(toQ(e.what()), Buttons::Ok, Icon::Stop);
+        return {};
+    }
+}
+
+report::OutputResult RptForm::MakePDF(report::ReportSource& source,
+                                      const std::filesystem::path& layoutFolder) {
+    if (pdffilename) out.pdffilename = fromQ(pdffilename->text());
+    if (ctx.vars && ctx.vars->exists("cfcompany")) out.cfcompany = ctx.vars->text("cfcompany");
+    report::ReportJob job;
+    job.layoutFolder = layoutFolder;
+    job.source = &source;
+    job.currentFolder = ctx.paths ? ctx.paths->startFolder() : std::filesystem::current_path();
+    try {
+        return handle(out.MakePDF(job, host ? *host : outputHost()));
+    } catch (const std::exception& e) {
+        prompter().message(toQ(e.what()), Buttons::Ok, Icon::Stop);
+        return {};
+    }
+}
+
+void RptForm::declareRange(const QString& name, const data::Value& initial) {
+    if (!ctx.vars) return;
+    std::string n = fromQ(name);
+    ctx.vars->declare(n, initial);
+    ctx.vars->set(n, initial);
+    ranges.push_back(n);
+}
+
+void RptForm::releaseVariables() {
+    if (releasedVars || !ctx.vars) return;
+    releasedVars = true;
+    for (const std::string& n : ranges)
+        if (ctx.vars->exists(n)) ctx.vars->release(n);
+    if (pdffilename && ctx.vars->exists("pdffilename")) ctx.vars->release("pdffilename");
+    emit released();
+}
+
+void RptForm::done(int r) {
+    releaseVariables();
+    QDialog::done(r);
+}
+
+void RptForm::refreshForm() {
+    for (FieldController* c : findChildren<FieldController*>()) c->refresh();
+}
+
+bool RptForm::popupKey(int key) {
+    const Dispatcher* d = key == Qt::Key_F5    ? popup1
+                          : key == Qt::Key_F6  ? popup2
+                          : key == Qt::Key_F11 ? popup11
+                                               : nullptr;
+    if (!d) return false;
+    QWidget* focus = QApplication::focusWidget();
+    if (textBoxCheck && !qobject_cast<TextBox*>(focus)) {
+        prompter().waitKey(kPlaceCursor);
+        return false;
+    }
+    QString name;
+    if (FieldController* ctl = focus ? FieldController::of(focus) : nullptr) {
+        ctl->commit();
+        name = ctl->controlSource();
+    }
+    if (ctx.vars) {
+        ctx.vars->declare("popfield1");
+        ctx.vars->setText("popfield1", fromQ(name));
+    }
+    d->run(name, ctx);
+    refreshForm();
+    return true;
+}
+
+void RptForm::keyPressEvent(QKeyEvent* e) {
+    int k = e->key();
+    if ((k == Qt::Key_F5 || k == Qt::Key_F6 || k == Qt::Key_F11) &&
+        e->modifiers() == Qt::NoModifier) {
+        popupKey(k);
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+}  // namespace tb::ui

@@ -1,0 +1,111 @@
+// The report and dialog form class rptform: title label, output target prtwhere, the
+// layout name ReportFileName, the PDF writer MakePDF and the spreadsheet writer frx2xls1,
+// with the button groups of report-selection forms, dialogs, browse screens and linked
+// edit forms. Range variables the form declares are released when it closes.
+#pragma once
+
+#include <QDialog>
+#include <QLabel>
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include "report/output.h"
+#include "ui/data_context.h"
+#include "ui/dispatcher.h"
+
+class QButtonGroup;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace tb::ui {
+
+// Printer dialog through the prompter, the preview window and the desktop viewer.
+class QtOutputHost : public report::OutputHost {
+  public:
+    bool choosePrinter(QPrinter& printer) override;
+    void showPreview(const std::string& layoutName,
+                     const std::function<void(QPrinter&)>& paint) override;
+    void openDocument(const std::filesystem::path& file) override;
+};
+report::OutputHost& outputHost();
+
+class RptForm : public QDialog {
+    Q_OBJECT
+  public:
+    explicit RptForm(const DataContext& ctx = programContext(), QWidget* parent = nullptr);
+    ~RptForm() override;
+
+    QLabel* Label1;
+    QWidget* body;  // the form's own controls
+    const DataContext& context() const { return ctx; }
+
+    // Output state: prtwhere, ReportFileName, frx2xls1 (the report layer's writer).
+    report::ReportOutput out;
+    QString prtwhere() const { return toQ(out.prtwhere); }
+    void setPrtwhere(const QString& t) { out.prtwhere = fromQ(t); }
+    report::Frx2Xls& frx2xls1() { return out.frx2xls1; }
+    report::OutputHost* host = nullptr;  // the Qt host unless a test sets one
+
+    // The group's click: the form's dispatcher, run after a button set prtwhere.
+    std::function<void()> cmdoptsClick;
+
+    // Report-selection form: cmdopts with cmdprint "Printer", cmdscreen "Screen" and
+    // cmdexit "Exit"; the PDF name box preset for formName with "PDF File to be Created"
+    // and "Create File", and "Create XLS File" when offered.
+    void addReportButtons(const QString& formName, bool withXls);
+    // Dialog: cmdopts with the continue button (named and captioned as the form says)
+    // and cmdexit "Exit".
+    void addDialogButtons(const QString& continueName = QStringLiteral("cmdscreen"),
+                          const QString& continueCaption = QStringLiteral("Continue"));
+    // Browse screen: "Browse/New Filter" (cmdcont), "Exit" (cmdexit), "Browse/Previous
+    // Filter" and "Browse/Clear Filter".
+    void addBrowseButtons(std::function<void()> previousFilter, std::function<void()> clearFilter);
+    // Linked edit form: "End Edit/SAVE" and "End Edit/REVERT" set the result variable
+    // and close; REVERT discards the pending changes of the current table first.
+    void addLinkedEditButtons(const QString& resultVariable = QStringLiteral("keepedit"));
+
+    QButtonGroup* cmdopts = nullptr;
+    QLineEdit* pdffilename = nullptr;
+    QPushButton* button(const QString& objectName) const;
+
+    // Runs a layout to the target in prtwhere over source (progress echo around it).
+    report::OutputResult output(const QString& layout, report::ReportSource& source,
+                                const std::filesystem::path& layoutFolder = "reports");
+    // Writes ReportFileName as a PDF to the name in the box; refuses an invalid name.
+    report::OutputResult MakePDF(report::ReportSource& source,
+                                 const std::filesystem::path& layoutFolder = "reports");
+
+    // Range variables: declared program-wide while the form is open.
+    void declareRange(const QString& name, const data::Value& initial);
+
+    // Pop-up keys work at any time on these forms.
+    const Dispatcher* popup1 = nullptr;   // F5
+    const Dispatcher* popup2 = nullptr;   // F6
+    const Dispatcher* popup11 = nullptr;  // F11 (while it is not bound to f11key)
+    bool textBoxCheck = false;
+    bool popupKey(int key);
+    void refreshForm();
+
+    // Clicks of the buttons (also for tests and keyboard users).
+    void clickOutput(const QString& target);
+
+  signals:
+    void released();
+
+  protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void done(int r) override;
+
+  private:
+    report::OutputResult handle(report::OutputResult r);
+    void releaseVariables();
+    QPushButton* addButton(QWidget* row, const QString& name, const QString& caption);
+
+    DataContext ctx;
+    std::vector<std::string> ranges;
+    bool releasedVars = false;
+};
+
+}  // namespace tb::ui

@@ -1,0 +1,176 @@
+// A compound index file at the page level: file header, tag directory, tag headers,
+// page cache, free list, change counter and the index lock.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "xbase/cdx_page.h"
+#include "xbase/oslock.h"
+
+namespace tb::xbase::cdx {
+
+namespace opt {
+constexpr uint8_t Unique = 0x01;
+constexpr uint8_t Nullable = 0x02;
+constexpr uint8_t Candidate = 0x04;
+constexpr uint8_t HasFor = 0x08;
+constexpr uint8_t Compact = 0x20;
+constexpr uint8_t Compound = 0x40;
+constexpr uint8_t Directory = 0x80;
+}  // namespace opt
+
+constexpr uint64_t kLockOffset = 0x7FFFFFFE;
+
+struct TagHeader {
+    std::string name;         // upper case, at most 10 characters
+    uint32_t offset = 0;      // of the 1024-byte header
+    uint32_t root = 0;
+    int keyLen = 0;
+    uint8_t options = 0;
+    bool descending = false;
+    std::string keyExpr;
+    std::string forExpr;
+    std::string collation;  // empty for machine order
+};
+
+struct Entry {
+    std::string key;
+    uint32_t recno = 0;
+};
+
+class File;
+
+// One B-tree of a file (a tag's, or the tag directory). The caller holds the file lock.
+class Tree {
+public:
+    Tree(File& file, uint32_t header, int keyLen, char fill, std::string what);
+
+    uint32_t header() const { return header_; }
+    int keyLen() const { return keyLen_; }
+    char fill() const { return fill_; }
+
+    std::optional<Entry> first();
+    std::optional<Entry> last();
+    // First entry >= (key, recno) and last entry < (key, recno); key is full length.
+    std::optional<Entry> lowerBound(const std::string& key, uint32_t recno);
+    std::optional<Entry> lastBelow(const std::string& key, uint32_t recno);
+    bool contains(const std::string& key, uint32_t recno);
+
+    void insert(const std::string& key, uint32_t recno);
+    bool remove(const std::string& key, uint32_t recno);
+    // Replaces the whole tree by these entries, sorted by key then recno.
+    void build(const std::string& keys, const std::vector<uint32_t>& recnos);
+    // The same in two steps: pages made anywhere (no file access), then written.
+    struct Prepared {
+        std::vector<uint8_t> pages;  // page offsets relative to the first page
+        uint32_t root = 0;
+    };
+    static Prepared prepare(const std::string& keys, const std::vector<uint32_t>& recnos,
+                            int keyLen, char fill);
+    void write(Prepared& p);
+    // Puts every page of the tree on the free list.
+    void freePages();
+    // Every entry in physical order.
+    std::vector<Entry> entries();
+
+private:
+    struct Step {
+        uint32_t page;
+        size_t index;
+    };
+    uint32_t root();
+    void setRoot(uint32_t page);
+    std::vector<Step> descend(const std::string& key, uint32_t recno, Node*& leaf, size_t& pos);
+    std::optional<Entry> firstOf(uint32_t page, bool wantLast);
+    void propagate(std::vector<Step>& path, Node leafNode);
+    void collectPages(uint32_t page, std::vector<uint32_t>& out, int depth);
+
+    File& file_;
+    uint32_t header_;
+    int keyLen_;
+    char fill_;
+    std::string what_;
+};
+
+class File {
+public:
+    // Throws Error naming the file when it is not a compound index.
+    static std::unique_ptr<File> open(const std::filesystem::path& path, bool shared,
+                                      bool readOnly);
+    // A new empty file (header and an empty directory); replaces an existing one.
+    static std::unique_ptr<File> create(const std::filesystem::path& path, bool shared);
+    ~File();
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    bool shared() const { return shared_; }
+    bool readOnly() const { return readOnly_; }
+
+    // The index lock; nests. Shared files take the OS lock and drop cached pages when
+    // another process changed the file; the outermost unlock after a write bumps the
+    // change counter.
+    void lock();
+    void unlock();
+    uint32_t changeCounter() const { return counter_; }
+
+    std::vector<TagHeader> tags();  // in directory (name) order
+    std::optional<TagHeader> tag(const std::string& name);
+    // Writes a new tag header and an empty tree; returns the header offset.
+    TagHeader addTag(TagHeader h);
+    void dropTag(const std::string& name);
+
+    Tree directory();
+
+    // Page access for trees.
+    Node& node(uint32_t offset, int keyLen, char fill, const std::string& what);
+    void writeNode(Node& n, char fill);
+    uint32_t allocPage();
+    void freePage(uint32_t offset);
+    uint32_t readRoot(uint32_t header);
+    void writeRoot(uint32_t header, uint32_t root);
+    TagHeader readTagHeader(uint32_t offset, const std::string& name);
+
+    // Sequential writing for bulk builds: pages appended at the end of the file.
+    uint32_t endOfFile();
+    void writeRaw(uint32_t offset, const uint8_t* data, size_t len);
+    void dirty() { dirty_ = true; }
+
+private:
+    File() = default;
+    void readHeader();
+    void readAt(uint64_t off, uint8_t* buf, size_t len);
+    void requireWritable();
+
+    std::filesystem::path path_;
+    OsFile os_;
+    bool shared_ = false;
+    bool readOnly_ = false;
+    int lockDepth_ = 0;
+    bool dirty_ = false;
+    uint32_t dirRoot_ = 0;
+    uint32_t freeHead_ = 0;
+    uint32_t counter_ = 0;
+    std::unordered_map<uint32_t, Node> pages_;
+    std::unordered_map<uint32_t, uint32_t> roots_;
+};
+
+// Locks the file for the scope.
+class FileLock {
+public:
+    explicit FileLock(File& f) : f_(f) { f_.lock(); }
+    ~FileLock() { f_.unlock(); }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    File& f_;
+};
+
+}  // namespace tb::xbase::cdx

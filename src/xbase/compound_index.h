@@ -1,0 +1,171 @@
+// A table's structural compound index: tags whose keys are expressions over the
+// table's records, kept in step with every write, and ordered walks over one tag.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "xbase/cdx_file.h"
+#include "xbase/cdx_key.h"
+#include "xbase/cdx_keyplan.h"
+#include "xbase/expr.h"
+#include "xbase/table.h"
+
+namespace tb::xbase {
+
+struct TagSpec {
+    std::string name;
+    std::string keyExpr;
+    std::string forExpr;  // empty: every record
+    bool descending = false;
+    bool unique = false;     // only the first record of each key is indexed
+    bool candidate = false;  // a second record with the same key is refused
+};
+
+// Field names of a table for expressions. A name that is no field resolves to the field
+// whose 10-character stored name it begins with: tables of a database container keep
+// only the first 10 characters of their long names, and their tags use the long ones.
+class TableBinder : public Binder {
+public:
+    explicit TableBinder(const Table& table) : table_(table) {}
+    std::optional<Binding> bind(std::string_view alias, std::string_view name) const override;
+    // True when a nullable field was bound since construction.
+    bool boundNullable() const { return nullable_; }
+
+private:
+    const Table& table_;
+    mutable bool nullable_ = false;
+};
+
+// A record as expression input.
+class RecordRow : public Row {
+public:
+    RecordRow(Table& table, const Record& rec, uint32_t recno)
+        : table_(table), rec_(rec), recno_(recno) {}
+    Value value(int slot) const override { return table_.get(rec_, slot); }
+    bool deleted() const override { return rec_.deleted(); }
+    uint32_t recno() const override { return recno_; }
+
+private:
+    Table& table_;
+    const Record& rec_;
+    uint32_t recno_;
+};
+
+class CompoundIndex : public TableIndex {
+public:
+    struct Tag {
+        cdx::TagHeader header;
+        cdx::KeyType type;
+        Expr key;
+        std::optional<Expr> filter;
+        std::string what;     // "file.cdx, tag NAME" for messages
+        std::string problem;  // why the tag can not be maintained, empty when it can
+        std::optional<cdx::KeyPlan> plan;  // fast path for plain concatenations
+    };
+
+    // Opens an existing file. Tags whose expression does not compile or does not match
+    // the key length make the open fail unless the table is read-only.
+    static std::unique_ptr<CompoundIndex> open(Table& table, const std::filesystem::path& cdx);
+    // Creates an empty file (replacing any old one) and sets the table's header flag.
+    static std::unique_ptr<CompoundIndex> create(Table& table, const std::filesystem::path& cdx);
+    ~CompoundIndex() override;
+
+    const std::filesystem::path& path() const;
+    cdx::File& file() { return *file_; }
+    Table& table() { return table_; }
+
+    // Tags in the order they were created.
+    std::vector<std::string> tagNames() const;
+    const Tag* tag(std::string_view name) const;
+    const std::vector<Tag>& tags() const { return tags_; }
+
+    // Builds tags from the table's records by sorting, one pass for all of them.
+    void createTags(const std::vector<TagSpec>& specs);
+    void createTag(const TagSpec& spec) { createTags({spec}); }
+    void deleteTag(std::string_view name);
+    void deleteAllTags();
+
+    // The key of a record for a tag by evaluating its expression, nullopt when its FOR
+    // clause excludes it.
+    std::optional<std::string> keyOf(const Tag& tag, const Record& rec, uint32_t recno);
+    // Throws when writing rec as recno would break a candidate tag or touch a tag that
+    // can not be maintained. The table's writers call it before writing.
+    void checkWrite(uint32_t recno, const Record& rec);
+
+    // TableIndex
+    void added(uint32_t recno, const Record& rec) override;
+    void changed(uint32_t recno, const Record& before, const Record& after) override;
+    void rebuilt() override;
+    void close() override;
+
+private:
+    CompoundIndex(Table& table, std::unique_ptr<cdx::File> file);
+    void loadTags(bool strict);
+    Tag makeTag(const cdx::TagHeader& h, bool strict);
+    void requireMaintainable(const Tag& t) const;
+    void checkCandidates(uint32_t recno, const Record& rec);
+    // As keyOf, through the tag's plan; subs_ must have been reset for this record.
+    bool keyFor(const Tag& tag, const Record& rec, uint32_t recno, std::string& out);
+    void rebuild(const std::vector<size_t>& which);
+
+    Table& table_;
+    std::unique_ptr<cdx::File> file_;
+    std::vector<Tag> tags_;
+    cdx::SubExprs subs_;
+};
+
+// An ordered walk over one tag. The position is the (key, recno) pair of the current
+// entry, so when the current record's key changes the walk goes on from where it was.
+class TagCursor {
+public:
+    TagCursor(CompoundIndex& index, std::string_view tagName);
+
+    bool first();
+    bool last();
+    bool next();
+    bool prev();
+    // Exact seek finds the first entry in walk order whose key begins with the value's
+    // key; soft seek stays on the entry that would follow it. Returns whether found.
+    bool seek(const Value& v, bool soft = false);
+    bool seekKey(std::string_view key, bool soft = false);
+
+    bool eof() const { return !cur_; }
+    uint32_t recno() const { return cur_ ? cur_->recno : 0; }
+    const std::string& key() const;
+    const CompoundIndex::Tag& tag() const { return *tag_; }
+
+private:
+    cdx::Tree tree();
+    bool set(std::optional<cdx::Entry> e);
+
+    CompoundIndex& index_;
+    const CompoundIndex::Tag* tag_;
+    std::optional<cdx::Entry> cur_;
+};
+
+// A table opened with its structural index attached.
+struct IndexedTable {
+    std::unique_ptr<Table> table;
+    CompoundIndex* index = nullptr;  // owned by the table; null without a structural index
+
+    // The index, created (with the header flag) when the table has none.
+    CompoundIndex& ensureIndex();
+};
+
+// Opens the table and, when its header flag says so, the .cdx of the same name. A
+// missing or damaged index is an Error naming the file.
+IndexedTable openTable(const std::filesystem::path& file, OpenMode mode);
+
+// Drops a table's compound index at the byte level: clears bit 0 of header byte 28
+// (nothing else changes) and deletes the .cdx of the same name beside it. Returns 0,
+// or -1 when the table is missing, can not be opened, or is in use elsewhere (then
+// nothing is changed).
+int remCdx(const std::filesystem::path& table);
+
+}  // namespace tb::xbase

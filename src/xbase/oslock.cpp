@@ -1,0 +1,260 @@
+#include "xbase/oslock.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "xbase/value.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace tb::xbase {
+
+namespace {
+
+[[noreturn]] void fail(const std::filesystem::path& p, const std::string& what) {
+    throw Error(p.string() + ": " + what);
+}
+
+}  // namespace
+
+OsFile::~OsFile() { close(); }
+
+OsFile::OsFile(OsFile&& o) noexcept { *this = std::move(o); }
+
+OsFile& OsFile::operator=(OsFile&& o) noexcept {
+    if (this != &o) {
+        close();
+#ifdef _WIN32
+        handle = o.handle;
+        o.handle = nullptr;
+#else
+        fd = o.fd;
+        o.fd = -1;
+#endif
+        canWrite = o.canWrite;
+        where = std::move(o.where);
+    }
+    return *this;
+}
+
+#ifdef _WIN32
+
+OsFile OsFile::open(const std::filesystem::path& p, FileAccess access, ShareMode share) {
+    OsFile f;
+    DWORD acc = GENERIC_READ | (access == FileAccess::ReadWrite ? GENERIC_WRITE : 0);
+    DWORD sh = share == ShareMode::DenyAll ? 0 : (FILE_SHARE_READ | FILE_SHARE_WRITE);
+    HANDLE h = CreateFileW(p.wstring().c_str(), acc, sh, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        DWORD e = GetLastError();
+        fail(p, e == ERROR_SHARING_VIOLATION ? "file is in use" : "cannot open file");
+    }
+    f.handle = h;
+    f.canWrite = access == FileAccess::ReadWrite;
+    f.where = p;
+    return f;
+}
+
+OsFile OsFile::create(const std::filesystem::path& p) {
+    OsFile f;
+    HANDLE h = CreateFileW(p.wstring().c_str(), GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) fail(p, "cannot create file");
+    f.handle = h;
+    f.canWrite = true;
+    f.where = p;
+    return f;
+}
+
+bool OsFile::isOpen() const { return handle != nullptr; }
+
+void OsFile::close() {
+    if (handle) CloseHandle(static_cast<HANDLE>(handle));
+    handle = nullptr;
+}
+
+static OVERLAPPED at(uint64_t off) {
+    OVERLAPPED ov{};
+    ov.Offset = static_cast<DWORD>(off & 0xFFFFFFFFu);
+    ov.OffsetHigh = static_cast<DWORD>(off >> 32);
+    return ov;
+}
+
+size_t OsFile::readAt(uint64_t off, void* buf, size_t n) const {
+    size_t done = 0;
+    while (done < n) {
+        OVERLAPPED ov = at(off + done);
+        DWORD got = 0;
+        DWORD want = static_cast<DWORD>(std::min<size_t>(n - done, 1u << 30));
+        if (!ReadFile(static_cast<HANDLE>(handle), static_cast<char*>(buf) + done, want, &got,
+                      &ov)) {
+            if (GetLastError() == ERROR_HANDLE_EOF) break;
+            fail(where, "read error");
+        }
+        if (got == 0) break;
+        done += got;
+    }
+    return done;
+}
+
+void OsFile::writeAt(uint64_t off, const void* buf, size_t n) {
+    size_t done = 0;
+    while (done < n) {
+        OVERLAPPED ov = at(off + done);
+        DWORD put = 0;
+        DWORD want = static_cast<DWORD>(std::min<size_t>(n - done, 1u << 30));
+        if (!WriteFile(static_cast<HANDLE>(handle), static_cast<const char*>(buf) + done, want,
+                       &put, &ov) ||
+            put == 0)
+            fail(where, "write error");
+        done += put;
+    }
+}
+
+uint64_t OsFile::size() const {
+    LARGE_INTEGER s;
+    if (!GetFileSizeEx(static_cast<HANDLE>(handle), &s)) fail(where, "cannot get file size");
+    return static_cast<uint64_t>(s.QuadPart);
+}
+
+void OsFile::truncate(uint64_t n) {
+    FILE_END_OF_FILE_INFO info{};
+    info.EndOfFile.QuadPart = static_cast<LONGLONG>(n);
+    if (!SetFileInformationByHandle(static_cast<HANDLE>(handle), FileEndOfFileInfo, &info,
+                                    sizeof info))
+        fail(where, "cannot truncate file");
+}
+
+void OsFile::sync() { FlushFileBuffers(static_cast<HANDLE>(handle)); }
+
+bool OsFile::tryLock(uint64_t off, uint64_t len, bool exclusive) {
+    OVERLAPPED ov = at(off);
+    DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+    return LockFileEx(static_cast<HANDLE>(handle), flags, 0, static_cast<DWORD>(len),
+                      static_cast<DWORD>(len >> 32), &ov) != 0;
+}
+
+void OsFile::unlock(uint64_t off, uint64_t len) {
+    OVERLAPPED ov = at(off);
+    UnlockFileEx(static_cast<HANDLE>(handle), 0, static_cast<DWORD>(len),
+                 static_cast<DWORD>(len >> 32), &ov);
+}
+
+bool OsFile::probeLocked(uint64_t off, uint64_t len) const {
+    OsFile probe = OsFile::open(where, FileAccess::Read);
+    if (!probe.tryLock(off, len, true)) return true;
+    probe.unlock(off, len);
+    return false;
+}
+
+#else
+
+OsFile OsFile::open(const std::filesystem::path& p, FileAccess access, ShareMode) {
+    OsFile f;
+    int flags = (access == FileAccess::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+    f.fd = ::open(p.c_str(), flags);
+    if (f.fd < 0) fail(p, std::string("cannot open file (") + std::strerror(errno) + ")");
+    f.canWrite = access == FileAccess::ReadWrite;
+    f.where = p;
+    return f;
+}
+
+OsFile OsFile::create(const std::filesystem::path& p) {
+    OsFile f;
+    f.fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (f.fd < 0) fail(p, std::string("cannot create file (") + std::strerror(errno) + ")");
+    f.canWrite = true;
+    f.where = p;
+    return f;
+}
+
+bool OsFile::isOpen() const { return fd >= 0; }
+
+void OsFile::close() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+size_t OsFile::readAt(uint64_t off, void* buf, size_t n) const {
+    size_t done = 0;
+    while (done < n) {
+        ssize_t r =
+            ::pread(fd, static_cast<char*>(buf) + done, n - done, static_cast<off_t>(off + done));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            fail(where, "read error");
+        }
+        if (r == 0) break;
+        done += static_cast<size_t>(r);
+    }
+    return done;
+}
+
+void OsFile::writeAt(uint64_t off, const void* buf, size_t n) {
+    size_t done = 0;
+    while (done < n) {
+        ssize_t r = ::pwrite(fd, static_cast<const char*>(buf) + done, n - done,
+                             static_cast<off_t>(off + done));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            fail(where, std::string("write error (") + std::strerror(errno) + ")");
+        }
+        done += static_cast<size_t>(r);
+    }
+}
+
+uint64_t OsFile::size() const {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) fail(where, "cannot get file size");
+    return static_cast<uint64_t>(st.st_size);
+}
+
+void OsFile::truncate(uint64_t n) {
+    if (::ftruncate(fd, static_cast<off_t>(n)) != 0) fail(where, "cannot truncate file");
+}
+
+void OsFile::sync() { ::fdatasync(fd); }
+
+namespace {
+struct flock range(short type, uint64_t off, uint64_t len) {
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(off);
+    fl.l_len = static_cast<off_t>(len);
+    fl.l_pid = 0;  // required for open-file-description locks
+    return fl;
+}
+}  // namespace
+
+bool OsFile::tryLock(uint64_t off, uint64_t len, bool exclusive) {
+    // A read-only descriptor cannot hold a write lock; such a lock simply fails.
+    struct flock fl = range(exclusive ? F_WRLCK : F_RDLCK, off, len);
+    while (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
+        if (errno != EINTR) return false;
+    }
+    return true;
+}
+
+void OsFile::unlock(uint64_t off, uint64_t len) {
+    struct flock fl = range(F_UNLCK, off, len);
+    ::fcntl(fd, F_OFD_SETLK, &fl);
+}
+
+bool OsFile::probeLocked(uint64_t off, uint64_t len) const {
+    struct flock fl = range(F_WRLCK, off, len);
+    if (::fcntl(fd, F_OFD_GETLK, &fl) != 0) return true;
+    return fl.l_type != F_UNLCK;
+}
+
+#endif
+
+}  // namespace tb::xbase

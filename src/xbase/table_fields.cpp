@@ -1,0 +1,360 @@
+// Field bytes <-> values for every field type of the table format.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "xbase/memo.h"
+#include "xbase/table_impl.h"
+
+namespace tb::xbase {
+
+namespace {
+
+int64_t getLe64(const unsigned char* p) {
+    uint64_t v = 0;
+    for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
+    return static_cast<int64_t>(v);
+}
+
+void putLe64(unsigned char* p, uint64_t v) {
+    for (int i = 0; i < 8; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+uint32_t memoPointer(const Table::Impl& d, const std::string& rec, const FieldDef& f) {
+    const char* p = rec.data() + f.offset;
+    if (f.length == 4) return getLe32(reinterpret_cast<const unsigned char*>(p));
+    // Older tables: ten ASCII digits, right-aligned, blanks when empty.
+    uint64_t v = 0;
+    bool any = false;
+    for (size_t i = 0; i < f.length; ++i) {
+        char c = p[i];
+        if (c >= '0' && c <= '9') {
+            v = v * 10 + static_cast<uint64_t>(c - '0');
+            any = true;
+        } else if (c != ' ' && c != '\0') {
+            d.fail("memo pointer of field " + f.name + " is not a number");
+        }
+    }
+    if (!any) return 0;
+    if (v > 0xFFFFFFFFu) d.fail("memo pointer of field " + f.name + " is too large");
+    return static_cast<uint32_t>(v);
+}
+
+void putMemoPointer(std::string& rec, const FieldDef& f, uint32_t block) {
+    char* p = rec.data() + f.offset;
+    if (f.length == 4) {
+        putLe32(reinterpret_cast<unsigned char*>(p), block);
+        return;
+    }
+    if (block == 0) {
+        std::fill_n(p, f.length, ' ');
+        return;
+    }
+    std::string digits = std::to_string(block);
+    std::fill_n(p, f.length, ' ');
+    size_t n = std::min<size_t>(digits.size(), f.length);
+    std::memcpy(p + f.length - n, digits.data() + digits.size() - n, n);
+}
+
+[[noreturn]] void mismatch(const Table::Impl& d, const FieldDef& f) {
+    d.fail("value of the wrong type for field " + f.name + " (" + std::string(1, f.type) + ")");
+}
+
+// Faster than Date::parseDtos for scans; the same result (empty date for junk).
+Date parseDate(const char* p) {
+    int v = 0;
+    for (int i = 0; i < 8; ++i) {
+        unsigned c = static_cast<unsigned char>(p[i]) - '0';
+        if (c > 9) return Date{};
+        v = v * 10 + static_cast<int>(c);
+    }
+    int y = v / 10000, m = v / 100 % 100, dd = v % 100;
+    static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y == 0 || m < 1 || m > 12 || dd < 1 || dd > kDays[m - 1]) return Date{};
+    if (m == 2 && dd == 29 && !(y % 4 == 0 && (y % 100 != 0 || y % 400 == 0))) return Date{};
+    return Date::fromYmd(y, m, dd);
+}
+
+// The common N/F form ("  -12.50", blanks) straight to units at the field's decimals.
+// Returns false for anything else (junk, more decimals than the field, overflow).
+bool parseNumberFast(const char* p, size_t n, int dec, Decimal& out) {
+    size_t i = 0;
+    while (i < n && p[i] == ' ') ++i;
+    bool neg = false;
+    if (i < n && p[i] == '-') {
+        neg = true;
+        ++i;
+    }
+    int64_t units = 0;
+    int digits = 0, frac = -1;
+    for (; i < n; ++i) {
+        char c = p[i];
+        if (c >= '0' && c <= '9') {
+            if (++digits > 18) return false;
+            units = units * 10 + (c - '0');
+            if (frac >= 0) ++frac;
+        } else if (c == '.' && frac < 0) {
+            frac = 0;
+        } else {
+            break;
+        }
+    }
+    for (; i < n; ++i)
+        if (p[i] != ' ') return false;
+    if (frac < 0) frac = 0;
+    if (frac > dec) return false;
+    for (; frac < dec; ++frac) {
+        if (++digits > 18) return false;
+        units *= 10;
+    }
+    out = Decimal{neg ? -units : units, dec};
+    return true;
+}
+
+}  // namespace
+
+Value decodeField(Table::Impl& d, const std::string& rec, int fi) {
+    Value v;
+    decodeInto(d, rec, fi, v);
+    return v;
+}
+
+void decodeInto(Table::Impl& d, const std::string& rec, int fi, Value& out) {
+    const FieldDef& f = d.fields[static_cast<size_t>(fi)];
+    if (f.nullBit >= 0 && d.nullBit(rec, f.nullBit)) {
+        out = Value::null();
+        return;
+    }
+    const char* p = rec.data() + f.offset;
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    switch (f.type) {
+        case 'C':
+            out.assignText(std::string_view(p, f.length));
+            return;
+        case 'V':
+        case 'Q': {
+            size_t n = f.length;
+            if (f.lengthBit >= 0 && d.nullBit(rec, f.lengthBit))
+                n = std::min<size_t>(u[f.length - 1], f.length - 1u);
+            out.assignText(std::string_view(p, n),
+                           f.type == 'V' ? Value::Kind::Text : Value::Kind::Binary);
+            return;
+        }
+        case 'N':
+        case 'F': {
+            Decimal v;
+            if (!Decimal::parse(std::string_view(p, f.length), v)) v = Decimal{};
+            // Widen to the field's decimals unless that would overflow the units.
+            if (v.scale < f.decimals) {
+                int64_t lim = INT64_MAX;
+                for (int k = v.scale; k < f.decimals; ++k) lim /= 10;
+                if (v.units > lim || v.units < -lim) {
+                    out = Value::number(v);
+                    return;
+                }
+            }
+            out = Value::number(v.rescaled(f.decimals));
+            return;
+        }
+        case 'D':
+            out = Value::date(parseDate(p));
+            return;
+        case 'L':
+            out = Value::logical(*p == 'T' || *p == 't' || *p == 'Y' || *p == 'y');
+            return;
+        case 'I':
+            out = Value::integer(static_cast<int32_t>(getLe32(u)));
+            return;
+        case 'Y':
+            out = Value::currency(Currency{getLe64(u)});
+            return;
+        case 'T': {
+            DateTime t{static_cast<int32_t>(getLe32(u)), static_cast<int32_t>(getLe32(u + 4))};
+            if (t.jdn == 0) t.ms = 0;
+            out = Value::datetime(t);
+            return;
+        }
+        case 'B': {
+            double v;
+            uint64_t bits = static_cast<uint64_t>(getLe64(u));
+            std::memcpy(&v, &bits, 8);
+            out = Value::dbl(v);
+            return;
+        }
+        case 'M':
+        case 'G':
+        case 'W':
+        case 'P': {
+            uint32_t block = memoPointer(d, rec, f);
+            bool binaryField = f.type != 'M';
+            if (block == 0) {
+                out.assignText({}, binaryField ? Value::Kind::Binary : Value::Kind::Text);
+                return;
+            }
+            if (!d.memo) d.fail("field " + f.name + " needs a memo file");
+            MemoValue m = d.memo->read(block);
+            if (!binaryField && m.type == memotype::Text)
+                out = Value::text(std::move(m.data));
+            else
+                out = Value::binary(std::move(m.data));
+            return;
+        }
+        default:
+            d.fail("field " + f.name + " of type '" + std::string(1, f.type) + "' cannot be read");
+    }
+}
+
+void decodeAll(Table::Impl& d, const std::string& rec, std::vector<Value>& out) {
+    out.resize(d.fields.size());
+    const char* base = rec.data();
+    for (int i : d.plainC) {
+        const FieldDef& f = d.fields[static_cast<size_t>(i)];
+        out[static_cast<size_t>(i)].assignText(std::string_view(base + f.offset, f.length));
+    }
+    for (int i : d.plainD)
+        out[static_cast<size_t>(i)] =
+            Value::date(parseDate(base + d.fields[static_cast<size_t>(i)].offset));
+    for (int i : d.plainN) {
+        const FieldDef& f = d.fields[static_cast<size_t>(i)];
+        Decimal v;
+        if (parseNumberFast(base + f.offset, f.length, f.decimals, v)) {
+            out[static_cast<size_t>(i)] = Value::number(v);
+        } else {
+            decodeInto(d, rec, i, out[static_cast<size_t>(i)]);
+        }
+    }
+    for (int i : d.general) decodeInto(d, rec, i, out[static_cast<size_t>(i)]);
+}
+
+void encodeField(Table::Impl& d, std::string& rec, int fi, const Value& v) {
+    const FieldDef& f = d.fields[static_cast<size_t>(fi)];
+    if (v.isNull()) {
+        if (f.nullBit < 0) {
+            std::copy_n(d.blank.begin() + f.offset, f.length, rec.begin() + f.offset);
+            return;
+        }
+        if (f.type == 'M' || f.type == 'G' || f.type == 'W') {
+            // The old memo blocks are orphaned; only a pack reclaims them.
+        }
+        std::copy_n(d.blank.begin() + f.offset, f.length, rec.begin() + f.offset);
+        d.setNullBit(rec, f.nullBit, true);
+        return;
+    }
+    d.setNullBit(rec, f.nullBit, false);
+    char* p = rec.data() + f.offset;
+    auto* u = reinterpret_cast<unsigned char*>(p);
+    using K = Value::Kind;
+    switch (f.type) {
+        case 'C': {
+            if (v.kind() != K::Text && v.kind() != K::Binary) mismatch(d, f);
+            const std::string& s = v.asText();
+            size_t n = std::min<size_t>(s.size(), f.length);
+            std::memcpy(p, s.data(), n);
+            std::fill(p + n, p + f.length, ' ');
+            return;
+        }
+        case 'V':
+        case 'Q': {
+            if (v.kind() != K::Text && v.kind() != K::Binary) mismatch(d, f);
+            std::string s = v.asText();
+            if (f.type == 'V') {
+                while (!s.empty() && s.back() == ' ') s.pop_back();
+            }
+            size_t n = std::min<size_t>(s.size(), f.length);
+            std::memcpy(p, s.data(), n);
+            std::fill(p + n, p + f.length, f.type == 'V' ? ' ' : '\0');
+            if (n < f.length) {
+                u[f.length - 1] = static_cast<unsigned char>(n);
+                d.setNullBit(rec, f.lengthBit, true);
+            } else {
+                d.setNullBit(rec, f.lengthBit, false);
+            }
+            return;
+        }
+        case 'N':
+        case 'F': {
+            if (!v.isNumeric()) mismatch(d, f);
+            std::string s = v.asDecimal().rescaled(f.decimals).format(f.length, f.decimals);
+            if (s.size() != f.length || s.find('*') != std::string::npos)
+                d.fail("value " + v.asDecimal().toString() + " does not fit field " + f.name +
+                       " (" + std::to_string(f.length) + "," + std::to_string(f.decimals) + ")");
+            std::memcpy(p, s.data(), f.length);
+            return;
+        }
+        case 'D': {
+            if (v.kind() != K::Date && v.kind() != K::DateTime) mismatch(d, f);
+            std::memcpy(p, v.asDate().dtos().data(), 8);
+            return;
+        }
+        case 'L':
+            if (v.kind() != K::Logical) mismatch(d, f);
+            *p = v.asLogical() ? 'T' : 'F';
+            return;
+        case 'I': {
+            if (!v.isNumeric()) mismatch(d, f);
+            int64_t i;
+            if (v.kind() == K::Integer) {
+                i = v.asInteger();
+            } else {
+                i = v.asDecimal().rescaled(0).units;
+                if (i < INT32_MIN || i > INT32_MAX)
+                    d.fail("value does not fit integer field " + f.name);
+            }
+            putLe32(u, static_cast<uint32_t>(static_cast<int32_t>(i)));
+            return;
+        }
+        case 'Y': {
+            if (!v.isNumeric()) mismatch(d, f);
+            int64_t units =
+                v.kind() == K::Currency ? v.asCurrency().units : v.asDecimal().rescaled(4).units;
+            putLe64(u, static_cast<uint64_t>(units));
+            return;
+        }
+        case 'T': {
+            DateTime t;
+            if (v.kind() == K::DateTime)
+                t = v.asDateTime();
+            else if (v.kind() == K::Date)
+                t = DateTime{v.asDate().jdn, 0};
+            else
+                mismatch(d, f);
+            putLe32(u, static_cast<uint32_t>(t.jdn));
+            putLe32(u + 4, static_cast<uint32_t>(t.jdn ? t.ms : 0));
+            return;
+        }
+        case 'B': {
+            if (!v.isNumeric()) mismatch(d, f);
+            double x = v.asDouble();
+            uint64_t bits;
+            std::memcpy(&bits, &x, 8);
+            putLe64(u, bits);
+            return;
+        }
+        case 'M':
+        case 'G':
+        case 'W': {
+            if (v.kind() != K::Text && v.kind() != K::Binary) mismatch(d, f);
+            if (!d.memo) d.fail("field " + f.name + " needs a memo file");
+            d.requireWritable();
+            uint32_t type = f.type == 'G'                          ? memotype::Object
+                            : v.kind() == K::Text && f.type == 'M' ? memotype::Text
+                                                                   : memotype::Binary;
+            uint32_t old = 0;
+            try {
+                old = memoPointer(d, rec, f);
+            } catch (const Error&) {
+                old = 0;
+            }
+            uint32_t block = d.memo->write(old, type, v.asText());
+            putMemoPointer(rec, f, block);
+            return;
+        }
+        default:
+            d.fail("field " + f.name + " of type '" + std::string(1, f.type) +
+                   "' cannot be written");
+    }
+}
+
+}  // namespace tb::xbase

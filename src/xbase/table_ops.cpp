@@ -1,0 +1,184 @@
+// Operations over whole tables: pack, zap, copy and append from another table.
+#include <algorithm>
+#include <cstring>
+
+#include "xbase/codepage.h"
+#include "xbase/memo.h"
+#include "xbase/table_impl.h"
+
+namespace tb::xbase {
+
+namespace {
+
+bool isMemo(char t) { return t == 'M' || t == 'G' || t == 'W'; }
+
+}  // namespace
+
+void Table::pack() {
+    d->requireExclusive("pack");
+    d->flushPending();
+    const uint32_t n = d->count;
+    std::unique_ptr<MemoFile> fresh;
+    std::filesystem::path tmpMemo;
+    if (d->memo) {
+        tmpMemo = d->memo->path();
+        tmpMemo += ".pack";
+        fresh = MemoFile::create(tmpMemo, static_cast<uint16_t>(d->memo->blockSize()));
+    }
+    uint32_t out = 0;
+    try {
+        Record rec;
+        for (uint32_t r = 1; r <= n; ++r) {
+            rec = read(r);
+            if (rec.deleted()) continue;
+            if (fresh) {
+                // Live memo values move to the fresh file in record order.
+                for (size_t i = 0; i < d->fields.size(); ++i) {
+                    const FieldDef& f = d->fields[i];
+                    if (!isMemo(f.type)) continue;
+                    if (f.nullBit >= 0 && d->nullBit(rec.bytes, f.nullBit)) {
+                        // A null memo keeps no block in the packed file.
+                        std::copy_n(d->blank.begin() + f.offset, f.length,
+                                    rec.bytes.begin() + f.offset);
+                        continue;
+                    }
+                    Value v = get(rec, static_cast<int>(i));
+                    uint32_t old = 0;
+                    if (f.length == 4)
+                        old =
+                            getLe32(reinterpret_cast<unsigned char*>(rec.bytes.data()) + f.offset);
+                    uint32_t type = 0;
+                    if (old) type = d->memo->read(old).type;
+                    uint32_t nb = fresh->appendPrivate(type, v.asText());
+                    if (f.length == 4) {
+                        putLe32(reinterpret_cast<unsigned char*>(rec.bytes.data()) + f.offset, nb);
+                    } else {
+                        std::string digits = nb ? std::to_string(nb) : std::string();
+                        std::fill_n(rec.bytes.begin() + f.offset, f.length, ' ');
+                        std::copy(digits.begin(), digits.end(),
+                                  rec.bytes.begin() + f.offset + f.length - digits.size());
+                    }
+                }
+            }
+            ++out;
+            if (out != r || fresh) d->writeRaw(out, rec.bytes);
+        }
+    } catch (...) {
+        if (fresh) {
+            fresh.reset();
+            std::error_code ec;
+            std::filesystem::remove(tmpMemo, ec);
+        }
+        throw;
+    }
+    if (fresh) {
+        d->memo->replaceWith(*fresh);
+        fresh.reset();
+        std::error_code ec;
+        std::filesystem::remove(tmpMemo, ec);
+    }
+    d->count = out;
+    d->file.truncate(d->recordOffset(out + 1));
+    d->file.writeAt(d->recordOffset(out + 1), "\x1A", 1);
+    d->writeCountAndDate();
+    d->modified = true;
+    if (d->index) d->index->rebuilt();
+}
+
+void Table::zap() {
+    d->requireExclusive("zap");
+    d->pending.clear();
+    d->count = 0;
+    d->file.truncate(d->hl);
+    d->file.writeAt(d->hl, "\x1A", 1);
+    d->writeCountAndDate();
+    if (d->memo) d->memo->clear();
+    d->modified = true;
+    if (d->index) d->index->rebuilt();
+}
+
+void Table::copyTo(const std::filesystem::path& dest, const std::vector<std::string>& fieldNames,
+                   CreateOptions opts, bool skipDeleted) {
+    std::vector<int> src;
+    if (fieldNames.empty()) {
+        for (size_t i = 0; i < d->fields.size(); ++i) src.push_back(static_cast<int>(i));
+    } else {
+        for (const std::string& n : fieldNames) {
+            int i = fieldIndex(n);
+            if (i < 0) d->fail("no field named " + n);
+            src.push_back(i);
+        }
+    }
+    std::vector<FieldDef> defs;
+    for (int i : src) {
+        FieldDef f = d->fields[static_cast<size_t>(i)];
+        f.offset = 0;
+        f.nullBit = f.lengthBit = -1;
+        if (opts.variant != Variant::Current) f.flags = 0;
+        defs.push_back(f);
+    }
+    if (opts.codePage == CreateOptions{}.codePage) opts.codePage = codePage();
+    auto out = Table::create(dest, defs, opts);
+    // Counters carry over: the copy goes on numbering where this table stands.
+    Impl& o = *out->d;
+    for (size_t k = 0; k < o.fields.size(); ++k) {
+        FieldDef& f = o.fields[k];
+        if (!(f.flags & fieldflag::AutoInc)) continue;
+        const FieldDef& s = d->fields[static_cast<size_t>(src[k])];
+        f.autoNext = s.autoNext;
+        unsigned char c[4];
+        putLe32(c, static_cast<uint32_t>(f.autoNext));
+        o.file.writeAt(o.descPos[k] + 19, c, 4);
+    }
+    flush();
+    uint32_t n = recordCount();
+    for (uint32_t r = 1; r <= n; ++r) {
+        Record rec = read(r);
+        if (skipDeleted && rec.deleted()) continue;
+        Record nr = out->blankRecord();
+        nr.bytes[0] = rec.bytes[0];
+        for (size_t k = 0; k < src.size(); ++k) out->set(nr, static_cast<int>(k), get(rec, src[k]));
+        o.appendRaw(std::move(nr.bytes), false);
+    }
+    out->close();
+}
+
+uint32_t Table::appendFrom(Table& src, bool skipDeleted) {
+    d->requireWritable();
+    // Pairs (our field, their field) matched by name.
+    std::vector<std::pair<int, int>> pairs;
+    for (size_t i = 0; i < d->fields.size(); ++i) {
+        int j = src.fieldIndex(d->fields[i].name);
+        if (j >= 0 && !(d->fields[i].flags & fieldflag::AutoInc))
+            pairs.emplace_back(static_cast<int>(i), j);
+    }
+    uint32_t added = 0;
+    uint32_t n = src.recordCount();
+    for (uint32_t r = 1; r <= n; ++r) {
+        Record rec = src.read(r);
+        if (skipDeleted && rec.deleted()) continue;
+        Record nr = blankRecord();
+        nr.bytes[0] = rec.bytes[0];
+        for (auto [mine, theirs] : pairs) {
+            Value v = src.get(rec, theirs);
+            const FieldDef& tf = src.fields()[static_cast<size_t>(theirs)];
+            if (v.isText() && src.codePage() != codePage() && !(tf.flags & fieldflag::Binary)) {
+                // Same characters, our code page.
+                v = Value::text(fromUtf8(toUtf8(v.asText(), src.codePage()), codePage()));
+            }
+            try {
+                set(nr, mine, v);
+            } catch (const Error&) {
+                // A value this field cannot hold (other type, too wide) leaves it blank.
+                Record blank = blankRecord();
+                const FieldDef& f = d->fields[static_cast<size_t>(mine)];
+                std::copy_n(blank.bytes.begin() + f.offset, f.length, nr.bytes.begin() + f.offset);
+            }
+        }
+        append(std::move(nr));
+        ++added;
+    }
+    return added;
+}
+
+}  // namespace tb::xbase

@@ -1,0 +1,132 @@
+#include "data/counter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "support.h"
+
+namespace tb::data::test {
+namespace {
+
+struct IncCase {
+    const char* last;
+    const char* next;
+};
+
+class Incnum : public ::testing::TestWithParam<IncCase> {};
+
+TEST_P(Incnum, KeepsWidthBlanksAndZeros) { EXPECT_EQ(incnum(GetParam().last), GetParam().next); }
+
+INSTANTIATE_TEST_SUITE_P(WorkedCases, Incnum,
+                         ::testing::Values(IncCase{"0099", "0100"}, IncCase{"  99", " 100"},
+                                           IncCase{"  0100", "  0101"}, IncCase{"123", "124"},
+                                           IncCase{"A12", "001"},
+                                           IncCase{"0100      ", "0101"},  // trailing blanks
+                                           IncCase{"99", "100"},           // grows past width
+                                           IncCase{"", "1"}));
+
+TEST(NextNumber, StoredTextIsTheNumberToUse) {
+    std::string stored = std::string(17, ' ') + "101";
+    NextNumber n = nextNumberRule(stored);
+    EXPECT_EQ(n.use, stored);
+    EXPECT_EQ(n.stored, std::string(17, ' ') + "102");
+    EXPECT_EQ(nextNumberRule("99999999999999999999").stored, "100000000000000000000")
+        << "twenty digits do not overflow";
+    NextNumber blank = nextNumberRule(std::string(20, ' '));
+    EXPECT_EQ(blank.use, std::string(19, ' ') + "1") << "a blank counter never gives a blank ID";
+    EXPECT_EQ(blank.stored, std::string(19, ' ') + "2");
+}
+
+std::shared_ptr<MemoryStore> counterStore(std::string next, std::string last) {
+    auto s = std::make_shared<MemoryStore>(
+        "signnum",
+        std::vector<FieldDef>{xbase::field("NEXTNUM", 'C', 20), xbase::field("LASTSIGN", 'C', 20)});
+    s->append({txt(std::move(next)), txt(std::move(last))});
+    return s;
+}
+
+TEST(Counter, DrawsAndStoresUnderTheLock) {
+    auto s = counterStore(std::string(17, ' ') + "101", "0099");
+    EXPECT_EQ(drawNextNumber(*s, "nextnum"), std::string(17, ' ') + "101");
+    EXPECT_EQ(drawNextNumber(*s, "nextnum"), std::string(17, ' ') + "102");
+    EXPECT_EQ(drawIncnum(*s, "lastsign"), padRight("0100", 20));
+    EXPECT_EQ(drawIncnum(*s, "lastsign"), padRight("0101", 20));
+    EXPECT_EQ(s->read(1).values[1], txt(padRight("0101", 20)));
+}
+
+TEST(Counter, NumericCounterHandsOutTheStoredNumber) {
+    auto s = std::make_shared<MemoryStore>("rdrec",
+                                           std::vector<FieldDef>{xbase::field("RECNUM", 'N', 10)});
+    s->append({num(120)});
+    EXPECT_EQ(drawNumber(*s, "recnum"), (Decimal{120, 0}));
+    EXPECT_EQ(s->read(1).values[0], num(121));
+}
+
+TEST(Counter, NoNumberWhenTheLockFails) {
+    auto s = counterStore(std::string(17, ' ') + "101", "0099");
+    s->holdForeignLock(1, true);
+    ScriptedPrompts p;
+    const char* msg = "CAN NOT ASSIGN SIGN MAINTENANCE NUMBER-TRY AGAIN";
+    EXPECT_EQ(drawNextNumber(*s, "nextnum", &p, msg), std::nullopt);
+    EXPECT_EQ(drawIncnum(*s, "lastsign", &p), std::nullopt);
+    EXPECT_EQ(p.waits, std::vector<std::string>{msg});
+    EXPECT_EQ(s->read(1).values[0], txt(std::string(17, ' ') + "101")) << "counter unchanged";
+}
+
+// N processes each drawing M numbers from one shared counter get N x M distinct,
+// consecutive numbers. A failed lock hands out nothing; the caller tries again.
+TEST(Counter, ProcessesDrawDistinctConsecutiveNumbers) {
+    constexpr int kProcs = 4, kEach = 40;
+    TempDir dir;
+    makeTable(dir / "signnum.dbf",
+              {xbase::field("NEXTNUM", 'C', 20), xbase::field("LASTSIGN", 'C', 20)},
+              {{txt(std::string(19, ' ') + "1"), txt("000000")}});
+    Pipe results;
+    std::vector<pid_t> kids;
+    for (int k = 0; k < kProcs; ++k)
+        kids.push_back(spawn([&] {
+            auto store = ownStore(dir / "signnum.dbf");
+            for (int i = 0; i < kEach;) {
+                bool second = i % 2 == 1;
+                auto n =
+                    second ? drawIncnum(*store, "lastsign") : drawNextNumber(*store, "nextnum");
+                if (!n) continue;
+                std::string line = (second ? "L" : "N") + trim(*n) + "\n";
+                if (::write(results.fd[1], line.data(), line.size()) !=
+                    static_cast<ssize_t>(line.size()))
+                    return 2;
+                ++i;
+            }
+            return 0;
+        }));
+    for (pid_t k : kids) EXPECT_EQ(waitChild(k), 0);
+    ::close(results.fd[1]);
+    results.fd[1] = -1;
+    std::string all;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(results.fd[0], buf, sizeof buf)) > 0;) all.append(buf, n);
+    std::set<long> next, last;
+    size_t lines = 0;
+    for (size_t at = 0; at < all.size();) {
+        size_t nl = all.find('\n', at);
+        std::string l = all.substr(at, nl - at);
+        (l[0] == 'N' ? next : last).insert(std::stol(l.substr(1)));
+        at = nl + 1;
+        ++lines;
+        if (l[0] == 'L') {
+            EXPECT_EQ(l.size(), 7u) << "six digits with leading zeros: " << l;
+        }
+    }
+    EXPECT_EQ(lines, static_cast<size_t>(kProcs * kEach));
+    ASSERT_EQ(next.size(), static_cast<size_t>(kProcs * kEach / 2)) << "no number twice";
+    ASSERT_EQ(last.size(), static_cast<size_t>(kProcs * kEach / 2));
+    EXPECT_EQ(*next.begin(), 1);
+    EXPECT_EQ(*next.rbegin(), kProcs * kEach / 2);
+    EXPECT_EQ(*last.begin(), 1);
+    EXPECT_EQ(*last.rbegin(), kProcs * kEach / 2);
+}
+
+}  // namespace
+}  // namespace tb::data::test

@@ -1,0 +1,171 @@
+#include "data/query.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "data/session.h"
+#include "support.h"
+
+namespace tb::data::test {
+namespace {
+
+std::vector<FieldDef> signFields() {
+    return {xbase::field("ROUTE_NO", 'C', 7), xbase::field("ROAD_NAME", 'C', 12),
+            xbase::field("RDATE", 'D', 8), xbase::field("COST", 'N', 6, 2)};
+}
+
+std::shared_ptr<MemoryStore> signs() {
+    auto s = std::make_shared<MemoryStore>("sign", signFields());
+    Date d = Date::fromYmd(2025, 5, 1);
+    s->append({txt("R2"), txt("ASPHALT"), Value::date(d), num(1250, 2)});
+    s->append({txt("R1"), txt("AS"), Value::date(Date{}), num(325, 2)});
+    s->append({txt("R3"), txt("O'BRIEN RD"), Value::date(d), num(99999, 2)});
+    s->append({txt("R1"), txt("ASH"), Value::date(Date{}), num(100, 2)});
+    s->append({txt("R9"), txt("zeta"), Value::date(d), num(0, 2)});
+    return s;
+}
+
+std::vector<std::string> column(const std::shared_ptr<MemoryStore>& rows, int field) {
+    std::vector<std::string> out;
+    for (uint32_t r = 1; r <= rows->count(); ++r)
+        out.push_back(trimRight(rows->read(r).values[field].asText()));
+    return out;
+}
+
+struct CompareCase {
+    TextCompare how;
+    std::vector<std::string> selected;
+};
+
+class RangeComparison : public ::testing::TestWithParam<CompareCase> {};
+
+TEST_P(RangeComparison, FromAsToAs) {
+    Session s;
+    SelectSpec q;
+    q.source = &s.open("sign", signs());
+    q.where.range({"road_name", txt("AS"), txt("AS"), GetParam().how});
+    q.orderBy = {{"road_name"}};
+    EXPECT_EQ(column(selectRows(q), 1), GetParam().selected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Comparisons, RangeComparison,
+                         ::testing::Values(CompareCase{TextCompare::Full, {"AS"}},
+                                           CompareCase{TextCompare::Exact, {"AS"}},
+                                           CompareCase{TextCompare::Shorter,
+                                                       {"AS", "ASH", "ASPHALT"}}),
+                         [](const auto& i) {
+                             return std::string(i.param.how == TextCompare::Full    ? "Full"
+                                                : i.param.how == TextCompare::Exact ? "Exact"
+                                                                                    : "Shorter");
+                         });
+
+TEST(Query, DefaultsDatesApostrophesAndOrder) {
+    Session s;
+    Cursor& sign = s.open("sign", signs());
+    const auto& f = sign.fields();
+    auto [from, to] = rangeDefaults(f[1]);
+    EXPECT_EQ(from, txt(std::string(12, ' ')));
+    EXPECT_EQ(to, txt(std::string(12, 'Z')));
+    EXPECT_EQ(rangeDefaults(f[3]).second, num(99999, 2)) << "999.99 for a 6,2 field";
+
+    auto [dFrom, dTo] = rangeDefaults(f[2]);
+    SelectSpec all;
+    all.source = &sign;
+    all.where.range({"road_name", from, to})
+        .range({"rdate", dFrom, dTo})
+        .range({"cost", rangeDefaults(f[3]).first, rangeDefaults(f[3]).second});
+    EXPECT_EQ(selectRows(all)->count(), 4u) << "lower case sorts after Z; empty dates pass";
+
+    SelectSpec dated = all;
+    dated.where = Selection().range({"rdate", Value::date(Date::fromYmd(2000, 1, 1)), dTo});
+    EXPECT_EQ(selectRows(dated)->count(), 3u) << "a From date shuts out the empty dates";
+
+    SelectSpec quote;
+    quote.source = &sign;
+    quote.where.range({"road_name", txt("O'BRIEN"), txt("O'BRIEN RD")});
+    EXPECT_EQ(column(selectRows(quote), 1), std::vector<std::string>{"O'BRIEN RD"})
+        << "an apostrophe is just a character";
+
+    SelectSpec ordered;
+    ordered.source = &sign;
+    ordered.columns = {"route_no", "cost"};
+    ordered.orderBy = {{"route_no"}, {"cost", true}};
+    auto rows = selectRows(ordered);
+    EXPECT_EQ(column(rows, 0), (std::vector<std::string>{"R1", "R1", "R2", "R3", "R9"}));
+    EXPECT_EQ(rows->read(1).values[1], num(325, 2));
+    EXPECT_EQ(rows->fields().size(), 2u);
+}
+
+TEST(Query, RangeOnTheOrderMatchesTheFullScan) {
+    Session s;
+    Cursor& sign = s.open("sign", signs());
+    sign.go(3);
+    Range r{"route_no", txt("R1"), txt("R2")};
+    SelectSpec scan;
+    scan.source = &sign;
+    scan.where.range(r);
+    auto byScan = selectRows(scan);
+    sign.setOrder("route_no", fieldKey({"route_no"}));
+    SelectSpec tag;
+    tag.source = &sign;
+    tag.orderRange = r;
+    auto byTag = selectRows(tag);
+    EXPECT_EQ(column(byTag, 0), (std::vector<std::string>{"R1", "R1", "R2"}));
+    EXPECT_EQ(byScan->count(), byTag->count());
+    EXPECT_EQ(sign.recno(), 3) << "the source stays where it stood";
+}
+
+TEST(Query, JoinsAndTotals) {
+    Session s;
+    Cursor& sign = s.open("sign", signs());
+    auto routes = std::make_shared<MemoryStore>(
+        "rdmast",
+        std::vector<FieldDef>{xbase::field("ROUTE_NO", 'C', 7), xbase::field("TWP", 'C', 3)});
+    routes->append({txt("R1"), txt("AAA")});
+    routes->append({txt("R2"), txt("BBB")});
+    Cursor& rd = s.open("rdmast", routes);
+    rd.setOrder("route_no", fieldKey({"route_no"}));
+    SelectSpec q;
+    q.source = &sign;
+    q.columns = {"route_no", "road_name"};
+    q.joins.push_back(
+        {&rd, [](const Cursor& c) { return c.get("route_no"); }, {"twp", "route_no"}});
+    auto rows = selectRows(q);
+    EXPECT_EQ(rows->fields()[3].name, "ROUTE_NO_b");
+    EXPECT_EQ(column(rows, 2), (std::vector<std::string>{"BBB", "AAA", "", "AAA", ""}));
+    q.joins[0].inner = true;
+    EXPECT_EQ(selectRows(q)->count(), 3u);
+
+    auto totals = groupTotals(sign, {"route_no"}, {"cost"});
+    EXPECT_EQ(column(totals, 0), (std::vector<std::string>{"R1", "R2", "R3", "R9"}));
+    EXPECT_EQ(totals->read(1).values[1].asDecimal(), (Decimal{425, 2}));
+    EXPECT_EQ(totals->read(1).values[2].asDecimal(), (Decimal{2, 0}));
+}
+
+TEST(WorkTables, FreshNamesInTheDataFolderRemovedAfterUse) {
+    TempDir dir;
+    Session s;
+    Cursor& sign = s.open("sign", signs());
+    SelectSpec q;
+    q.source = &sign;
+    q.where.range({"route_no", txt("R1"), txt("R1")});
+    std::filesystem::path first;
+    {
+        auto a = selectIntoWorkTable(q, dir.path());
+        auto b = WorkTable::create(dir.path(), sign.fields());
+        first = a->path();
+        EXPECT_NE(a->path(), b->path());
+        std::string stem = a->path().stem().string();
+        EXPECT_EQ(stem.size(), 8u);
+        EXPECT_EQ(stem[0], '_');
+        EXPECT_EQ(a->path().parent_path(), dir.path());
+        std::ofstream(dir / (stem + ".cdx"));  // an index made for the report
+        auto t = xbase::Table::open(a->path(), xbase::OpenMode::Shared);
+        EXPECT_EQ(t->recordCount(), 2u);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "table, memo and index deleted";
+}
+
+}  // namespace
+}  // namespace tb::data::test

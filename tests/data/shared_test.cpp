@@ -1,0 +1,109 @@
+// Two processes on one data folder: what a save does when the other one holds a record or
+// has changed it since it was read.
+#include <gtest/gtest.h>
+
+#include "data/commit.h"
+#include "data/session.h"
+#include "support.h"
+
+namespace tb::data::test {
+namespace {
+
+class SharedFolder : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* n : {"a.dbf", "b.dbf"})
+            makeTable(dir / n, {xbase::field("CODE", 'C', 6), xbase::field("QTY", 'N', 8, 2)},
+                      {{txt("ONE"), num(100, 2)}, {txt("TWO"), num(200, 2)}});
+    }
+
+    // Opens both tables buffered in a session and changes record 1 of each.
+    void editBoth(Session& s) {
+        for (const char* n : {"a", "b"}) {
+            Cursor& c = s.open(n, ownStore(dir / (std::string(n) + ".dbf")));
+            c.setBuffering(Buffering::Table);
+            c.go(1);
+            c.replace("qty", num(5, 0));
+        }
+    }
+
+    Value stored(const char* table, uint32_t rec, int field) {
+        auto store = ownStore(dir / table);
+        return store->value(store->read(rec), field);
+    }
+
+    TempDir dir;
+};
+
+TEST_F(SharedFolder, RecordHeldByTheOtherProcess) {
+    Pipe locked, done;
+    pid_t child = spawn([&] {
+        auto a = ownStore(dir / "a.dbf");
+        if (!a->lock(1)) return 1;
+        locked.send();
+        done.receive();
+        return 0;
+    });
+    ASSERT_EQ(locked.receive(), 'x');
+    Session s;
+    editBoth(s);
+    ScriptedPrompts p;
+    std::vector<TableOutcome> out;
+    EXPECT_FALSE(UpdateRows(s, &p, {}, &out));
+    done.send();
+    EXPECT_EQ(waitChild(child), 0);
+    EXPECT_EQ(p.messages,
+              (std::vector<std::string>{"Failed to update table: Record in use by another user"}));
+    EXPECT_FALSE(s.cursor("a").hasChanges());
+    EXPECT_EQ(stored("a.dbf", 1, 1), num(100, 2)) << "the held table is reverted";
+    EXPECT_EQ(stored("b.dbf", 1, 1), num(500, 2)) << "the other table still commits";
+}
+
+class SharedConflict : public SharedFolder, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SharedConflict, ChangedSinceReadAsksOncePerTable) {
+    Session s;
+    editBoth(s);
+    s.cursor("a").go(2);
+    s.cursor("a").replace("qty", num(6, 0));
+    // The other workstation changes both edited records of a after they were read.
+    pid_t child = spawn([&] {
+        Session other;
+        Cursor& c = other.open("a", ownStore(dir / "a.dbf"));
+        c.go(1);
+        c.replace("qty", num(7, 0));
+        c.go(2);
+        c.replace("qty", num(8, 0));
+        return 0;
+    });
+    ASSERT_EQ(waitChild(child), 0);
+    ScriptedPrompts p;
+    p.answers = {GetParam()};
+    EXPECT_EQ(UpdateRows(s, &p), GetParam());
+    EXPECT_EQ(p.questions.size(), 1u) << "one question for table a; b was not changed by others";
+    if (GetParam()) {
+        EXPECT_EQ(stored("a.dbf", 1, 1), num(500, 2));
+        EXPECT_EQ(stored("a.dbf", 2, 1), num(600, 2));
+    } else {
+        EXPECT_EQ(stored("a.dbf", 1, 1), num(700, 2)) << "No keeps the other user's values";
+        EXPECT_EQ(stored("a.dbf", 2, 1), num(800, 2));
+    }
+    EXPECT_EQ(stored("b.dbf", 1, 1), num(500, 2)) << "No reverts that table only";
+}
+
+INSTANTIATE_TEST_SUITE_P(Answer, SharedConflict, ::testing::Values(true, false),
+                         [](const auto& i) { return i.param ? "Yes" : "No"; });
+
+TEST_F(SharedFolder, CursorsOnOneFileShareOneTable) {
+    Session s;
+    Cursor& one = s.open("a", dir / "a.dbf");
+    Cursor& two = s.open("a2", dir / "a.dbf");
+    EXPECT_EQ(&one.store(), &two.store());
+    one.go(1);
+    two.go(2);
+    EXPECT_EQ(one.recno(), 1);
+    EXPECT_EQ(two.recno(), 2);
+}
+
+}  // namespace
+}  // namespace tb::data::test

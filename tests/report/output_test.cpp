@@ -1,0 +1,172 @@
+#include "report/output.h"
+
+#include <gtest/gtest.h>
+
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <regex>
+
+#include "report/report_fixture.h"
+
+namespace tb::report {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Records what the form's host was asked for; the printer "dialog" prints to a file.
+class FakeHost : public OutputHost {
+  public:
+    bool acceptPrinter = true;
+    fs::path printTo;
+    int printerDialogs = 0;
+    std::vector<std::string> previews;
+    std::vector<fs::path> opened;
+    int64_t lastProgress = 0;
+
+    bool choosePrinter(QPrinter& printer) override {
+        ++printerDialogs;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(printTo.string()));
+        return acceptPrinter;
+    }
+    void showPreview(const std::string& layoutName,
+                     const std::function<void(QPrinter&)>& paint) override {
+        previews.push_back(layoutName);
+        for (int pass = 0; pass < 2; ++pass) {  // the preview may paint again
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QString::fromStdString(printTo.string()));
+            paint(printer);
+        }
+    }
+    void openDocument(const fs::path& file) override { opened.push_back(file); }
+    void progress(int64_t rows) override { lastProgress = rows; }
+};
+
+class ReportOutputTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        src = testing::laborRows();
+        job.layoutFolder = testing::fixtureDir();
+        job.source = src.get();
+        job.currentFolder = root();
+        host.printTo = root() / "printed.pdf";
+        out.cfcompany = "Tollbrook County Roads";
+    }
+    fs::path root() const { return fs::path(dir.path().toStdString()); }
+    size_t filesIn(const fs::path& folder) const {
+        size_t n = 0;
+        for (const auto& e : fs::recursive_directory_iterator(folder)) n += e.is_regular_file();
+        return n;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<MemorySource> src;
+    ReportJob job;
+    FakeHost host;
+    ReportOutput out;
+};
+
+TEST_F(ReportOutputTest, MakePdfRefusesInvalidNamesAndWritesNothing) {
+    fs::create_directory(root() / "pdffiles");
+    out.ReportFileName = "labor";
+    for (std::string name :
+         {std::string(), std::string("    "), (root() / "missing" / "x.pdf").string(),
+          root().string(), (root() / "pdffiles").string() + "/"}) {
+        out.pdffilename = name;
+        OutputResult r = out.MakePDF(job, host);
+        EXPECT_EQ(r.outcome, Outcome::Refused) << "'" << name << "'";
+        EXPECT_EQ(r.message, "Please Enter a Valid Name of the PDF to Create");
+        EXPECT_TRUE(r.focusPdfName);
+        EXPECT_FALSE(r.closeForm);
+    }
+    EXPECT_EQ(filesIn(root()), 0u);
+    EXPECT_TRUE(host.opened.empty());
+}
+
+TEST_F(ReportOutputTest, MakePdfWritesTheTrimmedNameAndOpensIt) {
+    fs::create_directory(root() / "pdffiles");
+    struct Case {
+        std::string box;
+        fs::path expected;
+    };
+    for (const Case& c : {Case{"  " + (root() / "a.pdf").string() + "  ", root() / "a.pdf"},
+                          Case{"pdffiles\\LABOR.pdf", root() / "pdffiles" / "LABOR.pdf"}}) {
+        out.pdffilename = c.box;
+        out.ReportFileName = " LABOR ";  // layout names ignore case and blanks
+        OutputResult r = out.MakePDF(job, host);
+        ASSERT_EQ(r.outcome, Outcome::Done) << c.box;
+        EXPECT_EQ(r.file, c.expected);
+        EXPECT_TRUE(fs::exists(c.expected));
+        ASSERT_FALSE(host.opened.empty());
+        EXPECT_EQ(host.opened.back(), c.expected);
+        EXPECT_TRUE(std::regex_search(testing::pdfInfo(c.expected),
+                                      std::regex("Creator:\\s+Tollbrook County Roads\n")));
+    }
+    EXPECT_EQ(host.lastProgress, 5);
+}
+
+TEST_F(ReportOutputTest, ExitProducesNothingWhateverCameBefore) {
+    out.pdffilename = (root() / "x.pdf").string();
+    out.prtwhere = "Exit";
+    OutputResult r = out.run("labor", job, host);
+    EXPECT_EQ(r.outcome, Outcome::Nothing);
+    EXPECT_TRUE(r.closeForm);
+    EXPECT_EQ(filesIn(root()), 0u);
+    EXPECT_EQ(host.printerDialogs, 0);
+    EXPECT_TRUE(host.previews.empty());
+    EXPECT_TRUE(host.opened.empty());
+}
+
+TEST_F(ReportOutputTest, TargetsGoToPrinterPreviewPdfAndSheet) {
+    out.prtwhere = "PDF";
+    out.pdffilename = (root() / "r.pdf").string();
+    OutputResult pdf = out.run("labor", job, host);
+    EXPECT_EQ(out.ReportFileName, "labor");
+    EXPECT_EQ(pdf.outcome, Outcome::Done);
+    EXPECT_FALSE(pdf.closeForm);
+    EXPECT_TRUE(fs::exists(root() / "r.pdf"));
+
+    out.prtwhere = "Printer";
+    host.acceptPrinter = false;
+    EXPECT_EQ(out.run("labor", job, host).outcome, Outcome::Cancelled);
+    EXPECT_FALSE(fs::exists(host.printTo));
+    host.acceptPrinter = true;
+    OutputResult printed = out.run("labor", job, host);
+    EXPECT_EQ(printed.outcome, Outcome::Done);
+    EXPECT_EQ(host.printerDialogs, 2);  // the dialog opens on every run
+    EXPECT_NE(testing::pdfText(host.printTo).find("Grand total"), std::string::npos);
+    fs::remove(host.printTo);
+
+    out.prtwhere = "Screen";
+    OutputResult shown = out.run("labor", job, host);
+    EXPECT_EQ(shown.outcome, Outcome::Done);
+    EXPECT_EQ(host.previews, std::vector<std::string>{"labor"});
+    EXPECT_TRUE(testing::inOrder(testing::pdfText(host.printTo), {"J1", "J5", "Jobs: 5"}));
+
+    out.prtwhere = "XLS";
+    out.frx2xls1.rdata = "Signlab";
+    OutputResult sheet = out.run("labor", job, host);
+    EXPECT_EQ(out.frx2xls1.frxname, "LABOR.FRX");
+    EXPECT_EQ(sheet.outcome, Outcome::Done);
+    EXPECT_TRUE(sheet.closeForm);  // "Create XLS File" closes the form
+    EXPECT_EQ(sheet.file, root() / "LABOR.xlsx");
+    EXPECT_TRUE(fs::exists(sheet.file));
+    EXPECT_EQ(host.opened.back(), sheet.file);
+}
+
+TEST_F(ReportOutputTest, MissingLayoutIsAnError) {
+    out.prtwhere = "Screen";
+    EXPECT_THROW(out.run("nosuch", job, host), xbase::Error);
+    EXPECT_TRUE(host.previews.empty());
+}
+
+TEST(PresetPdfName, CurrentFolderThenPdffilesThenFormName) {
+    EXPECT_EQ(presetPdfName("SIGNMAST", "/home/roads/tollbrook"),
+              fs::path("/home/roads/tollbrook/pdffiles/SIGNMAST.pdf").make_preferred().string());
+    EXPECT_EQ(presetPdfName("TOWNSHIP", "/"),
+              fs::path("/pdffiles/TOWNSHIP.pdf").make_preferred().string());
+}
+
+}  // namespace
+}  // namespace tb::report

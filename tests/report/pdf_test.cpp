@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <regex>
+
+#include "report/pdf_output.h"
+#include "report/report.h"
+#include "report/report_fixture.h"
+
+namespace tb::report {
+namespace {
+
+using testing::inOrder;
+
+class PdfReport : public ::testing::Test {
+  protected:
+    std::filesystem::path write(ReportSource& src, RunOptions opt = {}) {
+        Report report(loadLayout(testing::fixtureDir() / "labor.json"), src);
+        std::filesystem::path file = std::filesystem::path(dir.path().toStdString()) / "out.pdf";
+        pages = writePdf(report, file, PdfSettings{"Tollbrook County Roads", "Pdf Output"}, opt);
+        return file;
+    }
+    QTemporaryDir dir;
+    int pages = 0;
+};
+
+TEST_F(PdfReport, GroupsTotalsMemoSplitAndPageNumbers) {
+    auto src = testing::laborRows();
+    int64_t progressed = 0;
+    RunOptions opt;
+    opt.progress = [&](int64_t rows) { progressed = rows; };
+    auto file = write(*src, opt);
+    EXPECT_EQ(progressed, 5);
+    std::string text = testing::pdfText(file);
+    std::vector<std::string> order = {"Labor Report",
+                                      "Road: ELM",
+                                      "Employee: AB",
+                                      "J1",
+                                      "03/01/2026",
+                                      "1.50",
+                                      "short note",
+                                      "Material POST qty 2.000",
+                                      "Material SIGN qty 1.500",
+                                      "J2",
+                                      "Employee total AB",
+                                      "3.75",
+                                      "Employee: CD",
+                                      "J3",
+                                      "Employee total CD",
+                                      "3.00",
+                                      "Road total ELM",
+                                      "6.75",
+                                      "Road: OAK",
+                                      "Employee: AB",
+                                      "J4",
+                                      "0.75"};
+    for (int i = 1; i <= 90; ++i)
+        order.push_back((i < 10 ? "note line 0" : "note line ") + std::to_string(i));
+    for (const char* s : {"J5", "Employee total AB", "1.75", "Road total OAK", "1.75",
+                          "Grand total", "8.50", "Jobs: 5"})
+        order.push_back(s);
+    EXPECT_TRUE(inOrder(text, order));
+
+    // The memo continues on the next page, each line printed once, under a page header.
+    ASSERT_GE(pages, 2);
+    std::vector<std::string> pageTexts;
+    for (size_t at = 0, ff; at < text.size(); at = ff + 1) {
+        ff = text.find('\f', at);
+        if (ff == std::string::npos) ff = text.size();
+        pageTexts.push_back(text.substr(at, ff - at));
+    }
+    ASSERT_GE(pageTexts.size(), 2u);
+    EXPECT_NE(pageTexts[0].find("note line 01"), std::string::npos);
+    EXPECT_EQ(pageTexts[0].find("note line 90"), std::string::npos);
+    EXPECT_NE(pageTexts[1].find("note line 90"), std::string::npos);
+    EXPECT_NE(pageTexts[1].find("Hours"), std::string::npos);
+    EXPECT_EQ(pageTexts[1].find("Labor Report"), std::string::npos);  // title on page 1 only
+    for (int p = 0; p < pages; ++p)
+        EXPECT_NE(pageTexts[static_cast<size_t>(p)].find("Page " + std::to_string(p + 1)),
+                  std::string::npos)
+            << "page " << p + 1;
+    for (const char* once : {"note line 45", "note line 60", "note line 75"}) {
+        size_t first = text.find(once);
+        ASSERT_NE(first, std::string::npos) << once;
+        EXPECT_EQ(text.find(once, first + 1), std::string::npos) << once << " printed twice";
+    }
+}
+
+TEST_F(PdfReport, MetadataNamesCreatorAndSubject) {
+    auto src = testing::laborRows();
+    std::string info = testing::pdfInfo(write(*src));
+    EXPECT_TRUE(std::regex_search(info, std::regex("Creator:\\s+Tollbrook County Roads\n")))
+        << info;
+    EXPECT_TRUE(std::regex_search(info, std::regex("Subject:\\s+Pdf Output\n"))) << info;
+    EXPECT_TRUE(std::regex_search(info, std::regex("Pages:\\s+" + std::to_string(pages) + "\n")))
+        << info;
+    EXPECT_TRUE(std::regex_search(info, std::regex("Encrypted:\\s+no"))) << info;  // all allowed
+}
+
+TEST_F(PdfReport, SummaryOnlyKeepsTotalsWithoutDetailLines) {
+    auto src = testing::laborRows();
+    RunOptions opt;
+    opt.summaryOnly = true;
+    std::string text = testing::pdfText(write(*src, opt));
+    EXPECT_TRUE(inOrder(text, {"Road: ELM", "Employee total AB", "3.75", "Employee total CD",
+                               "3.00", "Road total ELM", "6.75", "Road total OAK", "1.75",
+                               "Grand total", "8.50", "Jobs: 5", "Page 1"}));
+    for (const char* detail : {"J1", "J4", "note line", "Material"})
+        EXPECT_EQ(text.find(detail), std::string::npos) << detail;
+    EXPECT_EQ(pages, 1);
+}
+
+TEST_F(PdfReport, EmptySelectionPrintsAnEmptyReport) {
+    MemorySource empty("signlab", {{"road_name", xbase::Value::Kind::Text, 20, 0},
+                                   {"employee", xbase::Value::Kind::Text, 5, 0},
+                                   {"job", xbase::Value::Kind::Text, 10, 0},
+                                   {"date", xbase::Value::Kind::Date, 8, 0},
+                                   {"hours", xbase::Value::Kind::Number, 5, 2},
+                                   {"notes", xbase::Value::Kind::Text, 10, 0}});
+    empty.declareChild("rsal", {{"item", xbase::Value::Kind::Text, 10, 0},
+                                {"qty", xbase::Value::Kind::Number, 8, 3}});
+    std::string text = testing::pdfText(write(empty));
+    EXPECT_EQ(pages, 1);
+    EXPECT_TRUE(
+        inOrder(text, {"Labor Report", "Hours", "Grand total", "0.00", "Jobs: 0", "Page 1"}));
+    EXPECT_EQ(text.find("Road:"), std::string::npos);
+    EXPECT_EQ(text.find("total ELM"), std::string::npos);
+}
+
+TEST_F(PdfReport, SubjectPatchLeavesAReadableFileOnRewrite) {
+    // Two runs into the same name: the second replaces the first, still valid.
+    auto src = testing::laborRows();
+    auto file = write(*src);
+    file = write(*src);
+    addPdfSubject(file, "Second Subject");
+    std::string info = testing::pdfInfo(file);
+    EXPECT_TRUE(std::regex_search(info, std::regex("Subject:\\s+Second Subject\n"))) << info;
+    EXPECT_TRUE(std::regex_search(info, std::regex("Creator:\\s+Tollbrook County Roads\n")));
+    EXPECT_NE(testing::pdfText(file).find("Grand total"), std::string::npos);
+}
+
+TEST_F(PdfReport, PagesOnDemandMatchTheFullRun) {
+    auto src = testing::laborRows();
+    std::string full = testing::pdfText(write(*src));
+    size_t p2 = full.find('\f') + 1, p3 = full.find('\f', p2);
+    std::string fullPage2 = full.substr(p2, p3 - p2);
+    Report report(loadLayout(testing::fixtureDir() / "labor.json"), *src);
+    std::filesystem::path file = std::filesystem::path(dir.path().toStdString()) / "page2.pdf";
+    QPdfWriter writer(QString::fromStdString(file.string()));
+    writer.setPageSize(QPageSize(QPageSize::Letter));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    EXPECT_EQ(report.pageCount(writer), pages);
+    QPainter painter(&writer);
+    EXPECT_FALSE(report.paintPage(pages + 1, painter));
+    EXPECT_TRUE(report.paintPage(2, painter));
+    painter.end();
+    std::string text = testing::pdfText(file);
+    EXPECT_EQ(text.substr(0, text.find('\f')), fullPage2);
+    EXPECT_TRUE(inOrder(text, {"Hours", "note line 90", "J5", "Page 2"})) << text;
+}
+
+TEST_F(PdfReport, ImagesFromAFixedPathAndFromTheRow) {
+    std::filesystem::path root = dir.path().toStdString();
+    QImage img(40, 20, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    ASSERT_TRUE(img.save(QString::fromStdString((root / "logo.png").string())));
+    MemorySource src("sign", {{"gpspic", xbase::Value::Kind::Text, 60, 0}});
+    src.add({xbase::Value::text((root / "logo.png").string())});
+    src.add({xbase::Value::text((root / "missing.png").string())});  // prints nothing
+    Layout l = parseLayout(R"({
+      "title": {"height": 30, "items": [{"type": "image", "path": "logo.png", "w": 40, "h": 20}]},
+      "detail": {"height": 30, "items": [{"type": "image", "expr": "gpspic", "w": 80, "h": 20}]}
+    })",
+                           "pictures");
+    l.folder = root;
+    Report report(l, src);
+    std::filesystem::path file = root / "pictures.pdf";
+    writePdf(report, file, {});
+    std::string list = testing::run("pdfimages -list " + testing::quoted(file) + " 2>&1");
+    size_t images = 0;
+    for (size_t at = list.find("image"); at != std::string::npos; at = list.find("image", at + 1))
+        ++images;
+    EXPECT_EQ(images, 2u) << list;
+}
+
+}  // namespace
+}  // namespace tb::report

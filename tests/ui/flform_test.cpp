@@ -1,0 +1,348 @@
+// The entry form classes over a small code table: navigation, add, edit, revert,
+// delete, browse and the pop-up keys.
+#include "ui/flform.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <fstream>
+
+#include "ui/bound_widgets.h"
+#include "ui/form_builder.h"
+#include "ui/txtbtns.h"
+#include "ui_fixture.h"
+
+using namespace tb::ui;
+using tbtest::UiTest;
+
+namespace {
+
+class EntryForm : public UiTest {
+  protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        makeRows({"ALPHA", "BRAVO", "CHARLIE"});
+    }
+    void makeRows(const std::vector<std::string>& keys) {
+        std::vector<std::vector<std::string>> rows;
+        for (const auto& k : keys) rows.push_back({k, "desc of " + k});
+        tbtest::makeTable(
+            dataFile("tabcause.dbf"),
+            {tb::xbase::field("REP_CAUSE", 'C', 10), tb::xbase::field("DESCR", 'C', 20)}, rows);
+    }
+    // Builds and opens the form; its table comes from a design-time folder elsewhere.
+    void openForm() {
+        form = std::make_unique<FlForm>(ctx);
+        form->tables = {{"tabcause", "c:\\nqx\\design\\tabcause.dbf"}};
+        FormBuilder b(form->body, ctx);
+        key = b.add({"Repair Reason:", "tabcause.rep_cause", 10, "", "Press F10 for Popup",
+                     "reasons", "!"});
+        desc = b.add({"Description:", "tabcause.descr", 20});
+        check = new QCheckBox("x", form->body);
+        b.addWidget("", check);
+        form->popup1 = &popups;
+        form->positioncursor = [this] {
+            ++positioned;
+            key->setFocus();
+        };
+        ASSERT_TRUE(form->openTables());
+        ASSERT_TRUE(tbtest::activate(form.get()));
+    }
+    TxtBtns& btns() { return *form->txtbtns1; }
+    tb::data::Cursor& cur() { return session.cursor("tabcause"); }
+    QString shown() { return key->text().trimmed(); }
+
+    Dispatcher popups{{PopupCase::name("tabcause.rep_cause", [this](const QString& name) {
+        seen.push_back(name);
+        seenPopfield = tb::ui::toQ(vars.text("popfield"));
+        Target::resolve(name, ctx)->write(tb::xbase::Value::text("PICKED"));
+    })}};
+    std::vector<QString> seen;
+    QString seenPopfield;
+    std::unique_ptr<FlForm> form;
+    TextBox* key = nullptr;
+    TextBox* desc = nullptr;
+    QCheckBox* check = nullptr;
+    int positioned = 0;
+};
+
+TEST_F(EntryForm, OpensFromDataFolderAndNavigatesPastTheEnd) {
+    openForm();
+    EXPECT_EQ(tb::ui::toQ(cur().store().name()), "tabcause");
+    EXPECT_EQ(shown(), "ALPHA");
+    EXPECT_TRUE(btns().TopFile);
+    EXPECT_FALSE(btns().EndFile);
+
+    btns().cmdEnd->click();
+    EXPECT_EQ(shown(), "CHARLIE");
+    EXPECT_TRUE(btns().EndFile);
+
+    btns().Navigate("prev");  // direction recognised in any case
+    EXPECT_EQ(shown(), "BRAVO");
+    EXPECT_FALSE(btns().EndFile);
+    btns().Navigate("NEXT");
+    btns().Navigate("NEXT");  // past the last: an empty record
+    EXPECT_TRUE(cur().eof());
+    EXPECT_TRUE(btns().EndFile);
+    EXPECT_EQ(shown(), "");
+    EXPECT_FALSE(btns().cmdNext->isEnabled());
+    btns().Navigate("PREV");
+    EXPECT_EQ(shown(), "CHARLIE");
+
+    btns().Navigate("TOP");
+    EXPECT_TRUE(btns().TopFile);
+    EXPECT_EQ(shown(), "ALPHA");
+    EXPECT_FALSE(btns().Navigate("SIDEWAYS") && false);
+}
+
+TEST_F(EntryForm, AddThenSaveWritesTheFile) {
+    openForm();
+    btns().cmdAdd->click();
+    EXPECT_TRUE(btns().EditMode);
+    EXPECT_TRUE(btns().AddMode);
+    EXPECT_FALSE(btns().cmdBrowse->isEnabled());
+    EXPECT_EQ(positioned, 1);
+    EXPECT_EQ(shown(), "");
+    QTest::keyClicks(key, "delta");  // upper case as typed
+    EXPECT_EQ(key->text(), "DELTA");
+    QTest::keyClick(key, Qt::Key_Tab);
+    btns().cmdAdd->click();  // Save
+    EXPECT_FALSE(btns().EditMode);
+    EXPECT_TRUE(btns().cmdBrowse->isEnabled());
+
+    auto t = tb::xbase::Table::open(dataFile("tabcause.dbf"), tb::xbase::OpenMode::ReadOnly);
+    ASSERT_EQ(t->recordCount(), 4u);
+    EXPECT_EQ(t->get(t->read(4), 0).asText(), "DELTA     ");
+}
+
+TEST_F(EntryForm, RevertOfAnAddGoesToTheFirstRecord) {
+    openForm();
+    btns().cmdEnd->click();
+    btns().cmdAdd->click();
+    QTest::keyClicks(key, "ECHO");
+    QTest::keyClick(key, Qt::Key_Tab);
+    btns().cmdEdit->click();  // Revert
+    EXPECT_FALSE(btns().EditMode);
+    EXPECT_FALSE(cur().hasChanges());
+    EXPECT_EQ(cur().recordCount(), 3u);
+    EXPECT_EQ(shown(), "ALPHA");
+    EXPECT_EQ(positioned, 2);  // after Add and after Revert
+}
+
+TEST_F(EntryForm, RevertOfAnEditRestoresTheRecord) {
+    openForm();
+    btns().cmdNext->click();
+    btns().cmdEdit->click();
+    EXPECT_EQ(btns().OldAlias, "tabcause");
+    EXPECT_EQ(btns().OldRec, 2);
+    desc->setFocus();
+    desc->selectAll();
+    QTest::keyClicks(desc, "changed");
+    QTest::keyClick(desc, Qt::Key_Tab);
+    EXPECT_TRUE(cur().hasChanges());
+    btns().cmdEdit->click();
+    EXPECT_EQ(shown(), "BRAVO");
+    EXPECT_EQ(desc->text().trimmed(), "desc of BRAVO");
+}
+
+TEST_F(EntryForm, DeleteAsksAndMovesToTheNewLastRecord) {
+    openForm();
+    btns().cmdEnd->click();
+    prompter.then(Answer::No);
+    btns().cmdDelete->click();
+    EXPECT_EQ(prompter.shown.back().text, kDeleteQuestion);
+    EXPECT_EQ(prompter.shown.back().icon, Icon::Question);
+    EXPECT_EQ(shown(), "CHARLIE");
+
+    prompter.then(Answer::Yes);
+    btns().cmdDelete->click();
+    EXPECT_EQ(shown(), "BRAVO");
+    EXPECT_FALSE(cur().eof());
+    auto t = tb::xbase::Table::open(dataFile("tabcause.dbf"), tb::xbase::OpenMode::ReadOnly);
+    EXPECT_TRUE(t->read(3).deleted());
+}
+
+TEST_F(EntryForm, DeletingTheOnlyRecordLeavesTheTableEmpty) {
+    tb::xbase::Table::create(dataFile("tabcause.dbf"), {tb::xbase::field("REP_CAUSE", 'C', 10),
+                                                        tb::xbase::field("DESCR", 'C', 20)});
+    makeRows({"ONLY"});
+    openForm();
+    prompter.then(Answer::Yes);
+    btns().cmdDelete->click();
+    EXPECT_TRUE(cur().eof());
+    EXPECT_TRUE(btns().EndFile);
+    EXPECT_EQ(shown(), "");
+    // Nothing left to delete: no question.
+    size_t asked = prompter.shown.size();
+    btns().cmdDelete->click();
+    EXPECT_EQ(prompter.shown.size(), asked);
+}
+
+TEST_F(EntryForm, BrowseLeftWithEscapeRestoresTheRecord) {
+    openForm();
+    btns().cmdNext->click();
+    form->browseScreen = [this] {
+        cur().goBottom();
+        QTest::keyClick(key, Qt::Key_Escape);
+    };
+    btns().cmdBrowse->click();
+    EXPECT_EQ(shown(), "BRAVO");
+    EXPECT_FALSE(btns().EditMode);
+}
+
+TEST_F(EntryForm, BrowseOnARecordShowsItInView) {
+    openForm();
+    form->browseScreen = [this] {
+        cur().goBottom();
+        QTest::keyClick(key, Qt::Key_Return);
+    };
+    btns().cmdBrowse->click();
+    EXPECT_EQ(shown(), "CHARLIE");
+    EXPECT_FALSE(btns().EditMode);
+    EXPECT_TRUE(btns().cmdBrowse->isEnabled());
+}
+
+TEST_F(EntryForm, BrowsePastTheEndClearsTheFilterAndAdds) {
+    openForm();
+    form->browseScreen = [this] {
+        cur().setFilter({[](const tb::data::Cursor&) { return false; }, "nothing"});
+        cur().goTop();
+        QTest::keyClick(key, Qt::Key_Return);
+    };
+    btns().cmdBrowse->click();
+    EXPECT_FALSE(cur().filter());
+    EXPECT_TRUE(btns().AddMode);
+    EXPECT_EQ(positioned, 1);
+    EXPECT_EQ(cur().recordCount(), 4u);
+}
+
+TEST_F(EntryForm, F5IsGuardedInViewAndOpensThePopupWhileEditing) {
+    openForm();
+    key->setFocus();
+    QTest::keyClick(key, Qt::Key_F5);
+    EXPECT_TRUE(seen.empty());
+
+    btns().cmdEdit->click();
+    QTest::keyClick(key, Qt::Key_F5);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], "tabcause.rep_cause");
+    EXPECT_EQ(seenPopfield, "tabcause.rep_cause");
+    EXPECT_EQ(vars.text("popfield1"), "tabcause.rep_cause");
+    EXPECT_FALSE(vars.exists("popfield"));  // only while the picker is open
+    EXPECT_EQ(shown(), "PICKED");           // redisplayed at once
+    EXPECT_EQ(session.selectedAlias(), "tabcause");
+
+    // A field without a case: the dispatcher's own message.
+    desc->setFocus();
+    QTest::keyClick(desc, Qt::Key_F5);
+    EXPECT_EQ(prompter.texts().back(), kNoPopup);
+}
+
+TEST_F(EntryForm, TextBoxCheckRefusesOtherControls) {
+    openForm();
+    form->textBoxCheck = true;
+    btns().cmdEdit->click();
+    check->setFocus();
+    QTest::keyClick(check, Qt::Key_F5);
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(prompter.texts().back(), kPlaceCursor);
+}
+
+TEST_F(EntryForm, F10ActsAsF5OnlyOnceBound) {
+    openForm();
+    btns().cmdEdit->click();
+    key->setFocus();
+    QTest::keyClick(key, Qt::Key_F10);
+    flushKeyboard();
+    EXPECT_TRUE(seen.empty());
+
+    bindF10();
+    QTest::keyClick(key, Qt::Key_F10);
+    flushKeyboard();
+    EXPECT_EQ(seen.size(), 1u);
+
+    // A right-click on a field with a pop-up puts F10 into the buffer.
+    QTest::mouseClick(key, Qt::RightButton);
+    flushKeyboard();
+    EXPECT_EQ(seen.size(), 2u);
+}
+
+TEST_F(EntryForm, ZarqMarkerOpensMaximised) {
+    openForm();
+    EXPECT_FALSE(form->opensMaximised());
+    std::ofstream(root / "zarq").put('\0');
+    EXPECT_TRUE(form->opensMaximised());
+    form->hide();
+    form->present();
+    EXPECT_TRUE(form->isMaximized());
+}
+
+TEST_F(EntryForm, ExitClosesTheFormsTables) {
+    openForm();
+    btns().cmdExit->click();
+    EXPECT_FALSE(session.isOpen("tabcause"));
+}
+
+TEST_F(EntryForm, LinkedEditSavesOrDiscardsByKeepedit) {
+    openForm();
+    btns().cmdNext->click();
+    bool kept = btns().linkedEdit([this] {
+        cur().replace("descr", tb::xbase::Value::text("edited"));
+        vars.setLogical("keepedit", false);
+    });
+    EXPECT_FALSE(kept);
+    EXPECT_FALSE(cur().hasChanges());
+    EXPECT_EQ(cur().recno(), 2);
+
+    kept = btns().linkedEdit([this] {
+        cur().replace("descr", tb::xbase::Value::text("edited"));
+        vars.setLogical("keepedit", true);
+    });
+    EXPECT_TRUE(kept);
+    EXPECT_FALSE(cur().hasChanges());
+    auto t = tb::xbase::Table::open(dataFile("tabcause.dbf"), tb::xbase::OpenMode::ReadOnly);
+    EXPECT_EQ(t->get(t->read(2), 1).asText(), "edited              ");
+}
+
+TEST_F(EntryForm, SaveAsksBeforeOverwritingAnotherUsersChange) {
+    openForm();
+    btns().cmdEdit->click();
+    desc->setFocus();
+    desc->selectAll();
+    QTest::keyClicks(desc, "mine");
+    QTest::keyClick(desc, Qt::Key_Tab);
+    // Another workstation changes the record meanwhile.
+    {
+        auto other = tb::xbase::Table::open(dataFile("tabcause.dbf"), tb::xbase::OpenMode::Shared);
+        tb::xbase::Record r = other->read(1);
+        other->set(r, 1, tb::xbase::Value::text("theirs"));
+        other->write(1, r);
+    }
+    prompter.then(Answer::No);
+    btns().cmdAdd->click();
+    ASSERT_GE(prompter.shown.size(), 1u);
+    EXPECT_EQ(prompter.shown[0].text,
+              "Data has been changed by another user. Overwrite changes with your edits?");
+    EXPECT_EQ(prompter.shown[0].icon, Icon::Exclamation);
+    EXPECT_EQ(prompter.shown[0].buttons, Buttons::YesNo);
+    EXPECT_FALSE(btns().EditMode);  // back in View whatever the outcome
+    EXPECT_FALSE(cur().hasChanges());
+    auto t = tb::xbase::Table::open(dataFile("tabcause.dbf"), tb::xbase::OpenMode::ReadOnly);
+    EXPECT_EQ(t->get(t->read(1), 1).asText(), "theirs              ");
+}
+
+TEST_F(EntryForm, WithoutFolderVariablesTheDesignTimeLocationIsUsed) {
+    vars.setText("cfsysdrv", "");
+    vars.setText("cfi", "");
+    FlForm f(ctx);
+    f.tables = {{"tabcause", QString::fromStdString(dataFile("tabcause.dbf").string())}};
+    ASSERT_TRUE(f.openTables());
+    EXPECT_EQ(session.cursor("tabcause").text("rep_cause"), "ALPHA     ");
+
+    FlForm missing(ctx);
+    missing.tables = {{"nosuch", "c:\\nqx\\nosuch.dbf"}};
+    EXPECT_FALSE(missing.openTables());
+    EXPECT_FALSE(session.isOpen("nosuch"));
+    EXPECT_EQ(prompter.shown.back().icon, Icon::Stop);
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+// The generic picker and the dispatcher engine: what is written on a pick, what Esc
+// leaves alone, and which case a name reaches.
+#include "ui/picker.h"
+
+#include <QTimer>
+
+#include "ui/dispatcher.h"
+#include "ui/grid.h"
+#include "ui_fixture.h"
+
+using namespace tb::ui;
+using tb::xbase::field;
+using tb::xbase::Value;
+using tbtest::UiTest;
+
+namespace {
+
+// Runs fn on the picker once it is showing.
+void whenShown(std::function<void(Picker&)> fn) {
+    QTimer::singleShot(0, [fn] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<Picker*>(w); p && p->isVisible()) {
+                fn(*p);
+                return;
+            }
+    });
+}
+
+void pickRow(Picker& p, int row) {
+    p.list()->setCurrentIndex(p.list()->model()->index(row, 0));
+    QTest::keyClick(p.list(), Qt::Key_Return);
+}
+
+class PickerTest : public UiTest {
+  protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        tbtest::makeTable(
+            dataFile("culvert.dbf"),
+            {field("CULVNUM", 'C', 8), field("ROADNAME", 'C', 12), field("SIZE", 'C', 6)},
+            {{"C300", "OAK ST", "24IN"}, {"C100", "ELM ST", ""}, {"C200", "ASH ST", "12IN"}});
+        tbtest::makeTable(dataFile("rsal.dbf"),
+                          {field("CULVERTNUM", 'C', 8), field("ROADNAME", 'C', 12),
+                           field("SIZE", 'C', 6), field("COMMENTS", 'C', 10)},
+                          {{"", "OLD ROAD", "OLD", ""}, {"", "", "", "second"}});
+        auto& rsal = session.open("rsal", dataFile("rsal.dbf"));
+        rsal.setBuffering(tb::data::Buffering::Table);
+        rsal.go(2);
+        desc = {
+            .table = "c:\\sibling\\culvert.dbf",
+            .alias = "culvert2",
+            .caption = "Culverts",
+            .columns = {{"culvnum", 80, "Culvert #"}, {"roadname", 120, "Road"}},
+            .stems = {{2, "culvn"}},
+            .copies = {{"rsal.culvertnum",
+                        {{"roadname", "roadname"}, {"size", "size", CopyPair::When::NotBlank}}}}};
+    }
+    tb::data::Cursor& rsal() { return session.cursor("rsal"); }
+    PickerDescriptor desc;
+};
+
+TEST_F(PickerTest, PickWritesKeyAndCompanionsIntoTheCallersRecord) {
+    whenShown([](Picker& p) { pickRow(p, 0); });  // record order: C300
+    EXPECT_TRUE(runPicker(desc, "rsal.culvertnum", ctx));
+    EXPECT_EQ(rsal().recno(), 2);  // the caller's pointer did not move
+    EXPECT_EQ(rsal().text("culvertnum"), "C300    ");
+    EXPECT_EQ(rsal().text("roadname"), "OAK ST      ");
+    EXPECT_EQ(rsal().text("size"), "24IN  ");
+    EXPECT_FALSE(session.isOpen("culvert2"));  // closed when done
+}
+
+TEST_F(PickerTest, BlankSourceLeavesTargetAndOtherNamesGetTheKeyAlone) {
+    rsal().go(1);
+    desc.tag.clear();
+    whenShown([](Picker& p) { pickRow(p, 1); });  // C100, blank size
+    runPicker(desc, "rsal.culvertnum", ctx);
+    EXPECT_EQ(rsal().text("size"), "OLD   ");
+    EXPECT_EQ(rsal().text("roadname"), "ELM ST      ");
+
+    // Letter case counts: "RSAL.CULVERTNUM" is not the copy target.
+    rsal().revert();
+    rsal().go(1);
+    whenShown([](Picker& p) { pickRow(p, 0); });
+    runPicker(desc, "RSAL.culvertnum", ctx);
+    EXPECT_EQ(rsal().text("culvertnum"), "C300    ");
+    EXPECT_EQ(rsal().text("roadname"), "OLD ROAD    ");
+}
+
+TEST_F(PickerTest, EscapeChangesNothing) {
+    whenShown([](Picker& p) { QTest::keyClick(p.list(), Qt::Key_Escape); });
+    EXPECT_FALSE(runPicker(desc, "rsal.culvertnum", ctx));
+    EXPECT_FALSE(rsal().hasChanges());
+    EXPECT_EQ(rsal().recno(), 2);
+    EXPECT_FALSE(session.isOpen("culvert2"));
+}
+
+TEST_F(PickerTest, RangeVariableByStemTouchesNoTable) {
+    vars.declare("bculvnum", Value::text("        "));
+    whenShown([](Picker& p) { pickRow(p, 2); });
+    runPicker(desc, "bculvnum", ctx);
+    EXPECT_EQ(vars.text("bculvnum"), "C200    ");
+    EXPECT_FALSE(rsal().hasChanges());
+}
+
+TEST_F(PickerTest, CallersOwnCursorOnTheSameAliasKeepsItsPlace) {
+    auto& own = session.open("culvert2", dataFile("culvert.dbf"));
+    own.go(3);
+    session.select("rsal");
+    whenShown([](Picker& p) { pickRow(p, 0); });
+    runPicker(desc, "rsal.culvertnum", ctx);
+    ASSERT_TRUE(session.isOpen("culvert2"));
+    EXPECT_EQ(session.cursor("culvert2").recno(), 3);
+}
+
+TEST_F(PickerTest, EmptyListOffersNothing) {
+    desc.filter = [](const tb::data::Cursor&) { return false; };
+    whenShown([](Picker& p) {
+        QTest::keyClick(p.list(), Qt::Key_Return);
+        QTest::keyClick(p.list(), Qt::Key_Escape);
+    });
+    EXPECT_FALSE(runPicker(desc, "rsal.culvertnum", ctx));
+    EXPECT_FALSE(rsal().hasChanges());
+}
+
+TEST(PopupCaseTable, MatchesWholeNamesAndFixedCharacters) {
+    std::vector<QString> opened;
+    auto open = [&](QString tag) {
+        return [&opened, tag](const QString&) { opened.push_back(tag); };
+    };
+    Dispatcher d({PopupCase::name("sign.road_name", open("road")),
+                  PopupCase::chars(2, "roadn", open("range")),
+                  PopupCase::chars(6, "legend", open("legend"))});
+    struct Case {
+        const char* name;
+        int index;
+    } cases[] = {
+        {"sign.road_name", 0},  {"sign.road_name   ", 0},  // trailing blanks aside
+        {"SIGN.ROAD_NAME", -1}, {"sign.road_nam", -1},     // case counts; whole name only
+        {"broadnameb2", 1},     {"eroadnamee2", 1},        // b/e prefix then the stem
+        {"roadname", -1},       {"sign.legend", 2},       {"sign.Legend", -1}, {"", -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(d.find(c.name), c.index) << c.name;
+}
+
+class DispatcherTest : public UiTest {};
+
+TEST_F(DispatcherTest, DeclaresPopfieldTestsTheSiblingTableAndReselects) {
+    tbtest::makeTable(dataFile("rsal.dbf"), {field("GUARDNUM", 'C', 8)}, {{""}});
+    session.open("rsal", dataFile("rsal.dbf"));
+    QString during;
+    Dispatcher d({PopupCase::name("rsal.guardnum", [&](const QString&) {
+                      during = toQ(vars.text("popfield"));
+                      session.select("");
+                  }).needs("guard", "Guardrail")});
+    EXPECT_FALSE(d.run("rsal.guardnum", ctx));
+    EXPECT_EQ(prompter.texts().back(), "Guardrail File not found");
+    EXPECT_TRUE(during.isEmpty());
+
+    tbtest::makeTable(dataFile("GUARD.DBF"), {field("GUARDNUM", 'C', 8)}, {});
+    EXPECT_TRUE(d.run("rsal.guardnum", ctx));
+    EXPECT_EQ(during, "rsal.guardnum");
+    EXPECT_FALSE(vars.exists("popfield"));
+    EXPECT_EQ(session.selectedAlias(), "rsal");
+
+    EXPECT_FALSE(d.run("rsal.other", ctx));
+    EXPECT_EQ(prompter.texts().back(), kNoPopup);
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// The report and dialog form class: output buttons, the PDF name box, range variables
+// and the linked edit buttons.
+#include "ui/rptform.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "report/memory_source.h"
+#include "ui/flform.h"
+#include "ui/txtbtns.h"
+#include "ui_fixture.h"
+
+using namespace tb::ui;
+using tb::xbase::field;
+using tb::xbase::Value;
+using tbtest::UiTest;
+
+namespace {
+
+class FakeHost : public tb::report::OutputHost {
+  public:
+    bool choosePrinter(QPrinter&) override { return false; }
+    void showPreview(const std::string&, const std::function<void(QPrinter&)>&) override {
+        ++previews;
+    }
+    void openDocument(const std::filesystem::path&) override { ++opened; }
+    int previews = 0;
+    int opened = 0;
+};
+
+class RptFormTest : public UiTest {
+  protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        form = std::make_unique<RptForm>(ctx);
+        form->host = &host;
+        form->addReportButtons("TOWNSHIP", true);
+        form->cmdoptsClick = [this] {
+            targets.push_back(form->prtwhere());
+            if (form->prtwhere() == "PDF") {
+                form->out.ReportFileName = "town";
+                form->MakePDF(source);
+            }
+        };
+    }
+    tb::report::MemorySource source{"town", {{"unit", Value::Kind::Text, 3}}};
+    FakeHost host;
+    std::unique_ptr<RptForm> form;
+    std::vector<QString> targets;
+};
+
+TEST_F(RptFormTest, PdfNameIsPresetAndACancelledDialogEmptiesIt) {
+    QString preset = form->pdffilename->text();
+    EXPECT_TRUE(preset.endsWith(QStringLiteral("pdffiles/TOWNSHIP.pdf")) ||
+                preset.endsWith(QStringLiteral("pdffiles\\TOWNSHIP.pdf")))
+        << preset.toStdString();
+    EXPECT_FALSE(preset.contains(u':'));
+
+    prompter.then(ScriptedPrompter::Cancel{});
+    form->button("cmdpdfname")->click();
+    EXPECT_EQ(form->pdffilename->text(), "");
+
+    form->button("Command3")->click();
+    EXPECT_EQ(form->prtwhere(), "PDF");
+    EXPECT_EQ(prompter.texts().back(), "Please Enter a Valid Name of the PDF to Create");
+    EXPECT_EQ(prompter.shown.back().title, " ");
+    EXPECT_EQ(prompter.shown.back().icon, Icon::Information);
+    EXPECT_EQ(host.opened, 0);
+    EXPECT_EQ(form->button("Command3")->toolTip(), "Runs the Report");
+}
+
+TEST_F(RptFormTest, ExitNeverProducesOutputAndClosesTheForm) {
+    form->show();
+    form->button("cmdscreen")->click();
+    EXPECT_EQ(targets, std::vector<QString>{"Screen"});
+    EXPECT_TRUE(form->isVisible());  // stays open for another output
+    form->button("cmdexit")->click();
+    EXPECT_EQ(form->prtwhere(), "Exit");
+    EXPECT_EQ(targets.size(), 1u);
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(RptFormTest, XlsNamesTheSelectedAliasAndCloses) {
+    tbtest::makeTable(dataFile("mycursor.dbf"), {field("UNIT", 'C', 3)}, {});
+    session.open("MYCURSOR", dataFile("mycursor.dbf"));
+    form->show();
+    form->button("XLSCOM")->click();
+    EXPECT_EQ(targets.back(), "XLS");
+    EXPECT_EQ(form->frx2xls1().rdata, "Mycursor");
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(RptFormTest, RangeVariablesLiveWhileTheFormIsOpen) {
+    form->declareRange("bunit", Value::text("   "));
+    form->declareRange("eunit", Value::text("ZZZ"));
+    EXPECT_EQ(vars.text("eunit"), "ZZZ");
+    form->show();
+    form->close();
+    EXPECT_FALSE(vars.exists("bunit"));
+    EXPECT_FALSE(vars.exists("eunit"));
+}
+
+TEST_F(RptFormTest, DialogButtonsSetContinueAndExit) {
+    RptForm dialog(ctx);
+    std::vector<QString> seen;
+    dialog.addDialogButtons("cmdcont");
+    dialog.cmdoptsClick = [&] { seen.push_back(dialog.prtwhere()); };
+    dialog.button("cmdcont")->click();
+    dialog.button("cmdexit")->click();
+    EXPECT_EQ(seen, std::vector<QString>{"Continue"});
+    EXPECT_EQ(dialog.prtwhere(), "Exit");
+}
+
+TEST_F(RptFormTest, LinkedEditFormHandsKeepeditBack) {
+    tbtest::makeTable(dataFile("insp2.dbf"), {field("NOTES", 'C', 10)}, {{"one"}, {"two"}});
+    FlForm caller(ctx);
+    caller.tables = {{"insp2", "insp2.dbf"}};
+    ASSERT_TRUE(caller.openTables());
+    caller.txtbtns1->Navigate("NEXT");
+    auto& c = session.cursor("insp2");
+    auto runEdit = [&](const char* button) {
+        return caller.txtbtns1->linkedEdit([&] {
+            RptForm edit(ctx);
+            edit.addLinkedEditButtons();
+            c.replace("notes", Value::text("changed"));
+            edit.button(button)->click();
+        });
+    };
+    EXPECT_FALSE(runEdit("cmdrevert"));
+    EXPECT_FALSE(c.hasChanges());
+    EXPECT_EQ(c.recno(), 2);
+    EXPECT_EQ(c.text("notes"), "two       ");
+
+    EXPECT_TRUE(runEdit("cmdsave"));
+    EXPECT_FALSE(c.hasChanges());
+    EXPECT_EQ(c.text("notes"), "changed   ");
+}
+
+}  // namespace

@@ -1,0 +1,207 @@
+// Tables we write, read back by us and by the independent readers (dbfread, Perl XBase).
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "table_test_support.h"
+
+using namespace tbtest;
+
+namespace {
+
+struct VariantCase {
+    const char* name;
+    Variant variant;
+    uint8_t version;
+};
+
+std::vector<FieldDef> fieldsFor(Variant v) {
+    std::vector<FieldDef> f = {field("NAME", 'C', 24), field("QTY", 'N', 10, 2),
+                               field("COUNT", 'N', 5), field("RATE", 'F', 12, 4),
+                               field("SEEN", 'D'),     field("OK", 'L')};
+    if (v != Variant::Old) f.push_back(field("NOTES", 'M'));
+    if (v == Variant::Current) {
+        f.push_back(field("ID", 'I', 4, 0, fieldflag::AutoInc));
+        f.push_back(field("N", 'I'));
+        f.push_back(field("PRICE", 'Y'));
+        f.push_back(field("STAMP", 'T'));
+        f.push_back(field("RATIO", 'B', 8, 3));
+        f.push_back(field("PIC", 'G'));
+        f.push_back(field("OPT", 'C', 10, 0, fieldflag::Nullable));
+    }
+    return f;
+}
+
+// Row r of the test data; fields the table lacks are skipped.
+std::vector<std::pair<std::string, Value>> rowValues(int r) {
+    std::string big(r == 2 ? 3000 : 70, 'x');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + i % 26);
+    std::vector<std::pair<std::string, Value>> v = {
+        {"NAME", Value::text(r == 1 ? fromUtf8("Café ÄÖÜ ß", 0x03) : "Route " + std::to_string(r))},
+        {"QTY", Value::number(Decimal{r == 1 ? -12345 : 9999999 * r, 2})},
+        {"COUNT", Value::number(Decimal{r * 7, 0})},
+        {"RATE", Value::number(Decimal{31416 * r, 4})},
+        {"SEEN", Value::date(r == 3 ? Date{} : Date::fromYmd(1999 + r, r, 28))},
+        {"OK", Value::logical(r % 2 == 1)},
+        {"NOTES", Value::text(r == 3 ? std::string() : "memo " + big)},
+        {"N", Value::integer(r == 2 ? -2147483647 : r * 1000)},
+        {"PRICE", Value::currency(Currency{r == 1 ? -5 : 123456789 * r})},
+        {"STAMP", Value::datetime(r == 3 ? DateTime{}
+                                         : DateTime{Date::fromYmd(2024, 2, 29).jdn, 45296789 + r})},
+        {"RATIO", Value::dbl(r == 1 ? 2.5 : -0.125 * r)},
+        {"PIC", Value::binary(r == 1 ? std::string("\x00\x7f\xff\x1a binary", 11) : std::string())},
+        {"OPT", r == 2 ? Value::null() : Value::text("opt")},
+    };
+    return v;
+}
+
+class TableWrite : public ::testing::TestWithParam<VariantCase> {};
+
+TEST_P(TableWrite, ReadBackByUsDbfreadAndPerl) {
+    const VariantCase& vc = GetParam();
+    TempDir tmp;
+    fs::path file = tmp / "sample.dbf";
+    {
+        auto t = Table::create(file, fieldsFor(vc.variant), {vc.variant, 0x03, 64});
+        for (int r = 1; r <= 3; ++r) {
+            Record rec = t->blankRecord();
+            for (auto& [name, v] : rowValues(r)) {
+                int i = t->fieldIndex(name);
+                if (i >= 0) t->set(rec, i, v);
+            }
+            EXPECT_EQ(t->append(rec), static_cast<uint32_t>(r));
+        }
+        t->setDeleted(2, true);
+        t->setDeleted(2, false);
+    }
+    // Header bytes as the other engines expect them.
+    std::string head(32, '\0');
+    std::ifstream(file, std::ios::binary).read(head.data(), 32);
+    EXPECT_EQ(static_cast<uint8_t>(head[0]), vc.version);
+    EXPECT_EQ(static_cast<uint8_t>(head[4]), 3);
+    EXPECT_EQ(static_cast<uint8_t>(head[29]), 0x03);
+    uint64_t hl = static_cast<uint8_t>(head[8]) | (static_cast<uint8_t>(head[9]) << 8);
+    uint64_t rl = static_cast<uint8_t>(head[10]) | (static_cast<uint8_t>(head[11]) << 8);
+    EXPECT_EQ(fs::file_size(file), hl + 3 * rl + 1);  // EOF mark after the last record
+    size_t nfields = fieldsFor(vc.variant).size() + (vc.variant == Variant::Current ? 1 : 0);
+    EXPECT_EQ(hl, 32 + 32 * nfields + 1 + (vc.variant == Variant::Current ? 263 : 0));
+
+    auto t = Table::open(file, OpenMode::ReadOnly);
+    std::map<uint32_t, std::map<std::string, std::string>> expected;
+    for (uint32_t r = 1; r <= 3; ++r) {
+        Record rec = t->read(r);
+        for (auto& [name, v] : rowValues(static_cast<int>(r))) {
+            int i = t->fieldIndex(name);
+            if (i < 0) continue;
+            const FieldDef& fd = t->fields()[static_cast<size_t>(i)];
+            Value got = t->get(rec, i);
+            if (fd.type == 'C' && !v.isNull()) {
+                EXPECT_EQ(compareExact(got.asText(), v.asText()), 0) << name;
+            } else if (name != "ID") {
+                EXPECT_EQ(canon(got, fd, 0x03), canon(v, fd, 0x03)) << name << " row " << r;
+            }
+            expected[r][fd.name] = canon(got, fd, 0x03);
+        }
+        EXPECT_EQ(t->get(rec, t->fieldIndex("NAME")).asText().size(), 24u);
+        if (t->fieldIndex("ID") >= 0) {
+            EXPECT_EQ(t->get(rec, t->fieldIndex("ID")).asInteger(), static_cast<int32_t>(r));
+        }
+    }
+
+    Canon oracle = runDbfread({file}, tmp.path());
+    ASSERT_EQ(oracle.count("error"), 0u) << oracle["error"][0]["output"];
+    for (auto& [r, fieldsMap] : expected)
+        for (auto& [name, want] : fieldsMap) {
+            Value v;  // only null matters for the comparison rule
+            if (want == "None") v = Value::null();
+            EXPECT_TRUE(sameAsOracle(oracle[file.string()][r][name], v, want))
+                << "dbfread row " << r << " " << name << ": " << oracle[file.string()][r][name]
+                << " want " << want;
+        }
+
+    // Perl XBase prints raw field text; compare the fields it understands.
+    std::string out = run("dbf_dump --fs '\x01' --rs '\x02\n' --undef '' '" + file.string() + "'");
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line, '\n')) {
+        if (line.empty()) continue;
+        ASSERT_EQ(line.back(), '\x02');
+        line.pop_back();
+        std::vector<std::string> cols;
+        std::string cell;
+        std::istringstream ls(line);
+        while (std::getline(ls, cell, '\x01')) cols.push_back(cell);
+        rows.push_back(cols);
+    }
+    ASSERT_EQ(rows.size(), 3u) << out;
+    for (uint32_t r = 1; r <= 3; ++r) {
+        Record rec = t->read(r);
+        const auto& cols = rows[r - 1];
+        for (size_t i = 0; i < t->fields().size() && i < cols.size(); ++i) {
+            const FieldDef& fd = t->fields()[i];
+            Value v = t->get(rec, static_cast<int>(i));
+            std::string want;
+            switch (fd.type) {
+                case 'C':
+                    want = v.isNull() ? "" : v.asText();
+                    while (!want.empty() && want.back() == ' ') want.pop_back();
+                    break;
+                case 'M':
+                    want = v.asText();
+                    break;
+                case 'D':
+                    want = v.asDate().empty() ? "" : v.asDate().dtos();
+                    break;
+                case 'L':
+                    want = v.asLogical() ? "1" : "0";
+                    break;
+                case 'I':
+                    // Perl XBase reads I as unsigned; only compare what it can show.
+                    if (v.asInteger() < 0) continue;
+                    want = std::to_string(v.asInteger());
+                    break;
+                case 'N':
+                case 'F':
+                    want = fmtG(v.asDecimal().toDouble());
+                    break;
+                case 'Y':
+                    want = canon(v, fd, 0x03);
+                    break;
+                case 'B':
+                    want = fmtG(v.asDouble());
+                    break;
+                case 'G':
+                    want = v.asText();
+                    break;
+                case 'T': {
+                    if (v.asDateTime().empty()) continue;  // Perl shows day 0 as a date in 4713 BC
+                    DateTime dt = v.asDateTime();
+                    double epoch = (dt.jdn - 2440588) * 86400.0 + dt.ms / 1000.0;
+                    EXPECT_NEAR(std::stod(cols[i]), epoch, 0.0005)
+                        << "perl row " << r << " " << fd.name;
+                    continue;
+                }
+                default:
+                    continue;
+            }
+            std::string got = cols[i];
+            if (fd.type == 'N' || fd.type == 'F' || fd.type == 'B')
+                got = fmtG(std::stod(got.empty() ? "0" : got));
+            if (fd.type == 'Y') {
+                char b[64];
+                std::snprintf(b, sizeof b, "%.4f", std::stod(got));
+                got = b;
+            }
+            EXPECT_EQ(got, want) << "perl row " << r << " " << fd.name;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, TableWrite,
+                         ::testing::Values(VariantCase{"current", Variant::Current, 0x31},
+                                           VariantCase{"old", Variant::Old, 0x03},
+                                           VariantCase{"oldmemo", Variant::OldMemo, 0xF5}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+}  // namespace
