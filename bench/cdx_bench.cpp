@@ -32,12 +32,12 @@ const std::vector<std::pair<const char*, const char*>> kSignTags = {
 };
 
 std::vector<FieldDef> signFields() {
-    return {field("SIGN_ID", 'C', 20),    field("SIGN_NO", 'C', 20),   field("LEGEND", 'C', 12),
-            field("TYPE", 'C', 30),       field("ROUTE_NO", 'C', 7),   field("ROAD_NAME", 'C', 32),
-            field("UNIT", 'C', 3),        field("LOCCODE", 'C', 15),   field("LOG_POINT", 'N', 8, 4),
-            field("OFFSET", 'C', 5),      field("INTER_ROUT", 'C', 7), field("SIDE", 'C', 1),
-            field("DIRFACE", 'C', 2),     field("ROADDIR", 'C', 2),    field("DATE", 'D', 8),
-            field("GPSTIME", 'C', 8),     field("DESC", 'C', 60),      field("NOTES", 'C', 49)};
+    return {field("SIGN_ID", 'C', 20), field("SIGN_NO", 'C', 20),   field("LEGEND", 'C', 12),
+            field("TYPE", 'C', 30),    field("ROUTE_NO", 'C', 7),   field("ROAD_NAME", 'C', 32),
+            field("UNIT", 'C', 3),     field("LOCCODE", 'C', 15),   field("LOG_POINT", 'N', 8, 4),
+            field("OFFSET", 'C', 5),   field("INTER_ROUT", 'C', 7), field("SIDE", 'C', 1),
+            field("DIRFACE", 'C', 2),  field("ROADDIR", 'C', 2),    field("DATE", 'D', 8),
+            field("GPSTIME", 'C', 8),  field("DESC", 'C', 60),      field("NOTES", 'C', 49)};
 }
 
 std::string idText(uint32_t n) {
@@ -49,9 +49,19 @@ std::string pick(std::mt19937& rng, const std::vector<std::string>& from) {
     return from[rng() % from.size()];
 }
 
+// Scratch folders of the run, removed at exit.
+struct Scratch {
+    std::map<uint32_t, fs::path> made;
+    ~Scratch() {
+        std::error_code ec;
+        for (auto& [n, file] : made) fs::remove_all(file.parent_path(), ec);
+    }
+};
+
 // A sign table of n records in its own folder, made once per size.
 fs::path signTable(uint32_t n) {
-    static std::map<uint32_t, fs::path> made;
+    static Scratch scratch;
+    auto& made = scratch.made;
     if (auto it = made.find(n); it != made.end()) return it->second;
     fs::path dir = fs::temp_directory_path() / ("tb_cdx_bench_" + std::to_string(n));
     fs::remove_all(dir);
@@ -61,7 +71,8 @@ fs::path signTable(uint32_t n) {
     std::vector<std::string> roads, routes, legends, types;
     for (int i = 0; i < 500; ++i) roads.push_back("ROAD " + std::to_string(rng() % 100000));
     for (int i = 0; i < 80; ++i) routes.push_back("R" + std::to_string(100 + i));
-    for (int i = 0; i < 300; ++i) legends.push_back("R" + std::to_string(rng() % 90) + "-" + std::to_string(i));
+    for (int i = 0; i < 300; ++i)
+        legends.push_back("R" + std::to_string(rng() % 90) + "-" + std::to_string(i));
     for (int i = 0; i < 20; ++i) types.push_back("TYPE " + std::to_string(i));
     auto table = Table::create(file, signFields());
     std::vector<uint32_t> ids(n);
@@ -125,10 +136,15 @@ void BM_BuildSignTags(benchmark::State& state) {
         t.ensureIndex().createTags(signSpecs());
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * n * int64_t(kSignTags.size()));
-    state.counters["keys/s"] = benchmark::Counter(double(state.iterations()) * n * double(kSignTags.size()),
-                                                  benchmark::Counter::kIsRate);
+    state.counters["keys/s"] = benchmark::Counter(
+        double(state.iterations()) * n * double(kSignTags.size()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_BuildSignTags)->Arg(100000)->Arg(1000000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildSignTags)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_SeekSignId(benchmark::State& state) {
     const uint32_t n = 100000;
@@ -143,10 +159,16 @@ void BM_SeekSignId(benchmark::State& state) {
         }
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * seeks);
-    state.counters["seeks/s"] = benchmark::Counter(double(state.iterations()) * seeks,
-                                                   benchmark::Counter::kIsRate);
+    state.counters["seeks/s"] =
+        benchmark::Counter(double(state.iterations()) * seeks, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_SeekSignId)->ArgName("shared")->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SeekSignId)
+    ->ArgName("shared")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Record lock, read, change sign_no, gpstime, loccode and offset, write, unlock.
 void BM_SharedUpdates(benchmark::State& state) {
@@ -170,8 +192,8 @@ void BM_SharedUpdates(benchmark::State& state) {
         }
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * updates);
-    state.counters["updates/s"] = benchmark::Counter(double(state.iterations()) * updates,
-                                                     benchmark::Counter::kIsRate);
+    state.counters["updates/s"] =
+        benchmark::Counter(double(state.iterations()) * updates, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SharedUpdates)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 

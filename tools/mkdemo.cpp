@@ -27,19 +27,40 @@ const std::map<std::string, std::vector<SampleRow>>& samples() {
     static const std::map<std::string, std::vector<SampleRow>> rows = {
         {"rdmast",
          {
-             {{"LOCCODE", "001-0001"}, {"ROUTE", "CR 12"}, {"ROADNAME", "MILL CREEK ROAD"},
-              {"TWP", "01"}, {"FROMLOC", "STATE ROUTE 7"}, {"TOLOC", "HICKORY LANE"},
-              {"BEGLOG", "0"}, {"ENDLOG", "1.25"}, {"LENGTH", "1.25"}},
-             {{"LOCCODE", "001-0002"}, {"ROUTE", "CR 12"}, {"ROADNAME", "MILL CREEK ROAD"},
-              {"TWP", "01"}, {"FROMLOC", "HICKORY LANE"}, {"TOLOC", "COUNTY LINE"},
-              {"BEGLOG", "1.25"}, {"ENDLOG", "3.4"}, {"LENGTH", "2.15"}},
-             {{"LOCCODE", "002-0001"}, {"ROUTE", "TR 140"}, {"ROADNAME", "BIRCH HOLLOW ROAD"},
-              {"TWP", "02"}, {"FROMLOC", "CR 12"}, {"TOLOC", "DEAD END"}, {"BEGLOG", "0"},
-              {"ENDLOG", "0.8"}, {"LENGTH", "0.8"}},
+             {{"LOCCODE", "001-0001"},
+              {"ROUTE", "CR 12"},
+              {"ROADNAME", "MILL CREEK ROAD"},
+              {"TWP", "01"},
+              {"FROMLOC", "STATE ROUTE 7"},
+              {"TOLOC", "HICKORY LANE"},
+              {"BEGLOG", "0"},
+              {"ENDLOG", "1.25"},
+              {"LENGTH", "1.25"}},
+             {{"LOCCODE", "001-0002"},
+              {"ROUTE", "CR 12"},
+              {"ROADNAME", "MILL CREEK ROAD"},
+              {"TWP", "01"},
+              {"FROMLOC", "HICKORY LANE"},
+              {"TOLOC", "COUNTY LINE"},
+              {"BEGLOG", "1.25"},
+              {"ENDLOG", "3.4"},
+              {"LENGTH", "2.15"}},
+             {{"LOCCODE", "002-0001"},
+              {"ROUTE", "TR 140"},
+              {"ROADNAME", "BIRCH HOLLOW ROAD"},
+              {"TWP", "02"},
+              {"FROMLOC", "CR 12"},
+              {"TOLOC", "DEAD END"},
+              {"BEGLOG", "0"},
+              {"ENDLOG", "0.8"},
+              {"LENGTH", "0.8"}},
          }},
         {"rdhist",
          {
-             {{"RECNUM", "1"}, {"DATE", "20250612"}, {"ADT", "450"}, {"INSPECTOR", "JDS"},
+             {{"RECNUM", "1"},
+              {"DATE", "20250612"},
+              {"ADT", "450"},
+              {"INSPECTOR", "JDS"},
               {"COMMENTS", "Annual road survey"}},
          }},
         {"dfilter", {}},
@@ -61,12 +82,19 @@ SampleRow genericRow(const TableDef& t, int n) {
     SampleRow r;
     for (const auto& f : t.fields) {
         switch (f.type) {
-            case 'C': r[f.name] = "SAMPLE " + std::to_string(n); break;
+            case 'C':
+                r[f.name] = "SAMPLE " + std::to_string(n);
+                break;
             case 'N':
             case 'F':
-            case 'I': r[f.name] = std::to_string(n); break;
-            case 'D': r[f.name] = tb::xbase::Date::today().dtos(); break;
-            default: break;
+            case 'I':
+                r[f.name] = std::to_string(n);
+                break;
+            case 'D':
+                r[f.name] = tb::xbase::Date::today().dtos();
+                break;
+            default:
+                break;
         }
     }
     return r;
@@ -108,8 +136,7 @@ int main(int argc, char** argv) {
         tb::frame::createInstallation(folder, "Demo County Road Department",
                                       tb::xbase::Date::today());
         tb::data::Variables vars;
-        tb::frame::restoreControl(vars, folder / tb::frame::kControlFile,
-                                  tb::xbase::Date::today());
+        tb::frame::restoreControl(vars, folder / tb::frame::kControlFile, tb::xbase::Date::today());
         tb::data::Paths paths(vars, folder);
         const tb::frame::ReindexEnv env{vars, paths};
         // Reindex messages have no screen here.

@@ -18,13 +18,16 @@ Cursor::Cursor(Session* session, std::string alias, std::shared_ptr<RecordStore>
 Cursor::~Cursor() = default;
 
 int Cursor::fieldIndex(std::string_view name) const {
-    size_t dot = name.find_first_of(".");
-    if (dot == std::string_view::npos) {
-        size_t arrow = name.find("->");
-        if (arrow != std::string_view::npos) return fieldIndex(name.substr(arrow + 2));
-        return store_->fieldIndex(name);
+    // "alias.field" and "alias->field" name a field of this cursor only.
+    size_t cut = name.find("->");
+    size_t skip = 2;
+    if (cut == std::string_view::npos) {
+        cut = name.find('.');
+        skip = 1;
     }
-    return store_->fieldIndex(name.substr(dot + 1));
+    if (cut == std::string_view::npos) return store_->fieldIndex(name);
+    if (lower(trim(name.substr(0, cut))) != alias_) return -1;
+    return store_->fieldIndex(trim(name.substr(cut + skip)));
 }
 
 uint32_t Cursor::recordCount() const {
@@ -503,7 +506,10 @@ void Cursor::committed(const std::map<RecNo, RecNo>& renumbered) {
     auto it = renumbered.find(recno_);
     if (it != renumbered.end()) recno_ = it->second;
     if (order_) order_->invalidate();
-    if (!eof_) load(recno_);
+    if (recno_ < 0)
+        goTop();  // stood on a record added and deleted again: it was never stored
+    else if (!eof_)
+        load(recno_);
 }
 
 }  // namespace tb::data

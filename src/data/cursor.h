@@ -63,7 +63,8 @@ class Cursor {
     RecordStore& store() const { return *store_; }
     const std::shared_ptr<RecordStore>& storePtr() const { return store_; }
     const std::vector<FieldDef>& fields() const { return store_->fields(); }
-    int fieldIndex(std::string_view name) const;  // -1 when absent; "alias.field" accepted
+    // -1 when absent; "alias.field" is accepted for this cursor's own alias.
+    int fieldIndex(std::string_view name) const;
 
     // Position. At end of file recno() is count + 1; before the first record bof() is
     // true while the pointer stays on the first record.
@@ -148,8 +149,6 @@ class Cursor {
     std::vector<std::shared_ptr<CommitHook>>& commitHooks() { return hooks_; }
 
   private:
-    friend class CommitEngine;
-
     bool visible(RecNo r);  // loads r and tests deleted and filter
     RecNo firstRaw();
     RecNo lastRaw();

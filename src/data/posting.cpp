@@ -85,6 +85,18 @@ uint32_t findItemByScan(RecordStore& items, const std::vector<std::string>& item
     return 0;
 }
 
+uint32_t findItemByTag(RecordStore& items, std::string_view tag, const std::vector<Value>& key) {
+    auto order = items.openOrder(tag);
+    if (!order) throw xbase::Error("Index tag '" + std::string(tag) + "' is not found");
+    std::string joined;
+    for (const Value& v : key) joined += v.asText();
+    Value k = Value::text(joined);
+    for (uint32_t r = order->seek(k, TextCompare::Exact, false);
+         r != 0 && order->matches(r, k, TextCompare::Exact); r = order->next(r))
+        if (!items.read(r).deleted) return r;
+    return 0;
+}
+
 namespace {
 
 class PostingHook : public CommitHook {
@@ -185,6 +197,11 @@ class PostingHook : public CommitHook {
 
 std::shared_ptr<CommitHook> makePostingHook(PostingRule rule) {
     if (!rule.apply) rule.apply = applyUsage;
+    if (!rule.find && !rule.itemTag.empty()) {
+        rule.find = [tag = rule.itemTag](RecordStore& items, const std::vector<Value>& key) {
+            return findItemByTag(items, tag, key);
+        };
+    }
     if (!rule.find) {
         std::vector<std::string> itemKey = rule.lineKey;
         rule.find = [itemKey](RecordStore& items, const std::vector<Value>& key) {

@@ -42,6 +42,9 @@ struct PostingRule {
     std::vector<std::string> lineKey;  // line fields making the item key ("tagnum", "loc")
     std::string quantity;              // line field ("rcvqty")
     std::shared_ptr<RecordStore> items;
+    // A tag of the items on the key fields joined (rtag: tagnum + loc); looked up
+    // through it when set and no find is given, else the items are scanned.
+    std::string itemTag;
     // Finds the item record for a key (the line's key field values); 0 when none.
     std::function<uint32_t(RecordStore& items, const std::vector<Value>& key)> find;
     // Applies one delta to the item record.
@@ -58,6 +61,9 @@ void applyUsage(ItemEdit& item, const PostingDelta& d, const PendingRow& line,
 // Finds the item by scanning (tests) or through an order; key values are compared exact.
 uint32_t findItemByScan(RecordStore& items, const std::vector<std::string>& itemKey,
                         const std::vector<Value>& key);
+
+// Seeks the key values joined as text in a tag; deleted records are passed over.
+uint32_t findItemByTag(RecordStore& items, std::string_view tag, const std::vector<Value>& key);
 
 std::shared_ptr<CommitHook> makePostingHook(PostingRule rule);
 

@@ -2,6 +2,14 @@
 #include <mutex>
 #include <system_error>
 
+#ifdef _WIN32
+#include <process.h>
+#define TB_GETPID _getpid
+#else
+#include <unistd.h>
+#define TB_GETPID getpid
+#endif
+
 #include "data/record_store.h"
 #include "data/session.h"
 #include "data/tag_order.h"
@@ -13,9 +21,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Stores by file; an entry made before a fork belongs to the parent, whose file handles
+// (and so its locks) the child must not share.
 struct Registry {
     std::mutex mutex;
-    std::map<std::string, std::weak_ptr<TableStore>> open;
+    std::map<std::string, std::pair<long, std::weak_ptr<TableStore>>> open;
 };
 
 Registry& registry() {
@@ -51,11 +61,12 @@ std::shared_ptr<TableStore> TableStore::open(const fs::path& file, xbase::OpenMo
     Registry& reg = registry();
     std::lock_guard<std::mutex> guard(reg.mutex);
     std::string key = registryKey(file, mode);
+    long pid = static_cast<long>(TB_GETPID());
     auto it = reg.open.find(key);
-    if (it != reg.open.end())
-        if (auto s = it->second.lock()) return s;
+    if (it != reg.open.end() && it->second.first == pid)
+        if (auto s = it->second.second.lock()) return s;
     auto store = openPrivate(file, mode);
-    reg.open[key] = store;
+    reg.open[key] = {pid, store};
     return store;
 }
 

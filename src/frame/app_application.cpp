@@ -31,11 +31,16 @@ QString qtKey(const std::string& key) {
 
 const char* kindPrefix(MenuAction a) {
     switch (a) {
-        case MenuAction::Form: return "form:";
-        case MenuAction::Program: return "prog:";
-        case MenuAction::Framework: return "fw:";
-        case MenuAction::External: return "run:";
-        default: return "";
+        case MenuAction::Form:
+            return "form:";
+        case MenuAction::Program:
+            return "prog:";
+        case MenuAction::Framework:
+            return "fw:";
+        case MenuAction::External:
+            return "run:";
+        default:
+            return "";
     }
 }
 
@@ -66,7 +71,8 @@ ui::AppInfo appInfo(const AppSettings& s) {
     info.caption = s.caption;
     info.company = s.company;
     info.version = QStringLiteral("Version 9.0");
-    info.rights = QStringLiteral("Copyright (c) ") + s.company + QStringLiteral(" All rights reserved.");
+    info.rights =
+        QStringLiteral("Copyright (c) ") + s.company + QStringLiteral(" All rights reserved.");
     info.icon = s.icon;
     return info;
 }
@@ -76,9 +82,7 @@ QString actionName(const MenuNode& node) {
 }
 
 Application::Application(AppContext c, QObject* parent)
-    : QObject(parent),
-      ctx(c),
-      favs(c.paths.programFolder() / "favorite.txt") {
+    : QObject(parent), ctx(c), favs(c.paths.programFolder() / "favorite.txt") {
     setObjectName(QStringLiteral("app_application"));
     theApp = this;
     ui::setApplicationCaption(config.caption);
@@ -133,7 +137,7 @@ void Application::addFavoriteBars() {
                 first = false;
             }
             MenuNode fav = it->second;
-            fav.caption = f.caption.toStdString();
+            fav.caption = QString(f.caption).replace('&', QStringLiteral("&&")).toStdString();
             fav.status.clear();
             pad.children.push_back(fav);
         }
@@ -190,15 +194,23 @@ void Application::run(const QString& action) {
     try {
         switch (node.action) {
             case MenuAction::Form:
-            case MenuAction::Program: runTarget(node); break;
-            case MenuAction::External: startCheckdata(); break;
+            case MenuAction::Program:
+                runTarget(node);
+                break;
+            case MenuAction::External:
+                startCheckdata();
+                break;
             case MenuAction::Framework: {
                 auto f = framework.find(q(node.target));
-                if (f == framework.end() || !f->second) featureNotAvailable();
-                else f->second();
+                if (f == framework.end() || !f->second)
+                    featureNotAvailable();
+                else
+                    f->second();
                 break;
             }
-            default: featureNotAvailable(); break;
+            default:
+                featureNotAvailable();
+                break;
         }
     } catch (const std::exception& e) {
         reportError(q(plainCaption(node.caption)), e);

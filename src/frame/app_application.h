@@ -48,7 +48,7 @@ QString actionName(const MenuNode& node);
 
 class Application : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit Application(AppContext ctx, QObject* parent = nullptr);
     ~Application() override;
 
@@ -74,7 +74,7 @@ public:
     // The application's bars (forms and programs) with their caption paths.
     std::vector<std::pair<QString, QString>> documents(const QString& padFilter = {}) const;
 
-private:
+  private:
     void registerFramework();
     void registerGoMenu();
     void addFavoriteBars();

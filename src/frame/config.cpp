@@ -7,9 +7,8 @@ namespace tb::frame {
 
 namespace {
 
-const std::vector<std::string> kFolderVars = {"cfb",  "cfc", "cfs", "cfg", "cfi",
-                                              "cfbu", "cff", "cft", "cfm", "cfv",
-                                              "cfz"};
+const std::vector<std::string> kFolderVars = {"cfb", "cfc", "cfs", "cfg", "cfi", "cfbu",
+                                              "cff", "cft", "cfm", "cfv", "cfz"};
 
 }  // namespace
 
@@ -23,10 +22,11 @@ const std::vector<std::string>& trimmedControlVariables() {
 }
 
 void declareStartVariables(data::Variables& vars) {
-    for (const char* n : {"cfsysdrv", "cfsysdir", "cfi", "cfb", "cfc", "cfs", "cfg", "cfbu",
-                          "cff", "cft", "cfm", "cfv", "cfz", "cfbakdrv", "cfprndev", "cfcompany",
-                          "cfinvloc", "cfsysdate", "cfcity", "cfstate", "cfzip", "cftwp",
-                          "errstat", "sendtop", "zpword", "zvrelmo"}) {
+    for (const char* n :
+         {"cfsysdrv", "cfsysdir",  "cfi",      "cfb",       "cfc",    "cfs",     "cfg",
+          "cfbu",     "cff",       "cft",      "cfm",       "cfv",    "cfz",     "cfbakdrv",
+          "cfprndev", "cfcompany", "cfinvloc", "cfsysdate", "cfcity", "cfstate", "cfzip",
+          "cftwp",    "errstat",   "sendtop",  "zpword",    "zvrelmo"}) {
         vars.declare(n);
     }
     vars.declare("popfield1", data::Value::text(" "));

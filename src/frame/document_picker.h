@@ -13,7 +13,7 @@ namespace tb::frame {
 
 class DocumentPicker : public QDialog {
     Q_OBJECT
-public:
+  public:
     // entries: caption path and bar action name.
     DocumentPicker(const QString& title, std::vector<std::pair<QString, QString>> entries,
                    QWidget* parent = nullptr);
@@ -22,7 +22,7 @@ public:
     const std::vector<std::pair<QString, QString>>& entries() const { return rows; }
     QListWidget* list() const { return view; }
 
-private:
+  private:
     std::vector<std::pair<QString, QString>> rows;
     QListWidget* view = nullptr;
 };

@@ -11,9 +11,8 @@ ErrorLog::ErrorLog(std::filesystem::path file) : path(std::move(file)) {}
 void ErrorLog::add(const std::string& where, const std::string& message) {
     std::ofstream out(path, std::ios::app | std::ios::binary);
     if (!out) return;
-    std::string line = QDateTime::currentDateTime()
-                           .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
-                           .toStdString();
+    std::string line =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toStdString();
     line += "  " + where + ": " + message;
     // One entry per line, whatever the message holds.
     for (char& c : line)

@@ -9,7 +9,7 @@
 namespace tb::frame {
 
 class ErrorLog {
-public:
+  public:
     explicit ErrorLog(std::filesystem::path file);
 
     const std::filesystem::path& file() const { return path; }
@@ -20,7 +20,7 @@ public:
     bool exportTo(const std::filesystem::path& dest) const;
     void purge();
 
-private:
+  private:
     std::filesystem::path path;
 };
 

@@ -14,14 +14,14 @@ struct Favorite {
 };
 
 class Favorites {
-public:
+  public:
     explicit Favorites(std::filesystem::path file = {});
     const std::vector<Favorite>& list() const { return items; }
     // A bar already in the list is not added twice.
     void add(const Favorite& f);
     void clear();
 
-private:
+  private:
     void save() const;
     std::filesystem::path path;
     std::vector<Favorite> items;

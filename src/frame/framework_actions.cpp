@@ -40,9 +40,12 @@ QPlainTextEdit* focusedPlain() {
 // Runs the matching operation on whichever kind of text control has the focus.
 template <typename L, typename T, typename P>
 void onFocused(L line, T text, P plain) {
-    if (QLineEdit* l = focusedLine()) line(l);
-    else if (QTextEdit* t = focusedText()) text(t);
-    else if (QPlainTextEdit* p = focusedPlain()) plain(p);
+    if (QLineEdit* l = focusedLine())
+        line(l);
+    else if (QTextEdit* t = focusedText())
+        text(t);
+    else if (QPlainTextEdit* p = focusedPlain())
+        plain(p);
 }
 
 bool findIn(const QString& what) {
@@ -181,15 +184,17 @@ void Application::registerFramework() {
         findIn(lastFind);
     };
     framework[fw::kFindAgain] = [this] {
-        if (lastFind.isEmpty()) framework[fw::kFind]();
-        else findIn(lastFind);
+        if (lastFind.isEmpty())
+            framework[fw::kFind]();
+        else
+            findIn(lastFind);
     };
     framework[fw::kReplace] = [] {
-        auto what = ui::prompter().input(QStringLiteral("Find:"), QStringLiteral("Replace"),
-                                         lastFind);
+        auto what =
+            ui::prompter().input(QStringLiteral("Find:"), QStringLiteral("Replace"), lastFind);
         if (!what || what->isEmpty()) return;
-        auto with = ui::prompter().input(QStringLiteral("Replace with:"),
-                                         QStringLiteral("Replace"), {});
+        auto with =
+            ui::prompter().input(QStringLiteral("Replace with:"), QStringLiteral("Replace"), {});
         if (!with) return;
         lastFind = *what;
         replaceIn(*what, *with);

@@ -59,9 +59,10 @@ data::Value typedValue(const data::Cursor& c, int field, const QString& text) {
             return data::Value::date(data::Date::parseDtos(digits));
         }
         case data::Value::Kind::Logical:
-            return data::Value::logical(!t.empty() && (t[0] == 'T' || t[0] == 't' ||
-                                                       t[0] == 'Y' || t[0] == 'y'));
-        default: return data::Value::text(data::upper(t));
+            return data::Value::logical(!t.empty() &&
+                                        (t[0] == 'T' || t[0] == 't' || t[0] == 'Y' || t[0] == 'y'));
+        default:
+            return data::Value::text(data::upper(t));
     }
 }
 
@@ -100,9 +101,9 @@ void Application::registerGoMenu() {
     framework[fw::kGoTo] = [this] {
         data::Cursor* c = currentCursor();
         if (!c) return;
-        auto text = ui::prompter().input(QStringLiteral("Record number:"),
-                                         QStringLiteral("Go to Record"),
-                                         QString::number(c->recno()));
+        auto text =
+            ui::prompter().input(QStringLiteral("Record number:"), QStringLiteral("Go to Record"),
+                                 QString::number(c->recno()));
         if (!text) return;
         bool ok = false;
         const qlonglong n = text->trimmed().toLongLong(&ok);
@@ -147,8 +148,8 @@ void Application::registerGoMenu() {
         if (!c) return;
         const int f = askField(*c, QStringLiteral("Set Filter"), config.caption);
         if (f < 0) return;
-        auto text = ui::prompter().input(
-            QStringLiteral("Value (empty clears the filter):"), QStringLiteral("Set Filter"), {});
+        auto text = ui::prompter().input(QStringLiteral("Value (empty clears the filter):"),
+                                         QStringLiteral("Set Filter"), {});
         if (!text) return;
         if (text->trimmed().isEmpty()) {
             c->clearFilter();

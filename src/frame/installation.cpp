@@ -1,11 +1,12 @@
 // A new installation: `control` with the default settings and the shipped tables.
+#include "frame/installation.h"
+
 #include <cstdlib>
 #include <filesystem>
 
 #include "data/paths.h"
 #include "data/variables.h"
 #include "frame/config.h"
-#include "frame/installation.h"
 #include "frame/reindex.h"
 #include "frame/startup.h"
 #include "frame/table_registry.h"
@@ -23,10 +24,14 @@ xbase::Value fieldValue(const xbase::FieldDef& f, const std::string& text) {
             if (!xbase::Decimal::parse(text, d)) d = {};
             return xbase::Value::number(d.rescaled(f.decimals));
         }
-        case 'I': return xbase::Value::integer(static_cast<int32_t>(std::atoi(text.c_str())));
-        case 'D': return xbase::Value::date(xbase::Date::parseDtos(text));
-        case 'L': return xbase::Value::logical(text == "T" || text == "Y");
-        default: return xbase::Value::text(text);
+        case 'I':
+            return xbase::Value::integer(static_cast<int32_t>(std::atoi(text.c_str())));
+        case 'D':
+            return xbase::Value::date(xbase::Date::parseDtos(text));
+        case 'L':
+            return xbase::Value::logical(text == "T" || text == "Y");
+        default:
+            return xbase::Value::text(text);
     }
 }
 

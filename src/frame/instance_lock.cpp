@@ -1,15 +1,13 @@
 #include "frame/instance_lock.h"
 
 #include <cstdlib>
+#include <system_error>
 
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
-
-#include <cerrno>
 #endif
 
 namespace tb::frame {
@@ -30,8 +28,10 @@ Workstation Workstation::current() {
     ws.user = envOr("USERNAME", "user");
 #else
     char host[256] = {};
-    if (gethostname(host, sizeof host - 1) == 0 && host[0]) ws.machine = host;
-    else ws.machine = "WORKSTATION";
+    if (gethostname(host, sizeof host - 1) == 0 && host[0])
+        ws.machine = host;
+    else
+        ws.machine = "WORKSTATION";
     if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_name && *pw->pw_name) {
         ws.user = pw->pw_name;
     } else {
@@ -57,64 +57,30 @@ std::string lockFileName(const std::string& module, const Workstation& ws) {
 
 InstanceLock::~InstanceLock() { release(); }
 
-#ifdef _WIN32
-
-InstanceLock::Result InstanceLock::acquire(const std::filesystem::path& file) {
+InstanceLock::Result InstanceLock::acquire(const std::filesystem::path& path) {
     release();
-    // No sharing: a second opener fails while this handle is open.
-    HANDLE h = CreateFileW(file.wstring().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        const DWORD err = GetLastError();
-        if (err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION) {
-            return Result::AlreadyRunning;
-        }
-        return std::filesystem::exists(file) ? Result::AlreadyRunning : Result::NotCreated;
+    std::error_code ec;
+    const bool existed = std::filesystem::exists(path, ec);
+    try {
+        // Nobody else may share the open (Windows); the lock on its first byte keeps a
+        // second opener out everywhere, and it goes with the process however that ends.
+        file = existed ? xbase::OsFile::open(path, xbase::FileAccess::ReadWrite,
+                                             xbase::ShareMode::DenyAll)
+                       : xbase::OsFile::create(path);
+    } catch (const std::exception&) {
+        return existed ? Result::AlreadyRunning : Result::NotCreated;
     }
-    handle = h;
-    return Result::Held;
-}
-
-void InstanceLock::release() {
-    if (handle) {
-        CloseHandle(static_cast<HANDLE>(handle));
-        handle = nullptr;
-    }
-}
-
-bool InstanceLock::held() const { return handle != nullptr; }
-
-#else
-
-InstanceLock::Result InstanceLock::acquire(const std::filesystem::path& file) {
-    release();
-    const bool existed = std::filesystem::exists(file);
-    int f = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (f < 0) return existed ? Result::AlreadyRunning : Result::NotCreated;
-    // Open-file-description locks conflict between any two opens, also inside one process,
-    // and go away with the process however it ends.
-    struct flock fl = {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = 0;
-    fl.l_len = 0;
-    if (::fcntl(f, F_OFD_SETLK, &fl) != 0) {
-        ::close(f);
+    if (!file.tryLock(0, 1, true)) {
+        file.close();
         return Result::AlreadyRunning;
     }
-    fd = f;
     return Result::Held;
 }
 
 void InstanceLock::release() {
-    if (fd >= 0) {
-        ::close(fd);
-        fd = -1;
-    }
+    if (file.isOpen()) file.close();
 }
 
-bool InstanceLock::held() const { return fd >= 0; }
-
-#endif
+bool InstanceLock::held() const { return file.isOpen(); }
 
 }  // namespace tb::frame

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "xbase/oslock.h"
+
 namespace tb::frame {
 
 // Workstation identification: machine name, " # ", user's login name.
@@ -18,11 +20,11 @@ struct Workstation {
 std::string lockFileName(const std::string& module, const Workstation& ws);
 
 class InstanceLock {
-public:
+  public:
     enum class Result {
-        Held,           // this process holds the file now
-        AlreadyRunning, // another instance holds it
-        NotCreated,     // the file could not be created; the program goes on without a lock
+        Held,            // this process holds the file now
+        AlreadyRunning,  // another instance holds it
+        NotCreated,      // the file could not be created; the program goes on without a lock
     };
 
     InstanceLock() = default;
@@ -35,12 +37,8 @@ public:
     void release();
     bool held() const;
 
-private:
-#ifdef _WIN32
-    void* handle = nullptr;
-#else
-    int fd = -1;
-#endif
+  private:
+    xbase::OsFile file;
 };
 
 }  // namespace tb::frame

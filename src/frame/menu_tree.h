@@ -18,10 +18,10 @@ enum class MenuAction {
 };
 
 struct MenuNode {
-    std::string caption;  // with '&' before the access letter
-    std::string hotKey;   // "ALT+F", "CTRL+Z", "F1"; empty when none
-    std::string shownKey; // key text shown beside the caption, when the menu shows one
-    std::string status;   // status-bar message
+    std::string caption;   // with '&' before the access letter
+    std::string hotKey;    // "ALT+F", "CTRL+Z", "F1"; empty when none
+    std::string shownKey;  // key text shown beside the caption, when the menu shows one
+    std::string status;    // status-bar message
     MenuAction action = MenuAction::None;
     std::string target;
     std::vector<MenuNode> children;

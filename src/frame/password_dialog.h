@@ -10,7 +10,7 @@ namespace tb::frame {
 
 class PasswordDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit PasswordDialog(QWidget* parent = nullptr);
     ~PasswordDialog() override;
 
@@ -19,7 +19,7 @@ public:
 
     QLineEdit* box() const { return okpass; }
 
-private:
+  private:
     void leave();
     QLineEdit* okpass = nullptr;
     bool left = false;

@@ -63,7 +63,8 @@ int nqxbv9_app() {
 
     data::Variables& vars = programVariables();
     if (!loadConfiguration(vars, env, prompter)) return 1;
-    data::Session::common();
+    // Deleted records hidden and tables opened shared: what every form assumes.
+    data::Session::common().setShowDeleted(false);
 
     ui::bindEndprg([] { endprg(); });
 

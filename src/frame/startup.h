@@ -39,7 +39,7 @@ void createInstallation(const std::filesystem::path& folder, const std::string& 
                         data::Date today);
 
 struct Backdrop {
-    std::optional<std::string> title;             // set with `nopic`
+    std::optional<std::string> title;              // set with `nopic`
     std::optional<std::filesystem::path> picture;  // "NQX.bmp" when present
 };
 Backdrop chooseBackdrop(const StartEnv& env);

@@ -8,6 +8,9 @@
 #include "frame/dfilter.h"
 #include "frame/filestat.h"
 #include "frame/gps_tables.h"
+#include "frame/xlsfile.h"
+#include "codes/tables.h"
+#include "roads/class_tables.h"
 #include "roads/tables.h"
 
 namespace tb::frame {
@@ -21,7 +24,7 @@ std::string TableDef::inUse() const {
 }
 
 std::vector<TableDef> frameTableDefs() {
-    std::vector<TableDef> v = {dfilterTable(), filestatTable()};
+    std::vector<TableDef> v = {dfilterTable(), filestatTable(), xlsfileTable()};
     for (TableDef& t : gpsTableDefs()) v.push_back(std::move(t));
     return v;
 }
@@ -30,7 +33,8 @@ const std::vector<TableDef>& tableRegistry() {
     // Each subsystem's rows join here, in the order the reindex of all tables runs them.
     static const std::vector<TableDef> all = [] {
         std::vector<TableDef> v;
-        for (auto* part : {&frameTableDefs, &roads::roadTableDefs}) {
+        for (auto* part : {&frameTableDefs, &codes::codeTableDefs, &roads::roadTableDefs,
+                            &roads::roadCodeTableDefs}) {
             for (TableDef& t : part()) v.push_back(std::move(t));
         }
         return v;

@@ -48,7 +48,7 @@ struct Item {
     std::string path;     // Image: a fixed file, relative to the layout's folder
     Align align = Align::Left;
     std::optional<FontDef> font;  // the layout's font when absent
-    double pen = 0.5;              // Line, Box
+    double pen = 0.5;             // Line, Box
 };
 
 struct Band {

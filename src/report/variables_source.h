@@ -11,7 +11,7 @@
 namespace tb::report {
 
 class VariablesScope : public xbase::Binder, public xbase::Row {
-public:
+  public:
     explicit VariablesScope(const data::Variables& vars) : vars(vars) {}
 
     Globals globals() const { return {this, this}; }
@@ -20,7 +20,7 @@ public:
                                        std::string_view name) const override;
     xbase::Value value(int slot) const override;
 
-private:
+  private:
     const data::Variables& vars;
     mutable std::vector<std::string> names;
 };

@@ -37,21 +37,22 @@ data::Value numberValue(double v, const FieldInfo& f) {
 // ---- TextBox
 
 TextBox::TextBox(QWidget* parent) : QLineEdit(parent), ctl(new FieldController(this)) {
-    ctl->adapter.show = [this](const data::Value& v, const FieldInfo& f) { show(v, f); };
+    ctl->adapter.show = [this](const data::Value& v, const FieldInfo& f) { showValue(v, f); };
     ctl->adapter.read = [this](const FieldInfo& f) { return ctl->format().parse(text(), f); };
     ctl->adapter.modified = [this] { return isModified(); };
     connect(this, &QLineEdit::textEdited, this, &TextBox::edited);
 }
 
-void TextBox::show(const data::Value& v, const FieldInfo& f) {
+void TextBox::showValue(const data::Value& v, const FieldInfo& f) {
     if (!maskSet) {
         QString m = ctl->format().qtInputMask(f);
         if (!m.isEmpty()) setInputMask(m);
         maskSet = true;
     }
+    // A numeric mask is as wide as it is shown (commas and point included).
     int len = ctl->format().length();
     if (inputMask().isEmpty()) {
-        if (ctl->format().numericMask() || len == 0) len = f.width;
+        if (len == 0) len = f.width;
         setMaxLength(len > 0 ? len : 32767);
     }
     setText(ctl->format().display(v, f));
@@ -77,7 +78,9 @@ void TextBox::edited(const QString& typed) {
 
 void TextBox::focusInEvent(QFocusEvent* e) {
     QLineEdit::focusInEvent(e);
-    if (ctl->format().selectOnEntry()) QTimer::singleShot(0, this, &QLineEdit::selectAll);
+    // Numbers are shown right-aligned at full width: typing replaces them.
+    bool number = QByteArrayView("NFIYB").contains(ctl->info().type);
+    if (ctl->format().selectOnEntry() || number) QTimer::singleShot(0, this, &QLineEdit::selectAll);
 }
 
 // ---- MemoBox
@@ -104,7 +107,7 @@ MemoBox::MemoBox(QWidget* parent) : QPlainTextEdit(parent), ctl(new FieldControl
 DropDown::DropDown(QWidget* parent)
     : QComboBox(parent), ctl(new FieldController(this)), rows(new QStandardItemModel(this)) {
     setModel(rows);
-    ctl->adapter.show = [this](const data::Value& v, const FieldInfo& f) { show(v, f); };
+    ctl->adapter.show = [this](const data::Value& v, const FieldInfo& f) { showValue(v, f); };
     ctl->adapter.read = [this](const FieldInfo& f) { return ctl->format().parse(boundValue(), f); };
     ctl->adapter.modified = [this] { return dirty; };
     connect(this, qOverload<int>(&QComboBox::activated), this, [this] {
@@ -187,7 +190,7 @@ int DropDown::findBound(const QString& value) const {
     return -1;
 }
 
-void DropDown::show(const data::Value& v, const FieldInfo& f) {
+void DropDown::showValue(const data::Value& v, const FieldInfo& f) {
     QString text = trimRight(ctl->format().display(v, f)).trimmed();
     int r = findBound(text);
     setCurrentIndex(r);

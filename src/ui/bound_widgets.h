@@ -30,7 +30,7 @@ class TextBox : public QLineEdit {
 
   private:
     void edited(const QString& text);
-    void show(const data::Value& v, const FieldInfo& f);
+    void showValue(const data::Value& v, const FieldInfo& f);
     bool maskSet = false;
 };
 
@@ -68,7 +68,7 @@ class DropDown : public QComboBox {
     int findBound(const QString& value) const;  // row index, -1 when absent
 
   private:
-    void show(const data::Value& v, const FieldInfo& f);
+    void showValue(const data::Value& v, const FieldInfo& f);
     QStandardItemModel* rows;
     int bound = 0;
     int columns = 1;

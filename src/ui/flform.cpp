@@ -43,27 +43,38 @@ FlForm::FlForm(const DataContext& c, QWidget* parent) : QWidget(parent), ctx(c) 
 
 FlForm::~FlForm() { closeTables(); }
 
-bool FlForm::openTables() {
+bool openFormTables(const std::vector<FormTable>& tables, const DataContext& ctx,
+                    std::vector<QString>& opened) {
     if (!ctx.session) return false;
     for (const FormTable& t : tables) {
         std::filesystem::path p = ctx.paths ? ctx.paths->tablePath(fromQ(t.designPath))
                                             : data::nativePath(fromQ(t.designPath));
         try {
             data::Cursor& c = ctx.session->open(fromQ(t.alias), p);
+            opened.push_back(t.alias);
             c.setBuffering(t.buffering);
             if (!t.order.isEmpty()) c.setOrder(fromQ(t.order));
             c.goTop();
-            opened.push_back(t.alias);
         } catch (const std::exception& e) {
             prompter().message(toQ(e.what()), Buttons::Ok, Icon::Stop);
-            closeTables();
+            closeFormTables(ctx, opened);
             return false;
         }
     }
-    if (!tables.empty()) {
-        ctx.session->select(fromQ(tables.front().alias));
-        txtbtns1->nWorkArea = tables.front().alias;
-    }
+    if (!tables.empty()) ctx.session->select(fromQ(tables.front().alias));
+    return true;
+}
+
+void closeFormTables(const DataContext& ctx, std::vector<QString>& opened) {
+    if (ctx.session)
+        for (const QString& a : opened)
+            if (ctx.session->isOpen(fromQ(a))) ctx.session->close(fromQ(a));
+    opened.clear();
+}
+
+bool FlForm::openTables() {
+    if (!openFormTables(tables, ctx, opened)) return false;
+    if (!tables.empty()) txtbtns1->nWorkArea = tables.front().alias;
     txtbtns1->ButtonRefresh();
     data::Cursor* c = mainCursor();
     txtbtns1->TopFile = true;
@@ -72,12 +83,7 @@ bool FlForm::openTables() {
     return true;
 }
 
-void FlForm::closeTables() {
-    if (!ctx.session) return;
-    for (const QString& a : opened)
-        if (ctx.session->isOpen(fromQ(a))) ctx.session->close(fromQ(a));
-    opened.clear();
-}
+void FlForm::closeTables() { closeFormTables(ctx, opened); }
 
 data::Cursor* FlForm::mainCursor() const { return txtbtns1->workCursor(); }
 

@@ -31,17 +31,23 @@ struct FormTable {
     data::Buffering buffering = data::Buffering::Table;
 };
 
+// Opens a form's table list into ctx's session after the data path rewrite; on failure
+// says why, closes what it opened and returns false. opened receives the aliases.
+bool openFormTables(const std::vector<FormTable>& tables, const DataContext& ctx,
+                    std::vector<QString>& opened);
+void closeFormTables(const DataContext& ctx, std::vector<QString>& opened);
+
 // Which pop-up keys the Browse-button guard covers.
 enum class PopupGuard { None, F5, Both };
 
 // The control resizer: the layouts follow the window's size; AdjustControls re-lays
 // them at once for forms that handle resizing themselves.
 class Resizable {
-public:
+  public:
     explicit Resizable(QWidget* form) : form(form) {}
     void AdjustControls();
 
-private:
+  private:
     QWidget* form;
 };
 
@@ -80,7 +86,8 @@ class FlForm : public QWidget {
     void refreshForm();
     std::vector<FieldController*> controllers() const;
 
-    // Opens the form in the main window (maximised when the zarq marker exists).
+    // Opens the form in the main window (maximised when the zarq marker exists); the
+    // main window's frame then owns the form and deletes it when it closes.
     void present();
     bool opensMaximised() const;
 

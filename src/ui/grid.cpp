@@ -73,9 +73,15 @@ class ColumnDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
+// Two cursors of the grid's own on the cursor's records: one walks the rows in order,
+// one reads the cells, so the grid's cursor never moves for the display.
 struct CursorModel::Walker {
     data::Cursor c;
-    Walker(data::Cursor& main) : c(main.session(), main.alias() + "_view", main.storePtr()) {
+    data::Cursor reader;
+    Walker(data::Cursor& main)
+        : c(main.session(), main.alias() + "_view", main.storePtr()),
+          reader(main.session(), main.alias() + "_cell", main.storePtr()) {
+        reader.setShowDeleted(true);
         c.setShowDeleted(main.showDeleted());
         if (!main.order().empty()) {
             try {
@@ -163,8 +169,8 @@ QVariant CursorModel::data(const QModelIndex& index, int role) const {
         v = p->current[size_t(f)];
     } else if (r == cur.recno() && !cur.eof()) {
         v = cur.get(f);
-    } else if (walker->c.go(r)) {
-        v = walker->c.get(f);
+    } else if (walker->reader.go(r)) {
+        v = walker->reader.get(f);
     }
     QString s = cols[size_t(index.column())].format.display(v, infoOf(cur, f));
     return role == Qt::EditRole ? s.trimmed() : s;

@@ -96,6 +96,7 @@ class Grid : public QTableView {
 
     // Redisplays and follows the cursor's record.
     void refreshGrid();
+    using QTableView::edit;
 
   protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;

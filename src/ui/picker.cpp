@@ -62,7 +62,7 @@ Picker::Picker(const PickerDescriptor& d, data::Cursor& cursor, QWidget* parent)
     connect(grid, &QAbstractItemView::doubleClicked, this, &QDialog::accept);
     auto* row = new QHBoxLayout;
     if (!d.sorts.empty()) {
-        row->addWidget(new QLabel(QStringLiteral("Sort by:"), this));
+        row->addWidget(new QLabel(d.sortLabel, this));
         for (size_t i = 0; i < d.sorts.size(); ++i) {
             auto* b = new QPushButton(d.sorts[i].caption, this);
             b->setAutoDefault(false);
@@ -152,7 +152,10 @@ void storePick(const PickerDescriptor& d, data::Cursor& pick, const QString& pop
 bool runPicker(const PickerDescriptor& first, const QString& popfield, const DataContext& ctx) {
     if (!ctx.session) return false;
     PickerDescriptor d = first;
+    // A twin's columns begin with its sort field; it still stores the first picker's key.
+    if (d.keyField.isEmpty() && !d.columns.empty()) d.keyField = d.columns.front().field;
     std::string alias = fromQ(d.alias.isEmpty() ? d.table : d.alias);
+    std::string caller = ctx.session->selectedAlias();
     data::Cursor* existing = ctx.session->find(alias);
     Saved saved;
     data::Cursor* cur = existing;
@@ -200,6 +203,7 @@ bool runPicker(const PickerDescriptor& first, const QString& popfield, const Dat
     } else {
         ctx.session->close(alias);
     }
+    if (caller.empty() || ctx.session->isOpen(caller)) ctx.session->select(caller);
     return picked;
 }
 

@@ -72,6 +72,7 @@ struct PickerDescriptor {
     std::function<void(data::Cursor& pick)> addNew{};
     // Runs after the key and the copies are written (pickers that differ).
     std::function<void(data::Cursor& pick, const QString& popfield)> afterPick{};
+    QString sortLabel = QStringLiteral("Sort by:");  // before the sort buttons
 };
 
 // Opens the picker for popfield and waits; true when a record was chosen.

@@ -127,23 +127,23 @@ class QtProgress : public Progress {
 class QtPrompter : public Prompter {
   public:
     using Prompter::message;
-    Answer message(const MessageSpec& spec) override {
-        QMessageBox box(iconOf(spec.icon), spec.title.isEmpty() ? applicationCaption() : spec.title,
-                        spec.text, QMessageBox::NoButton, QApplication::activeWindow());
-        auto answers = answersOf(spec.buttons);
+    Answer message(const MessageSpec& req) override {
+        QMessageBox box(iconOf(req.icon), req.title.isEmpty() ? applicationCaption() : req.title,
+                        req.text, QMessageBox::NoButton, QApplication::activeWindow());
+        auto answers = answersOf(req.buttons);
         for (Answer a : answers) box.addButton(standardOf(a));
-        box.setDefaultButton(standardOf(defaultAnswer(spec.buttons, spec.defaultButton)));
+        box.setDefaultButton(standardOf(defaultAnswer(req.buttons, req.defaultButton)));
         int r = box.exec();
         for (Answer a : answers)
             if (r == standardOf(a)) return a;
-        return escapeAnswer(spec.buttons);
+        return escapeAnswer(req.buttons);
     }
 
-    int wait(const WaitSpec& spec) override {
-        auto* w = new WaitWindow(spec.text);
+    int wait(const WaitSpec& req) override {
+        auto* w = new WaitWindow(req.text);
         w->show();
         QApplication::processEvents();
-        if (spec.kind == WaitKind::NoWait) {
+        if (req.kind == WaitKind::NoWait) {
             // Stays up briefly while the program goes on.
             QTimer::singleShot(2000, w, &QObject::deleteLater);
             return 0;
@@ -152,8 +152,8 @@ class QtPrompter : public Prompter {
         KeyCatcher catcher;
         catcher.loop = &loop;
         qApp->installEventFilter(&catcher);
-        if (spec.kind == WaitKind::Timed)
-            QTimer::singleShot(int(spec.seconds * 1000), &loop, &QEventLoop::quit);
+        if (req.kind == WaitKind::Timed)
+            QTimer::singleShot(int(req.seconds * 1000), &loop, &QEventLoop::quit);
         loop.exec();
         qApp->removeEventFilter(&catcher);
         delete w;
@@ -170,11 +170,10 @@ class QtPrompter : public Prompter {
         return s;
     }
 
-    QString file(const FileSpec& spec) override {
+    QString file(const FileSpec& req) override {
         QWidget* parent = QApplication::activeWindow();
-        return spec.save
-                   ? QFileDialog::getSaveFileName(parent, spec.caption, spec.start, spec.filter)
-                   : QFileDialog::getOpenFileName(parent, spec.caption, spec.start, spec.filter);
+        return req.save ? QFileDialog::getSaveFileName(parent, req.caption, req.start, req.filter)
+                        : QFileDialog::getOpenFileName(parent, req.caption, req.start, req.filter);
     }
 
     QString folder(const QString& caption, const QString& start) override {

@@ -61,14 +61,14 @@ class Prompter {
   public:
     virtual ~Prompter() = default;
 
-    virtual Answer message(const MessageSpec& spec) = 0;
+    virtual Answer message(const MessageSpec& req) = 0;
     // Returns the key pressed (Qt::Key), 0 when none (no wait, timed out).
-    virtual int wait(const WaitSpec& spec) = 0;
+    virtual int wait(const WaitSpec& req) = 0;
     // Empty optional when cancelled.
     virtual std::optional<QString> input(const QString& prompt, const QString& title,
                                          const QString& initial) = 0;
     // Empty string when cancelled.
-    virtual QString file(const FileSpec& spec) = 0;
+    virtual QString file(const FileSpec& req) = 0;
     virtual QString folder(const QString& caption, const QString& start) = 0;
     // Lets the user choose and set up the printer; false when cancelled.
     virtual bool printer(QPrinter* printer) = 0;

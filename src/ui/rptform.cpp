@@ -57,7 +57,10 @@ RptForm::RptForm(const DataContext& c, QWidget* parent) : QDialog(parent), ctx(c
     box->addWidget(body, 1);
 }
 
-RptForm::~RptForm() { releaseVariables(); }
+RptForm::~RptForm() {
+    releaseVariables();
+    closeTables();
+}
 
 QPushButton* RptForm::addButton(QWidget* row, const QString& name, const QString& caption) {
     auto* b = new QPushButton(caption, row);
@@ -264,6 +267,7 @@ void RptForm::releaseVariables() {
 
 void RptForm::done(int r) {
     releaseVariables();
+    closeTables();
     QDialog::done(r);
 }
 

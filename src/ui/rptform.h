@@ -13,6 +13,7 @@
 #include "report/output.h"
 #include "ui/data_context.h"
 #include "ui/dispatcher.h"
+#include "ui/flform.h"
 
 class QButtonGroup;
 class QLineEdit;
@@ -77,6 +78,12 @@ class RptForm : public QDialog {
     report::OutputResult MakePDF(report::ReportSource& source,
                                  const std::filesystem::path& layoutFolder = "reports");
 
+    // The form's own table list (report-selection forms, most utility dialogs), opened
+    // after the data path rewrite and closed with the form.
+    std::vector<FormTable> tables;
+    bool openTables() { return openFormTables(tables, ctx, opened); }
+    void closeTables() { closeFormTables(ctx, opened); }
+
     // Range variables: declared program-wide while the form is open.
     void declareRange(const QString& name, const data::Value& initial);
 
@@ -105,6 +112,7 @@ class RptForm : public QDialog {
 
     DataContext ctx;
     std::vector<std::string> ranges;
+    std::vector<QString> opened;
     bool releasedVars = false;
 };
 

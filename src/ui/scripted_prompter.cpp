@@ -37,20 +37,20 @@ QStringList ScriptedPrompter::texts() const {
     return out;
 }
 
-Answer ScriptedPrompter::message(const MessageSpec& spec) {
+Answer ScriptedPrompter::message(const MessageSpec& req) {
     shown.push_back(
-        {Shown::Kind::Message, spec.text, spec.title, spec.buttons, spec.icon, WaitKind::Key});
+        {Shown::Kind::Message, req.text, req.title, req.buttons, req.icon, WaitKind::Key});
     Reply r;
     if (next(r)) {
         if (auto* a = std::get_if<Answer>(&r)) return *a;
-        if (std::holds_alternative<Cancel>(r)) return escapeAnswer(spec.buttons);
+        if (std::holds_alternative<Cancel>(r)) return escapeAnswer(req.buttons);
     }
-    return defaultAnswer(spec.buttons, spec.defaultButton);
+    return defaultAnswer(req.buttons, req.defaultButton);
 }
 
-int ScriptedPrompter::wait(const WaitSpec& spec) {
-    shown.push_back({Shown::Kind::Wait, spec.text, QString(), Buttons::Ok, Icon::None, spec.kind});
-    if (spec.kind == WaitKind::NoWait) return 0;
+int ScriptedPrompter::wait(const WaitSpec& req) {
+    shown.push_back({Shown::Kind::Wait, req.text, QString(), Buttons::Ok, Icon::None, req.kind});
+    if (req.kind == WaitKind::NoWait) return 0;
     Reply r;
     if (next(r))
         if (auto* k = std::get_if<int>(&r)) return *k;
@@ -66,9 +66,9 @@ std::optional<QString> ScriptedPrompter::input(const QString& prompt, const QStr
     return std::nullopt;
 }
 
-QString ScriptedPrompter::file(const FileSpec& spec) {
+QString ScriptedPrompter::file(const FileSpec& req) {
     shown.push_back(
-        {Shown::Kind::File, spec.caption, spec.filter, Buttons::OkCancel, Icon::None, {}});
+        {Shown::Kind::File, req.caption, req.filter, Buttons::OkCancel, Icon::None, {}});
     Reply r;
     if (next(r))
         if (auto* s = std::get_if<QString>(&r)) return *s;

@@ -44,11 +44,11 @@ class ScriptedPrompter : public Prompter {
     void clear() { shown.clear(); }
 
     using Prompter::message;
-    Answer message(const MessageSpec& spec) override;
-    int wait(const WaitSpec& spec) override;
+    Answer message(const MessageSpec& req) override;
+    int wait(const WaitSpec& req) override;
     std::optional<QString> input(const QString& prompt, const QString& title,
                                  const QString& initial) override;
-    QString file(const FileSpec& spec) override;
+    QString file(const FileSpec& req) override;
     QString folder(const QString& caption, const QString& start) override;
     bool printer(QPrinter* printer) override;
     std::unique_ptr<Progress> progress(const QString& title, int maximum) override;

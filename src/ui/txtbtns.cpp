@@ -179,6 +179,7 @@ void TxtBtns::doDelete() {
     data::Cursor* sel = ctx.session ? ctx.session->selected() : nullptr;
     if (!sel || sel->eof()) return;  // nothing to delete past the end
     if (prompter().message(kDeleteQuestion, Buttons::YesNo, Icon::Question) != Answer::Yes) return;
+    if (beforeDelete) beforeDelete();
     sel->markDeleted();
     if (UpdateRows()) {
         sel->skip(1);

@@ -47,6 +47,8 @@ class TxtBtns : public QWidget {
         std::function<bool()> updateRows;
     };
     Replace replace;
+    // Runs just before Delete marks the record (forms that take back their postings).
+    std::function<void()> beforeDelete;
     // Runs after the class's NavRefresh (forms that show computed values).
     std::function<void()> afterNavRefresh;
 

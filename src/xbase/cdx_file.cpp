@@ -93,17 +93,20 @@ void File::readHeader() {
     uint8_t h[12];
     readAt(0, h, sizeof h);
     uint32_t freeHead = getLe32(h + 4);
+    if (freeHead == kNone) freeHead = 0;
     uint32_t counter = getBe32(h + 8);
-    if (freeHead != freeHead_ || counter != counter_ || pages_.empty()) {
+    // Another process changed the file: cached pages and roots may be stale.
+    if (freeHead != freeHead_ || counter != counter_) {
         pages_.clear();
         roots_.clear();
     }
-    freeHead_ = freeHead == kNone ? 0 : freeHead;
+    freeHead_ = freeHead;
     counter_ = counter;
 }
 
 void File::lock() {
     if (lockDepth_++ > 0) return;
+    if (pages_.size() > 50000) pages_.clear();  // keep the cache bounded
     if (!shared_) return;
     using namespace std::chrono;
     auto until = steady_clock::now() + seconds(10);
@@ -133,7 +136,7 @@ void File::unlock() {
             putLe32(h, freeHead_);
             putBe32(h + 4, counter_);
             writeRaw(4, h, sizeof h);
-            dirty_ = false;
+            dirty_ = false;  // the header write itself is part of this change
         }
     } catch (...) {
         if (shared_) os_.unlock(kLockOffset, 1);

@@ -28,8 +28,8 @@ constexpr uint8_t Directory = 0x80;
 constexpr uint64_t kLockOffset = 0x7FFFFFFE;
 
 struct TagHeader {
-    std::string name;         // upper case, at most 10 characters
-    uint32_t offset = 0;      // of the 1024-byte header
+    std::string name;     // upper case, at most 10 characters
+    uint32_t offset = 0;  // of the 1024-byte header
     uint32_t root = 0;
     int keyLen = 0;
     uint8_t options = 0;
@@ -48,7 +48,7 @@ class File;
 
 // One B-tree of a file (a tag's, or the tag directory). The caller holds the file lock.
 class Tree {
-public:
+  public:
     Tree(File& file, uint32_t header, int keyLen, char fill, std::string what);
 
     uint32_t header() const { return header_; }
@@ -79,7 +79,7 @@ public:
     // Every entry in physical order.
     std::vector<Entry> entries();
 
-private:
+  private:
     struct Step {
         uint32_t page;
         size_t index;
@@ -99,7 +99,7 @@ private:
 };
 
 class File {
-public:
+  public:
     // Throws Error naming the file when it is not a compound index.
     static std::unique_ptr<File> open(const std::filesystem::path& path, bool shared,
                                       bool readOnly);
@@ -142,7 +142,7 @@ public:
     void writeRaw(uint32_t offset, const uint8_t* data, size_t len);
     void dirty() { dirty_ = true; }
 
-private:
+  private:
     File() = default;
     void readHeader();
     void readAt(uint64_t off, uint8_t* buf, size_t len);
@@ -163,13 +163,13 @@ private:
 
 // Locks the file for the scope.
 class FileLock {
-public:
+  public:
     explicit FileLock(File& f) : f_(f) { f_.lock(); }
     ~FileLock() { f_.unlock(); }
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
 
-private:
+  private:
     File& f_;
 };
 

@@ -14,13 +14,13 @@ namespace tb::xbase::cdx {
 
 // Sub-expressions shared by the plans of one index, evaluated once per record.
 class SubExprs {
-public:
+  public:
     int add(const std::string& text, const Binder& binder);
     void reset() { done_.assign(exprs_.size(), false); }
     const std::string& value(int i, const Row& row);
     size_t size() const { return exprs_.size(); }
 
-private:
+  private:
     std::vector<std::string> texts_;
     std::vector<Expr> exprs_;
     std::vector<std::string> values_;
@@ -28,15 +28,15 @@ private:
 };
 
 class KeyPlan {
-public:
+  public:
     // A plan for a text key of the given width, or nullopt when the expression is not
     // a plain concatenation of non-nullable character fields and function calls.
-    static std::optional<KeyPlan> make(const std::string& text, const Table& table,
-                                       int width, SubExprs& subs);
+    static std::optional<KeyPlan> make(const std::string& text, const Table& table, int width,
+                                       SubExprs& subs);
     // Appends the key (width bytes, space padded) to out.
     void build(const Record& rec, const Row& row, SubExprs& subs, std::string& out) const;
 
-private:
+  private:
     struct Segment {
         int sub = -1;  // index into SubExprs, or -1 for a field copy
         uint32_t offset = 0;

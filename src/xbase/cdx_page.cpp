@@ -40,8 +40,7 @@ void Node::moveTail(size_t from, Node& other) {
     other.recnos.insert(other.recnos.end(), recnos.begin() + long(from), recnos.end());
     recnos.resize(from);
     if (!leaf()) {
-        other.children.insert(other.children.end(), children.begin() + long(from),
-                              children.end());
+        other.children.insert(other.children.end(), children.begin() + long(from), children.end());
         children.resize(from);
     }
 }
@@ -107,15 +106,13 @@ size_t leafBytes(const Node& n, char fill) {
 
 bool leafFits(const Node& n, char fill) { return leafBytes(n, fill) <= kPageSize - kLeafHeader; }
 
-size_t interiorCapacity(int keyLen) {
-    return (kPageSize - kNodeHeader) / size_t(keyLen + 8);
-}
+size_t interiorCapacity(int keyLen) { return (kPageSize - kNodeHeader) / size_t(keyLen + 8); }
 
 Node decodePage(const uint8_t* page, uint32_t offset, int keyLen, char fill,
                 const std::string& what) {
     auto broken = [&](const char* why) {
-        return Error(what + ": broken index page at offset " + std::to_string(offset) + " (" +
-                     why + ")");
+        return Error(what + ": broken index page at offset " + std::to_string(offset) + " (" + why +
+                     ")");
     };
     Node n;
     n.offset = offset;
@@ -139,8 +136,7 @@ Node decodePage(const uint8_t* page, uint32_t offset, int keyLen, char fill,
         return n;
     }
     const int r = page[20], d = page[21], t = page[22], e = page[23];
-    if (e < 1 || e > 8 || r + d + t > 8 * e || r > 32 || d > 8 || t > 8)
-        throw broken("bit widths");
+    if (e < 1 || e > 8 || r + d + t > 8 * e || r > 32 || d > 8 || t > 8) throw broken("bit widths");
     if (count * size_t(e) > kPageSize - kLeafHeader) throw broken("too many keys");
     const uint64_t recMask = r >= 32 ? 0xFFFFFFFFull : ((uint64_t(1) << r) - 1);
     const uint64_t dupMask = (uint64_t(1) << d) - 1;

@@ -18,7 +18,8 @@ std::filesystem::path cdxNameFor(const std::filesystem::path& table) {
 
 CompoundIndex& IndexedTable::ensureIndex() {
     if (index) return *index;
-    auto found = findFileNoCase(table->path().parent_path(), table->path().stem().string() + ".cdx");
+    auto found =
+        findFileNoCase(table->path().parent_path(), table->path().stem().string() + ".cdx");
     auto ix = CompoundIndex::create(*table, found ? *found : cdxNameFor(table->path()));
     index = ix.get();
     table->attachIndex(std::move(ix));

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <mutex>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 namespace tb::xbase {
@@ -78,8 +78,7 @@ CompoundIndex::~CompoundIndex() = default;
 
 const std::filesystem::path& CompoundIndex::path() const { return file_->path(); }
 
-std::unique_ptr<CompoundIndex> CompoundIndex::open(Table& table,
-                                                   const std::filesystem::path& cdx) {
+std::unique_ptr<CompoundIndex> CompoundIndex::open(Table& table, const std::filesystem::path& cdx) {
     bool readOnly = table.mode() == OpenMode::ReadOnly;
     auto file = cdx::File::open(cdx, table.mode() != OpenMode::Exclusive, readOnly);
     std::unique_ptr<CompoundIndex> ix(new CompoundIndex(table, std::move(file)));
@@ -135,6 +134,7 @@ CompoundIndex::Tag CompoundIndex::makeTag(const cdx::TagHeader& h, bool strict) 
 void CompoundIndex::loadTags(bool strict) {
     std::vector<cdx::TagHeader> hs = file_->tags();
     std::sort(hs.begin(), hs.end(), [](auto& a, auto& b) { return a.offset < b.offset; });
+    ++generation_;
     tags_.clear();
     subs_ = cdx::SubExprs();
     for (const auto& h : hs) tags_.push_back(makeTag(h, strict));
@@ -157,8 +157,7 @@ void CompoundIndex::requireMaintainable(const Tag& t) const {
     if (!t.problem.empty()) throw Error(t.problem);
 }
 
-std::optional<std::string> CompoundIndex::keyOf(const Tag& t, const Record& rec,
-                                                uint32_t recno) {
+std::optional<std::string> CompoundIndex::keyOf(const Tag& t, const Record& rec, uint32_t recno) {
     RecordRow row(table_, rec, recno);
     if (t.filter && !t.filter->eval(row).asLogical()) return std::nullopt;
     return cdx::encodeKey(t.type, t.key.eval(row));
@@ -358,6 +357,7 @@ void CompoundIndex::createTags(const std::vector<TagSpec>& specs) {
                                 (type.nullable ? cdx::opt::Nullable : 0));
             h = file_->addTag(h);
             tags_.push_back(makeTag(h, true));
+            ++generation_;
             which.push_back(tags_.size() - 1);
         }
         rebuild(which);

@@ -31,41 +31,41 @@ struct TagSpec {
 // whose 10-character stored name it begins with: tables of a database container keep
 // only the first 10 characters of their long names, and their tags use the long ones.
 class TableBinder : public Binder {
-public:
+  public:
     explicit TableBinder(const Table& table) : table_(table) {}
     std::optional<Binding> bind(std::string_view alias, std::string_view name) const override;
     // True when a nullable field was bound since construction.
     bool boundNullable() const { return nullable_; }
 
-private:
+  private:
     const Table& table_;
     mutable bool nullable_ = false;
 };
 
 // A record as expression input.
 class RecordRow : public Row {
-public:
+  public:
     RecordRow(Table& table, const Record& rec, uint32_t recno)
         : table_(table), rec_(rec), recno_(recno) {}
     Value value(int slot) const override { return table_.get(rec_, slot); }
     bool deleted() const override { return rec_.deleted(); }
     uint32_t recno() const override { return recno_; }
 
-private:
+  private:
     Table& table_;
     const Record& rec_;
     uint32_t recno_;
 };
 
 class CompoundIndex : public TableIndex {
-public:
+  public:
     struct Tag {
         cdx::TagHeader header;
         cdx::KeyType type;
         Expr key;
         std::optional<Expr> filter;
-        std::string what;     // "file.cdx, tag NAME" for messages
-        std::string problem;  // why the tag can not be maintained, empty when it can
+        std::string what;                  // "file.cdx, tag NAME" for messages
+        std::string problem;               // why the tag can not be maintained, empty when it can
         std::optional<cdx::KeyPlan> plan;  // fast path for plain concatenations
     };
 
@@ -84,6 +84,8 @@ public:
     std::vector<std::string> tagNames() const;
     const Tag* tag(std::string_view name) const;
     const std::vector<Tag>& tags() const { return tags_; }
+    // Changes whenever tags are loaded, added or deleted.
+    uint64_t generation() const { return generation_; }
 
     // Builds tags from the table's records by sorting, one pass for all of them.
     void createTags(const std::vector<TagSpec>& specs);
@@ -104,7 +106,7 @@ public:
     void rebuilt() override;
     void close() override;
 
-private:
+  private:
     CompoundIndex(Table& table, std::unique_ptr<cdx::File> file);
     void loadTags(bool strict);
     Tag makeTag(const cdx::TagHeader& h, bool strict);
@@ -118,12 +120,13 @@ private:
     std::unique_ptr<cdx::File> file_;
     std::vector<Tag> tags_;
     cdx::SubExprs subs_;
+    uint64_t generation_ = 0;
 };
 
 // An ordered walk over one tag. The position is the (key, recno) pair of the current
 // entry, so when the current record's key changes the walk goes on from where it was.
 class TagCursor {
-public:
+  public:
     TagCursor(CompoundIndex& index, std::string_view tagName);
 
     bool first();
@@ -134,18 +137,24 @@ public:
     // key; soft seek stays on the entry that would follow it. Returns whether found.
     bool seek(const Value& v, bool soft = false);
     bool seekKey(std::string_view key, bool soft = false);
+    // The last entry in walk order whose key begins with the value's key.
+    bool seekLast(const Value& v);
 
     bool eof() const { return !cur_; }
     uint32_t recno() const { return cur_ ? cur_->recno : 0; }
     const std::string& key() const;
-    const CompoundIndex::Tag& tag() const { return *tag_; }
+    const CompoundIndex::Tag& tag() const;
 
-private:
+  private:
     cdx::Tree tree();
     bool set(std::optional<cdx::Entry> e);
+    // First (or last) entry in physical order whose key begins with key.
+    std::optional<cdx::Entry> edge(std::string_view key, bool last);
 
     CompoundIndex& index_;
-    const CompoundIndex::Tag* tag_;
+    std::string name_;  // looked up again when tags were added or deleted meanwhile
+    mutable const CompoundIndex::Tag* tag_ = nullptr;
+    mutable uint64_t generation_ = 0;
     std::optional<cdx::Entry> cur_;
 };
 

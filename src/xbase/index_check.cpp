@@ -41,20 +41,18 @@ bool checkTag(CompoundIndex& ix, const CompoundIndex::Tag& t, std::ostream& out)
         std::stable_sort(want.begin(), want.end(),
                          [](const cdx::Entry& a, const cdx::Entry& b) { return a.key < b.key; });
     } else {
-        out << "tag " << name << ": collation " << t.header.collation
-            << ", order not checked\n";
+        out << "tag " << name << ": collation " << t.header.collation << ", order not checked\n";
     }
     if (t.header.options & (cdx::opt::Unique | cdx::opt::Candidate)) {
-        auto end = std::unique(want.begin(), want.end(), [](auto& a, auto& b) {
-            return a.key == b.key;
-        });
+        auto end =
+            std::unique(want.begin(), want.end(), [](auto& a, auto& b) { return a.key == b.key; });
         want.erase(end, want.end());
     }
     std::vector<cdx::Entry> have;
     {
         cdx::FileLock lock(ix.file());
-        have = cdx::Tree(ix.file(), t.header.offset, t.header.keyLen, t.type.fill(), t.what)
-                   .entries();
+        have =
+            cdx::Tree(ix.file(), t.header.offset, t.header.keyLen, t.type.fill(), t.what).entries();
     }
     if (!t.header.collation.empty()) {
         auto byRec = [](auto& a, auto& b) { return a.recno < b.recno; };
@@ -67,8 +65,7 @@ bool checkTag(CompoundIndex& ix, const CompoundIndex::Tag& t, std::ostream& out)
         if (same) continue;
         out << "tag " << name << ": entry " << i + 1 << ": ";
         if (i < have.size())
-            out << "index has record " << have[i].recno << " \"" << printable(have[i].key)
-                << "\"";
+            out << "index has record " << have[i].recno << " \"" << printable(have[i].key) << "\"";
         else
             out << "index ends";
         out << ", table gives ";

@@ -149,17 +149,18 @@ void Table::Impl::buildDecodePlan() {
     general.clear();
     for (size_t i = 0; i < fields.size(); ++i) {
         const FieldDef& f = fields[i];
-        int k = static_cast<int>(i);
-        if (f.nullBit >= 0)
-            general.push_back(k);
-        else if (f.type == 'C')
-            plainC.push_back(k);
-        else if (f.type == 'N' || f.type == 'F')
-            plainN.push_back(k);
-        else if (f.type == 'D')
-            plainD.push_back(k);
-        else
-            general.push_back(k);
+        Slot slot{f.offset, f.length, static_cast<uint32_t>(i), f.decimals};
+        if (f.nullBit >= 0) {
+            general.push_back(static_cast<int>(i));
+        } else if (f.type == 'C') {
+            plainC.push_back(slot);
+        } else if (f.type == 'N' || f.type == 'F') {
+            plainN.push_back(slot);
+        } else if (f.type == 'D') {
+            plainD.push_back(slot);
+        } else {
+            general.push_back(static_cast<int>(i));
+        }
     }
 }
 
@@ -553,6 +554,8 @@ std::unique_ptr<Table> Table::create(const std::filesystem::path& file,
 
     std::error_code ec;
     std::filesystem::path memoPath = file.parent_path() / (file.stem().string() + ".fpt");
+    // Never truncate a table that another handle has open.
+    if (inUse(file)) fail("file is in use");
     {
         OsFile out = OsFile::create(file);
         out.writeAt(0, h);

@@ -209,20 +209,15 @@ void decodeInto(Table::Impl& d, const std::string& rec, int fi, Value& out) {
 void decodeAll(Table::Impl& d, const std::string& rec, std::vector<Value>& out) {
     out.resize(d.fields.size());
     const char* base = rec.data();
-    for (int i : d.plainC) {
-        const FieldDef& f = d.fields[static_cast<size_t>(i)];
-        out[static_cast<size_t>(i)].assignText(std::string_view(base + f.offset, f.length));
-    }
-    for (int i : d.plainD)
-        out[static_cast<size_t>(i)] =
-            Value::date(parseDate(base + d.fields[static_cast<size_t>(i)].offset));
-    for (int i : d.plainN) {
-        const FieldDef& f = d.fields[static_cast<size_t>(i)];
+    for (const auto& s : d.plainC)
+        out[s.field].assignText(std::string_view(base + s.offset, s.length));
+    for (const auto& s : d.plainD) out[s.field] = Value::date(parseDate(base + s.offset));
+    for (const auto& s : d.plainN) {
         Decimal v;
-        if (parseNumberFast(base + f.offset, f.length, f.decimals, v)) {
-            out[static_cast<size_t>(i)] = Value::number(v);
+        if (parseNumberFast(base + s.offset, s.length, static_cast<int>(s.decimals), v)) {
+            out[s.field] = Value::number(v);
         } else {
-            decodeInto(d, rec, i, out[static_cast<size_t>(i)]);
+            decodeInto(d, rec, static_cast<int>(s.field), out[s.field]);
         }
     }
     for (int i : d.general) decodeInto(d, rec, i, out[static_cast<size_t>(i)]);

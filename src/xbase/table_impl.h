@@ -50,7 +50,14 @@ struct Table::Impl {
     bool headerDirty = false;
     // Field numbers grouped by how getAll decodes them (plain C, N/F, D, everything else),
     // so a scan runs one tight loop per kind instead of switching on every field.
-    std::vector<int> plainC, plainN, plainD, general;
+    struct Slot {
+        uint32_t offset;
+        uint32_t length;
+        uint32_t field;
+        uint32_t decimals;
+    };
+    std::vector<Slot> plainC, plainN, plainD;
+    std::vector<int> general;
 
     uint8_t version() const { return hdr[0]; }
     bool current() const { return hdr[0] == 0x30 || hdr[0] == 0x31 || hdr[0] == 0x32; }

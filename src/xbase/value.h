@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <compare>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -106,7 +107,7 @@ public:
     void assignText(std::string_view s, Kind k = Kind::Text) {
         if (auto* p = std::get_if<std::string>(&v_)) {
             if (p->size() == s.size()) {
-                std::copy(s.begin(), s.end(), p->begin());  // fixed-width fields: no realloc
+                if (!s.empty()) std::memcpy(p->data(), s.data(), s.size());  // same width
             } else {
                 p->assign(s.data(), s.size());
             }

@@ -132,17 +132,21 @@ TEST(Commit, AddedRecordsGetStoredNumbersAndNoChangesMeansNoMessage) {
     c.setBuffering(Buffering::Table);
     ScriptedPrompts p;
     EXPECT_TRUE(UpdateRows(s, &p)) << "nothing to save";
-    RecNo added = c.append();
+    EXPECT_EQ(c.append(), -1);
     c.replace("code", txt("NEW"));
-    RecNo gone = c.append();
+    EXPECT_EQ(c.append(), -2);
     c.markDeleted();
-    (void)gone;
-    c.go(added);
     EXPECT_TRUE(UpdateRows(s, &p));
-    EXPECT_TRUE(p.messages.empty());
+    EXPECT_EQ(c.recno(), 1) << "the record it stood on was never stored";
     EXPECT_EQ(a->count(), 3u) << "an added record deleted again is not stored";
-    EXPECT_EQ(c.recno(), 3) << "the provisional number became the stored one";
+    c.go(3);
+    EXPECT_TRUE(p.messages.empty());
     EXPECT_EQ(c.text("code"), "NEW   ");
+    RecNo next = c.append();
+    EXPECT_EQ(next, -3) << "provisional numbers are never reused";
+    c.replace("code", txt("LAST"));
+    EXPECT_TRUE(UpdateRows(s, &p));
+    EXPECT_EQ(c.recno(), 4) << "the provisional number became the stored one";
 }
 
 TEST(Commit, RowBufferingCommitsWhenThePointerLeaves) {

@@ -225,6 +225,10 @@ TEST(Session, AliasesSelectionAndCommon) {
     EXPECT_EQ(s.selected(), nullptr);
     EXPECT_EQ(s.cursors().size(), 1u);
     EXPECT_EQ(&Session::common(), &Session::common());
+    Cursor& c = s.cursor("SIGN2");
+    EXPECT_EQ(c.fieldIndex("sign2.qty"), 1);
+    EXPECT_EQ(c.fieldIndex("SIGN2->NAME"), 0);
+    EXPECT_EQ(c.fieldIndex("sign.qty"), -1) << "another alias's field";
 }
 
 }  // namespace

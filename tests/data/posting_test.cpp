@@ -4,6 +4,7 @@
 
 #include "data/session.h"
 #include "support.h"
+#include "xbase/compound_index.h"
 
 namespace tb::data::test {
 namespace {
@@ -135,7 +136,15 @@ TEST_F(Posting, ItemHeldElsewhereFailsTheLineTable) {
 // saved. The item ends 8 lower.
 TEST(PostingShared, TwoProcessesBothCount) {
     TempDir dir;
-    makeTable(dir / "raw.dbf", itemFields(), {{txt("A"), txt("M"), qty(100), qty(0)}});
+    makeTable(dir / "raw.dbf", itemFields(),
+              {{txt("B"), txt("M"), qty(7), qty(0)}, {txt("A"), txt("M"), qty(100), qty(0)}});
+    {
+        auto t = xbase::openTable(dir / "raw.dbf", xbase::OpenMode::Exclusive);
+        xbase::TagSpec rtag;
+        rtag.name = "rtag";
+        rtag.keyExpr = "TAGNUM+LOC";
+        t.ensureIndex().createTags({rtag});
+    }
     makeTable(dir / "rsal.dbf", lineFields(), {});
     Pipe bothRead, go, turn;
     auto post = [&](int amount, bool first) {
@@ -147,7 +156,9 @@ TEST(PostingShared, TwoProcessesBothCount) {
             item.goTop();  // the form shows the item as it stood
             Cursor& line = s.open("rsal", ownStore(dir / "rsal.dbf"));
             line.setBuffering(Buffering::Table);
-            addCommitHook(line, makePostingHook(usageRule(raw)));
+            PostingRule rule = usageRule(raw);
+            rule.itemTag = "rtag";
+            addCommitHook(line, makePostingHook(rule));
             line.append();
             line.replace("tagnum", txt("A"));
             line.replace("loc", txt("M"));
@@ -168,8 +179,9 @@ TEST(PostingShared, TwoProcessesBothCount) {
     EXPECT_EQ(waitChild(a), 0);
     EXPECT_EQ(waitChild(b), 0);
     auto raw = ownStore(dir / "raw.dbf");
-    EXPECT_EQ(state(*raw, 1).hand, 92);
-    EXPECT_EQ(state(*raw, 1).used, 8);
+    EXPECT_EQ(state(*raw, 2).hand, 92);
+    EXPECT_EQ(state(*raw, 2).used, 8);
+    EXPECT_EQ(state(*raw, 1).hand, 7);
     EXPECT_EQ(ownStore(dir / "rsal.dbf")->count(), 2u);
 }
 

@@ -103,6 +103,16 @@ TEST_F(SharedFolder, CursorsOnOneFileShareOneTable) {
     two.go(2);
     EXPECT_EQ(one.recno(), 1);
     EXPECT_EQ(two.recno(), 2);
+
+    // A child process never reuses the parent's handle: its lock must exclude the parent's.
+    ASSERT_TRUE(one.store().lock(1));
+    pid_t child = spawn([&] {
+        Session other;
+        Cursor& c = other.open("a", dir / "a.dbf");
+        return c.store().lock(1) ? 1 : 0;
+    });
+    EXPECT_EQ(waitChild(child), 0);
+    one.store().unlock(1);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ namespace tb::frame {
 namespace {
 
 class AppTest : public testing::TempFolderTest {
-protected:
+  protected:
     void SetUp() override {
         TempFolderTest::SetUp();
         vars.setText("cfsysdrv", "");
@@ -86,7 +86,8 @@ TEST_F(AppTest, UnwiredBarsAndFrameworkFallbacksSayFeatureNotAvailable) {
     for (const QStringList& path :
          {QStringList{"Data Entry", "Sign Master File Form"},
           QStringList{"Reports", "Crew Listing"}, QStringList{"Tools", "Options..."},
-          QStringList{"Tools", "Macros...", "Clear macros"}, QStringList{"System", "Run System Update"}}) {
+          QStringList{"Tools", "Macros...", "Clear macros"},
+          QStringList{"System", "Run System Update"}}) {
         prompter.clear();
         QAction* a = bar(path);
         ASSERT_NE(a, nullptr);
@@ -102,10 +103,14 @@ TEST_F(AppTest, AvailabilityOfFrameworkBars) {
         QStringList path;
         bool enabled;
     } cases[] = {
-        {{"File", "User Login..."}, false},  {{"Tools", "Change Password..."}, false},
-        {{"Help", "Help"}, false},           {{"Tools", "Options..."}, true},
-        {{"File", "Quick Start..."}, true},  {{"File", "Close"}, false},
-        {{"File", "Save"}, false},           {{"File", "Print..."}, false},
+        {{"File", "User Login..."}, false},
+        {{"Tools", "Change Password..."}, false},
+        {{"Help", "Help"}, false},
+        {{"Tools", "Options..."}, true},
+        {{"File", "Quick Start..."}, true},
+        {{"File", "Close"}, false},
+        {{"File", "Save"}, false},
+        {{"File", "Print..."}, false},
         {{"Go", "Top"}, false},
     };
     for (const Case& c : cases) {

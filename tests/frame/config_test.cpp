@@ -22,7 +22,7 @@ using testing::TempFolderTest;
 const data::Date kToday = data::Date::fromYmd(2026, 12, 27);
 
 class ControlTest : public TempFolderTest {
-protected:
+  protected:
     void writeControl(const std::vector<xbase::MemVar>& vars) {
         xbase::saveMemVars(dir / "control", vars);
     }

@@ -16,14 +16,14 @@ namespace tb::frame {
 namespace {
 
 class GoMenuTest : public testing::TempFolderTest {
-protected:
+  protected:
     void SetUp() override {
         TempFolderTest::SetUp();
         auto t = xbase::Table::create(dir / "town.dbf",
                                       {xbase::field("UNIT", 'C', 3), xbase::field("TNAME", 'C', 20),
                                        xbase::field("POP", 'N', 6)});
-        for (auto [unit, name, pop] : {std::tuple{"03", "CEDAR", "900"}, {"01", "ASH", "120"},
-                                       {"02", "BIRCH", "450"}}) {
+        for (auto [unit, name, pop] :
+             {std::tuple{"03", "CEDAR", "900"}, {"01", "ASH", "120"}, {"02", "BIRCH", "450"}}) {
             xbase::Record r = t->blankRecord();
             t->set(r, 0, xbase::Value::text(unit));
             t->set(r, 1, xbase::Value::text(name));

@@ -10,7 +10,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class InstanceLockTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fs::temp_directory_path() /
               ("tb_lock_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +

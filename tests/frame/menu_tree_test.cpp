@@ -9,12 +9,18 @@ namespace {
 
 const char* kindName(MenuAction a) {
     switch (a) {
-        case MenuAction::None: return "";
-        case MenuAction::Form: return "form ";
-        case MenuAction::Program: return "prog ";
-        case MenuAction::Framework: return "fw ";
-        case MenuAction::External: return "run ";
-        case MenuAction::Separator: return "";
+        case MenuAction::None:
+            return "";
+        case MenuAction::Form:
+            return "form ";
+        case MenuAction::Program:
+            return "prog ";
+        case MenuAction::Framework:
+            return "fw ";
+        case MenuAction::External:
+            return "run ";
+        case MenuAction::Separator:
+            return "";
     }
     return "";
 }

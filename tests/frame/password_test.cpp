@@ -54,8 +54,8 @@ TEST(Login, TwoWrongThenRightStarts) {
     std::string stored = "LETMEIN";
     EXPECT_TRUE(runLogin(stored, s.hooks()));
     EXPECT_EQ(s.asked, 3);
-    EXPECT_EQ(s.shown,
-              (std::vector<std::string>{"Sorry - incorrect password", "Sorry - incorrect password"}));
+    EXPECT_EQ(s.shown, (std::vector<std::string>{"Sorry - incorrect password",
+                                                 "Sorry - incorrect password"}));
     EXPECT_TRUE(stored.empty());  // the stored password is not kept
 }
 

@@ -7,7 +7,7 @@
 namespace {
 
 class QtEnvironment : public ::testing::Environment {
-public:
+  public:
     void SetUp() override {
         if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
         if (QApplication::instance()) return;
@@ -18,7 +18,7 @@ public:
     }
     void TearDown() override { app.reset(); }
 
-private:
+  private:
     std::unique_ptr<QApplication> app;
 };
 

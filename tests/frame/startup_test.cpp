@@ -15,7 +15,7 @@ namespace {
 using testing::TempFolderTest;
 
 class StartupTest : public TempFolderTest {
-protected:
+  protected:
     StartEnv env(const std::string& user = "clerk") const {
         StartEnv e;
         e.startFolder = dir;

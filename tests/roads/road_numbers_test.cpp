@@ -169,6 +169,7 @@ TEST(RoadNumbers, GetrdrecNumbersTheCurrentRow) {
     }
     EXPECT_EQ(numbers(in.data / "rdmast.dbf"), (std::vector<int64_t>{0, 120}));
     EXPECT_EQ(counterOf(in), 121);
+    indexOk(in.data / "rdmast.dbf");
 
     ForeignHolder other(in.data / "rdrec.dbf", 1);
     ASSERT_TRUE(other.holding);

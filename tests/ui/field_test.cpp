@@ -155,6 +155,27 @@ TEST_F(FieldTest, WhenSkipsStatusTextShowsAndEscIsKnown) {
     EXPECT_TRUE(boxes[2]->ctl->leftWithEsc());
 }
 
+TEST_F(FieldTest, NumberShowsWithSeparatorsAndTypingReplacesIt) {
+    tbtest::makeTable(dataFile("town2.dbf"), {field("BALANCE", 'N', 12, 2)}, {});
+    auto& c = session.open("town2", dataFile("town2.dbf"));
+    c.append();
+    c.replace("balance", Value::number({123456789, 2}));
+    auto* box = new TextBox(form.get());
+    form->layout()->addWidget(box);
+    box->ctl->setContext(ctx);
+    box->ctl->setControlSource("town2.balance");
+    box->ctl->setFormat(InputFormat("999,999,999.99"));
+    box->ctl->refresh();
+    EXPECT_EQ(box->text(), "  1,234,567.89");
+    box->show();
+    box->setFocus();
+    QApplication::processEvents();
+    QTest::keyClicks(box, "7.25");
+    QTest::keyClick(box, Qt::Key_Tab);
+    EXPECT_TRUE(c.number("balance") == (Decimal{725, 2}));
+    EXPECT_EQ(box->text(), "          7.25");
+}
+
 TEST_F(FieldTest, VariablesBindButAreNeverCreated) {
     vars.declare("roadnameb2", Value::text("     "));
     auto t = Target::resolve("roadnameb2", ctx);

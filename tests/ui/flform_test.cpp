@@ -3,11 +3,16 @@
 #include "ui/flform.h"
 
 #include <QCheckBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTimer>
 #include <fstream>
 
 #include "ui/bound_widgets.h"
 #include "ui/form_builder.h"
+#include "ui/grid.h"
+#include "ui/main_window.h"
 #include "ui/txtbtns.h"
 #include "ui_fixture.h"
 
@@ -153,8 +158,14 @@ TEST_F(EntryForm, DeleteAsksAndMovesToTheNewLastRecord) {
     EXPECT_EQ(prompter.shown.back().icon, Icon::Question);
     EXPECT_EQ(shown(), "CHARLIE");
 
+    int reversed = 0;
+    btns().beforeDelete = [&] {
+        ++reversed;
+        EXPECT_FALSE(cur().deleted());
+    };
     prompter.then(Answer::Yes);
     btns().cmdDelete->click();
+    EXPECT_EQ(reversed, 1);  // not on No
     EXPECT_EQ(shown(), "BRAVO");
     EXPECT_FALSE(cur().eof());
     auto t = tb::xbase::Table::open(dataFile("tabcause.dbf"), tb::xbase::OpenMode::ReadOnly);
@@ -343,6 +354,36 @@ TEST_F(EntryForm, WithoutFolderVariablesTheDesignTimeLocationIsUsed) {
     EXPECT_FALSE(missing.openTables());
     EXPECT_FALSE(session.isOpen("nosuch"));
     EXPECT_EQ(prompter.shown.back().icon, Icon::Stop);
+}
+
+TEST_F(EntryForm, DefaultBrowseLetsTheUserPickARecord) {
+    openForm();
+    QTimer::singleShot(0, [this] {
+        auto* grid = QApplication::activeModalWidget()->findChild<Grid*>();
+        ASSERT_NE(grid, nullptr);
+        grid->setCurrentIndex(grid->model()->index(2, 0));
+        QTest::keyClick(grid, Qt::Key_Return);
+    });
+    btns().cmdBrowse->click();
+    EXPECT_EQ(shown(), "CHARLIE");
+    EXPECT_FALSE(btns().EditMode);
+}
+
+TEST_F(EntryForm, ExitInTheMainWindowClosesTheFormsFrame) {
+    MainWindow w;
+    w.show();
+    auto* f = new FlForm(ctx);  // the main window owns it once presented
+    f->tables = {{"tabcause", "tabcause.dbf"}};
+    ASSERT_TRUE(f->openTables());
+    QPointer<FlForm> alive(f);
+    f->present();
+    ASSERT_EQ(w.mdi()->subWindowList().size(), 1);
+    EXPECT_FALSE(w.mdi()->subWindowList()[0]->isMaximized());
+    f->txtbtns1->cmdExit->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.mdi()->subWindowList().isEmpty());
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_FALSE(session.isOpen("tabcause"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 
+#include "ui/bound_widgets.h"
 #include "ui/flform.h"
 #include "ui/txtbtns.h"
 #include "ui_fixture.h"
@@ -45,6 +46,17 @@ TEST_F(GridTest, ReadsRowsOnDemandAndFollowsTheCursor) {
     g.setCurrentIndex(g.model()->index(3, 1));
     EXPECT_EQ(c.recno(), 4);
     EXPECT_EQ(g.model()->data(g.model()->index(3, 1)).toString().trimmed(), "LOC4");
+
+    // Reading cells between fetches does not disturb the walk through the rows.
+    Grid fresh;
+    fresh.bind(c, columns());
+    for (int i = 0; i < 5; ++i) fresh.model()->data(fresh.model()->index(i * 40, 0));
+    while (fresh.model()->canFetchMore({})) {
+        fresh.model()->data(fresh.model()->index(fresh.model()->rowCount() - 1, 0));
+        fresh.model()->fetchMore({});
+    }
+    ASSERT_EQ(fresh.model()->rowCount(), 600);
+    for (int i = 0; i < 600; ++i) ASSERT_EQ(fresh.cursorModel()->recnoAt(i), i + 1) << i;
 }
 
 TEST_F(GridTest, EditsGoIntoTheBufferOfTheRowsRecord) {
@@ -56,6 +68,29 @@ TEST_F(GridTest, EditsGoIntoTheBufferOfTheRowsRecord) {
     EXPECT_EQ(c.recno(), 2);
     EXPECT_EQ(c.text("tagnum"), "NEWTAG            ");
     EXPECT_TRUE(c.hasChanges());
+}
+
+TEST_F(GridTest, DropDownColumnStoresItsBoundValue) {
+    auto& c = session.open("rsal", dataFile("rsal.dbf"));
+    c.setBuffering(tb::data::Buffering::Table);
+    auto cols = columns();
+    cols[1].editor = [](QWidget* parent) {
+        auto* d = new DropDown(parent);
+        d->setRowTexts({{"Main yard", "YARD"}, {"North shed", "NORTH"}}, {100, 50}, 1);
+        return d;
+    };
+    Grid g;
+    g.bind(c, cols);
+    g.show();
+    QModelIndex cell = g.model()->index(4, 1);
+    g.setCurrentIndex(cell);
+    g.edit(cell);
+    auto* dd = g.findChild<DropDown*>();
+    ASSERT_NE(dd, nullptr);
+    dd->setCurrentIndex(1);
+    emit g.itemDelegate()->commitData(dd);
+    EXPECT_EQ(c.recno(), 5);
+    EXPECT_EQ(c.text("loc"), "NORTH     ");
 }
 
 TEST_F(GridTest, F5InAGridWithMovedColumnsUsesTheColumnUnderTheCursor) {

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -134,4 +136,17 @@ TEST(Keys, BufferedAltKeyOpensItsPadAndAltF1EndsTheProgram) {
     QTest::keyClick(&w, Qt::Key_F1, Qt::AltModifier);
     EXPECT_EQ(ended, 1);
     resetKeyBindings();
+}
+
+TEST(AboutBox, ShowsReleaseDateAndTheOwnerReadOnly) {
+    AboutBox box({"Tollbrook 9.0 by Fernlakes, Inc.", "Fernlakes, Inc.", "9.0", "", ""},
+                 "Kent County Road Department");
+    auto* owner = box.findChild<QLineEdit*>("owner");
+    ASSERT_NE(owner, nullptr);
+    EXPECT_EQ(owner->text(), "Kent County Road Department");
+    EXPECT_FALSE(owner->isEnabled());
+    QStringList labels;
+    for (QLabel* l : box.findChildren<QLabel*>()) labels << l->text();
+    EXPECT_TRUE(labels.contains("Release Date"));
+    EXPECT_TRUE(labels.contains("10/23/15"));
 }

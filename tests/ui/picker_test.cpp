@@ -2,11 +2,13 @@
 // leaves alone, and which case a name reaches.
 #include "ui/picker.h"
 
+#include <QPushButton>
 #include <QTimer>
 
 #include "ui/dispatcher.h"
 #include "ui/grid.h"
 #include "ui_fixture.h"
+#include "xbase/compound_index.h"
 
 using namespace tb::ui;
 using tb::xbase::field;
@@ -67,6 +69,7 @@ TEST_F(PickerTest, PickWritesKeyAndCompanionsIntoTheCallersRecord) {
     EXPECT_EQ(rsal().text("roadname"), "OAK ST      ");
     EXPECT_EQ(rsal().text("size"), "24IN  ");
     EXPECT_FALSE(session.isOpen("culvert2"));  // closed when done
+    EXPECT_EQ(session.selectedAlias(), "rsal");
 }
 
 TEST_F(PickerTest, BlankSourceLeavesTargetAndOtherNamesGetTheKeyAlone) {
@@ -120,6 +123,59 @@ TEST_F(PickerTest, EmptyListOffersNothing) {
     });
     EXPECT_FALSE(runPicker(desc, "rsal.culvertnum", ctx));
     EXPECT_FALSE(rsal().hasChanges());
+}
+
+class SortedPicker : public PickerTest {
+  protected:
+    void SetUp() override {
+        PickerTest::SetUp();
+        auto t = tb::xbase::Table::open(dataFile("culvert.dbf"), tb::xbase::OpenMode::Exclusive);
+        auto cdx = tb::xbase::CompoundIndex::create(*t, dataFile("culvert.cdx"));
+        tb::xbase::TagSpec byNumber, byRoad;
+        byNumber.name = "culvnum";
+        byNumber.keyExpr = "CULVNUM";
+        byRoad.name = "roadname";
+        byRoad.keyExpr = "ROADNAME";
+        cdx->createTags({byNumber, byRoad});
+        cdx->close();
+        desc.tag = "culvnum";
+        desc.typeAhead = true;
+        desc.sorts = {{"Number", "culvnum", true, {}},
+                      {"Road", "roadname", true, {{"roadname", 120, "Road"}, {"culvnum", 80}}}};
+    }
+};
+
+TEST_F(SortedPicker, TwinOpensInItsOrderAndEscapeThereWritesNothing) {
+    std::vector<QString> firstColumns;
+    whenShown([&](Picker& p) {
+        // The button of the own order re-sorts in place; the other opens the twin.
+        p.findChildren<QPushButton*>()[0]->click();
+        EXPECT_TRUE(p.isVisible());
+        p.findChildren<QPushButton*>()[1]->click();
+        whenShown([&](Picker& twin) {
+            firstColumns.push_back(twin.list()->model()->headerData(0, Qt::Horizontal).toString());
+            firstColumns.push_back(twin.list()->model()->index(0, 0).data().toString().trimmed());
+            QTest::keyClick(twin.list(), Qt::Key_Escape);
+        });
+    });
+    EXPECT_FALSE(runPicker(desc, "rsal.culvertnum", ctx));
+    EXPECT_EQ(firstColumns, (std::vector<QString>{"Road", "ASH ST"}));
+    EXPECT_FALSE(rsal().hasChanges());
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<Picker*>(w) && w->isVisible());
+}
+
+TEST_F(SortedPicker, TwinPickWritesAsTheFirstWouldAndTypeAheadSeeks) {
+    whenShown([&](Picker& p) {
+        p.findChildren<QPushButton*>()[1]->click();
+        whenShown([](Picker& twin) {
+            QTest::keyClicks(twin.list(), "el");
+            QTest::keyClick(twin.list(), Qt::Key_Return);
+        });
+    });
+    EXPECT_TRUE(runPicker(desc, "rsal.culvertnum", ctx));
+    EXPECT_EQ(rsal().text("culvertnum"), "C100    ");
+    EXPECT_EQ(rsal().text("roadname"), "ELM ST      ");
 }
 
 TEST(PopupCaseTable, MatchesWholeNamesAndFixedCharacters) {

@@ -6,7 +6,9 @@
 #include <QPushButton>
 
 #include "report/memory_source.h"
+#include "ui/bound_widgets.h"
 #include "ui/flform.h"
+#include "ui/form_builder.h"
 #include "ui/txtbtns.h"
 #include "ui_fixture.h"
 
@@ -82,12 +84,14 @@ TEST_F(RptFormTest, ExitNeverProducesOutputAndClosesTheForm) {
 
 TEST_F(RptFormTest, XlsNamesTheSelectedAliasAndCloses) {
     tbtest::makeTable(dataFile("mycursor.dbf"), {field("UNIT", 'C', 3)}, {});
-    session.open("MYCURSOR", dataFile("mycursor.dbf"));
+    form->tables = {{"MYCURSOR", "c:\\old\\place\\mycursor.dbf"}};
+    ASSERT_TRUE(form->openTables());
     form->show();
     form->button("XLSCOM")->click();
     EXPECT_EQ(targets.back(), "XLS");
     EXPECT_EQ(form->frx2xls1().rdata, "Mycursor");
     EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(session.isOpen("mycursor"));  // its tables close with it
 }
 
 TEST_F(RptFormTest, RangeVariablesLiveWhileTheFormIsOpen) {
@@ -98,6 +102,33 @@ TEST_F(RptFormTest, RangeVariablesLiveWhileTheFormIsOpen) {
     form->close();
     EXPECT_FALSE(vars.exists("bunit"));
     EXPECT_FALSE(vars.exists("eunit"));
+}
+
+TEST_F(RptFormTest, F5OnARangeBoxHandsTheVariableNameOnAtAnyTime) {
+    form->declareRange("roadnameb2", Value::text("          "));
+    FormBuilder b(form->body, ctx);
+    TextBox* from = b.add({"Road Name From:", "roadnameb2", 10, "", "", "roads"});
+    auto* order = new DropDown(form->body);
+    order->setValues({"Road Name", "Route"});
+    b.addWidget("Report Order", order);
+    std::vector<QString> asked;
+    Dispatcher d({PopupCase::chars(1, "roadname", [&](const QString& n) {
+        asked.push_back(n);
+        Target::resolve(n, ctx)->write(Value::text("MAIN ST   "));
+    })});
+    form->popup1 = &d;
+    form->textBoxCheck = true;
+    from->ctl->refresh();
+    ASSERT_TRUE(tbtest::activate(form.get()));
+    from->setFocus();
+    QTest::keyClick(from, Qt::Key_F5);
+    EXPECT_EQ(asked, std::vector<QString>{"roadnameb2"});
+    EXPECT_EQ(from->text(), "MAIN ST");  // redisplayed after the dispatcher
+
+    order->setFocus();
+    QTest::keyClick(order, Qt::Key_F5);
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(prompter.texts().back(), kPlaceCursor);
 }
 
 TEST_F(RptFormTest, DialogButtonsSetContinueAndExit) {

@@ -7,21 +7,21 @@
 #include "ui_fixture.h"
 
 using namespace tb::ui;
-using tb::xbase::Value;
 using tb::xbase::field;
+using tb::xbase::Value;
 using tbtest::UiTest;
 
 namespace {
 
 class WidgetsTest : public UiTest {
-protected:
+  protected:
     void SetUp() override {
         UiTest::SetUp();
         tbtest::makeTable(dataFile("town.dbf"), {field("UNIT", 'C', 3), field("TNAME", 'C', 20)},
                           {{"ABC", "Alpha"}, {"BCD", "Bravo"}, {"CDE", "Charlie"}});
         tbtest::makeTable(dataFile("sign.dbf"),
-                          {field("UNIT", 'C', 3), field("REPAIRS", 'C', 1),
-                           field("ACTIVE", 'L', 1), field("NOTES", 'M', 10)},
+                          {field("UNIT", 'C', 3), field("REPAIRS", 'C', 1), field("ACTIVE", 'L', 1),
+                           field("NOTES", 'M', 10)},
                           {{"BCD", "N"}});
         session.open("town", dataFile("town.dbf")).go(3);
         auto& s = session.open("sign", dataFile("sign.dbf"));

@@ -57,17 +57,15 @@ TagSpec spec(std::string name, std::string key, std::string filter = "", bool de
 std::vector<RefTag> refTags() {
     return {
         {spec("name", "name"), nullptr, [](auto& a, auto& b) { return cmpText(a.name, b.name); }},
-        {spec("amt", "amt"),
-         nullptr,
+        {spec("amt", "amt"), nullptr,
          [](auto& a, auto& b) { return cmpNum(a.amt.toDouble(), b.amt.toDouble()); }},
-        {spec("day", "day"), nullptr, [](auto& a, auto& b) { return cmpNum(a.day.jdn, b.day.jdn); }},
-        {spec("combo", "TRIM(name)+code"),
-         nullptr,
+        {spec("day", "day"), nullptr,
+         [](auto& a, auto& b) { return cmpNum(a.day.jdn, b.day.jdn); }},
+        {spec("combo", "TRIM(name)+code"), nullptr,
          [](auto& a, auto& b) {
              return cmpText(pad(rtrim(a.name) + a.code, 14), pad(rtrim(b.name) + b.code, 14));
          }},
-        {spec("amtstr", "STR(amt,8,2)+UPPER(code)"),
-         nullptr,
+        {spec("amtstr", "STR(amt,8,2)+UPPER(code)"), nullptr,
          [](auto& a, auto& b) {
              // Text order of the numbers: negatives do not sort numerically.
              auto k = [](const ModelRow& r) {
@@ -77,14 +75,12 @@ std::vector<RefTag> refTags() {
              };
              return cmpText(k(a), k(b));
          }},
-        {spec("newest", "DTOS(day)+name", "", true),
-         nullptr,
+        {spec("newest", "DTOS(day)+name", "", true), nullptr,
          [](auto& a, auto& b) {
              int c = cmpNum(a.day.jdn, b.day.jdn);
              return c ? c : cmpText(a.name, b.name);
          }},
-        {spec("positive", "name", "amt > 0"),
-         [](const ModelRow& r) { return r.amt.units > 0; },
+        {spec("positive", "name", "amt > 0"), [](const ModelRow& r) { return r.amt.units > 0; },
          [](auto& a, auto& b) { return cmpText(a.name, b.name); }},
     };
 }
@@ -128,8 +124,9 @@ ModelRow randomRow(std::mt19937& rng) {
     m.name = pad(names[rng() % 8] + std::string(rng() % 3 ? "" : " X"), 10);
     m.code = pad(codes[rng() % 5], 4);
     m.amt = Decimal{int64_t(rng() % 20001) - 10000, 2};
-    m.day = rng() % 10 ? Date::fromYmd(2020 + int(rng() % 3), 1 + int(rng() % 12), 1 + int(rng() % 28))
-                       : Date{};
+    m.day = rng() % 10
+                ? Date::fromYmd(2020 + int(rng() % 3), 1 + int(rng() % 12), 1 + int(rng() % 28))
+                : Date{};
     return m;
 }
 

@@ -108,9 +108,9 @@ TEST(CdxNorthwind, EveryTagWalksSeeksAndAgreesWithPerl) {
             char type = keyFieldType(dbf, t.keyExpr);
             ASSERT_NE(type, '?');
             bool text = type == 'C';
-            EXPECT_EQ(t.keyLen - ((t.options & opt::Nullable) ? 1 : 0),
-                      text ? t.keyLen - ((t.options & opt::Nullable) ? 1 : 0)
-                           : (type == 'I' ? 4 : 8));
+            EXPECT_EQ(
+                t.keyLen - ((t.options & opt::Nullable) ? 1 : 0),
+                text ? t.keyLen - ((t.options & opt::Nullable) ? 1 : 0) : (type == 'I' ? 4 : 8));
             Tree tree(*file, t.offset, t.keyLen, text ? ' ' : '\0', t.name);
             auto es = tree.entries();
             const bool machine = !languageOrder(s.cdx, t.name);

@@ -34,12 +34,14 @@ void scramble(Table& t, Record& rec, std::mt19937& rng) {
             }
             std::string s;
             size_t n = 1 + rng() % std::min<size_t>(f.length, 8);
-            for (size_t k = 0; k < n; ++k) s += char(rng() % 3 ? 'A' + rng() % 26 : 'a' + rng() % 26);
+            for (size_t k = 0; k < n; ++k)
+                s += char(rng() % 3 ? 'A' + rng() % 26 : 'a' + rng() % 26);
             t.set(rec, int(i), Value::text(s));
         } else if (f.type == 'I' && !(f.flags & fieldflag::AutoInc)) {
             t.set(rec, int(i), Value::integer(int32_t(rng() % 1000000)));
         } else if (f.type == 'D') {
-            t.set(rec, int(i), Value::date(Date::fromYmd(1990 + int(rng() % 20), 1, 1 + int(rng() % 28))));
+            t.set(rec, int(i),
+                  Value::date(Date::fromYmd(1990 + int(rng() % 20), 1, 1 + int(rng() % 28))));
         }
     }
 }
@@ -137,6 +139,8 @@ TEST(CdxTable, SeekAndWalk) {
     EXPECT_EQ(walk(ix, "log"), (std::vector<uint32_t>{3, 2, 4, 1}));  // 0.5 before 12.25
     EXPECT_TRUE(log.seek(Value::text("MAIN")));
     EXPECT_EQ(log.recno(), 2u);  // first of the equal prefixes
+    EXPECT_TRUE(log.seekLast(Value::text("MAIN")));
+    EXPECT_EQ(log.recno(), 1u);
     EXPECT_FALSE(log.seek(Value::text("LAKE")));
     EXPECT_TRUE(log.eof());
     EXPECT_FALSE(log.seek(Value::text("LAKE"), true));
@@ -157,6 +161,8 @@ TEST(CdxTable, SeekAndWalk) {
     TagCursor fifo(ix, "fifo");
     EXPECT_TRUE(fifo.seek(Value::text("MAIN")));
     EXPECT_EQ(fifo.recno(), 4u);
+    EXPECT_TRUE(fifo.seekLast(Value::text("MAIN")));
+    EXPECT_EQ(fifo.recno(), 2u);
     EXPECT_FALSE(fifo.seek(Value::text("MAIN    20240"), true));
     EXPECT_TRUE(fifo.seek(Value::text("MAIN" + std::string(28, ' ') + "2024")));
     EXPECT_EQ(fifo.recno(), 1u);
@@ -344,11 +350,11 @@ TEST(CdxTable, SignTagsMatchEvaluatedKeys) {
         {"gps1", "DTOS(date)+gpstime"},
     };
     std::vector<FieldDef> fields = {
-        field("SIGN_ID", 'C', 20), field("SIGN_NO", 'C', 20),  field("LEGEND", 'C', 12),
-        field("TYPE", 'C', 30),    field("ROUTE_NO", 'C', 7),  field("ROAD_NAME", 'C', 32),
-        field("UNIT", 'C', 3),     field("LOCCODE", 'C', 15),  field("LOG_POINT", 'N', 8, 4),
+        field("SIGN_ID", 'C', 20), field("SIGN_NO", 'C', 20),   field("LEGEND", 'C', 12),
+        field("TYPE", 'C', 30),    field("ROUTE_NO", 'C', 7),   field("ROAD_NAME", 'C', 32),
+        field("UNIT", 'C', 3),     field("LOCCODE", 'C', 15),   field("LOG_POINT", 'N', 8, 4),
         field("OFFSET", 'C', 5),   field("INTER_ROUT", 'C', 7), field("SIDE", 'C', 1),
-        field("DIRFACE", 'C', 2),  field("ROADDIR", 'C', 2),   field("DATE", 'D', 8),
+        field("DIRFACE", 'C', 2),  field("ROADDIR", 'C', 2),    field("DATE", 'D', 8),
         field("GPSTIME", 'C', 8)};
     std::mt19937 rng(17);
     {
@@ -356,8 +362,11 @@ TEST(CdxTable, SignTagsMatchEvaluatedKeys) {
         for (int i = 0; i < 300; ++i) {
             Record r = t.table->blankRecord();
             for (int f : {0, 1, 2, 4, 5, 6, 7, 9, 11, 15})
-                if (rng() % 5) t.table->set(r, f, Value::text(std::string(1 + rng() % 3, char('A' + rng() % 5))));
-            const int64_t lps[] = {0, 5000, -5000, 122500, 9999999, -999999, int64_t(rng() % 10000000)};
+                if (rng() % 5)
+                    t.table->set(r, f,
+                                 Value::text(std::string(1 + rng() % 3, char('A' + rng() % 5))));
+            const int64_t lps[] = {
+                0, 5000, -5000, 122500, 9999999, -999999, int64_t(rng() % 10000000)};
             if (rng() % 8) t.table->set(r, 8, Value::number(Decimal{lps[rng() % 7], 4}));
             if (rng() % 4) t.table->set(r, 14, Value::date(Date{int32_t(2459000 + rng() % 50)}));
             t.table->append(r);
@@ -387,6 +396,11 @@ TEST(CdxTable, SignTagsMatchEvaluatedKeys) {
     }
     std::ostringstream report;
     EXPECT_TRUE(checkIndexes(file, report)) << report.str();
+    if (cdxtest::haveIndexDump()) {
+        IndexedTable t = openTable(file, OpenMode::ReadOnly);
+        for (const char* tag : {"SLOG", "SIGN_ID", "GPS1"})
+            EXPECT_EQ(cdxtest::indexDump(t.index->path(), tag, false), walk(*t.index, tag)) << tag;
+    }
     fs::remove_all(dir);
 }
 
@@ -447,5 +461,52 @@ TEST(CdxTable, OtherCollationIsReadOnly) {
     }
     EXPECT_THROW(t.table->write(1, r), Error);
     t.table.reset();
+    fs::remove_all(dir);
+}
+
+// Rebuilding the samples' tags from their expressions gives the same key lengths and
+// options (nullable prefix, candidate) as the original engine wrote, and Perl agrees.
+TEST(CdxTable, RebuiltForeignTagsMatchTheOriginalHeaders) {
+    fs::path dir = cdxtest::northwindCopy();
+    for (const char* name : {"employees.dbf", "orders.dbf", "products.dbf"}) {
+        SCOPED_TRACE(name);
+        fs::path file = dir / name;
+        std::vector<cdx::TagHeader> before;
+        std::vector<TagSpec> specs;
+        {
+            IndexedTable t = openTable(file, OpenMode::Exclusive);
+            for (const auto& tag : t.index->tags()) {
+                before.push_back(tag.header);
+                TagSpec s;
+                s.name = tag.header.name;
+                s.keyExpr = tag.header.keyExpr;
+                s.candidate = tag.header.options & cdx::opt::Candidate;
+                specs.push_back(s);
+            }
+        }
+        ASSERT_EQ(remCdx(file), 0);
+        {
+            IndexedTable t = openTable(file, OpenMode::Exclusive);
+            t.ensureIndex().createTags(specs);
+        }
+        IndexedTable t = openTable(file, OpenMode::ReadOnly);
+        ASSERT_TRUE(t.index);
+        ASSERT_EQ(t.index->tags().size(), before.size());
+        for (size_t i = 0; i < before.size(); ++i) {
+            const auto& h = t.index->tags()[i].header;
+            EXPECT_EQ(h.name, before[i].name);
+            EXPECT_EQ(h.keyLen, before[i].keyLen) << h.name;
+            EXPECT_EQ(h.options, before[i].options) << h.name;
+            bool text = t.index->tags()[i].type.kind == Value::Kind::Text;
+            if (cdxtest::haveIndexDump() && (text || !t.index->tags()[i].type.nullable)) {
+                EXPECT_EQ(cdxtest::indexDump(t.index->path(), h.name, !text),
+                          walk(*t.index, h.name))
+                    << h.name;
+            }
+        }
+        t.table.reset();
+        std::ostringstream report;
+        EXPECT_TRUE(checkIndexes(file, report)) << report.str();
+    }
     fs::remove_all(dir);
 }

@@ -190,7 +190,8 @@ TEST(CdxFile, TagsFreePagesAndChangeCounter) {
     {
         FileLock lock(*a);
         Tree ta(*a, h.offset, 4, '\0', "ONE");
-        for (uint32_t r = 1; r <= 2000; ++r) ta.insert(std::string("\x80\0\0", 3) + char(r % 200), r);
+        for (uint32_t r = 1; r <= 2000; ++r)
+            ta.insert(std::string("\x80\0\0", 3) + char(r % 200), r);
     }
     {
         FileLock lock(*b);
@@ -205,7 +206,8 @@ TEST(CdxFile, TagsFreePagesAndChangeCounter) {
     {
         FileLock lock(*a);
         Tree ta(*a, h2.offset, 4, '\0', "TWO");
-        for (uint32_t r = 1; r <= 2000; ++r) ta.insert(std::string("\x80\0\0", 3) + char(r % 200), r);
+        for (uint32_t r = 1; r <= 2000; ++r)
+            ta.insert(std::string("\x80\0\0", 3) + char(r % 200), r);
     }
     // Freed pages were used again (only the new 2-page tag header is added).
     EXPECT_LE(fs::file_size(path), size + 2 * kPageSize);
@@ -262,9 +264,12 @@ TEST(CdxKey, EncodingsSortAsValues) {
         std::string hex;
     };
     const Case numbers[] = {
-        {Value::dbl(0), "8000000000000000"},        {Value::dbl(-0.0), "8000000000000000"},
-        {Value::dbl(1), "bff0000000000000"},        {Value::dbl(-1), "400fffffffffffff"},
-        {Value::dbl(2.5), "c004000000000000"},      {Value::dbl(-2.5), "3ffbffffffffffff"},
+        {Value::dbl(0), "8000000000000000"},
+        {Value::dbl(-0.0), "8000000000000000"},
+        {Value::dbl(1), "bff0000000000000"},
+        {Value::dbl(-1), "400fffffffffffff"},
+        {Value::dbl(2.5), "c004000000000000"},
+        {Value::dbl(-2.5), "3ffbffffffffffff"},
         {Value::number(Decimal{10000, 2}), "c059000000000000"},
     };
     for (const Case& c : numbers) EXPECT_EQ(hex(encodeKey(num, c.v)), c.hex);

@@ -77,9 +77,12 @@ TEST(TableCodePage, BytesToUtf8AndBack) {
         std::string bytes;
         std::string utf8;
     } cases[] = {
-        {0x03, "caf\xE9 \x80", "café €"}, {0x00, "caf\xE9", "café"},  // unmarked reads as
-                                                                      // Windows-1252
-        {0x01, "\x81\xE1\xC4", "üß─"},    {0x02, "\x81\xD0\x9B", "üðø"}, {0xC9, "\xC0\xFF", "Ая"},
+        {0x03, "caf\xE9 \x80", "café €"},
+        {0x00, "caf\xE9", "café"},  // unmarked reads as
+                                    // Windows-1252
+        {0x01, "\x81\xE1\xC4", "üß─"},
+        {0x02, "\x81\xD0\x9B", "üðø"},
+        {0xC9, "\xC0\xFF", "Ая"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int{c.mark});

@@ -114,9 +114,15 @@ TEST(TableLock, ExclusiveOpenRefusedWhileSharedElsewhere) {
                 bits |= 2;
             }
             auto second = Table::open(p, OpenMode::Shared);  // sharing is fine
+            try {
+                Table::create(p, {field("A", 'C', 1)});
+            } catch (const Error&) {
+                bits |= 8;  // not created over a table in use
+            }
             return bits | (second ? 4 : 0);
         });
-        EXPECT_EQ(rc, 7);
+        EXPECT_EQ(rc, 15);
+        EXPECT_EQ(t->recordCount(), 3u);
     }
     EXPECT_FALSE(Table::inUse(p));
     auto x = Table::open(p, OpenMode::Exclusive);

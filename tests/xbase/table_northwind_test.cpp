@@ -31,12 +31,15 @@ TEST(TableNorthwind, EveryValueMatchesDbfread) {
         auto t = Table::open(f, OpenMode::ReadOnly);
         auto& want = oracle[f.string()];
         ASSERT_EQ(t->recordCount(), want.size());
+        std::vector<Value> all;
         for (uint32_t r = 1; r <= t->recordCount(); ++r) {
             Record rec = t->read(r);
+            t->getAll(rec, all);  // the scan path must agree with get()
             for (size_t i = 0; i < t->fields().size(); ++i) {
                 const FieldDef& fd = t->fields()[i];
                 Value v = t->get(rec, static_cast<int>(i));
                 std::string ours = canon(v, fd, t->codePage());
+                EXPECT_EQ(canon(all[i], fd, t->codePage()), ours) << fd.name;
                 const std::string& theirs = want[r][fd.name];
                 EXPECT_TRUE(sameAsOracle(theirs, v, ours))
                     << "record " << r << " field " << fd.name << ": ours " << ours << " dbfread "

@@ -204,4 +204,81 @@ INSTANTIATE_TEST_SUITE_P(Variants, TableWrite,
                                            VariantCase{"oldmemo", Variant::OldMemo, 0xF5}),
                          [](const auto& i) { return std::string(i.param.name); });
 
+// Field text as other writers leave it, decoded alike by get() and the scan path.
+TEST(TableDecode, NumbersAndDatesAsOtherWritersStoreThem) {
+    TempDir tmp;
+    auto t = Table::create(tmp / "n.dbf", {field("N", 'N', 8, 2), field("D", 'D')});
+    struct Case {
+        const char* n;
+        int64_t units;  // at 2 decimals
+        const char* d;
+        const char* dtos;
+    } cases[] = {
+        {"  -12.50", -1250, "20240229", "20240229"}, {"      12", 1200, "20230229", "        "},
+        {"    +5.1", 510, "19991301", "        "},   {"   1.125", 113, "        ", "        "},
+        {"********", 0, "00000000", "        "},     {"        ", 0, "2024 101", "        "},
+        {"-   5.00", -500, "18991231", "18991231"},  {"   .5   ", 50, "20000101", "20000101"},
+    };
+    for (const Case& c : cases) {
+        Record r = t->blankRecord();
+        std::memcpy(r.bytes.data() + 1, c.n, 8);
+        std::memcpy(r.bytes.data() + 9, c.d, 8);
+        t->append(r);
+    }
+    std::vector<Value> all;
+    for (uint32_t i = 1; i <= t->recordCount(); ++i) {
+        const Case& c = cases[i - 1];
+        SCOPED_TRACE(c.n);
+        Record r = t->read(i);
+        t->getAll(r, all);
+        for (const Value& v : {t->get(r, 0), all[0]}) {
+            EXPECT_EQ(v.asDecimal().rescaled(2).units, c.units);
+        }
+        EXPECT_EQ(t->get(r, 1).asDate().dtos(), c.dtos);
+        EXPECT_EQ(all[1].asDate().dtos(), c.dtos);
+    }
+}
+
+// Varchar and varbinary: the length byte and bit, and the null bit after it.
+TEST(TableDecode, VarcharLengthAndNullBits) {
+    TempDir tmp;
+    auto t = Table::create(tmp / "v.dbf",
+                           {field("V", 'V', 6, 0, fieldflag::Nullable), field("Q", 'Q', 4),
+                            field("X", 'C', 2, 0, fieldflag::Nullable)});
+    EXPECT_EQ(t->version(), 0x32);
+    EXPECT_EQ(t->fields()[0].lengthBit, 0);
+    EXPECT_EQ(t->fields()[0].nullBit, 1);
+    EXPECT_EQ(t->fields()[1].lengthBit, 2);
+    EXPECT_EQ(t->fields()[2].nullBit, 3);
+    struct Row {
+        Value v, q;
+        uint8_t flags;  // expected _NullFlags byte
+    } rows[] = {
+        {Value::text("ab"), Value::binary(std::string("\0\1", 2)), 0x05},
+        {Value::text("abcdef"), Value::binary("wxyz"), 0x00},
+        {Value::null(), Value::binary(""), 0x07},  // a null keeps the blank length bit
+    };
+    for (const Row& r : rows) {
+        Record rec = t->blankRecord();
+        t->set(rec, 0, r.v);
+        t->set(rec, 1, r.q);
+        t->set(rec, 2, Value::text("x"));
+        t->append(rec);
+    }
+    for (uint32_t i = 1; i <= 3; ++i) {
+        Record rec = t->read(i);
+        const Row& r = rows[i - 1];
+        EXPECT_EQ(static_cast<uint8_t>(rec.bytes.back()), r.flags) << i;
+        Value v = t->get(rec, 0), q = t->get(rec, 1);
+        EXPECT_EQ(v.isNull(), r.v.isNull());
+        if (!r.v.isNull()) {
+            EXPECT_EQ(v.asText(), r.v.asText());
+        }
+        EXPECT_EQ(q.asText(), r.q.asText());
+        EXPECT_EQ(q.kind(), Value::Kind::Binary);
+    }
+    Record blank = t->blankRecord();
+    EXPECT_EQ(t->get(blank, 0).asText(), "");  // an empty varchar, not six blanks
+}
+
 }  // namespace

@@ -1,0 +1,20 @@
+// The pop-up cases of the code forms: the MUTCD code form's fields reach the code-table
+// pickers; the code-table forms' fields reach none.
+#pragma once
+
+#include <vector>
+
+#include "ui/dispatcher.h"
+
+namespace tb::codes {
+
+// The cases for the fields of `sleg` ("sleg.size" ...), for any dispatcher that serves it.
+std::vector<ui::PopupCase> slegPopupCases();
+
+// F5 of the MUTCD code form.
+const ui::Dispatcher& slegPopup();
+// A dispatcher without cases: every name gets "Popup selection is not available for this
+// field".
+const ui::Dispatcher& noPopup();
+
+}  // namespace tb::codes

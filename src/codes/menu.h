@@ -1,0 +1,12 @@
+// The bars of the code tables and the MUTCD code file: their form names and openers.
+#pragma once
+
+#include <vector>
+
+#include "frame/menu_targets.h"
+
+namespace tb::codes {
+
+std::vector<frame::MenuTarget> codeMenuTargets();
+
+}  // namespace tb::codes

@@ -1,0 +1,90 @@
+#include "codes/pickers.h"
+
+#include <algorithm>
+
+namespace tb::codes {
+
+namespace {
+
+bool charsAt(const QString& name, int start, QStringView text) {
+    return QStringView(name).mid(start - 1, text.size()) == text;
+}
+
+QString trimRight(QString s) {
+    while (!s.isEmpty() && s.back() == u' ') s.chop(1);
+    return s;
+}
+
+bool run(std::string_view picker, const QString& popfield, const ui::DataContext& ctx) {
+    return runCodePicker(*findCodePicker(picker), popfield, ctx);
+}
+
+}  // namespace
+
+TargetKind codeTargetKind(const CodeTable& c, const QString& popfield) {
+    switch (c.rule) {
+        case PickRule::FieldList: {
+            std::string name = ui::fromQ(trimRight(popfield));
+            bool listed = std::find(c.known.begin(), c.known.end(), name) != c.known.end();
+            return listed ? TargetKind::Field : TargetKind::Variable;
+        }
+        case PickRule::Size:
+            return charsAt(popfield, 1, u"size") || charsAt(popfield, 2, u"size")
+                       ? TargetKind::Variable
+                       : TargetKind::Field;
+        case PickRule::WorkCode:
+            return charsAt(popfield, 1, u"rep_") ? TargetKind::Variable : TargetKind::Field;
+    }
+    return TargetKind::Field;
+}
+
+bool storeCode(const CodeTable& c, const data::Value& value, const QString& popfield,
+               const ui::DataContext& ctx) {
+    // Names are looked up, never created: a variable must exist, a field must be open.
+    auto target = ui::Target::resolve(popfield, ctx);
+    if (!target) return false;
+    bool wantField = codeTargetKind(c, popfield) == TargetKind::Field;
+    if (target->isField() != wantField) return false;
+    if (target->isField() && target->fieldCursor()->eof()) return false;
+    target->write(value);
+    return true;
+}
+
+ui::PickerDescriptor codePickerDescriptor(const CodeTable& c, const ui::DataContext& ctx) {
+    ui::PickerDescriptor d;
+    d.table = ui::toQ(c.table + ".dbf");
+    d.alias = ui::toQ(c.table);
+    d.tag = ui::toQ(c.tag);
+    d.caption = ui::toQ(c.pickCaption);
+    d.title = ui::toQ(c.pickTitle);
+    d.columns = {{ui::toQ(c.field), std::max(120, c.width * 8), ui::toQ(c.heading)}};
+    if (c.table == "tabmanuf")
+        d.columns.push_back({QStringLiteral("lifeyears"), 200,
+                             QStringLiteral("Lifetime Expectancy (YEARS)")});
+    d.keyField = ui::toQ(c.field);
+    // The rule decides alone; the generic field write stays off.
+    d.writeField = false;
+    QString field = ui::toQ(c.field);
+    d.afterPick = [&c, ctx, field](data::Cursor& pick, const QString& popfield) {
+        storeCode(c, pick.get(ui::fromQ(field)), popfield, ctx);
+    };
+    return d;
+}
+
+bool runCodePicker(const CodeTable& c, const QString& popfield, const ui::DataContext& ctx) {
+    return ui::runPicker(codePickerDescriptor(c, ctx), popfield, ctx);
+}
+
+bool getcause(const QString& p, const ui::DataContext& ctx) { return run("getcause", p, ctx); }
+bool getpwork(const QString& p, const ui::DataContext& ctx) { return run("getpwork", p, ctx); }
+bool getswork(const QString& p, const ui::DataContext& ctx) { return run("getswork", p, ctx); }
+bool getstype(const QString& p, const ui::DataContext& ctx) { return run("getstype", p, ctx); }
+bool getsmatt(const QString& p, const ui::DataContext& ctx) { return run("getsmatt", p, ctx); }
+bool getcolor(const QString& p, const ui::DataContext& ctx) { return run("getcolor", p, ctx); }
+bool getsuptp(const QString& p, const ui::DataContext& ctx) { return run("getsuptp", p, ctx); }
+bool getmanuf(const QString& p, const ui::DataContext& ctx) { return run("getmanuf", p, ctx); }
+bool getmntre(const QString& p, const ui::DataContext& ctx) { return run("getmntre", p, ctx); }
+bool getsclas(const QString& p, const ui::DataContext& ctx) { return run("getsclas", p, ctx); }
+bool getsize(const QString& p, const ui::DataContext& ctx) { return run("getsize", p, ctx); }
+
+}  // namespace tb::codes

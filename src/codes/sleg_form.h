@@ -1,0 +1,33 @@
+// The MUTCD code entry form `sleg`: the code's fields, its picture, F5 and F6 while adding
+// or editing, and Browse through the browse screen of the code file.
+#pragma once
+
+#include "ui/bound_widgets.h"
+#include "ui/flform.h"
+
+namespace tb::codes {
+
+class SlegForm : public ui::FlForm {
+    Q_OBJECT
+  public:
+    explicit SlegForm(const ui::DataContext& ctx = ui::programContext(), QWidget* parent = nullptr);
+
+    ui::ImageBox* MUTCDPIC;
+    ui::TextBox* box(const QString& source) const;
+
+    // The picture path of the record shown (empty for a code that names no file).
+    QString picturePath() const;
+
+  private:
+    std::vector<ui::TextBox*> boxes;
+};
+
+// The browse screen the Browse button opens on the form's view of `sleg`; the class's
+// list until the browse screen is installed.
+using SlegBrowseScreen = void (*)(ui::FlForm& form);
+void setSlegBrowseScreen(SlegBrowseScreen screen);
+
+// Opens the form in the main window; nullptr when `sleg` cannot be opened.
+SlegForm* openSlegForm(const ui::DataContext& ctx = ui::programContext());
+
+}  // namespace tb::codes

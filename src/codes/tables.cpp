@@ -1,0 +1,118 @@
+#include "codes/tables.h"
+
+#include "data/value.h"
+
+namespace tb::codes {
+
+using frame::TableDef;
+using xbase::field;
+
+namespace {
+
+std::vector<std::string> colorFields() {
+    std::vector<std::string> v;
+    for (const char* alias : {"sign", "sign2", "sleg", "raw", "rrcp"})
+        for (const char* f : {".back_color", ".leg_color"}) v.push_back(std::string(alias) + f);
+    return v;
+}
+
+}  // namespace
+
+const std::vector<CodeTable>& codeTables() {
+    using R = PickRule;
+    static const std::vector<CodeTable> rows = {
+        {"tabcause", "rep_cause", 40, "Repair Reason:", "cause", "TABCAUSE",
+         "Repair Reason Table File", true, "getcause", "Select Repair Cause",
+         "Select Repair Cause", "Repair Cause", R::WorkCode, {}},
+        {"tabpwork", "postwork", 40, "Type Work:", "postwork", "TABPWORK", "Post Work Table File",
+         true, "getpwork", "Select Post Work", "Select Post Work", "Post Work", R::WorkCode, {}},
+        {"tabswork", "signwork", 40, "Type Work:", "signwork", "TABSWORK", "Sign Work Table File",
+         true, "getswork", "Select Sign Work", "Select Sign Work", "Sign Work", R::WorkCode, {}},
+        {"tabstype", "sign_type", 40, "Sign Type:", "type", "TABSTYPE", "Sign TYPE Table File",
+         false, "getstype", "Select Sign TYPE", "Select Sign Type", "Sign TYPE", R::FieldList,
+         {"sign.type", "sign2.type", "sleg.type", "raw.signtype", "rrcp.signtype"}},
+        {"tabmattp", "mattype", 40, "Material Type:", "mattype", "TABMATTP",
+         "Material Type Table File", false, "getsmatt", "Select Material Type",
+         "Select Material Type", "Material Type", R::FieldList,
+         {"sleg.mattype", "sign.mattype", "sign2.mattype", "raw.mattype", "rrcp.mattype"}},
+        {"tabcolor", "color", 15, "Color:", "color", "TABCOLOR", "Color Table File", false,
+         "getcolor", "Select Color", "Select Color", "Color", R::FieldList, colorFields()},
+        {"tabsuptp", "support", 40, "Support Type:", "support", "TABSUPTP",
+         "Support Type Table File", false, "getsuptp", "Select Support Type",
+         "Select Support Type", "Support Type", R::FieldList, {"sign.support", "sign2.support"}},
+        {"tabmanuf", "manuf", 40, "Sheeting Type:", "manuf", "TABMANUF", "Sheeting Table File",
+         false, "getmanuf", "Select Sheeting Type", "Select Sheeting Type", "Sheeting Type",
+         R::FieldList, {"sign.manuf", "sign2.manuf", "rrcp.manuf", "raw.manuf"}},
+        {"tabmntre", "owner", 40, "Maintenance Responsibility:", "owner", "TABMNTRE",
+         "Maintenance Responsibility Table File", false, "getmntre",
+         "Select Maintenance Responsibility", "Select Maintenance Responsibility",
+         "Maintenance Responsibility", R::FieldList, {"sign.owner", "sign2.owner"}},
+        {"tabclass", "sign_class", 40, "Sign Classification:", "sign_class", "TABCLASS",
+         "Sign Classification Table File", false, "getsclas", "Select Sign Classification",
+         "Select Sign Classification", "Sign Classification", R::FieldList,
+         {"sign.sign_class", "sign2.sign_class"}},
+        {"tabsize", "size", 20, "Size:", "size", "TABSIZE", "Size Table File", true, "getsize",
+         "Select Size", "Select Size", "Size", R::Size, {}},
+    };
+    return rows;
+}
+
+const CodeTable* findCodeTable(std::string_view table) {
+    for (const CodeTable& c : codeTables())
+        if (c.table == table) return &c;
+    return nullptr;
+}
+
+const CodeTable* findCodePicker(std::string_view picker) {
+    for (const CodeTable& c : codeTables())
+        if (c.picker == picker) return &c;
+    return nullptr;
+}
+
+TableDef codeTableDef(const CodeTable& c) {
+    TableDef t;
+    t.name = c.table;
+    t.fields = {field(data::upper(c.field), 'C', uint16_t(c.width))};
+    // The two tables with a rule of their own carry its field.
+    if (c.table == "tabswork") t.fields.push_back(field("NEWSIGN", 'C', 1));
+    if (c.table == "tabmanuf") t.fields.push_back(field("LIFEYEARS", 'N', 3));
+    t.tags = {{c.tag, c.field}};
+    t.group = "Sign Table Files";
+    return t;
+}
+
+TableDef slegTable() {
+    TableDef t;
+    t.name = "sleg";
+    t.folder = frame::FolderVar::CFS;
+    t.fields = {
+        field("LEGEND", 'C', 12),     field("LDESC", 'C', 60),     field("LPRICE", 'N', 8, 2),
+        field("BACK_COLOR", 'C', 15), field("LEG_COLOR", 'C', 14), field("SIZE", 'C', 20),
+        field("MATTYPE", 'C', 40),    field("TYPE", 'C', 30),      field("MUTCDPIC", 'C', 254),
+    };
+    t.tags = {{"slgnd", "legend"}, {"ldesc", "ldesc"}};
+    t.group = "Sign Legend File";
+    // Nothing at all is said when the file is missing; packed every time, silently.
+    t.inUseFirst = true;
+    t.groupMessage = false;
+    t.alwaysPack = true;
+    return t;
+}
+
+std::vector<TableDef> codeTableDefs() {
+    std::vector<TableDef> v = {slegTable()};
+    for (const CodeTable& c : codeTables()) v.push_back(codeTableDef(c));
+    return v;
+}
+
+frame::ReindexResult reindexCodeTable(std::string_view table, const frame::ReindexEnv& env) {
+    const CodeTable* c = findCodeTable(table);
+    if (!c) return frame::ReindexResult::Missing;
+    return frame::reindexTable(codeTableDef(*c), env);
+}
+
+frame::ReindexResult sleg(const frame::ReindexEnv& env) {
+    return frame::reindexTable(slegTable(), env);
+}
+
+}  // namespace tb::codes

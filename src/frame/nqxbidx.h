@@ -1,0 +1,43 @@
+// "Index Data Files": every table's reindex program in a fixed order, the refresh of the
+// usage rows and the sweep of work files.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frame/table_registry.h"
+
+namespace tb::frame {
+
+struct AppContext;
+
+inline constexpr const char* kIndexingCompleted = "Indexing completed";
+
+// A step of the run that is a program rather than a table's reindex.
+using IndexProgram = void (*)(const ReindexEnv& env);
+
+struct IndexStep {
+    std::string_view name;        // the table (or the program) the step runs
+    IndexProgram program = nullptr;  // set for the steps that are not a table's reindex
+};
+
+// The steps in the order they run. Tables not in the registry yet are skipped.
+const std::vector<IndexStep>& indexSteps();
+
+// A table the run could not index, with the reason.
+struct IndexRefusal {
+    std::string table;
+    std::string reason;
+};
+
+// Runs every step. Returns the tables refused (in use elsewhere, damaged) and the work
+// files the sweep had to leave.
+std::vector<IndexRefusal> runIndexSteps(const ReindexEnv& env);
+
+// The whole program: the run, then "Indexing completed" (or the list of tables left
+// unindexed) and ALT+S into the keyboard buffer.
+void nqxbidx(const ReindexEnv& env);
+void nqxbidx(AppContext& app);
+
+}  // namespace tb::frame

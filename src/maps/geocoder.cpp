@@ -1,0 +1,128 @@
+#include "maps/geocoder.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSettings>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QXmlStreamReader>
+#include <memory>
+
+namespace tb::maps {
+
+GeocodeSettings geocodeSettings() {
+    QSettings s;
+    GeocodeSettings g;
+    g.url = s.value(QStringLiteral("geocode/url"), g.url).toString();
+    g.reachHost = s.value(QStringLiteral("geocode/reachHost"), g.reachHost).toString();
+    g.key = s.value(QStringLiteral("geocode/key")).toString();
+    g.timeoutMs = s.value(QStringLiteral("geocode/timeoutMs"), g.timeoutMs).toInt();
+    return g;
+}
+
+QString cleanAddress(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format) continue;
+        if (c.category() == QChar::Separator_Line || c.category() == QChar::Separator_Paragraph)
+            continue;
+        out.append(c);
+    }
+    return out.trimmed().left(kAddressLength);
+}
+
+std::optional<QString> firstFormattedAddress(const QByteArray& xml) {
+    QXmlStreamReader r(xml);
+    static const QStringList path = {QStringLiteral("GeocodeResponse"), QStringLiteral("result"),
+                                     QStringLiteral("formatted_address")};
+    QStringList at;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement()) {
+            at.push_back(r.name().toString());
+            if (at == path) {
+                QString text = r.readElementText(QXmlStreamReader::SkipChildElements);
+                if (r.hasError()) return std::nullopt;
+                return cleanAddress(text);
+            }
+        } else if (r.isEndElement()) {
+            if (!at.isEmpty()) at.pop_back();
+        }
+    }
+    return std::nullopt;
+}
+
+HttpGeocoder::HttpGeocoder(GeocodeSettings s) : settings(std::move(s)) {}
+
+bool HttpGeocoder::IsReachable() {
+    QUrl u(settings.reachHost);
+    if (!u.isValid() || u.host().isEmpty()) return false;
+    int port = u.port(u.scheme() == QLatin1String("http") ? 80 : 443);
+    QTcpSocket socket;
+    socket.connectToHost(u.host(), quint16(port));
+    bool ok = socket.waitForConnected(settings.timeoutMs);
+    socket.abort();
+    return ok;
+}
+
+std::optional<QString> HttpGeocoder::ReverseGeocode(const QString& latitude,
+                                                    const QString& longitude, bool sensorFirst) {
+    QUrl url(settings.url);
+    if (!url.isValid()) return std::nullopt;
+    QUrlQuery q;
+    QString latlng = latitude + u',' + longitude;
+    if (sensorFirst) q.addQueryItem(QStringLiteral("sensor"), QStringLiteral("false"));
+    q.addQueryItem(QStringLiteral("latlng"), latlng);
+    if (!sensorFirst) q.addQueryItem(QStringLiteral("sensor"), QStringLiteral("false"));
+    if (!settings.key.isEmpty()) q.addQueryItem(QStringLiteral("key"), settings.key);
+    // Blanks of the right-aligned coordinates travel as %20.
+    url.setQuery(q.query(QUrl::FullyEncoded), QUrl::StrictMode);
+
+    QNetworkAccessManager manager;
+    QNetworkRequest request(url);
+    request.setTransferTimeout(settings.timeoutMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    std::unique_ptr<QNetworkReply> reply(manager.get(request));
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] { reply->abort(); });
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop,
+                     [&](qint64 received, qint64) {
+                         if (received > settings.maxReply) reply->abort();
+                     });
+    timer.start(settings.timeoutMs);
+    if (!reply->isFinished()) loop.exec();
+    timer.stop();
+    if (reply->error() != QNetworkReply::NoError) return std::nullopt;
+    int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status < 200 || status > 299) return std::nullopt;
+    QByteArray body = reply->read(settings.maxReply + 1);
+    if (body.size() > settings.maxReply) return std::nullopt;
+    auto address = firstFormattedAddress(body);
+    if (!address || address->isEmpty()) return std::nullopt;
+    return address;
+}
+
+namespace {
+Geocoder*& installed() {
+    static Geocoder* g = nullptr;
+    return g;
+}
+}  // namespace
+
+Geocoder& geocoder() {
+    if (installed()) return *installed();
+    static HttpGeocoder http;
+    return http;
+}
+
+void setGeocoder(Geocoder* g) { installed() = g; }
+
+}  // namespace tb::maps

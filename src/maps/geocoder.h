@@ -1,0 +1,59 @@
+// The online reverse-geocoding service: the reachability test of its web host and one
+// request for a position, answered with the first formatted address of its XML reply.
+// The real client speaks HTTP(S) with a time-out and treats the reply as untrusted.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace tb::maps {
+
+// Longest address taken from a reply.
+inline constexpr int kAddressLength = 100;
+
+class Geocoder {
+  public:
+    virtual ~Geocoder() = default;
+    // The network-reachability test of the service's main web host.
+    virtual bool IsReachable() = 0;
+    // latitude and longitude as the caller wrote them; sensorFirst puts the "sensor"
+    // key before "latlng". The address is cleaned and at most kAddressLength long;
+    // nothing on any failure or a reply without an address.
+    virtual std::optional<QString> ReverseGeocode(const QString& latitude,
+                                                  const QString& longitude,
+                                                  bool sensorFirst) = 0;
+};
+
+struct GeocodeSettings {
+    QString url = QStringLiteral("https://maps.googleapis.com/maps/api/geocode/xml");
+    QString reachHost = QStringLiteral("https://www.google.com");  // scheme://host[:port]
+    QString key;            // sent as "key" only when set
+    int timeoutMs = 10000;  // per request and per reachability test
+    qint64 maxReply = 1 << 20;
+};
+// The installation's settings ("geocode/url", "geocode/reachHost", "geocode/key",
+// "geocode/timeoutMs" in the program's settings).
+GeocodeSettings geocodeSettings();
+
+// The first /GeocodeResponse/result/formatted_address of an XML reply, cleaned.
+std::optional<QString> firstFormattedAddress(const QByteArray& xml);
+// Control characters out, blanks trimmed, cut to kAddressLength.
+QString cleanAddress(const QString& text);
+
+class HttpGeocoder : public Geocoder {
+  public:
+    explicit HttpGeocoder(GeocodeSettings settings = geocodeSettings());
+    bool IsReachable() override;
+    std::optional<QString> ReverseGeocode(const QString& latitude, const QString& longitude,
+                                          bool sensorFirst) override;
+
+  private:
+    GeocodeSettings settings;
+};
+
+// The geocoder the programs use: the HTTP one unless a test installed another (not owned).
+Geocoder& geocoder();
+void setGeocoder(Geocoder* g);
+
+}  // namespace tb::maps

@@ -1,0 +1,82 @@
+#include "maps/nmea.h"
+
+#include <QList>
+#include <cmath>
+
+namespace tb::maps {
+
+namespace {
+
+constexpr int kMaxSentence = 120;  // the standard allows 82; leave room for receivers that stretch it
+
+// "ddmm.mmmm" (or "dddmm.mmmm") with its hemisphere letter to decimal degrees.
+std::optional<double> degrees(const QByteArray& value, const QByteArray& hemi, int degDigits,
+                              char negative, char positive) {
+    if (value.size() < degDigits + 2) return std::nullopt;
+    bool okD = false, okM = false;
+    double d = value.left(degDigits).toDouble(&okD);
+    double m = value.mid(degDigits).toDouble(&okM);
+    if (!okD || !okM || m >= 60 || m < 0) return std::nullopt;
+    double v = d + m / 60.0;
+    if (hemi.size() != 1) return std::nullopt;
+    if (hemi[0] == negative) return -v;
+    if (hemi[0] == positive) return v;
+    return std::nullopt;
+}
+
+std::optional<NmeaFix> position(const QList<QByteArray>& f, int at) {
+    if (f.size() < at + 4) return std::nullopt;
+    auto lat = degrees(f[at], f[at + 1], 2, 'S', 'N');
+    auto lon = degrees(f[at + 2], f[at + 3], 3, 'W', 'E');
+    if (!lat || !lon || std::abs(*lat) > 90 || std::abs(*lon) > 180) return std::nullopt;
+    return NmeaFix{*lat, *lon};
+}
+
+}  // namespace
+
+bool nmeaChecksumOk(const QByteArray& s) {
+    if (s.size() < 4 || s[0] != '$') return false;
+    int star = s.lastIndexOf('*');
+    if (star < 1 || star + 3 != s.size()) return false;
+    unsigned sum = 0;
+    for (int i = 1; i < star; ++i) sum ^= static_cast<unsigned char>(s[i]);
+    bool ok = false;
+    unsigned given = s.mid(star + 1, 2).toUInt(&ok, 16);
+    return ok && given == sum;
+}
+
+std::optional<NmeaFix> parseNmeaFix(const QByteArray& s) {
+    if (!nmeaChecksumOk(s)) return std::nullopt;
+    QList<QByteArray> f = s.left(s.lastIndexOf('*')).split(',');
+    if (f[0].size() != 6) return std::nullopt;
+    QByteArray type = f[0].mid(3);
+    if (type == "GGA") {
+        // $--GGA,time,lat,N,lon,E,quality,...
+        if (f.size() < 7 || f[6].toInt() <= 0) return std::nullopt;
+        return position(f, 2);
+    }
+    if (type == "RMC") {
+        // $--RMC,time,status,lat,N,lon,E,...
+        if (f.size() < 7 || f[2] != "A") return std::nullopt;
+        return position(f, 3);
+    }
+    return std::nullopt;
+}
+
+std::vector<QByteArray> NmeaSplitter::feed(const QByteArray& bytes) {
+    std::vector<QByteArray> out;
+    for (char c : bytes) {
+        if (c == '$') {
+            pending = "$";
+        } else if (c == '\r' || c == '\n') {
+            if (pending.size() > 1) out.push_back(pending);
+            pending.clear();
+        } else if (!pending.isEmpty()) {
+            pending.append(c);
+            if (pending.size() > kMaxSentence) pending.clear();
+        }
+    }
+    return out;
+}
+
+}  // namespace tb::maps

@@ -1,0 +1,39 @@
+#include "roads/class_tables.h"
+
+#include "roads/town_table.h"
+
+namespace tb::roads {
+
+using xbase::field;
+
+frame::TableDef rdclassTable() {
+    frame::TableDef t;
+    t.name = "rdclass";
+    t.fields = {field("CLASS", 'C', 20), field("DESC", 'C', 60), field("NOTES", 'M', 4)};
+    t.tags = {{"class", "class"}};
+    t.group = "Road Class Table File";
+    return t;
+}
+
+frame::TableDef rdtypeTable() {
+    frame::TableDef t;
+    t.name = "rdtype";
+    t.fields = {field("TYPE", 'C', 15), field("DESC", 'C', 60), field("NOTES", 'M', 4)};
+    t.tags = {{"rdtype", "type"}};
+    t.group = "Road Type Table File";
+    return t;
+}
+
+std::vector<frame::TableDef> roadCodeTableDefs() {
+    return {townTable(), rdclassTable(), rdtypeTable()};
+}
+
+frame::ReindexResult rdclass(const frame::ReindexEnv& env) {
+    return frame::reindexTable(*frame::findTable("rdclass"), env);
+}
+
+frame::ReindexResult rdtype(const frame::ReindexEnv& env) {
+    return frame::reindexTable(*frame::findTable("rdtype"), env);
+}
+
+}  // namespace tb::roads

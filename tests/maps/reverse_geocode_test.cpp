@@ -1,0 +1,176 @@
+// Reverse geocoding of a road section's ends: cutting the address into parts and
+// writing only blank fields, through the cursor's buffering.
+#include "maps/reverse_geocode.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <filesystem>
+
+#include "data/session.h"
+#include "roads/tables.h"
+#include "xbase/table.h"
+
+using namespace tb::maps;
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(SplitAddress, PartsOfTheUsualForms) {
+    struct Case {
+        const char* address;
+        bool made;
+        const char *location, *road, *city, *state, *zip;
+    } cases[] = {
+        {"1200 ELM ST, BROOKFIELD, WI 53005, USA", true, "1200 ELM ST", "ELM ST", "BROOKFIELD",
+         "WI", "53005"},
+        {"1200 ELM ST, BROOKFIELD, WI 53005", true, "1200 ELM ST", "ELM ST", "BROOKFIELD", "WI",
+         "53005"},
+        {"1200 ELM ST, BROOKFIELD, WI 53005-1234, USA", true, "1200 ELM ST", "ELM ST",
+         "BROOKFIELD", "WI", "53005-1234"},
+        {"COUNTY ROAD K, BROOKFIELD, WI 53005", true, "COUNTY ROAD K", "ROAD K", "BROOKFIELD",
+         "WI", "53005"},
+        {"MAPLEWAY, BROOKFIELD, WI 53005", true, "MAPLEWAY", "MAPLEWAY", "BROOKFIELD", "WI",
+         "53005"},
+        {"12 MAIN ST, SPRINGFIELD", true, "12 MAIN ST", "MAIN ST", "", "", ""},
+        {"WISCONSIN", false, "", "", "", "", ""},
+        {", BROOKFIELD, WI", false, "", "", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        AddressParts p = splitAddress(c.address);
+        EXPECT_EQ(p.made, c.made) << c.address;
+        EXPECT_EQ(p.location, c.location) << c.address;
+        EXPECT_EQ(p.road, c.road) << c.address;
+        EXPECT_EQ(p.city, c.city) << c.address;
+        EXPECT_EQ(p.state, c.state) << c.address;
+        EXPECT_EQ(p.zip, c.zip) << c.address;
+    }
+}
+
+TEST(CoordinateText, SixDecimalsPaddedOrNot) {
+    EXPECT_EQ(coordinateText(42.5, true), "   42.500000");
+    EXPECT_EQ(coordinateText(42.5, false), "42.500000");
+    EXPECT_EQ(coordinateText(-88.1234567, true), "  -88.123457");
+}
+
+class FakeGeocoder : public Geocoder {
+  public:
+    bool reachable = true;
+    std::optional<QString> answer;
+    int calls = 0;
+    QString lat, lon;
+    bool IsReachable() override { return reachable; }
+    std::optional<QString> ReverseGeocode(const QString& la, const QString& lo, bool) override {
+        ++calls;
+        lat = la;
+        lon = lo;
+        return answer;
+    }
+};
+
+class RoadGeocode : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("tb_maps_" + std::to_string(QCoreApplication::applicationPid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        auto t = tb::xbase::Table::create(dir / "rdmast.dbf", tb::roads::rdmastTable().fields);
+        t->append(t->blankRecord());
+        t.reset();
+        auto& c = session.open("rdmast", dir / "rdmast.dbf");
+        c.setBuffering(tb::data::Buffering::Table);
+        c.goTop();
+    }
+    void TearDown() override {
+        session.closeAll();
+        fs::remove_all(dir);
+    }
+    tb::data::Cursor& row() { return session.cursor("rdmast"); }
+    std::string text(const char* f) { return tb::data::trimRight(row().text(f)); }
+    void at(const char* lat, double la, const char* lon, double lo) {
+        row().replace(lat, tb::xbase::Value::dbl(la));
+        row().replace(lon, tb::xbase::Value::dbl(lo));
+    }
+
+    fs::path dir;
+    tb::data::Session session{"maps"};
+    FakeGeocoder service;
+};
+
+TEST_F(RoadGeocode, FromEndFillsBlankPartsAndAlwaysTheAddress) {
+    at("latitude1", 43.05, "longitude1", -88.1);
+    row().replace("address", tb::xbase::Value::text("TYPED BY THE USER"));
+    row().replace("roadname", tb::xbase::Value::text("KEPT ROAD"));
+    service.answer = QStringLiteral("1200 Elm St, Brookfield, WI 53005, USA");
+    EXPECT_TRUE(reverse1(session, service));
+    EXPECT_EQ(service.lat, "   43.050000");
+    EXPECT_EQ(service.lon, "  -88.100000");
+    EXPECT_EQ(text("address"), "1200 ELM ST, BROOKFIELD, WI 53005, USA");
+    EXPECT_EQ(text("fromloc"), "1200 ELM ST");
+    EXPECT_EQ(text("roadname"), "KEPT ROAD");
+    EXPECT_EQ(text("toloc"), "");
+    EXPECT_TRUE(row().hasChanges());  // pending in the caller's buffer, nothing saved
+}
+
+TEST_F(RoadGeocode, ToEndFillsToLocAndTheFirstEndDecidesTheRoad) {
+    at("latitude1", 43.0, "longitude1", -88.0);
+    at("latitude2", 44.0, "longitude2", -89.0);
+    service.answer = QStringLiteral("5 First Ave, A, WI 1");
+    reverse1(session, service);
+    service.answer = QStringLiteral("9 Second Ave, B, WI 2");
+    reverse2(session, service);
+    EXPECT_EQ(text("roadname"), "FIRST AVE");
+    EXPECT_EQ(text("fromloc"), "5 FIRST AVE");
+    EXPECT_EQ(text("toloc"), "9 SECOND AVE");
+    EXPECT_EQ(text("address2"), "9 SECOND AVE, B, WI 2");
+}
+
+TEST_F(RoadGeocode, NothingChangesWithoutAnAnswer) {
+    struct Case {
+        const char* what;
+        double lat, lon;
+        bool reachable;
+        std::optional<QString> answer;
+        int calls;
+    } cases[] = {
+        {"zero latitude", 0, -88.0, true, QStringLiteral("1 A St, B, WI 1"), 0},
+        {"zero longitude", 43.0, 0, true, QStringLiteral("1 A St, B, WI 1"), 0},
+        {"unreachable", 43.0, -88.0, false, QStringLiteral("1 A St, B, WI 1"), 0},
+        {"no address", 43.0, -88.0, true, std::nullopt, 1},
+    };
+    for (const Case& c : cases) {
+        row().revert();
+        at("latitude1", c.lat, "longitude1", c.lon);
+        row().replace("address", tb::xbase::Value::text("OLD"));
+        service.calls = 0;
+        service.reachable = c.reachable;
+        service.answer = c.answer;
+        EXPECT_FALSE(reverse1(session, service)) << c.what;
+        EXPECT_EQ(service.calls, c.calls) << c.what;
+        EXPECT_EQ(text("address"), "OLD") << c.what;
+        EXPECT_EQ(text("fromloc"), "") << c.what;
+    }
+}
+
+TEST_F(RoadGeocode, LongAddressIsCutAndPartsComeFromTheStoredText) {
+    at("latitude1", 43.0, "longitude1", -88.0);
+    QString street(40, u'x');
+    service.answer = "1 " + street + ", " + QString(80, u'c') + ", WI 53005";
+    reverse1(session, service);
+    EXPECT_EQ(text("address").size(), 100u);
+    EXPECT_EQ(text("fromloc").size(), 30u);   // cut to the field
+    EXPECT_EQ(text("roadname").size(), 32u);  // cut to the field
+    EXPECT_EQ(text("roadname"), std::string(32, 'X'));
+}
+
+TEST_F(RoadGeocode, AddressWithoutCommaWritesOnlyTheAddress) {
+    at("latitude2", 43.0, "longitude2", -88.0);
+    service.answer = QStringLiteral("Somewhere");
+    EXPECT_TRUE(reverse2(session, service));
+    EXPECT_EQ(text("address2"), "SOMEWHERE");
+    EXPECT_EQ(text("roadname"), "");
+    EXPECT_EQ(text("toloc"), "");
+}
+
+}  // namespace
