@@ -122,8 +122,10 @@ void BM_ScanOurs(benchmark::State& st) {
         auto start = std::chrono::steady_clock::now();
         t->scan(1, t->recordCount(), [&](uint32_t, const Record& rec) {
             t->getAll(rec, vals);
+            uint64_t s = 0;  // local, so the loop does not store to sum for every value
             for (const Value& v : vals)
-                sum += v.isText() ? v.asText().size() : static_cast<uint64_t>(v.kind());
+                s += v.isText() ? v.asText().size() : static_cast<uint64_t>(v.kind());
+            sum += s;
         });
         double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         gOurScan = t->recordCount() / s;

@@ -12,8 +12,7 @@ CodeForm::CodeForm(const CodeTable& d, const ui::DataContext& ctx, QWidget* pare
     setObjectName(table);
     setWindowTitle(ui::toQ(def.caption));
     Label1->setText(ui::toQ(def.title));
-    tables = {{table, table + QStringLiteral(".dbf"),
-               def.tagOrder ? ui::toQ(def.tag) : QString()}};
+    tables = {{table, table + QStringLiteral(".dbf"), def.tagOrder ? ui::toQ(def.tag) : QString()}};
 
     ui::FormBuilder fb(body, ctx);
     value = fb.add({.label = ui::toQ(def.label),

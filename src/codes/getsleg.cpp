@@ -32,9 +32,12 @@ const std::vector<Companion>& legendCopies() {
 
 const std::vector<CompanionRow>& companionRows() {
     static const std::vector<CompanionRow> rows = {
-        {"sign.legend", legendCopies()},       {"sign.mutcd2", {{"desc2", "ldesc", false}}},
-        {"sign.mutcd3", {{"desc3", "ldesc", false}}}, {"sign2.legend", legendCopies()},
-        {"sign2.mutcd2", {{"desc2", "ldesc", false}}}, {"sign2.mutcd3", {{"desc3", "ldesc", false}}},
+        {"sign.legend", legendCopies()},
+        {"sign.mutcd2", {{"desc2", "ldesc", false}}},
+        {"sign.mutcd3", {{"desc3", "ldesc", false}}},
+        {"sign2.legend", legendCopies()},
+        {"sign2.mutcd2", {{"desc2", "ldesc", false}}},
+        {"sign2.mutcd3", {{"desc3", "ldesc", false}}},
     };
     return rows;
 }
@@ -125,15 +128,14 @@ ui::PickerDescriptor slegPickerDescriptor(SlegOrder order, const ui::DataContext
                {2, QStringLiteral("leg")},
                {2, QStringLiteral("mutcd")}};
     // Each button re-sorts in its own order and hands over to the twin in the other.
-    d.sorts = {{QStringLiteral("Description"), QStringLiteral("ldesc"), true,
-                columns(SlegOrder::Description)},
-               {QStringLiteral("MUTCD Code"), QStringLiteral("slgnd"), true,
-                columns(SlegOrder::Code)}};
+    d.sorts = {
+        {QStringLiteral("Description"), QStringLiteral("ldesc"), true,
+         columns(SlegOrder::Description)},
+        {QStringLiteral("MUTCD Code"), QStringLiteral("slgnd"), true, columns(SlegOrder::Code)}};
     // The twin shares this hook: the order the choice was made in decides the copy.
     d.afterPick = [ctx](data::Cursor& pick, const QString& popfield) {
         bool byDesc = data::lower(pick.order()) == "ldesc";
-        copySlegCompanions(pick, popfield, byDesc ? SlegOrder::Description : SlegOrder::Code,
-                           ctx);
+        copySlegCompanions(pick, popfield, byDesc ? SlegOrder::Description : SlegOrder::Code, ctx);
         if (byDesc && ctx.session)
             if (data::Cursor* own = ctx.session->find("sleg"); own && own != &pick)
                 own->setOrder("slgnd");

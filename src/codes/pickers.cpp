@@ -59,8 +59,8 @@ ui::PickerDescriptor codePickerDescriptor(const CodeTable& c, const ui::DataCont
     d.title = ui::toQ(c.pickTitle);
     d.columns = {{ui::toQ(c.field), std::max(120, c.width * 8), ui::toQ(c.heading)}};
     if (c.table == "tabmanuf")
-        d.columns.push_back({QStringLiteral("lifeyears"), 200,
-                             QStringLiteral("Lifetime Expectancy (YEARS)")});
+        d.columns.push_back(
+            {QStringLiteral("lifeyears"), 200, QStringLiteral("Lifetime Expectancy (YEARS)")});
     d.keyField = ui::toQ(c.field);
     // The rule decides alone; the generic field write stays off.
     d.writeField = false;

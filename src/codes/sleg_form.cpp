@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 
+#include "codes/brssleg.h"
 #include "codes/dispatchers.h"
 #include "codes/mutcd_picture.h"
 #include "data/paths.h"
@@ -71,7 +72,7 @@ SlegForm::SlegForm(const ui::DataContext& ctx, QWidget* parent) : FlForm(ctx, pa
         if (SlegBrowseScreen s = browseScreenHook())
             s(*this);
         else
-            defaultBrowseScreen();
+            brssleg(*this);
     };
     // The picture path goes into the record with the save, not while it is only viewed.
     txtbtns1->replace.updateRows = [this] {

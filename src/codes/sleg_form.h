@@ -22,8 +22,7 @@ class SlegForm : public ui::FlForm {
     std::vector<ui::TextBox*> boxes;
 };
 
-// The browse screen the Browse button opens on the form's view of `sleg`; the class's
-// list until the browse screen is installed.
+// Replaces the browse screen the Browse button opens (`brssleg`); nullptr restores it.
 using SlegBrowseScreen = void (*)(ui::FlForm& form);
 void setSlegBrowseScreen(SlegBrowseScreen screen);
 

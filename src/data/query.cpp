@@ -129,9 +129,9 @@ class KeepPosition {
 
 }  // namespace
 
-std::shared_ptr<MemoryStore> selectRows(const SelectSpec& spec, std::string name) {
-    if (!spec.source) throw xbase::Error("No source for the query");
-    Cursor& src = *spec.source;
+std::shared_ptr<MemoryStore> selectRows(const SelectSpec& sel, std::string name) {
+    if (!sel.source) throw xbase::Error("No source for the query");
+    Cursor& src = *sel.source;
     std::vector<int> cols;
     std::vector<FieldDef> fields;
     auto addField = [&](FieldDef f) {
@@ -140,10 +140,10 @@ std::shared_ptr<MemoryStore> selectRows(const SelectSpec& spec, std::string name
         f.flags &= static_cast<uint8_t>(~xbase::fieldflag::System);
         fields.push_back(std::move(f));
     };
-    if (spec.columns.empty()) {
+    if (sel.columns.empty()) {
         for (size_t i = 0; i < src.fields().size(); ++i) cols.push_back(static_cast<int>(i));
     } else {
-        for (const auto& c : spec.columns) {
+        for (const auto& c : sel.columns) {
             int i = src.fieldIndex(c);
             if (i < 0) throw xbase::Error("Variable '" + c + "' is not found");
             cols.push_back(i);
@@ -151,7 +151,7 @@ std::shared_ptr<MemoryStore> selectRows(const SelectSpec& spec, std::string name
     }
     for (int i : cols) addField(src.fields()[i]);
     std::vector<std::vector<int>> joinCols;
-    for (const auto& j : spec.joins) {
+    for (const auto& j : sel.joins) {
         std::vector<int> jc;
         for (const auto& c : j.columns) {
             int i = j.other->fieldIndex(c);
@@ -165,14 +165,14 @@ std::shared_ptr<MemoryStore> selectRows(const SelectSpec& spec, std::string name
     std::vector<std::vector<Value>> rows;
     {
         KeepPosition keep(src);
-        if (spec.keepDeleted) src.setShowDeleted(true);
+        if (sel.keepDeleted) src.setShowDeleted(true);
         auto takeRow = [&]() {
-            if (!spec.where.test(src)) return;
+            if (!sel.where.test(src)) return;
             std::vector<Value> row;
             row.reserve(fields.size());
             for (int i : cols) row.push_back(src.get(i));
-            for (size_t j = 0; j < spec.joins.size(); ++j) {
-                const Join& jn = spec.joins[j];
+            for (size_t j = 0; j < sel.joins.size(); ++j) {
+                const Join& jn = sel.joins[j];
                 bool found = jn.other->seek(jn.key(src), jn.how);
                 if (!found && jn.inner) return;
                 for (int i : joinCols[j])
@@ -180,8 +180,8 @@ std::shared_ptr<MemoryStore> selectRows(const SelectSpec& spec, std::string name
             }
             rows.push_back(std::move(row));
         };
-        if (spec.orderRange) {
-            const Range& r = *spec.orderRange;
+        if (sel.orderRange) {
+            const Range& r = *sel.orderRange;
             int idx = src.fieldIndex(r.field);
             if (idx < 0) throw xbase::Error("Variable '" + r.field + "' is not found");
             size_t width = src.fields()[idx].length;
@@ -201,9 +201,9 @@ std::shared_ptr<MemoryStore> selectRows(const SelectSpec& spec, std::string name
         }
     }
 
-    if (!spec.orderBy.empty()) {
+    if (!sel.orderBy.empty()) {
         std::vector<std::pair<int, bool>> keys;
-        for (const auto& k : spec.orderBy) {
+        for (const auto& k : sel.orderBy) {
             int found = -1;
             for (size_t i = 0; i < fields.size(); ++i)
                 if (upper(fields[i].name) == upper(k.column)) found = static_cast<int>(i);
@@ -295,8 +295,8 @@ void writeRows(RecordStore& rows, xbase::Table& target) {
     target.flush();
 }
 
-std::unique_ptr<WorkTable> selectIntoWorkTable(const SelectSpec& spec, const fs::path& folder) {
-    auto rows = selectRows(spec);
+std::unique_ptr<WorkTable> selectIntoWorkTable(const SelectSpec& sel, const fs::path& folder) {
+    auto rows = selectRows(sel);
     auto w = WorkTable::create(folder, rows->fields());
     auto t = xbase::Table::open(w->path(), xbase::OpenMode::Exclusive);
     writeRows(*rows, *t);

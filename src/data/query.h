@@ -77,7 +77,7 @@ struct SelectSpec {
 
 // Result in memory. Column names are the field names (a join column that repeats a name
 // gets the suffix "_b").
-std::shared_ptr<MemoryStore> selectRows(const SelectSpec& spec, std::string name = "query");
+std::shared_ptr<MemoryStore> selectRows(const SelectSpec& sel, std::string name = "query");
 
 // A table in the data folder named "_" + 7 characters, claimed exclusively so two
 // workstations never collide; removes itself with its memo and index files.
@@ -97,7 +97,7 @@ class WorkTable {
 };
 
 // Selects into a new work table in folder.
-std::unique_ptr<WorkTable> selectIntoWorkTable(const SelectSpec& spec,
+std::unique_ptr<WorkTable> selectIntoWorkTable(const SelectSpec& sel,
                                                const std::filesystem::path& folder);
 
 // Copies the rows of a store into a table created from its fields.

@@ -202,11 +202,11 @@ void Application::registerFramework() {
 
     framework[fw::kLogDisplay] = [this] { showLog(ctx.log, config.caption); };
     framework[fw::kLogExport] = [this] {
-        ui::FileSpec spec;
-        spec.caption = QStringLiteral("Export Log");
-        spec.filter = QStringLiteral("Text files (*.txt)");
-        spec.save = true;
-        const QString dest = ui::prompter().file(spec);
+        ui::FileSpec dlg;
+        dlg.caption = QStringLiteral("Export Log");
+        dlg.filter = QStringLiteral("Text files (*.txt)");
+        dlg.save = true;
+        const QString dest = ui::prompter().file(dlg);
         if (dest.isEmpty()) return;
         if (!ctx.log.exportTo(dest.toStdString())) {
             ui::prompter().message(QStringLiteral("The log could not be written to ") + dest,

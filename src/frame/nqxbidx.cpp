@@ -59,8 +59,8 @@ void nqxbidx(const ReindexEnv& env) {
     } else {
         QString text = QStringLiteral("%1 - these files were not indexed:").arg(kIndexingCompleted);
         for (const IndexRefusal& r : refused) {
-            text += QStringLiteral("\n%1 (%2)").arg(QString::fromStdString(r.table),
-                                                   QString::fromStdString(r.reason));
+            text += QStringLiteral("\n%1 (%2)")
+                        .arg(QString::fromStdString(r.table), QString::fromStdString(r.reason));
         }
         p.message(text, ui::Buttons::Ok, ui::Icon::Exclamation);
     }

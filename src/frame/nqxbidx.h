@@ -18,7 +18,7 @@ inline constexpr const char* kIndexingCompleted = "Indexing completed";
 using IndexProgram = void (*)(const ReindexEnv& env);
 
 struct IndexStep {
-    std::string_view name;        // the table (or the program) the step runs
+    std::string_view name;           // the table (or the program) the step runs
     IndexProgram program = nullptr;  // set for the steps that are not a table's reindex
 };
 

@@ -12,6 +12,8 @@
 #include "codes/tables.h"
 #include "roads/class_tables.h"
 #include "roads/tables.h"
+#include "signs/signnum.h"
+#include "signs/tables.h"
 
 namespace tb::frame {
 
@@ -34,7 +36,8 @@ const std::vector<TableDef>& tableRegistry() {
     static const std::vector<TableDef> all = [] {
         std::vector<TableDef> v;
         for (auto* part : {&frameTableDefs, &codes::codeTableDefs, &roads::roadTableDefs,
-                            &roads::roadCodeTableDefs}) {
+                            &roads::roadCodeTableDefs, &signs::signnumTableDefs,
+                            &signs::signTableDefs}) {
             for (TableDef& t : part()) v.push_back(std::move(t));
         }
         return v;

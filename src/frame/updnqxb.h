@@ -35,8 +35,8 @@ struct UpdateEntry {
     std::string_view table;
     std::string_view folderVar;  // "cfs", "cfi", ...; empty: the program folder
     UpdateRule rule = UpdateRule::Rebuild;
-    bool current = false;         // rebuilt copy in the current header variant
-    std::string_view wait{};      // wait message shown before the table
+    bool current = false;          // rebuilt copy in the current header variant
+    std::string_view wait{};       // wait message shown before the table
     UpdateStep migrate = nullptr;  // after a rebuild
     UpdateStep created = nullptr;  // after the table was created because it was missing
 };
@@ -59,8 +59,8 @@ bool sameStructure(const std::vector<xbase::FieldDef>& a, const std::vector<xbas
 // `newvrelm` and `oldvrelm`. A table open elsewhere, or one whose old copy can not be
 // written and checked, is refused and left as it was.
 TableUpdate updateTable(const UpdateEntry& entry, const std::filesystem::path& folder,
-                        const std::filesystem::path& updateDir,
-                        const std::filesystem::path& oldDir, const ReindexEnv& env);
+                        const std::filesystem::path& updateDir, const std::filesystem::path& oldDir,
+                        const ReindexEnv& env);
 
 // Steps 4 to 6 of the update: the grid layout file, the marker template and every table.
 std::vector<TableUpdate> updateTables(const ReindexEnv& env);

@@ -20,15 +20,14 @@ class Geocoder {
     // latitude and longitude as the caller wrote them; sensorFirst puts the "sensor"
     // key before "latlng". The address is cleaned and at most kAddressLength long;
     // nothing on any failure or a reply without an address.
-    virtual std::optional<QString> ReverseGeocode(const QString& latitude,
-                                                  const QString& longitude,
+    virtual std::optional<QString> ReverseGeocode(const QString& latitude, const QString& longitude,
                                                   bool sensorFirst) = 0;
 };
 
 struct GeocodeSettings {
     QString url = QStringLiteral("https://maps.googleapis.com/maps/api/geocode/xml");
     QString reachHost = QStringLiteral("https://www.google.com");  // scheme://host[:port]
-    QString key;            // sent as "key" only when set
+    QString key;                                                   // sent as "key" only when set
     int timeoutMs = 10000;  // per request and per reachability test
     qint64 maxReply = 1 << 20;
 };

@@ -29,7 +29,8 @@ std::optional<NmeaFix> readFix(QIODevice& device, int timeoutMs) {
 }
 
 QString gpsPortName(int port, const QString& pattern) {
-    if (!pattern.isEmpty()) return QString(pattern).replace(QStringLiteral("%1"), QString::number(port));
+    if (!pattern.isEmpty())
+        return QString(pattern).replace(QStringLiteral("%1"), QString::number(port));
 #ifdef Q_OS_WIN
     return QStringLiteral("COM%1").arg(port);
 #else

@@ -36,8 +36,8 @@ std::optional<NmeaFix> readFix(QIODevice& device, int timeoutMs);
 QString gpsPortName(int port, const QString& pattern = {});
 
 struct GpsSettings {
-    QString portPattern;     // see gpsPortName
-    int timeoutMs = 3000;    // how long the connection test listens
+    QString portPattern;   // see gpsPortName
+    int timeoutMs = 3000;  // how long the connection test listens
 };
 // The installation's settings ("gps/portName", "gps/timeoutMs" in the program's settings).
 GpsSettings gpsSettings();

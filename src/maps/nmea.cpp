@@ -7,7 +7,8 @@ namespace tb::maps {
 
 namespace {
 
-constexpr int kMaxSentence = 120;  // the standard allows 82; leave room for receivers that stretch it
+constexpr int kMaxSentence =
+    120;  // the standard allows 82; leave room for receivers that stretch it
 
 // "ddmm.mmmm" (or "dddmm.mmmm") with its hemisphere letter to decimal degrees.
 std::optional<double> degrees(const QByteArray& value, const QByteArray& hemi, int degDigits,

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "data/session.h"
+#include "ui/input_format.h"
 
 namespace tb::maps {
 
@@ -88,13 +89,12 @@ bool reverseGeocode(data::Cursor& c, const GeocodeFields& f, Geocoder& service) 
     double lat = c.get(f.latitude).asDouble();
     double lon = c.get(f.longitude).asDouble();
     if (f.skipZero && (lat == 0 || lon == 0)) return false;
-    auto reply = service.ReverseGeocode(QString::fromLatin1(coordinateText(lat, f.padded)),
-                                        QString::fromLatin1(coordinateText(lon, f.padded)),
-                                        f.sensorFirst);
+    auto reply =
+        service.ReverseGeocode(QString::fromLatin1(coordinateText(lat, f.padded)),
+                               QString::fromLatin1(coordinateText(lon, f.padded)), f.sensorFirst);
     if (!reply || reply->isEmpty()) return false;
-    // Stored as single-byte text; what the code page cannot hold becomes '?'.
-    QByteArray bytes = reply->toUpper().left(kAddressLength).toLatin1();
-    std::string address(bytes.constData(), size_t(bytes.size()));
+    // Stored in the table's code page.
+    std::string address = ui::fromQ(reply->toUpper().left(kAddressLength));
     int ai = c.fieldIndex(f.address);
     if (ai < 0) return false;
     c.replace(ai, data::Value::text(address));

@@ -6,18 +6,24 @@
 namespace tb::roads {
 
 const RoadCodeSpec& rdclassSpec() {
-    static const RoadCodeSpec s{QStringLiteral("rdclass"),  QStringLiteral("RDCLASS"),
+    static const RoadCodeSpec s{QStringLiteral("rdclass"),
+                                QStringLiteral("RDCLASS"),
                                 QStringLiteral("Road Class Table File"),
-                                QStringLiteral("class"),    QStringLiteral("Class Code:"),
-                                20,                         QStringLiteral("class")};
+                                QStringLiteral("class"),
+                                QStringLiteral("Class Code:"),
+                                20,
+                                QStringLiteral("class")};
     return s;
 }
 
 const RoadCodeSpec& rdtypeSpec() {
-    static const RoadCodeSpec s{QStringLiteral("rdtype"),   QStringLiteral("RDTYPE"),
+    static const RoadCodeSpec s{QStringLiteral("rdtype"),
+                                QStringLiteral("RDTYPE"),
                                 QStringLiteral("Road Surface Type Table File"),
-                                QStringLiteral("type"),     QStringLiteral("Surface Type:"),
-                                15,                         QString()};
+                                QStringLiteral("type"),
+                                QStringLiteral("Surface Type:"),
+                                15,
+                                QString()};
     return s;
 }
 

@@ -13,4 +13,6 @@ frame::TableDef signnumTable() {
     return t;
 }
 
+std::vector<frame::TableDef> signnumTableDefs() { return {signnumTable()}; }
+
 }  // namespace tb::signs

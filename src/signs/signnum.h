@@ -2,6 +2,8 @@
 // number handed out.
 #pragma once
 
+#include <vector>
+
 #include "frame/table_registry.h"
 
 namespace tb::signs {
@@ -9,5 +11,7 @@ namespace tb::signs {
 inline constexpr int kSignNumberWidth = 20;
 
 frame::TableDef signnumTable();
+// Rows for the table registry.
+std::vector<frame::TableDef> signnumTableDefs();
 
 }  // namespace tb::signs

@@ -72,7 +72,8 @@ void TextBox::edited(const QString& typed) {
     }
     emit ctl->interactiveChange();
     // Typing the last place of the field moves on.
-    int full = inputMask().isEmpty() ? maxLength() : int(text().size());
+    // With a mask, text() drops the blanks: the shown text is the whole width.
+    int full = inputMask().isEmpty() ? maxLength() : int(displayText().size());
     if (cursorPosition() >= full && full > 0 && full < 32767) ctl->fieldFull();
 }
 

@@ -1,5 +1,7 @@
 #include "ui/input_format.h"
 
+#include "xbase/codepage.h"
+
 #include <QStringList>
 
 namespace tb::ui {
@@ -63,8 +65,9 @@ std::optional<data::Date> parseDate(const QString& text) {
 
 }  // namespace
 
-QString toQ(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-std::string fromQ(const QString& s) { return s.toUtf8().toStdString(); }
+// Field text is bytes in the tables' code page (Windows Western), never UTF-8.
+QString toQ(const std::string& s) { return QString::fromStdString(xbase::toUtf8(s, 0x03)); }
+std::string fromQ(const QString& s) { return xbase::fromUtf8(s.toStdString(), 0x03); }
 
 InputFormat::InputFormat(QString mask, QString format) : mask_(std::move(mask)) {
     upper_ = format.contains(u'!');

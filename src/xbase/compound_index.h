@@ -89,7 +89,7 @@ class CompoundIndex : public TableIndex {
 
     // Builds tags from the table's records by sorting, one pass for all of them.
     void createTags(const std::vector<TagSpec>& specs);
-    void createTag(const TagSpec& spec) { createTags({spec}); }
+    void createTag(const TagSpec& tag) { createTags({tag}); }
     void deleteTag(std::string_view name);
     void deleteAllTags();
 
@@ -99,6 +99,7 @@ class CompoundIndex : public TableIndex {
     // Throws when writing rec as recno would break a candidate tag or touch a tag that
     // can not be maintained. The table's writers call it before writing.
     void checkWrite(uint32_t recno, const Record& rec);
+    void check(uint32_t recno, const Record& rec) override { checkWrite(recno, rec); }
 
     // TableIndex
     void added(uint32_t recno, const Record& rec) override;

@@ -146,6 +146,7 @@ void Table::Impl::buildDecodePlan() {
     plainC.clear();
     plainN.clear();
     plainD.clear();
+    plainM.clear();
     general.clear();
     for (size_t i = 0; i < fields.size(); ++i) {
         const FieldDef& f = fields[i];
@@ -158,6 +159,10 @@ void Table::Impl::buildDecodePlan() {
             plainN.push_back(slot);
         } else if (f.type == 'D') {
             plainD.push_back(slot);
+        } else if ((f.type == 'M' || f.type == 'G' || f.type == 'W' || f.type == 'P') &&
+                   f.length == 4) {
+            slot.binary = f.type != 'M';
+            plainM.push_back(slot);
         } else {
             general.push_back(static_cast<int>(i));
         }
@@ -258,6 +263,7 @@ uint32_t Table::Impl::appendRaw(std::string bytes, bool fillAutoInc) {
             }
         }
         Record rec{bytes};
+        if (index) index->check(recno, rec);
         if (excl) {
             if (pending.empty()) pendingFirst = recno;
             pending += bytes;
@@ -633,7 +639,7 @@ void Table::scan(uint32_t first, uint32_t last,
     if (d->mode != OpenMode::Exclusive) d->refreshHeader();
     if (first < 1) first = 1;
     last = std::min(last, d->count);
-    const uint32_t chunk = std::max<uint32_t>(1, (1u << 20) / d->rl);
+    const uint32_t chunk = std::max<uint32_t>(1, (1u << 17) / d->rl);
     std::string buf;
     Record rec;
     rec.bytes.resize(d->rl);
@@ -710,6 +716,7 @@ void Table::write(uint32_t recno, const Record& rec) {
         before = read(recno);
     }
     try {
+        if (d->index) d->index->check(recno, rec);
         d->writeRaw(recno, rec.bytes);
         if (d->index) d->index->changed(recno, before, rec);
     } catch (...) {

@@ -59,6 +59,11 @@ struct Record {
 class TableIndex {
   public:
     virtual ~TableIndex() = default;
+    // Throws when writing rec as recno would break a tag; called before anything is written.
+    virtual void check(uint32_t recno, const Record& rec) {
+        (void)recno;
+        (void)rec;
+    }
     virtual void added(uint32_t recno, const Record& rec) = 0;
     virtual void changed(uint32_t recno, const Record& before, const Record& after) = 0;
     virtual void rebuilt() = 0;  // after pack or zap: build every tag again

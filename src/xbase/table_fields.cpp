@@ -1,5 +1,7 @@
 // Field bytes <-> values for every field type of the table format.
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -62,54 +64,88 @@ void putMemoPointer(std::string& rec, const FieldDef& f, uint32_t block) {
     d.fail("value of the wrong type for field " + f.name + " (" + std::string(1, f.type) + ")");
 }
 
+// Host-order independent little-endian loads; one instruction on common hosts.
+template <typename U>
+U loadLe(const char* p) {
+    U v = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&v, p, sizeof v);
+    } else {
+        for (size_t i = sizeof v; i-- > 0;)
+            v = static_cast<U>(v << 8) | static_cast<unsigned char>(p[i]);
+    }
+    return v;
+}
+uint64_t loadLe64(const char* p) { return loadLe<uint64_t>(p); }
+uint32_t loadLe32(const char* p) { return loadLe<uint32_t>(p); }
+
+constexpr uint64_t kEvery(uint8_t b) { return 0x0101010101010101ull * b; }
+
+// Eight ASCII digits: every byte 0x30..0x3F and still so after adding 6.
+bool allDigits(uint64_t x) {
+    constexpr uint64_t hi = kEvery(0xF0), zero = kEvery('0');
+    return (x & hi) == zero && ((x + kEvery(0x06)) & hi) == zero;
+}
+
 // Faster than Date::parseDtos for scans; the same result (empty date for junk).
 Date parseDate(const char* p) {
-    int v = 0;
-    for (int i = 0; i < 8; ++i) {
-        unsigned c = static_cast<unsigned char>(p[i]) - '0';
-        if (c > 9) return Date{};
-        v = v * 10 + static_cast<int>(c);
-    }
-    int y = v / 10000, m = v / 100 % 100, dd = v % 100;
+    uint64_t x = loadLe64(p);
+    if (!allDigits(x)) return Date{};
+    uint64_t v = x - kEvery('0');
+    v = v * 10 + (v >> 8);  // byte 2k holds the two-digit number of chars 2k, 2k+1
+    int y = static_cast<int>(v & 0xFF) * 100 + static_cast<int>((v >> 16) & 0xFF);
+    int m = static_cast<int>((v >> 32) & 0xFF), dd = static_cast<int>((v >> 48) & 0xFF);
     static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (y == 0 || m < 1 || m > 12 || dd < 1 || dd > kDays[m - 1]) return Date{};
     if (m == 2 && dd == 29 && !(y % 4 == 0 && (y % 100 != 0 || y % 400 == 0))) return Date{};
     return Date::fromYmd(y, m, dd);
 }
 
+constexpr auto kPow10 = [] {
+    std::array<uint64_t, 19> a{};
+    uint64_t p = 1;
+    for (auto& x : a) {
+        x = p;
+        p *= 10;
+    }
+    return a;
+}();
+
 // The common N/F form ("  -12.50", blanks) straight to units at the field's decimals.
-// Returns false for anything else (junk, more decimals than the field, overflow).
-bool parseNumberFast(const char* p, size_t n, int dec, Decimal& out) {
+// Returns false for anything else (junk, more decimals than the field, over 18 digits).
+// Gives units, not a Decimal, so callers build one in registers.
+bool parseNumberFast(const char* p, size_t n, int dec, int64_t& out) {
     size_t i = 0;
+    while (i + 8 <= n && loadLe64(p + i) == kEvery(' ')) i += 8;
     while (i < n && p[i] == ' ') ++i;
     bool neg = false;
     if (i < n && p[i] == '-') {
         neg = true;
         ++i;
     }
-    int64_t units = 0;
-    int digits = 0, frac = -1;
+    uint64_t units = 0;  // wraps past 19 digits; such input is refused below
+    const size_t start = i;
+    size_t dot = n;  // n: no point
     for (; i < n; ++i) {
-        char c = p[i];
-        if (c >= '0' && c <= '9') {
-            if (++digits > 18) return false;
-            units = units * 10 + (c - '0');
-            if (frac >= 0) ++frac;
-        } else if (c == '.' && frac < 0) {
-            frac = 0;
+        unsigned c = static_cast<unsigned char>(p[i]) - unsigned{'0'};
+        if (c <= 9) {
+            units = units * 10 + c;
+        } else if (p[i] == '.' && dot == n) {
+            dot = i;
         } else {
             break;
         }
     }
+    const size_t end = i;
     for (; i < n; ++i)
         if (p[i] != ' ') return false;
-    if (frac < 0) frac = 0;
-    if (frac > dec) return false;
-    for (; frac < dec; ++frac) {
-        if (++digits > 18) return false;
-        units *= 10;
-    }
-    out = Decimal{neg ? -units : units, dec};
+    const bool point = dot != n;
+    const int frac = point ? static_cast<int>(end - dot - 1) : 0;
+    const int digits = static_cast<int>(end - start) - (point ? 1 : 0);
+    if (frac > dec || digits + (dec - frac) > 18) return false;
+    units *= kPow10[static_cast<size_t>(dec - frac)];
+    const auto su = static_cast<int64_t>(units);
+    out = neg ? -su : su;
     return true;
 }
 
@@ -144,6 +180,11 @@ void decodeInto(Table::Impl& d, const std::string& rec, int fi, Value& out) {
         }
         case 'N':
         case 'F': {
+            int64_t units;
+            if (parseNumberFast(p, f.length, f.decimals, units)) {
+                out.assignNumber(Decimal{units, f.decimals});
+                return;
+            }
             Decimal v;
             if (!Decimal::parse(std::string_view(p, f.length), v)) v = Decimal{};
             // Widen to the field's decimals unless that would overflow the units.
@@ -155,11 +196,11 @@ void decodeInto(Table::Impl& d, const std::string& rec, int fi, Value& out) {
                     return;
                 }
             }
-            out = Value::number(v.rescaled(f.decimals));
+            out.assignNumber(v.rescaled(f.decimals));
             return;
         }
         case 'D':
-            out = Value::date(parseDate(p));
+            out.assignDate(parseDate(p));
             return;
         case 'L':
             out = Value::logical(*p == 'T' || *p == 't' || *p == 'Y' || *p == 'y');
@@ -209,18 +250,25 @@ void decodeInto(Table::Impl& d, const std::string& rec, int fi, Value& out) {
 void decodeAll(Table::Impl& d, const std::string& rec, std::vector<Value>& out) {
     out.resize(d.fields.size());
     const char* base = rec.data();
+    Value* o = out.data();
     for (const auto& s : d.plainC)
-        out[s.field].assignText(std::string_view(base + s.offset, s.length));
-    for (const auto& s : d.plainD) out[s.field] = Value::date(parseDate(base + s.offset));
+        o[s.field].assignText(std::string_view(base + s.offset, s.length));
+    for (const auto& s : d.plainD) o[s.field].assignDate(parseDate(base + s.offset));
     for (const auto& s : d.plainN) {
-        Decimal v;
-        if (parseNumberFast(base + s.offset, s.length, static_cast<int>(s.decimals), v)) {
-            out[s.field] = Value::number(v);
-        } else {
-            decodeInto(d, rec, static_cast<int>(s.field), out[s.field]);
-        }
+        const int dec = static_cast<int>(s.decimals);
+        int64_t units;
+        if (parseNumberFast(base + s.offset, s.length, dec, units))
+            o[s.field].assignNumber(Decimal{units, dec});
+        else
+            decodeInto(d, rec, static_cast<int>(s.field), o[s.field]);
     }
-    for (int i : d.general) decodeInto(d, rec, i, out[static_cast<size_t>(i)]);
+    for (const auto& s : d.plainM) {
+        if (loadLe32(base + s.offset) == 0)
+            o[s.field].assignText({}, s.binary ? Value::Kind::Binary : Value::Kind::Text);
+        else
+            decodeInto(d, rec, static_cast<int>(s.field), o[s.field]);
+    }
+    for (int i : d.general) decodeInto(d, rec, i, o[static_cast<size_t>(i)]);
 }
 
 void encodeField(Table::Impl& d, std::string& rec, int fi, const Value& v) {

@@ -48,15 +48,17 @@ struct Table::Impl {
     std::string pending;
     uint32_t pendingFirst = 0;
     bool headerDirty = false;
-    // Field numbers grouped by how getAll decodes them (plain C, N/F, D, everything else),
-    // so a scan runs one tight loop per kind instead of switching on every field.
+    // Field numbers grouped by how getAll decodes them (plain C, N/F, D, 4-byte memo
+    // pointers, everything else), so a scan runs one tight loop per kind instead of
+    // switching on every field.
     struct Slot {
         uint32_t offset;
         uint32_t length;
         uint32_t field;
         uint32_t decimals;
+        bool binary = false;  // memo kinds other than M
     };
-    std::vector<Slot> plainC, plainN, plainD;
+    std::vector<Slot> plainC, plainN, plainD, plainM;
     std::vector<int> general;
 
     uint8_t version() const { return hdr[0]; }

@@ -137,15 +137,7 @@ std::strong_ordering operator<=>(Decimal a, Decimal b) {
     return a.units <=> b.units;
 }
 
-// Fliegel & Van Flandern conversion between Gregorian dates and Julian Day Numbers.
-Date Date::fromYmd(int y, int m, int d) {
-    if (y <= 0 || m < 1 || m > 12 || d < 1 || d > 31) return Date{};
-    int a = (14 - m) / 12;
-    int yy = y + 4800 - a;
-    int mm = m + 12 * a - 3;
-    return Date{d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045};
-}
-
+// Fliegel & Van Flandern conversion from Julian Day Numbers to Gregorian dates.
 void Date::toYmd(int& y, int& m, int& d) const {
     if (jdn == 0) {
         y = m = d = 0;
@@ -201,10 +193,17 @@ Date Date::today() {
     return fromYmd(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
 }
 
-const std::string& Value::asText() const {
+const std::string& Value::noText() {
     static const std::string none;
-    if (auto* s = std::get_if<std::string>(&v_)) return *s;
     return none;
+}
+
+void Value::assignTextResized(std::string_view s, Kind k) {
+    if (auto* p = std::get_if<std::string>(&v_))
+        p->assign(s.data(), s.size());
+    else
+        v_ = std::string(s);
+    kind_ = k;
 }
 
 Decimal Value::asDecimal() const {

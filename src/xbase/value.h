@@ -15,7 +15,7 @@ namespace tb::xbase {
 
 // Engine errors name the file (or expression) and the problem.
 class Error : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -45,7 +45,14 @@ struct Date {
     int32_t jdn = 0;
 
     bool empty() const { return jdn == 0; }
-    static Date fromYmd(int y, int m, int d);
+    // Fliegel & Van Flandern; out-of-range parts give the empty date.
+    static Date fromYmd(int y, int m, int d) {
+        if (y <= 0 || m < 1 || m > 12 || d < 1 || d > 31) return Date{};
+        int a = (14 - m) / 12;
+        int yy = y + 4800 - a;
+        int mm = m + 12 * a - 3;
+        return Date{d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045};
+    }
     void toYmd(int& y, int& m, int& d) const;
     static Date parseDtos(std::string_view yyyymmdd);  // blanks or junk give the empty date
     std::string dtos() const;                          // "YYYYMMDD", 8 blanks when empty
@@ -67,7 +74,7 @@ struct Currency {
 
 // A value as the family's language sees it. Text holds bytes in the table's code page.
 class Value {
-public:
+  public:
     enum class Kind : uint8_t {
         Null,
         Text,      // C, V, M (text memo), expression strings
@@ -101,23 +108,39 @@ public:
     }
     bool isText() const { return kind_ == Kind::Text; }
 
-    const std::string& asText() const;  // Text or Binary; empty string otherwise
+    // Text or Binary; empty string otherwise.
+    const std::string& asText() const {
+        if (auto* s = std::get_if<std::string>(&v_)) return *s;
+        return noText();
+    }
     // Makes this a Text (or Binary) value, reusing its buffer when it already holds one;
     // lets a scan decode many records into the same values without allocating.
     void assignText(std::string_view s, Kind k = Kind::Text) {
-        if (auto* p = std::get_if<std::string>(&v_)) {
-            if (p->size() == s.size()) {
-                if (!s.empty()) std::memcpy(p->data(), s.data(), s.size());  // same width
-            } else {
-                p->assign(s.data(), s.size());
-            }
+        auto* p = std::get_if<std::string>(&v_);
+        if (p && p->size() == s.size()) {
+            copyBytes(p->data(), s.data(), s.size());  // same width
+            kind_ = k;
         } else {
-            v_ = std::string(s);
+            assignTextResized(s, k);
         }
-        kind_ = k;
     }
-    Decimal asDecimal() const;          // any numeric; doubles keep up to 9 decimals
-    double asDouble() const;            // any numeric
+    // Like number(d) and date(d) assigned to this value, without building a temporary.
+    void assignNumber(Decimal d) {
+        if (auto* p = std::get_if<Decimal>(&v_))
+            *p = d;
+        else
+            v_.emplace<Decimal>(d);
+        kind_ = Kind::Number;
+    }
+    void assignDate(Date d) {
+        if (auto* p = std::get_if<Date>(&v_))
+            *p = d;
+        else
+            v_.emplace<Date>(d);
+        kind_ = Kind::Date;
+    }
+    Decimal asDecimal() const;  // any numeric; doubles keep up to 9 decimals
+    double asDouble() const;    // any numeric
     int32_t asInteger() const { return std::get<int32_t>(v_); }
     Currency asCurrency() const { return std::get<Currency>(v_); }
     Date asDate() const;  // Date, or the date part of a DateTime
@@ -127,9 +150,10 @@ public:
     // Empty as the family's EMPTY(): blank text, zero, empty date, false, null.
     bool empty() const;
 
-    friend bool operator==(const Value& a, const Value& b);  // same kind and value; numerics by value
+    friend bool operator==(const Value& a,
+                           const Value& b);  // same kind and value; numerics by value
 
-private:
+  private:
     explicit Value(Decimal d) : kind_(Kind::Number), v_(d) {}
     explicit Value(double d) : kind_(Kind::Double), v_(d) {}
     explicit Value(int32_t i) : kind_(Kind::Integer), v_(i) {}
@@ -138,6 +162,53 @@ private:
     explicit Value(DateTime t) : kind_(Kind::DateTime), v_(t) {}
     explicit Value(bool b) : kind_(Kind::Logical), v_(b) {}
     Value(Kind k, std::string s) : kind_(k), v_(std::move(s)) {}
+
+    static const std::string& noText();
+    void assignTextResized(std::string_view s, Kind k);
+    // memmove for the short widths of table fields, inline; loads before stores.
+    static void copyBytes(char* d, const char* s, size_t n) {
+        struct B16 {
+            char b[16];
+        };
+        if (n <= 16) {
+            if (n >= 8) {
+                uint64_t a, b;
+                std::memcpy(&a, s, 8);
+                std::memcpy(&b, s + n - 8, 8);
+                std::memcpy(d, &a, 8);
+                std::memcpy(d + n - 8, &b, 8);
+            } else if (n >= 4) {
+                uint32_t a, b;
+                std::memcpy(&a, s, 4);
+                std::memcpy(&b, s + n - 4, 4);
+                std::memcpy(d, &a, 4);
+                std::memcpy(d + n - 4, &b, 4);
+            } else if (n > 0) {
+                char a = s[0], b = s[n / 2], c = s[n - 1];
+                d[0] = a;
+                d[n / 2] = b;
+                d[n - 1] = c;
+            }
+        } else if (n <= 32) {
+            B16 a, b;
+            std::memcpy(&a, s, 16);
+            std::memcpy(&b, s + n - 16, 16);
+            std::memcpy(d, &a, 16);
+            std::memcpy(d + n - 16, &b, 16);
+        } else if (n <= 64) {
+            B16 a, b, c, e;
+            std::memcpy(&a, s, 16);
+            std::memcpy(&b, s + 16, 16);
+            std::memcpy(&c, s + n - 32, 16);
+            std::memcpy(&e, s + n - 16, 16);
+            std::memcpy(d, &a, 16);
+            std::memcpy(d + 16, &b, 16);
+            std::memcpy(d + n - 32, &c, 16);
+            std::memcpy(d + n - 16, &e, 16);
+        } else {
+            std::memmove(d, s, n);
+        }
+    }
 
     Kind kind_ = Kind::Null;
     std::variant<std::monostate, std::string, Decimal, double, int32_t, Currency, Date, DateTime,

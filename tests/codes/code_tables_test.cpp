@@ -4,9 +4,12 @@
 #include <QTest>
 
 #include "codes/code_form.h"
+#include "codes/code_rules.h"
 #include "codes/tables.h"
 #include "codes_fixture.h"
+#include "frame/menu_targets.h"
 #include "frame/reindex_env.h"
+#include "ui/bound_widgets.h"
 #include "ui/txtbtns.h"
 #include "xbase/compound_index.h"
 
@@ -57,7 +60,8 @@ TEST_P(CodeTableTest, FormShowsItsCaptionsAndNavigatesInItsOrder) {
     tb::data::Cursor* c = form.mainCursor();
     ASSERT_NE(c, nullptr);
     seen.push_back(valueOf(*c));
-    while (form.txtbtns1->Navigate(QStringLiteral("NEXT")) && !c->eof()) seen.push_back(valueOf(*c));
+    while (form.txtbtns1->Navigate(QStringLiteral("NEXT")) && !c->eof())
+        seen.push_back(valueOf(*c));
     std::vector<std::string> want = GetParam().tagOrder ? std::vector<std::string>{"A", "B", "C"}
                                                         : std::vector<std::string>{"B", "C", "A"};
     EXPECT_EQ(seen, want);
@@ -84,15 +88,15 @@ TEST_P(CodeTableTest, F5AnswersOnlyWhileEditingAndChangesNothing) {
 TEST_P(CodeTableTest, ReindexRemovesDeletedRowsAndRebuildsTheTag) {
     makeTable({{"B"}, {"C"}, {"A"}, {"B"}, {""}});
     {
-        auto t = tb::frame::openIndexed(dataFile(def().table + ".dbf"),
-                                        tb::xbase::OpenMode::Exclusive);
+        auto t =
+            tb::frame::openIndexed(dataFile(def().table + ".dbf"), tb::xbase::OpenMode::Exclusive);
         t->setDeleted(2, true);
         t->close();
     }
     EXPECT_EQ(reindexCodeTable(def().table, env()), tb::frame::ReindexResult::Done);
-    EXPECT_EQ(prompter.texts(), (QStringList{"Indexing Sign Table Files -- Please Wait",
-                                             "Sign Table Files",
-                                             "File Maintenance In Progress - Please Wait"}));
+    EXPECT_EQ(prompter.texts(),
+              (QStringList{"Indexing Sign Table Files -- Please Wait", "Sign Table Files",
+                           "File Maintenance In Progress - Please Wait"}));
     auto& c = session.open("t", dataFile(def().table + ".dbf"));
     EXPECT_EQ(c.recordCount(), 4u);
     c.setOrder(GetParam().tag);
@@ -159,9 +163,44 @@ TEST_F(CodeReindexTest, SlegIsPackedEveryTimeAndGetsBothTags) {
     EXPECT_TRUE(c.seek(tb::data::Value::text("R2-1")));
 }
 
-TEST(CodeTableRegistry, EveryCodeTableAndSlegIsRegistered) {
-    for (const char* name : {"sleg", "tabcause", "tabswork", "tabmanuf", "tabsize"})
+TEST(CodeTableRegistry, EveryCodeTableAndSlegIsRegisteredAndWired) {
+    std::vector<std::string> names = {"sleg"};
+    for (const CodeTable& c : codeTables()) names.push_back(c.table);
+    EXPECT_EQ(names.size(), 12u);
+    for (const std::string& name : names) {
         EXPECT_NE(tb::frame::findTable(name), nullptr) << name;
+        EXPECT_NE(tb::frame::findMenuTarget(name), nullptr) << name;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+class CodeFormExtrasTest : public tbtest::CodesTest {};
+
+TEST_F(CodeFormExtrasTest, NewSignListAndLifeYearsBoxStoreTheirFields) {
+    make(codeTableDef(*findCodeTable("tabswork")), {{"REPLACE SIGN", ""}});
+    {
+        CodeForm form(*findCodeTable("tabswork"), ctx);
+        ASSERT_TRUE(form.openTables());
+        auto* list = form.findChild<tb::ui::DropDown*>("newsign");
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->count(), 3);
+        EXPECT_FALSE(list->isEditable());
+        form.txtbtns1->clickEdit();
+        list->setCurrentIndex(list->findBound("Y"));
+        emit list->activated(list->currentIndex());  // as a user's choice
+        list->ctl->commit();
+        form.txtbtns1->clickAdd();
+    }
+    make(codeTableDef(*findCodeTable("tabmanuf")), {{"HIGH INTENSITY", "10"}});
+    CodeForm form(*findCodeTable("tabmanuf"), ctx);
+    ASSERT_TRUE(form.openTables());
+    auto* life = form.findChild<tb::ui::TextBox*>("tabmanuf.lifeyears");
+    ASSERT_NE(life, nullptr);
+    EXPECT_EQ(life->text().trimmed(), "10");
+    EXPECT_EQ(newsignOf(*paths, "REPLACE SIGN"), "Y");
 }
 
 }  // namespace

@@ -31,10 +31,9 @@ class CodesTest : public ::testing::Test {
   protected:
     void SetUp() override {
         root = fs::temp_directory_path() /
-               ("tb_codes_" + std::string(::testing::UnitTest::GetInstance()
-                                              ->current_test_info()
-                                              ->name()) +
-                "_" + std::to_string(QCoreApplication::applicationPid()));
+               ("tb_codes_" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                std::to_string(QCoreApplication::applicationPid()));
         fs::remove_all(root);
         fs::create_directories(root / "data");
         vars.setText("cfsysdrv", root.string() + "/");
@@ -68,13 +67,12 @@ class CodesTest : public ::testing::Test {
         tb::frame::TableDef def;
         def.name = "sign";
         using tb::xbase::field;
-        def.fields = {field("LEGEND", 'C', 12),     field("MUTCD2", 'C', 12),
-                      field("MUTCD3", 'C', 12),     field("DESC", 'C', 60),
-                      field("DESC2", 'C', 60),      field("DESC3", 'C', 60),
-                      field("COST", 'N', 8, 2),     field("BACK_COLOR", 'C', 15),
-                      field("LEG_COLOR", 'C', 14),  field("SIZE", 'C', 20),
-                      field("MATTYPE", 'C', 40),    field("TYPE", 'C', 30),
-                      field("MANUF", 'C', 40)};
+        def.fields = {
+            field("LEGEND", 'C', 12), field("MUTCD2", 'C', 12),     field("MUTCD3", 'C', 12),
+            field("DESC", 'C', 60),   field("DESC2", 'C', 60),      field("DESC3", 'C', 60),
+            field("COST", 'N', 8, 2), field("BACK_COLOR", 'C', 15), field("LEG_COLOR", 'C', 14),
+            field("SIZE", 'C', 20),   field("MATTYPE", 'C', 40),    field("TYPE", 'C', 30),
+            field("MANUF", 'C', 40)};
         if (!fs::exists(dataFile("sign.dbf"))) make(def, std::move(rows));
         tb::data::Cursor& c = session.open(alias, dataFile("sign.dbf"));
         c.setBuffering(tb::data::Buffering::Table);

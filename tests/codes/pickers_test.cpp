@@ -53,7 +53,8 @@ class CodePickerTest : public tbtest::CodesTest {
   protected:
     void SetUp() override {
         CodesTest::SetUp();
-        sign = &openSign("sign", {{"R1-1", "", "", "", "", "", "0", "", "", "OLD SIZE", "", "OLD"}});
+        sign =
+            &openSign("sign", {{"R1-1", "", "", "", "", "", "0", "", "", "OLD SIZE", "", "OLD"}});
         makeSleg({{"R1-1", "STOP", "0", "", "", "", "", "OLD TYPE"}});
         sleg = &session.open("sleg", dataFile("sleg.dbf"));
         sleg->setBuffering(tb::data::Buffering::Table);

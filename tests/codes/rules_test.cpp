@@ -1,6 +1,5 @@
 // The sign-work flag newsign and the sheeting life lifeyears as their readers use them.
 #include "codes/code_rules.h"
-
 #include "codes_fixture.h"
 
 using namespace tb::codes;
@@ -19,10 +18,10 @@ TEST(NewSignRule, OnlyALaterYJobOfThisSignRenewsIt) {
         Date job;
         bool renews;
     } cases[] = {
-        {"Y", true, ymd(2021, 1, 1), true},   {"Y", true, ymd(2020, 5, 1), false},
-        {"Y", true, ymd(2019, 1, 1), false},  {"N", true, ymd(2021, 1, 1), false},
-        {" ", true, ymd(2021, 1, 1), false},  {"", true, ymd(2021, 1, 1), false},
-        {"y", true, ymd(2021, 1, 1), false},  {"Y", false, ymd(2021, 1, 1), false},
+        {"Y", true, ymd(2021, 1, 1), true},  {"Y", true, ymd(2020, 5, 1), false},
+        {"Y", true, ymd(2019, 1, 1), false}, {"N", true, ymd(2021, 1, 1), false},
+        {" ", true, ymd(2021, 1, 1), false}, {"", true, ymd(2021, 1, 1), false},
+        {"y", true, ymd(2021, 1, 1), false}, {"Y", false, ymd(2021, 1, 1), false},
     };
     for (const Case& c : cases) {
         SignRenewal r = applyNewSign(before, c.flag, c.thisSign, c.job);

@@ -87,7 +87,7 @@ TEST_F(AppTest, UnwiredBarsAndFrameworkFallbacksSayFeatureNotAvailable) {
          {QStringList{"Data Entry", "Sign Master File Form"},
           QStringList{"Reports", "Crew Listing"}, QStringList{"Tools", "Options..."},
           QStringList{"Tools", "Macros...", "Clear macros"},
-          QStringList{"System", "Run System Update"}}) {
+          QStringList{"Maintenance", "Left Justify Sign Number"}}) {
         prompter.clear();
         QAction* a = bar(path);
         ASSERT_NE(a, nullptr);

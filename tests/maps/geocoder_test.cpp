@@ -48,7 +48,8 @@ TEST_F(GeocoderTest, KeyOrderAndKeyFromSettings) {
     s.url = server.url();
     s.key = QStringLiteral("abc");
     HttpGeocoder(s).ReverseGeocode("1.000000", "2.000000", false);
-    EXPECT_EQ(server.lastTarget, "/maps/api/geocode/xml?latlng=1.000000,2.000000&sensor=false&key=abc");
+    EXPECT_EQ(server.lastTarget,
+              "/maps/api/geocode/xml?latlng=1.000000,2.000000&sensor=false&key=abc");
 }
 
 TEST_F(GeocoderTest, FailuresGiveNoAddress) {
@@ -58,8 +59,7 @@ TEST_F(GeocoderTest, FailuresGiveNoAddress) {
         QByteArray body;
     } cases[] = {
         {"error status", 500, kTwoResults},
-        {"no result", 200,
-         "<GeocodeResponse><status>ZERO_RESULTS</status></GeocodeResponse>"},
+        {"no result", 200, "<GeocodeResponse><status>ZERO_RESULTS</status></GeocodeResponse>"},
         {"address outside a result", 200,
          "<GeocodeResponse><formatted_address>X</formatted_address></GeocodeResponse>"},
         {"not XML", 200, "<html><body>hello"},
@@ -74,8 +74,8 @@ TEST_F(GeocoderTest, FailuresGiveNoAddress) {
 
 TEST_F(GeocoderTest, ReplyIsCleanedAndCut) {
     QByteArray longName(150, 'A');
-    server.body = "<GeocodeResponse><result><formatted_address>12 &amp; Main\t St&#10;" +
-                  longName + "</formatted_address></result></GeocodeResponse>";
+    server.body = "<GeocodeResponse><result><formatted_address>12 &amp; Main\t St&#10;" + longName +
+                  "</formatted_address></result></GeocodeResponse>";
     auto a = client().ReverseGeocode("1", "2", true);
     ASSERT_TRUE(a.has_value());
     EXPECT_EQ(a->size(), tb::maps::kAddressLength);

@@ -27,7 +27,7 @@ class LoopbackServer : public QObject {
 
     int status = 200;
     QByteArray body;
-    bool silent = false;  // never answers
+    bool silent = false;    // never answers
     QByteArray lastTarget;  // path and query of the last request
     int requests = 0;
 

@@ -34,7 +34,7 @@ std::string rtrim(std::string s) {
 
 // Reference orders, computed from the model values, not from key bytes.
 struct RefTag {
-    TagSpec spec;
+    TagSpec tag;
     std::function<bool(const ModelRow&)> filter;
     std::function<int(const ModelRow&, const ModelRow&)> cmp;
 };
@@ -45,7 +45,7 @@ int cmpNum(T a, T b) {
     return a < b ? -1 : (a > b ? 1 : 0);
 }
 
-TagSpec spec(std::string name, std::string key, std::string filter = "", bool desc = false) {
+TagSpec tagSpec(std::string name, std::string key, std::string filter = "", bool desc = false) {
     TagSpec t;
     t.name = std::move(name);
     t.keyExpr = std::move(key);
@@ -56,16 +56,16 @@ TagSpec spec(std::string name, std::string key, std::string filter = "", bool de
 
 std::vector<RefTag> refTags() {
     return {
-        {spec("name", "name"), nullptr, [](auto& a, auto& b) { return cmpText(a.name, b.name); }},
-        {spec("amt", "amt"), nullptr,
+        {tagSpec("name", "name"), nullptr, [](auto& a, auto& b) { return cmpText(a.name, b.name); }},
+        {tagSpec("amt", "amt"), nullptr,
          [](auto& a, auto& b) { return cmpNum(a.amt.toDouble(), b.amt.toDouble()); }},
-        {spec("day", "day"), nullptr,
+        {tagSpec("day", "day"), nullptr,
          [](auto& a, auto& b) { return cmpNum(a.day.jdn, b.day.jdn); }},
-        {spec("combo", "TRIM(name)+code"), nullptr,
+        {tagSpec("combo", "TRIM(name)+code"), nullptr,
          [](auto& a, auto& b) {
              return cmpText(pad(rtrim(a.name) + a.code, 14), pad(rtrim(b.name) + b.code, 14));
          }},
-        {spec("amtstr", "STR(amt,8,2)+UPPER(code)"), nullptr,
+        {tagSpec("amtstr", "STR(amt,8,2)+UPPER(code)"), nullptr,
          [](auto& a, auto& b) {
              // Text order of the numbers: negatives do not sort numerically.
              auto k = [](const ModelRow& r) {
@@ -75,12 +75,12 @@ std::vector<RefTag> refTags() {
              };
              return cmpText(k(a), k(b));
          }},
-        {spec("newest", "DTOS(day)+name", "", true), nullptr,
+        {tagSpec("newest", "DTOS(day)+name", "", true), nullptr,
          [](auto& a, auto& b) {
              int c = cmpNum(a.day.jdn, b.day.jdn);
              return c ? c : cmpText(a.name, b.name);
          }},
-        {spec("positive", "name", "amt > 0"), [](const ModelRow& r) { return r.amt.units > 0; },
+        {tagSpec("positive", "name", "amt > 0"), [](const ModelRow& r) { return r.amt.units > 0; },
          [](auto& a, auto& b) { return cmpText(a.name, b.name); }},
     };
 }
@@ -92,7 +92,7 @@ std::vector<uint32_t> expected(const RefTag& t, const std::vector<ModelRow>& row
         if (!t.filter || t.filter(rows[i])) out.push_back(i + 1);
     std::stable_sort(out.begin(), out.end(),
                      [&](uint32_t a, uint32_t b) { return t.cmp(rows[a - 1], rows[b - 1]) < 0; });
-    if (t.spec.descending) std::reverse(out.begin(), out.end());
+    if (t.tag.descending) std::reverse(out.begin(), out.end());
     return out;
 }
 
@@ -141,7 +141,7 @@ TEST(CdxIndex, RandomEditsKeepEveryTagInOrder) {
     {
         IndexedTable t{Table::create(file, modelFields())};
         std::vector<TagSpec> specs;
-        for (auto& r : tags) specs.push_back(r.spec);
+        for (auto& r : tags) specs.push_back(r.tag);
         t.ensureIndex().createTags(specs);
     }
     std::mt19937 rng(20261227);
@@ -179,9 +179,9 @@ TEST(CdxIndex, RandomEditsKeepEveryTagInOrder) {
         }
         for (const RefTag& rt : tags) {
             auto want = expected(rt, rows);
-            ASSERT_EQ(walk(*t.index, rt.spec.name), want) << "step " << step << " " << rt.spec.name;
+            ASSERT_EQ(walk(*t.index, rt.tag.name), want) << "step " << step << " " << rt.tag.name;
             if (step % 25 == 0) {
-                ASSERT_EQ(walk(*t.index, rt.spec.name, true), want) << "step " << step;
+                ASSERT_EQ(walk(*t.index, rt.tag.name, true), want) << "step " << step;
             }
         }
         if (step % 10 == 0) {

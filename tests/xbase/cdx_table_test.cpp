@@ -212,6 +212,14 @@ TEST(CdxTable, UniqueAndCandidateTags) {
     EXPECT_THROW(t.index->checkWrite(3, r), Error);
     t.table->set(r, 3, Value::number(Decimal{3, 0}));
     EXPECT_NO_THROW(t.index->checkWrite(3, r));
+    // The table itself refuses the duplicate before anything reaches the file.
+    t.table->set(r, 3, Value::number(Decimal{2, 0}));
+    EXPECT_THROW(t.table->append(r), Error);
+    EXPECT_EQ(t.table->recordCount(), 2u);
+    Record first = t.table->read(1);
+    t.table->set(first, 3, Value::number(Decimal{2, 0}));
+    EXPECT_THROW(t.table->write(1, first), Error);
+    EXPECT_EQ(t.table->get(t.table->read(1), 3).asDecimal(), (Decimal{1, 0}));
     TagSpec dupCandidate = c;
     dupCandidate.name = "c2";
     dupCandidate.keyExpr = "sign_id";

@@ -1,0 +1,446 @@
+#include "frame/updnqxb.h"
+
+#include <QString>
+#include <exception>
+#include <optional>
+#include <system_error>
+
+#include "data/paths.h"
+#include "data/value.h"
+#include "data/variables.h"
+#include "frame/app_context.h"
+#include "roads/road_numbers.h"
+#include "ui/keys.h"
+#include "ui/prompter.h"
+#include "xbase/memvar.h"
+
+namespace tb::frame {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Built under a work-table name, so a run that dies half-way leaves nothing the next
+// "Index Data Files" does not sweep.
+constexpr const char* kTempStem = "_tbupdat";
+
+void say(const std::string& text) { ui::prompter().waitNoWait(QString::fromStdString(text)); }
+
+void signRatings(xbase::Table& t) {
+    static const std::pair<const char*, const char*> words[] = {
+        {"E", "Excellent"}, {"G", "Good"}, {"F", "Fair"}, {"P", "Poor"}, {"U", "Unknown"}};
+    std::vector<int> cols;
+    for (const char* f : {"cond", "cond_pole", "visi", "reflect"}) {
+        if (int i = t.fieldIndex(f); i >= 0) cols.push_back(i);
+    }
+    const uint32_t n = t.recordCount();
+    for (uint32_t r = 1; r <= n; ++r) {
+        xbase::Record rec = t.read(r);
+        bool changed = false;
+        for (int c : cols) {
+            const std::string v = data::trim(t.get(rec, c).asText());
+            for (auto [letter, word] : words) {
+                if (v != letter) continue;
+                t.set(rec, c, xbase::Value::text(word));
+                changed = true;
+            }
+        }
+        if (changed) t.write(r, rec);
+    }
+}
+
+void townCodes(xbase::Table& t) {
+    const int c = t.fieldIndex("mcode");
+    if (c < 0) return;
+    const uint32_t n = t.recordCount();
+    for (uint32_t r = 1; r <= n; ++r) {
+        xbase::Record rec = t.read(r);
+        if (!data::trim(t.get(rec, c).asText()).empty()) continue;
+        t.set(rec, c, xbase::Value::text("T"));
+        t.write(r, rec);
+    }
+}
+
+// The counter needs its one record.
+void counterRow(xbase::Table& t) {
+    if (t.recordCount() == 0) t.append(t.blankRecord());
+}
+
+bool hasMemo(const std::vector<xbase::FieldDef>& fields) {
+    for (const xbase::FieldDef& f : fields) {
+        if (f.type == 'M' || f.type == 'G') return true;
+    }
+    return false;
+}
+
+xbase::CreateOptions variantFor(bool current, const std::vector<xbase::FieldDef>& fields) {
+    xbase::CreateOptions o;
+    o.variant = current ? xbase::Variant::Current
+                        : (hasMemo(fields) ? xbase::Variant::OldMemo : xbase::Variant::Old);
+    return o;
+}
+
+bool upperExt(const fs::path& p) {
+    const std::string e = p.extension().string();
+    return e.size() > 1 && e[1] >= 'A' && e[1] <= 'Z';
+}
+
+fs::path memoFor(const fs::path& dbf) {
+    return dbf.parent_path() / (dbf.stem().string() + (upperExt(dbf) ? ".FPT" : ".fpt"));
+}
+
+void removeStem(const fs::path& folder, const std::string& stem) {
+    for (const char* ext : {".dbf", ".fpt", ".cdx"}) {
+        std::error_code ec;
+        while (auto f = data::findNoCase(folder, stem + ext)) {
+            if (!fs::remove(*f, ec)) break;
+        }
+    }
+}
+
+uint32_t liveRows(xbase::Table& t) {
+    uint32_t n = 0;
+    t.scan(1, t.recordCount(), [&](uint32_t, const xbase::Record& rec) {
+        if (!rec.deleted()) ++n;
+    });
+    return n;
+}
+
+// Puts a finished table (and its memo) in the place of target, replacing what is there.
+// held, when given, is the table being replaced: it stays held while the files move where
+// the platform allows it, so nobody opens the old file in between.
+void install(const fs::path& temp, const fs::path& target, xbase::Table* held) {
+    const auto tempMemo = data::findNoCase(temp.parent_path(), temp.stem().string() + ".fpt");
+    const bool newMemo = tempMemo.has_value();
+    std::optional<fs::path> oldMemo;
+    if (held) {
+        oldMemo = held->memoPath();
+    } else if (auto m = data::findNoCase(target.parent_path(), target.stem().string() + ".fpt")) {
+        oldMemo = *m;
+    }
+    std::error_code ec;
+    fs::rename(temp, target, ec);
+    if (ec && held) {
+        held->close();
+        held = nullptr;
+        ec.clear();
+        fs::rename(temp, target, ec);
+    }
+    if (ec) throw xbase::Error("cannot replace " + target.string() + ": " + ec.message());
+    const fs::path memo = memoFor(target);
+    if (oldMemo && *oldMemo != memo) fs::remove(*oldMemo, ec);
+    if (newMemo) {
+        fs::rename(*tempMemo, memo);
+    } else if (oldMemo) {
+        fs::remove(*oldMemo, ec);
+    }
+    if (held) held->close();
+}
+
+// The shipped table copied under the temporary name in folder.
+fs::path buildFromShipped(const fs::path& shipped, const fs::path& folder, bool current) {
+    removeStem(folder, kTempStem);
+    const fs::path temp = folder / (std::string(kTempStem) + (upperExt(shipped) ? ".DBF" : ".dbf"));
+    std::unique_ptr<xbase::Table> src = xbase::Table::open(shipped, xbase::OpenMode::ReadOnly);
+    src->copyTo(temp, {}, variantFor(current, src->fields()));
+    return temp;
+}
+
+void runStep(const fs::path& file, UpdateStep step) {
+    if (!step) return;
+    std::unique_ptr<xbase::Table> t = xbase::Table::open(file, xbase::OpenMode::Exclusive);
+    step(*t);
+    t->close();
+}
+
+TableUpdate refused(const std::string& name, std::string why) {
+    return {name, UpdateOutcome::Refused, std::move(why)};
+}
+
+// Holds the live table for exclusive use; nullptr when another process has it open.
+std::unique_ptr<xbase::Table> hold(const fs::path& live) {
+    if (xbase::Table::inUse(live)) return nullptr;
+    try {
+        return xbase::Table::open(live, xbase::OpenMode::Exclusive);
+    } catch (const xbase::Error&) {
+        if (xbase::Table::inUse(live)) return nullptr;
+        throw;
+    }
+}
+
+constexpr const char* kInUse = "in use on another workstation";
+
+TableUpdate create(const UpdateEntry& e, const fs::path& shipped, const fs::path& folder,
+                   const ReindexEnv& env) {
+    const fs::path temp = buildFromShipped(shipped, folder, false);
+    runStep(temp, e.created);
+    install(temp, folder / shipped.filename(), nullptr);
+    if (e.rule == UpdateRule::RoadNumbers) roads::assrdrec(env.paths);
+    return {std::string(e.table), UpdateOutcome::Created, {}};
+}
+
+TableUpdate replace(const UpdateEntry& e, const fs::path& shipped, const fs::path& live,
+                    const fs::path& folder) {
+    const std::string name(e.table);
+    std::unique_ptr<xbase::Table> held = hold(live);
+    if (!held) return refused(name, kInUse);
+    const fs::path temp = buildFromShipped(shipped, folder, false);
+    install(temp, live, held.get());
+    return {name, UpdateOutcome::Replaced, {}};
+}
+
+TableUpdate rebuild(const UpdateEntry& e, const fs::path& shipped, const fs::path& live,
+                    const fs::path& folder, const fs::path& oldDir) {
+    const std::string name(e.table);
+    std::unique_ptr<xbase::Table> held = hold(live);
+    if (!held) return refused(name, kInUse);
+    std::vector<xbase::FieldDef> shippedFields;
+    {
+        std::unique_ptr<xbase::Table> s = xbase::Table::open(shipped, xbase::OpenMode::ReadOnly);
+        shippedFields = s->fields();
+    }
+    if (sameStructure(held->fields(), shippedFields)) return {name, UpdateOutcome::Unchanged, {}};
+    std::error_code ec;
+    if (oldDir.empty() || !fs::is_directory(oldDir, ec))
+        return refused(name, std::string("the folder ") + kOldFolder + " is missing");
+
+    // The old copy first, checked before anything is replaced.
+    const uint32_t rows = liveRows(*held);
+    removeStem(oldDir, kTempStem);
+    const fs::path oldTemp = oldDir / (std::string(kTempStem) + ".dbf");
+    held->copyTo(oldTemp, {}, variantFor(false, held->fields()));
+    std::unique_ptr<xbase::Table> old = xbase::Table::open(oldTemp, xbase::OpenMode::ReadOnly);
+    if (old->recordCount() != rows) {
+        old->close();
+        removeStem(oldDir, kTempStem);
+        return refused(name, "the old copy could not be verified");
+    }
+
+    // The new table beside the old one, verified by its row count.
+    const fs::path temp = buildFromShipped(shipped, folder, e.current);
+    {
+        std::unique_ptr<xbase::Table> t = xbase::Table::open(temp, xbase::OpenMode::Exclusive);
+        const uint32_t shippedRows = t->recordCount();
+        t->appendFrom(*old);
+        if (e.migrate) e.migrate(*t);
+        const bool ok = t->recordCount() == shippedRows + rows;
+        t->close();
+        if (!ok) {
+            old->close();
+            removeStem(folder, kTempStem);
+            removeStem(oldDir, kTempStem);
+            return refused(name, "the rebuilt table could not be verified");
+        }
+    }
+    old->close();
+
+    std::string oldName = live.filename().string();
+    if (auto prev = data::findNoCase(oldDir, oldName)) oldName = prev->filename().string();
+    install(oldTemp, oldDir / oldName, nullptr);
+    install(temp, live, held.get());
+    return {name, UpdateOutcome::Rebuilt, {}};
+}
+
+fs::path folderOf(const UpdateEntry& e, const ReindexEnv& env) {
+    if (e.folderVar.empty()) return env.paths.programFolder();
+    const std::string prefix =
+        data::trim(env.vars.text("cfsysdrv")) + data::trim(env.vars.text(e.folderVar));
+    if (prefix.empty()) return env.paths.startFolder();
+    return env.paths.resolve(prefix);
+}
+
+fs::path subfolder(const ReindexEnv& env, const char* name) {
+    if (auto f = data::findNoCase(env.paths.startFolder(), name)) return *f;
+    return {};
+}
+
+// The sign form's inspection grid layout goes back to the shipped one when it lacks the
+// eighteenth column.
+std::optional<TableUpdate> gridLayout(const ReindexEnv& env, const fs::path& updateDir) {
+    say("Checking MEM File");
+    bool defined = false;
+    if (auto cur = data::findNoCase(env.paths.startFolder(), "NQXBG2")) {
+        try {
+            for (const xbase::MemVar& v : xbase::restoreMemVars(*cur))
+                defined = defined || data::lower(v.name) == "bgrid2o18";
+        } catch (const xbase::Error&) {
+            defined = false;  // unreadable: replaced like a missing one
+        }
+    }
+    if (defined) return std::nullopt;
+    auto src = data::findNoCase(updateDir, "NQXBG2");
+    if (!src) return refused("NQXBG2", std::string("not found in ") + kUpdateFolder);
+    const fs::path program = env.paths.programFolder();
+    fs::path dest = program / src->filename();
+    if (auto have = data::findNoCase(program, "NQXBG2")) dest = *have;
+    fs::copy_file(*src, dest, fs::copy_options::overwrite_existing);
+    return TableUpdate{"NQXBG2", UpdateOutcome::Replaced, {}};
+}
+
+void markerTemplate(const ReindexEnv& env, const fs::path& updateDir) {
+    say("Updating Sign Data File Structures");
+    auto src = data::findNoCase(updateDir, "FXPCOPY.EXE");
+    if (!src) return;
+    const fs::path data = env.paths.dataFolder();
+    fs::path dest = data / "fxpcopy.exe";
+    if (auto have = data::findNoCase(data, "fxpcopy.exe")) dest = *have;
+    fs::copy_file(*src, dest, fs::copy_options::overwrite_existing);
+}
+
+const char* outcomeText(UpdateOutcome o) {
+    switch (o) {
+        case UpdateOutcome::NotShipped:
+            return "not shipped";
+        case UpdateOutcome::Unchanged:
+            return "unchanged";
+        case UpdateOutcome::Created:
+            return "created";
+        case UpdateOutcome::Rebuilt:
+            return "rebuilt";
+        case UpdateOutcome::Replaced:
+            return "replaced";
+        case UpdateOutcome::Refused:
+            return "NOT UPDATED";
+    }
+    return "";
+}
+
+}  // namespace
+
+const std::vector<UpdateEntry>& updateList() {
+    using R = UpdateRule;
+    static const std::vector<UpdateEntry> list = {
+        {"sign", "cfs", R::Rebuild, false, {}, &signRatings},
+        {"sleg", "cfs"},
+        {"tabcause", "cfs", R::Rebuild, true},
+        {"tabpwork", "cfs", R::Rebuild, true},
+        {"tabswork", "cfs", R::Rebuild, true},
+        {"tabstype", "cfs", R::Rebuild, true},
+        {"tabmattp", "cfs", R::Rebuild, true},
+        {"tabcolor", "cfs", R::Rebuild, true},
+        {"tabsuptp", "cfs", R::Rebuild, true},
+        {"tabmanuf", "cfs", R::Rebuild, true},
+        {"tabmntre", "cfs", R::Rebuild, true},
+        {"tabclass", "cfs", R::Rebuild, true},
+        {"tabsize", "cfs", R::Rebuild, true},
+        {"signnum", "cfs", R::Rebuild, true, {}, nullptr, &counterRow},
+        {"maintnum", "cfi", R::CreateMissing},
+        {"signmat", "cfs", R::Rebuild, true},
+        {"insp2", "cfs", R::Rebuild, true},
+        {"maint2", "cfs", R::Rebuild, true},
+        {"raw", "cfi"},
+        {"radj", "cfi"},
+        {"rord", "cfi"},
+        {"rrcp", "cfi"},
+        {"rsal", "cfi"},
+        {"rquo", "cfi"},
+        {"name", "cfi"},
+        {"dwsfmast", "cfi"},
+        {"vehicle", "cfi"},
+        {"town", "cft", R::Rebuild, false, {}, &townCodes},
+        {"rdmast", "cfi"},
+        {"dfilter", ""},
+        {"nqxbparm", "cfi"},
+        {"rinvloc", "cfi", R::Rebuild, false, "Inventory Locations Table File"},
+        {"rdhist", "cfi"},
+        {"rm3crew", "cfi"},
+        {"rdrec", "cfi", R::RoadNumbers},
+        {"rtrans", "cfi"},
+        {"rdclass", "cfm", R::Rebuild, false, "Road Class Table File"},
+        {"rdtype", "cfm", R::Rebuild, false, "Road Type Table File"},
+        {"signpic", "cfm", R::Rebuild, false, "Sign Picture File"},
+        {"rawrpts", "cfi", R::Replace},
+        {"xlsfile", "cfi", R::CreateMissing},
+        {"filestat", "cfi", R::Replace},
+        {"gpsport", "cfi", R::Replace},
+        {"gpsbaud", "cfi", R::Replace},
+        {"gpsdeflt", "cfi", R::Replace},
+    };
+    return list;
+}
+
+bool sameStructure(const std::vector<xbase::FieldDef>& a, const std::vector<xbase::FieldDef>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (data::upper(a[i].name) != data::upper(b[i].name) || a[i].type != b[i].type ||
+            a[i].length != b[i].length || a[i].decimals != b[i].decimals) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TableUpdate updateTable(const UpdateEntry& e, const fs::path& folder, const fs::path& updateDir,
+                        const fs::path& oldDir, const ReindexEnv& env) {
+    const std::string name(e.table);
+    auto shipped = data::findNoCase(updateDir, name + ".dbf");
+    if (!shipped) return {name, UpdateOutcome::NotShipped, {}};
+    if (!e.wait.empty()) say(std::string(e.wait));
+    try {
+        auto live = data::findNoCase(folder, name + ".dbf");
+        if (!live) return create(e, *shipped, folder, env);
+        switch (e.rule) {
+            case UpdateRule::CreateMissing:
+            case UpdateRule::RoadNumbers:
+                return {name, UpdateOutcome::Unchanged, {}};
+            case UpdateRule::Replace:
+                return replace(e, *shipped, *live, folder);
+            case UpdateRule::Rebuild:
+                return rebuild(e, *shipped, *live, folder, oldDir);
+        }
+    } catch (const std::exception& ex) {
+        removeStem(folder, kTempStem);
+        if (!oldDir.empty()) removeStem(oldDir, kTempStem);
+        return refused(name, ex.what());
+    }
+    return {name, UpdateOutcome::NotShipped, {}};
+}
+
+std::vector<TableUpdate> updateTables(const ReindexEnv& env) {
+    std::vector<TableUpdate> out;
+    const fs::path updateDir = subfolder(env, kUpdateFolder);
+    const fs::path oldDir = subfolder(env, kOldFolder);
+    try {
+        if (auto grid = gridLayout(env, updateDir)) out.push_back(*grid);
+        markerTemplate(env, updateDir);
+    } catch (const std::exception& ex) {
+        out.push_back(refused("NQXBG2/FXPCOPY.EXE", ex.what()));
+    }
+    for (const UpdateEntry& e : updateList())
+        out.push_back(updateTable(e, folderOf(e, env), updateDir, oldDir, env));
+    return out;
+}
+
+std::string outcomeReport(const std::vector<TableUpdate>& outcomes) {
+    std::string text;
+    for (const TableUpdate& u : outcomes) {
+        if (u.outcome == UpdateOutcome::NotShipped) continue;
+        if (!text.empty()) text += '\n';
+        text += u.table + ": " + outcomeText(u.outcome);
+        if (!u.reason.empty()) text += " (" + u.reason + ")";
+    }
+    return text;
+}
+
+void updnqxb(const ReindexEnv& env) {
+    ui::Prompter& p = ui::prompter();
+    const fs::path updateDir = subfolder(env, kUpdateFolder);
+    if (updateDir.empty() || !data::findNoCase(updateDir, kUpdateMarker)) {
+        p.waitKey(QString::fromLatin1(kNoUpdate));
+    } else if (p.waitKey(QString::fromLatin1(kConfirmUpdate)) == Qt::Key_Y) {
+        const std::vector<TableUpdate> outcomes = updateTables(env);
+        bool anyRefused = false;
+        for (const TableUpdate& u : outcomes) anyRefused |= u.outcome == UpdateOutcome::Refused;
+        const std::string report = outcomeReport(outcomes);
+        if (!report.empty()) {
+            p.message(QString::fromStdString(report), ui::Buttons::Ok,
+                      anyRefused ? ui::Icon::Exclamation : ui::Icon::Information);
+        }
+        p.waitKey(QString::fromLatin1(kUpdateDone));
+    }
+    ui::keyboard(Qt::Key_S, Qt::AltModifier);
+}
+
+void updnqxb(AppContext& app) { updnqxb(ReindexEnv{app.vars, app.paths}); }
+
+}  // namespace tb::frame

@@ -1,0 +1,46 @@
+// The listings of the road code tables: `selclass` (form object WORKCODE) and `seltype`
+// (SELTYPE), the whole table in code order to the printer, the screen, a PDF or a sheet.
+#pragma once
+
+#include <filesystem>
+
+#include "ui/rptform.h"
+
+namespace tb::frame {
+struct AppContext;
+}
+
+namespace tb::roads {
+
+struct RoadListingSpec {
+    QString table;     // "rdclass"
+    QString tag;       // code order
+    QString formName;  // form object: the preset PDF name
+    QString caption;
+    QString layout;  // report layout name
+};
+
+const RoadListingSpec& selclassSpec();
+const RoadListingSpec& seltypeSpec();
+
+class RoadCodeListing : public ui::RptForm {
+    Q_OBJECT
+  public:
+    explicit RoadCodeListing(const RoadListingSpec& spec,
+                             const ui::DataContext& ctx = ui::programContext(),
+                             QWidget* parent = nullptr);
+    ~RoadCodeListing() override;
+    bool ok() const { return opened; }
+    std::filesystem::path layoutFolder = "reports";
+    void dispatch();
+
+  private:
+    const RoadListingSpec& spec;
+    data::Session session{"roadlisting"};
+    bool opened = false;
+};
+
+void selclass(frame::AppContext& app);
+void seltype(frame::AppContext& app);
+
+}  // namespace tb::roads

@@ -1,0 +1,71 @@
+#include "signs/tables.h"
+
+#include <string>
+
+namespace tb::signs {
+
+using frame::TableDef;
+using xbase::field;
+
+TableDef signTable() {
+    TableDef t;
+    t.name = "sign";
+    t.folder = frame::FolderVar::CFI;
+    t.fields = {
+        field("SIGN_ID", 'C', 20),     field("SIGN_NO", 'C', 20),    field("ACTIVITY", 'C', 1),
+        field("LEGEND", 'C', 12),      field("DESC", 'C', 60),       field("MUTCD2", 'C', 12),
+        field("MUTCD3", 'C', 12),      field("DESC2", 'C', 60),      field("DESC3", 'C', 60),
+        field("TYPE", 'C', 30),        field("SIZE", 'C', 20),       field("BACK_COLOR", 'C', 15),
+        field("LEG_COLOR", 'C', 15),   field("MANUF", 'C', 40),      field("MATTYPE", 'C', 40),
+        field("SUPPORT", 'C', 40),     field("SIGN_CLASS", 'C', 40), field("OWNER", 'C', 40),
+        field("HEIGHT", 'C', 5),       field("NUMPOST", 'N', 3),     field("NUMSIGN", 'N', 3),
+        field("BREAK", 'C', 1),        field("DATEER", 'D', 8),      field("ADDDESC", 'C', 30),
+        field("ROUTE_NO", 'C', 7),     field("ROAD_NAME", 'C', 32),  field("UNIT", 'C', 3),
+        field("LOCCODE", 'C', 15),     field("LOG_POINT", 'N', 8, 4), field("LOG_FEET", 'N', 7),
+        field("NOFFSET", 'N', 10, 2),  field("NINTR", 'N', 10, 2),   field("OFFSET", 'C', 5),
+        field("INTER_ROUT", 'C', 7),   field("INTER_ROAD", 'C', 32), field("SIDE", 'C', 1),
+        field("DIRFACE", 'C', 2),      field("ROADDIR", 'C', 2),     field("FROMLOC", 'C', 30),
+        field("SUBDIV", 'C', 40),      field("LOT", 'C', 15),        field("TOURRT", 'C', 7),
+        field("BEGINPT", 'C', 30),     field("CITY", 'C', 15),       field("STATE", 'C', 2),
+        field("ZIP", 'C', 10),         field("ADDRESS", 'M', 4),     field("LATITUDE", 'N', 20, 8),
+        field("LONGITUDE", 'N', 20, 8), field("GISIDEN", 'C', 15),   field("STATION_PT", 'C', 4),
+        field("STATION_D", 'C', 3),    field("DATE", 'D', 8),        field("GPSTIME", 'C', 8),
+        field("GPSPIC", 'M', 4),       field("PICFILE", 'M', 4),     field("PICFILE2", 'M', 4),
+        field("PICFILE3", 'M', 4),     field("PICFILE4", 'M', 4),    field("PIC1CAP", 'C', 40),
+        field("PIC2CAP", 'C', 40),     field("PIC3CAP", 'C', 40),    field("PIC4CAP", 'C', 40),
+        field("MUTCDPIC", 'C', 60),    field("TAGNUM", 'C', 18),     field("COND", 'C', 9),
+        field("COND_POLE", 'C', 9),    field("VISI", 'C', 9),        field("REFLECT", 'C', 9),
+        field("REFLECT2", 'N', 6, 2),  field("RDATE", 'D', 8),       field("MANTDATE", 'D', 8),
+        field("REPLACE", 'D', 8),      field("TIMES", 'N', 3),       field("COST", 'N', 8, 2),
+        field("NOTES", 'M', 4),        field("COMMENTS", 'C', 49),   field("COMMENTS2", 'C', 49),
+        field("COMMENTS3", 'C', 49),   field("EDITDATE", 'D', 8),
+    };
+    const std::string lp = kLogPointKey;
+    t.tags = {
+        {"slog", "route_no+road_name+" + lp},
+        {"sunit", "TRIM(unit+sign_no)"},
+        {"slog2", "route_no+road_name+" + lp + "+legend+side+dirface"},
+        {"sign_id", "sign_id"},
+        {"sign_no", "sign_no"},
+        {"roadname", "road_name+route_no+" + lp + "+legend+side+dirface"},
+        {"sunit2", "unit+route_no+road_name+" + lp},
+        {"dorva", "road_name+roaddir+inter_rout+offset"},
+        {"route", "route_no+" + lp},
+        {"legend", "legend+route_no+road_name+" + lp},
+        {"stype", "type+route_no+road_name+" + lp + "+legend+side+dirface"},
+        {"drive", "road_name+side+" + lp},
+        {"log", "road_name+" + lp},
+        {"loccode", "loccode+" + lp},
+        {"gps1", "DTOS(date)+gpstime"},
+    };
+    t.group = "Sign Master File";
+    return t;
+}
+
+std::vector<TableDef> signTableDefs() { return {signTable()}; }
+
+frame::ReindexResult sign(const frame::ReindexEnv& env) {
+    return frame::reindexTable(*frame::findTable("sign"), env);
+}
+
+}  // namespace tb::signs

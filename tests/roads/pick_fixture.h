@@ -1,0 +1,176 @@
+// A data folder with a few road sections and townships, the road tables' own tags, a
+// session, variables and the scripted prompter, for the road picker, dispatcher, history
+// grid and quick edit tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "data/paths.h"
+#include "data/session.h"
+#include "data/variables.h"
+#include "frame/reindex.h"
+#include "roads/tables.h"
+#include "roads/town_table.h"
+#include "ui/data_context.h"
+#include "ui/keys.h"
+#include "ui/picker.h"
+#include "ui/scripted_prompter.h"
+#include "xbase/table.h"
+
+namespace roadtest {
+
+namespace fs = std::filesystem;
+using Row = std::map<std::string, std::string>;
+
+// Widget tests need one application; made on first use, kept for the run.
+inline void ensureApp() {
+    if (QApplication::instance()) return;
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "test_roads";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+inline tb::xbase::Value valueFor(const tb::xbase::FieldDef& f, const std::string& text) {
+    if (f.type == 'N' || f.type == 'F') {
+        tb::xbase::Decimal d;
+        tb::xbase::Decimal::parse(text, d);
+        return tb::xbase::Value::number(d.rescaled(f.decimals));
+    }
+    return tb::xbase::Value::text(text);
+}
+
+// Appends rows (field name -> text) to a table with its index attached.
+inline void addRows(const fs::path& file, const std::vector<Row>& rows) {
+    auto t = tb::frame::openIndexed(file, tb::xbase::OpenMode::Exclusive);
+    for (const Row& r : rows) {
+        tb::xbase::Record rec = t->blankRecord();
+        for (const auto& [name, text] : r) {
+            int i = t->fieldIndex(name);
+            t->set(rec, i, valueFor(t->fields()[size_t(i)], text));
+        }
+        t->append(rec);
+    }
+    t->close();
+}
+
+inline void makeTable(const fs::path& file, const std::vector<std::string>& names,
+                      const std::vector<Row>& rows = {}) {
+    std::vector<tb::xbase::FieldDef> fields;
+    for (const std::string& n : names) {
+        bool num = n == "log_point" || n == "endlog" || n == "sec";
+        fields.push_back(num ? tb::xbase::field(n, 'N', 8, 4) : tb::xbase::field(n, 'C', 32));
+    }
+    tb::xbase::Table::create(file, fields)->close();
+    auto t = tb::xbase::Table::open(file, tb::xbase::OpenMode::Exclusive);
+    for (const Row& r : rows) {
+        tb::xbase::Record rec = t->blankRecord();
+        for (const auto& [name, text] : r) {
+            int i = t->fieldIndex(name);
+            t->set(rec, i, valueFor(t->fields()[size_t(i)], text));
+        }
+        t->append(rec);
+    }
+}
+
+// Runs fn on the picker once it is showing.
+inline void whenPicker(std::function<void(tb::ui::Picker&)> fn) {
+    QTimer::singleShot(0, [fn] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<tb::ui::Picker*>(w); p && p->isVisible()) {
+                fn(*p);
+                return;
+            }
+        ADD_FAILURE() << "no picker showing";
+    });
+}
+
+class RoadTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ensureApp();
+        root = fs::temp_directory_path() /
+               ("tb_roads_" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                std::to_string(QCoreApplication::applicationPid()));
+        fs::remove_all(root);
+        fs::create_directories(root / "data");
+        vars.setText("cfsysdrv", root.string() + "/");
+        vars.setText("cfi", "data/");
+        paths = std::make_unique<tb::data::Paths>(vars, root);
+        ctx = {&session, &vars, paths.get()};
+        previous = tb::ui::programContext();
+        tb::ui::setProgramContext(ctx);
+        tb::ui::resetKeyBindings();
+        for (const auto& def :
+             {tb::roads::rdmastTable(), tb::roads::rdhistTable(), tb::roads::townTable()})
+            tb::frame::createShippedTable(def, root / "data");
+        // Record order differs from every tag order on purpose.
+        addRows(data("rdmast.dbf"), {{{"recnum", "1"},
+                                      {"loccode", "S300"},
+                                      {"route", "R30"},
+                                      {"roadname", "OAK ST"},
+                                      {"twp", "T01"},
+                                      {"subdiv", "OAKWOOD"},
+                                      {"fromloc", "MAIN"},
+                                      {"toloc", "END"},
+                                      {"roaddir", "N"},
+                                      {"beglog", "1.5"},
+                                      {"endlog", "2.25"},
+                                      {"snroute", "R30"}},
+                                     {{"recnum", "2"},
+                                      {"loccode", "S100"},
+                                      {"route", "R10"},
+                                      {"roadname", "ELM ST"},
+                                      {"twp", "T02"},
+                                      {"subdiv", "ELMDALE"},
+                                      {"fromloc", "FIRST"},
+                                      {"toloc", "LAST"},
+                                      {"roaddir", "E"},
+                                      {"beglog", "0"},
+                                      {"snroute", "S9"}},
+                                     {{"recnum", "3"},
+                                      {"loccode", "S200"},
+                                      {"roadname", "ASH ST"},
+                                      {"twp", "T01"},
+                                      {"fromloc", "ASHFORD"}}});
+        addRows(data("town.dbf"), {{{"unit", "T02"},
+                                    {"tname", "BROOKSIDE"},
+                                    {"city", "BROOK"},
+                                    {"state", "MI"},
+                                    {"zip", "49001"}},
+                                   {{"unit", "T01"},
+                                    {"tname", "ALDERTON"},
+                                    {"city", "ALDER"},
+                                    {"state", "MI"},
+                                    {"zip", "49002"}}});
+    }
+    void TearDown() override {
+        session.closeAll();
+        tb::ui::setProgramContext(previous);
+        tb::ui::resetKeyBindings();
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    fs::path data(const std::string& name) const { return root / "data" / name; }
+
+    fs::path root;
+    tb::data::Variables vars;
+    std::unique_ptr<tb::data::Paths> paths;
+    tb::data::Session session{"test"};
+    tb::ui::DataContext ctx;
+    tb::ui::DataContext previous;
+    tb::ui::ScriptedPrompter prompter;
+};
+
+}  // namespace roadtest

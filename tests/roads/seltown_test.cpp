@@ -1,0 +1,112 @@
+// The township listing: the I.D. range, the two orders and layouts, and its outputs.
+#include "roads/seltown.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "report/output.h"
+#include "roads/dispatchers.h"
+#include "roads_fixture.h"
+
+using namespace tb;
+
+namespace {
+
+class FakeHost : public report::OutputHost {
+  public:
+    bool choosePrinter(QPrinter&) override { return false; }
+    void showPreview(const std::string&, const std::function<void(QPrinter&)>&) override {
+        ++previews;
+    }
+    void openDocument(const std::filesystem::path& f) override { files.push_back(f); }
+    int previews = 0;
+    std::vector<std::filesystem::path> files;
+};
+
+class TownListing : public tbtest::RoadsTest {
+  protected:
+    void SetUp() override {
+        RoadsTest::SetUp();
+        addRows("town", {{{"unit", txt("DEF")}, {"tname", txt("ALDER TOWNSHIP")}},
+                         {{"unit", txt("   ")}, {"tname", txt("UNNAMED")}},
+                         {{"unit", txt("ABC")}, {"tname", txt("DOVER TOWNSHIP")}}});
+    }
+    std::string units(roads::Seltown& form) {
+        std::string s;
+        data::Cursor* m = form.mycursor();
+        if (!m) return "none";
+        for (bool ok = m->goTop(); ok; ok = m->skip(1))
+            s += "[" + data::trimRight(m->text("unit")) + "]";
+        return s;
+    }
+};
+
+TEST_F(TownListing, RangeOrderAndLayout) {
+    struct Case {
+        const char* from;
+        const char* order;
+        const char* type;
+        const char* units;
+        const char* layout;
+    };
+    const Case cases[] = {
+        {"", "Township Name", "One Line Format", "[DEF][ABC][]", "Townc"},  // the defaults
+        {"A", "Township Name", "Detail", "[DEF][ABC]", "Town"},
+        {"", "Township I.D.", "Detail", "[][ABC][DEF]", "Town"},
+        {"B", "Township I.D.", "One Line Format", "[DEF]", "Townc"},
+    };
+    FakeHost host;
+    roads::Seltown form(ctx);
+    form.host = &host;
+    form.layoutFolder = TB_SOURCE_DIR "/reports";
+    ASSERT_TRUE(form.ok());
+    EXPECT_TRUE(form.pdffilename->text().endsWith("TOWNSHIP.pdf"));
+    EXPECT_EQ(vars.text("rpt_srt3"), "Township Name");
+    EXPECT_EQ(vars.text("rpt_type3"), "One Line Format");
+    form.show();
+    int previews = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.units);
+        vars.setText("unitb3", k.from);
+        vars.setText("rpt_srt3", k.order);
+        vars.setText("rpt_type3", k.type);
+        form.button("cmdscreen")->click();
+        EXPECT_EQ(host.previews, ++previews);
+        EXPECT_EQ(units(form), k.units);
+        EXPECT_EQ(form.out.ReportFileName, k.layout);
+    }
+    // An empty range still runs the layout; the sheet closes the form.
+    vars.setText("unitb3", "X");
+    form.button("XLSCOM")->click();
+    EXPECT_EQ(units(form), "");
+    EXPECT_EQ(form.frx2xls1().rdata, "Mycursor");
+    EXPECT_EQ(form.frx2xls1().frxname, "TOWNC.FRX");
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(TownListing, PdfListsTheTownships) {
+    FakeHost host;
+    roads::Seltown form(ctx);
+    form.host = &host;
+    form.layoutFolder = TB_SOURCE_DIR "/reports";
+    const auto pdf = root / "town.pdf";
+    form.pdffilename->setText(QString::fromStdString(pdf.string()));
+    form.show();
+    form.button("Command3")->click();
+    EXPECT_TRUE(form.isVisible());
+    ASSERT_EQ(host.files.size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(pdf));
+}
+
+TEST_F(TownListing, F5InTheRangeOpensTheTownshipPicker) {
+    roads::Seltown form(ctx);
+    ASSERT_TRUE(tbtest::activate(&form));
+    EXPECT_GE(roads::poptown().find("unitb3"), 0);
+    EXPECT_GE(roads::poptown().find("unite3"), 0);
+    form.findChild<QWidget*>("rpt_type3")->setFocus();
+    form.popupKey(Qt::Key_F5);
+    EXPECT_TRUE(prompter.showed(ui::kPlaceCursor));
+    form.reject();
+}
+
+}  // namespace
