@@ -1,9 +1,12 @@
 // Table engine throughput on the sign table's shape: appends (exclusive and shared) and a
 // full scan decoding every field, next to pgdbf and dbfread scanning the same file.
+// Each scan reads the file once to warm the cache, runs three times and keeps its best rate,
+// so a loaded machine disturbs all three alike.
 // Run: bench_table_bench [--records=N]  (default 1,000,000; a few minutes in all)
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -113,7 +116,16 @@ void BM_AppendShared(benchmark::State& st) {
     fs::remove(gDir / "shared.fpt");
 }
 
+// Reads the table file through once so every scan starts from the page cache.
+void warmCache() {
+    std::ifstream in(gDir / "sign.dbf", std::ios::binary);
+    std::vector<char> buf(1 << 20);
+    while (in.read(buf.data(), static_cast<std::streamsize>(buf.size()))) {
+    }
+}
+
 void BM_ScanOurs(benchmark::State& st) {
+    warmCache();
     for (auto _ : st) {
         auto t = Table::open(gDir / "sign.dbf", OpenMode::Shared);
         const size_t nf = t->fields().size();
@@ -128,7 +140,7 @@ void BM_ScanOurs(benchmark::State& st) {
             sum += s;
         });
         double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        gOurScan = t->recordCount() / s;
+        gOurScan = std::max(gOurScan, t->recordCount() / s);
         benchmark::DoNotOptimize(sum);
     }
     st.counters["rec/s"] = gOurScan;
@@ -143,10 +155,11 @@ double timeChild(const std::string& cmd) {
 }
 
 void BM_ScanPgdbf(benchmark::State& st) {
+    warmCache();
     for (auto _ : st) {
         double s = timeChild("pgdbf -m '" + (gDir / "sign.fpt").string() + "' '" +
                              (gDir / "sign.dbf").string() + "' > /dev/null");
-        gPgdbf = s > 0 ? gRecords / s : 0;
+        if (s > 0) gPgdbf = std::max(gPgdbf, gRecords / s);
     }
     st.counters["rec/s"] = gPgdbf;
 }
@@ -159,11 +172,12 @@ void BM_ScanDbfread(benchmark::State& st) {
                              "t = DBF(sys.argv[1], load=False)\nc = 0\n"
                              "for i, r in enumerate(t):\n    c += len(r)\n"
                              "    if i + 1 >= n: break\nprint(c)\n";
+    warmCache();
     for (auto _ : st) {
         double s =
             timeChild("/usr/bin/python3 '" + script.string() + "' '" +
                       (gDir / "sign.dbf").string() + "' " + std::to_string(n) + " > /dev/null");
-        gDbfread = s > 0 ? n / s : 0;
+        if (s > 0) gDbfread = std::max(gDbfread, n / s);
     }
     st.counters["rec/s"] = gDbfread;
 }
@@ -172,9 +186,9 @@ void BM_ScanDbfread(benchmark::State& st) {
 
 BENCHMARK(BM_AppendExclusive)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AppendShared)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ScanOurs)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ScanPgdbf)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ScanDbfread)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ScanOurs)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ScanPgdbf)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ScanDbfread)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {

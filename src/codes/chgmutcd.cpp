@@ -87,7 +87,8 @@ CodeChange changeMutcdCode(const std::string& from, const std::string& to,
         try {
             data::Cursor& sleg = own.open("sleg", *file);
             sleg.setOrder("slgnd");
-            r.merged = sleg.locate([&](const data::Cursor& c) { return sameCode(c.text("legend"), to); });
+            r.merged =
+                sleg.locate([&](const data::Cursor& c) { return sameCode(c.text("legend"), to); });
             if (r.merged) {
                 p.waitNoWait(QStringLiteral(
                     "TO MUTCD Code is already in use-FROM MUTCD Code record will be deleted"));
@@ -96,8 +97,8 @@ CodeChange changeMutcdCode(const std::string& from, const std::string& to,
                     r.codeRecordsHeld);
             } else {
                 r.codeRecords = eachOfCode(
-                    sleg, from, [&](data::Cursor& c) { c.replace("legend", toValue); },
-                    recordName, r.codeRecordsHeld);
+                    sleg, from, [&](data::Cursor& c) { c.replace("legend", toValue); }, recordName,
+                    r.codeRecordsHeld);
             }
         } catch (const xbase::Error&) {
             r.notOpened.push_back("MUTCD File");

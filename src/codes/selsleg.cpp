@@ -3,7 +3,7 @@
 namespace tb::codes {
 
 const ListingDef& selslegDef() {
-    static const ListingDef d{"selsleg", "sleg",  "Sign MUTCD Code File Report Selection",
+    static const ListingDef d{"selsleg", "sleg", "Sign MUTCD Code File Report Selection",
                               "SIGNLEG", "sleg", "slgnd"};
     return d;
 }

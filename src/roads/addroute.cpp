@@ -53,14 +53,13 @@ std::optional<AddedRoads> addMissingRoads(const data::Paths& paths) {
             const std::string road = sign.text("road_name"), route = sign.text("route_no"),
                               twp = sign.text("unit");
             // Letter case and blanks count: the key is compared byte for byte.
-            const std::string key =
-                data::padRight(road, kRoadName) + data::padRight(route, kRoute) +
-                data::padRight(twp, kTwp);
+            const std::string key = data::padRight(road, kRoadName) +
+                                    data::padRight(route, kRoute) + data::padRight(twp, kTwp);
             if (rdmast.seek(data::Value::text(key), data::TextCompare::Full)) continue;
             const std::string subdiv = data::trimRight(sign.text("subdiv"));
             if (subdiv.size() > kSubdiv)
-                r.cut.push_back(data::trim(road) + "/" + data::trim(route) + "/" +
-                                data::trim(twp) + ": " + subdiv);
+                r.cut.push_back(data::trim(road) + "/" + data::trim(route) + "/" + data::trim(twp) +
+                                ": " + subdiv);
             rdmast.append();
             rdmast.replace("roadname", data::Value::text(road));
             rdmast.replace("route", data::Value::text(route));
@@ -81,10 +80,12 @@ std::optional<AddedRoads> addMissingRoads(const data::Paths& paths) {
 }
 
 QString addedRoadsMessage(const AddedRoads& r) {
-    QString text = QString::number(r.added) +
-                   QStringLiteral(" RECORDS HAVE BEEN ADDED TO THE ROAD MASTER FILE - PLEASE REINDEX");
+    QString text =
+        QString::number(r.added) +
+        QStringLiteral(" RECORDS HAVE BEEN ADDED TO THE ROAD MASTER FILE - PLEASE REINDEX");
     if (!r.cut.empty()) {
-        text += QStringLiteral("\nSubdivision cut to %1 characters in the sections of:").arg(kSubdiv);
+        text +=
+            QStringLiteral("\nSubdivision cut to %1 characters in the sections of:").arg(kSubdiv);
         for (const std::string& s : r.cut) text += QStringLiteral("\n") + ui::toQ(s);
     }
     return text;

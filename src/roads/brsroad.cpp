@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cstdio>
 
 #include "data/paths.h"
 #include "data/session.h"
@@ -58,10 +60,11 @@ struct Condition {
     data::Date day;
 
     bool test(const data::Cursor& c) const {
-        int cmp = date ? (c.date(field) < day    ? -1
-                          : c.date(field) == day ? 0
-                                                 : 1)
-                       : data::compareText(data::upper(c.text(field)), text);
+        if (date) {
+            const data::Date d = c.date(field);  // the empty date is the earliest
+            return atLeast ? day <= d : d <= day;
+        }
+        const int cmp = data::compareText(data::upper(c.text(field)), text);
         return atLeast ? cmp >= 0 : cmp <= 0;
     }
     std::string describe() const {
@@ -197,8 +200,9 @@ void showRdmastGrid(data::Cursor& rdmast, bool editable, const ui::DataContext& 
     auto* box = new QVBoxLayout(&window);
     ui::Grid* grid = rdmastGrid(&window, rdmast, editable);
     box->addWidget(grid);
-    const std::string file =
-        ctx.paths ? ctx.paths->currentFile(ui::fromQ(name)).string() : ui::fromQ(name);
+    // A memory-variable file as the family saves it: RDMASTNE.MEM, RDMAST.MEM.
+    const std::string mem = ui::fromQ(name.toUpper()) + ".MEM";
+    const std::string file = ctx.paths ? ctx.paths->currentFile(mem).string() : mem;
     // Variable names in the layout file hold ten characters at most.
     const std::string stem = editable ? "rdm" : "rdne";
     const QString oPrefix = ui::toQ(stem + "o"), wPrefix = ui::toQ(stem + "w");

@@ -254,10 +254,12 @@ void FlRoad::addSection() {
     road().clearFilter();
     if (context().paths) frame::savefilt(s, *context().paths);
     ui::TxtBtns& b = *txtbtns1;
+    int64_t before = road().recno();
     if (!b.AddRec()) {
         ui::prompter().waitKey(QStringLiteral("returning"));
         return;
     }
+    b.OldRec = before;  // Revert goes back to the section shown before the Add
     b.EditMode = b.AddMode = true;
     b.TopFile = false;
     b.ButtonRefresh();

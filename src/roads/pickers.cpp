@@ -251,6 +251,8 @@ ui::PickerDescriptor gettwpDescriptor(const ui::DataContext& ctx) {
     d.stems = stems({{1, "unit"}, {2, "unit"}, {3, "unit"}, {2, "twp"}});
     d.copies = copiesFor(Pick::Twp, ctx);
     d.typeAhead = true;
+    // Listed by name, but typing finds the identifier in the first column.
+    d.typeAheadField = QStringLiteral("unit");
     return d;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QPushButton>
 
 #include "frame/app_context.h"
 #include "report/cursor_source.h"
@@ -43,6 +44,8 @@ Selrdmast::Selrdmast(const ui::DataContext& ctx, QWidget* parent)
                     1, 2);
 
     addReportButtons(QStringLiteral("RDMAST"), true);
+    if (QPushButton* b = button(QStringLiteral("cmdpdfname")))
+        b->setObjectName(QStringLiteral("cmdGetDir"));
     cmdoptsClick = [this] { dispatch(); };
     popup1 = &poproadr();
     textBoxCheck = true;

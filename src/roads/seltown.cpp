@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QPushButton>
 
 #include "data/query.h"
 #include "frame/app_context.h"
@@ -66,6 +67,8 @@ Seltown::Seltown(const ui::DataContext& ctx, QWidget* parent)
                     3, 1, 1, 2);
 
     addReportButtons(QStringLiteral("TOWNSHIP"), true);
+    if (QPushButton* b = button(QStringLiteral("cmdpdfname")))
+        b->setObjectName(QStringLiteral("cmdGetDir"));
     cmdoptsClick = [this] { dispatch(); };
     popup1 = &poptown();
     textBoxCheck = true;

@@ -106,8 +106,17 @@ void Picker::keyPressEvent(QKeyEvent* e) {
         typedClock.restart();
         typed += t.toUpper();
         data::RecNo keep = cur.recno();
-        if (cur.seek(data::Value::text(fromQ(typed)), data::TextCompare::Shorter, true) &&
-            !cur.eof()) {
+        bool found = false;
+        if (!desc.typeAheadField.isEmpty()) {
+            std::string field = fromQ(desc.typeAheadField);
+            QString want = typed;
+            found = cur.locate([&field, &want](const data::Cursor& c) {
+                return toQ(c.text(field)).toUpper().startsWith(want);
+            });
+        } else {
+            found = cur.seek(data::Value::text(fromQ(typed)), data::TextCompare::Shorter, true);
+        }
+        if (found && !cur.eof()) {
             grid->refreshGrid();
         } else if (cur.eof()) {
             cur.go(keep);

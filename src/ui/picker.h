@@ -68,6 +68,9 @@ struct PickerDescriptor {
     bool writeField = true;  // a name no stem accepts gets the key
     std::vector<CopyTarget> copies{};
     bool typeAhead = false;  // typed characters seek in the current order
+    // With typeAhead: the field typed characters are matched against from the top, for a
+    // list whose first column is not its order's key.
+    QString typeAheadField{};
     // "Add NEW": the hook adds a record (its own form); the list is read again after.
     std::function<void(data::Cursor& pick)> addNew{};
     // Runs after the key and the copies are written (pickers that differ).

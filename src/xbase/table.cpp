@@ -639,7 +639,7 @@ void Table::scan(uint32_t first, uint32_t last,
     if (d->mode != OpenMode::Exclusive) d->refreshHeader();
     if (first < 1) first = 1;
     last = std::min(last, d->count);
-    const uint32_t chunk = std::max<uint32_t>(1, (1u << 17) / d->rl);
+    const uint32_t chunk = std::max<uint32_t>(1, (1u << 20) / d->rl);
     std::string buf;
     Record rec;
     rec.bytes.resize(d->rl);

@@ -98,7 +98,11 @@ Date parseDate(const char* p) {
     static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (y == 0 || m < 1 || m > 12 || dd < 1 || dd > kDays[m - 1]) return Date{};
     if (m == 2 && dd == 29 && !(y % 4 == 0 && (y % 100 != 0 || y % 400 == 0))) return Date{};
-    return Date::fromYmd(y, m, dd);
+    // Date::fromYmd for a valid date, with the month term from a table and unsigned years.
+    static constexpr int kMonth[] = {0, 306, 337, 0, 31, 61, 92, 122, 153, 184, 214, 245, 275};
+    const auto yy = static_cast<unsigned>(y + 4800 - (m <= 2 ? 1 : 0));
+    const auto days = 365 * yy + yy / 4 - yy / 100 + yy / 400;
+    return Date{dd + kMonth[m] + static_cast<int>(days) - 32045};
 }
 
 constexpr auto kPow10 = [] {

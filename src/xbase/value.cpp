@@ -137,7 +137,15 @@ std::strong_ordering operator<=>(Decimal a, Decimal b) {
     return a.units <=> b.units;
 }
 
-// Fliegel & Van Flandern conversion from Julian Day Numbers to Gregorian dates.
+// Fliegel & Van Flandern conversion between Gregorian dates and Julian Day Numbers.
+Date Date::fromYmd(int y, int m, int d) {
+    if (y <= 0 || m < 1 || m > 12 || d < 1 || d > 31) return Date{};
+    int a = (14 - m) / 12;
+    int yy = y + 4800 - a;
+    int mm = m + 12 * a - 3;
+    return Date{d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045};
+}
+
 void Date::toYmd(int& y, int& m, int& d) const {
     if (jdn == 0) {
         y = m = d = 0;

@@ -45,14 +45,7 @@ struct Date {
     int32_t jdn = 0;
 
     bool empty() const { return jdn == 0; }
-    // Fliegel & Van Flandern; out-of-range parts give the empty date.
-    static Date fromYmd(int y, int m, int d) {
-        if (y <= 0 || m < 1 || m > 12 || d < 1 || d > 31) return Date{};
-        int a = (14 - m) / 12;
-        int yy = y + 4800 - a;
-        int mm = m + 12 * a - 3;
-        return Date{d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045};
-    }
+    static Date fromYmd(int y, int m, int d);
     void toYmd(int& y, int& m, int& d) const;
     static Date parseDtos(std::string_view yyyymmdd);  // blanks or junk give the empty date
     std::string dtos() const;                          // "YYYYMMDD", 8 blanks when empty

@@ -1,7 +1,6 @@
 // The MUTCD browse filter at its bounds: each bound is compared upper-cased with the field
 // at full width, and a bound left at its start value is not applied.
 #include "codes/brssleg.h"
-
 #include "codes_fixture.h"
 
 using namespace tb::codes;
@@ -30,12 +29,12 @@ TEST_F(SlegBoundsTest, BoundsAtFullWidth) {
         {"high R1", {"", "R1", "", z60}, {"R1"}},
         {"low r1-1 raised", {"r1-1", z12, "", z60}, {"R1-1", "R1-10", "W1-1", "~1", "r1-5"}},
         // Eleven Z is a bound like any other; twelve is the start value.
-        {"high 11 Z", {"", std::string(11, 'Z'), "", z60},
-         {"R1", "R1-1", "R1-10", "W1-1", "r1-5"}},
+        {"high 11 Z", {"", std::string(11, 'Z'), "", z60}, {"R1", "R1-1", "R1-10", "W1-1", "r1-5"}},
         {"low desc stop", {"", z12, "stop", z60}, {"R1", "R1-1", "R1-10", "~1"}},
         {"high desc STOP", {"", z12, "", "STOP"}, {"R1", "R1-10", "W1-1", "r1-5"}},
         {"full-width low code", {"R1-10       ", z12, "", z60}, {"R1-10", "W1-1", "~1", "r1-5"}},
-        {"quotes are text", {"\"+LEGEND+\"", z12, "", z60},
+        {"quotes are text",
+         {"\"+LEGEND+\"", z12, "", z60},
          {"R1", "R1-1", "R1-10", "W1-1", "~1", "r1-5"}},
     };
     for (const Case& c : cases) {

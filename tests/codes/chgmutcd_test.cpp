@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "codes_fixture.h"
-#include "ui/bound_widgets.h"
 #include "frame/table_registry.h"
+#include "ui/bound_widgets.h"
 #include "xbase/table.h"
 
 using namespace tb::codes;
@@ -28,11 +28,10 @@ class ChgmutcdTest : public tbtest::CodesTest {
     std::vector<std::string> codes(const char* table) {
         tb::data::Session s("look");
         std::vector<std::string> v;
-        s.open("t", dataFile(std::string(table) + ".dbf"))
-            .scan([&](tb::data::Cursor& c) {
-                v.push_back(trim(c.text("legend")));
-                return true;
-            });
+        s.open("t", dataFile(std::string(table) + ".dbf")).scan([&](tb::data::Cursor& c) {
+            v.push_back(trim(c.text("legend")));
+            return true;
+        });
         return v;
     }
     void picture(const std::string& code, const std::string& content) {
@@ -61,12 +60,25 @@ TEST_F(ChgmutcdTest, RenamesMergesAndRefusesAsTheCodesDecide) {
         QString refused;
     } cases[] = {
         // R1-1 is not in the file as a To code: renamed in every record, lower case kept.
-        {"rename", "R1-1", "R1-1A", {"R1-1A", "W1-1", "R1-1A"}, {"R1-1A", "r1-1", "W1-1", "R1-1A"}, {}},
+        {"rename",
+         "R1-1",
+         "R1-1A",
+         {"R1-1A", "W1-1", "R1-1A"},
+         {"R1-1A", "r1-1", "W1-1", "R1-1A"},
+         {}},
         // Every record of the From code goes; the To record stays as it was.
         {"merge", "R1-1", "W1-1", {"W1-1"}, {"W1-1", "r1-1", "W1-1", "W1-1"}, {}},
-        {"equal", "R1-1", "R1-1", {"R1-1", "W1-1", "R1-1"}, {"R1-1", "r1-1", "W1-1", "R1-1"},
+        {"equal",
+         "R1-1",
+         "R1-1",
+         {"R1-1", "W1-1", "R1-1"},
+         {"R1-1", "r1-1", "W1-1", "R1-1"},
          kSameCodes},
-        {"blank", "", "W1-1", {"R1-1", "W1-1", "R1-1"}, {"R1-1", "r1-1", "W1-1", "R1-1"},
+        {"blank",
+         "",
+         "W1-1",
+         {"R1-1", "W1-1", "R1-1"},
+         {"R1-1", "r1-1", "W1-1", "R1-1"},
          kBlankFromCode},
     };
     for (const Case& c : cases) {
@@ -84,10 +96,9 @@ TEST_F(ChgmutcdTest, RenamesMergesAndRefusesAsTheCodesDecide) {
         EXPECT_EQ(codes("sign"), c.signs);
         if (c.refused.isEmpty()) {
             ASSERT_FALSE(prompter.texts().isEmpty());
-            EXPECT_TRUE(prompter.texts().last().startsWith(
-                QString::fromStdString("MUTCD Code " + tb::data::padRight(c.from, 12) +
-                                       " has been changed to " + tb::data::padRight(c.to, 12) +
-                                       "\n2 sign records changed")))
+            EXPECT_TRUE(prompter.texts().last().startsWith(QString::fromStdString(
+                "MUTCD Code " + tb::data::padRight(c.from, 12) + " has been changed to " +
+                tb::data::padRight(c.to, 12) + "\n2 sign records changed")))
                 << prompter.texts().last().toStdString();
         } else {
             EXPECT_EQ(prompter.texts(), QStringList{c.refused});
@@ -101,17 +112,17 @@ TEST_F(ChgmutcdTest, ShowsTheStepsAndCopiesThePictureOnlyWhenTheNewCodeHasNone) 
     picture("R1-1", "stop");
     picture("W1-1", "arrow");
     change("R1-1", "R2-1");
-    EXPECT_EQ(prompter.texts(),
-              (QStringList{"\tChecking for new MUTCD code in MUTCD File",
-                           "Updating Sign Master File",
-                           "MUTCD Code R1-1         has been changed to R2-1        \n"
-                           "1 sign records changed"}));
+    EXPECT_EQ(
+        prompter.texts(),
+        (QStringList{"\tChecking for new MUTCD code in MUTCD File", "Updating Sign Master File",
+                     "MUTCD Code R1-1         has been changed to R2-1        \n"
+                     "1 sign records changed"}));
     EXPECT_EQ(pictureOf("R2-1"), "stop");
     EXPECT_EQ(pictureOf("R1-1"), "stop");
     change("R2-1", "W1-1");  // W1-1 has a picture of its own
     EXPECT_EQ(pictureOf("W1-1"), "arrow");
     // A code that names a file outside MUTCD copies nothing there.
-    std::ofstream(root / "outside.jpg") << "x";
+    std::ofstream(root / "OUTSIDE.jpg") << "x";
     change("../outside", "X1");
     EXPECT_FALSE(fs::exists(root / "MUTCD" / "X1.jpg"));
 }

@@ -25,7 +25,12 @@ class FixslegTest : public tbtest::CodesTest {
 
 TEST_F(FixslegTest, KeepsTheEarliestStoredRecordOfEachCode) {
     // Stored out of code order, so the tag has to bring the runs together.
-    makeSleg({{"B", "b1"}, {"A", "a1"}, {"C", "c1"}, {"B", "b2"}, {"A", "a2"}, {"B", "b3"},
+    makeSleg({{"B", "b1"},
+              {"A", "a1"},
+              {"C", "c1"},
+              {"B", "b2"},
+              {"A", "a2"},
+              {"B", "b3"},
               {"b", "lower case is another code"}});
     prompter.then(int(Qt::Key_Y)).then(0);
     EXPECT_EQ(removeSlegDuplicates(*paths), 3);
@@ -56,7 +61,8 @@ TEST_F(FixslegTest, AnEmptyFileRemovesNothingAndSaysSo) {
     makeSleg({});
     prompter.then(int(Qt::Key_Y)).then(0);
     EXPECT_EQ(removeSlegDuplicates(*paths), 0);
-    EXPECT_TRUE(prompter.showed("DUPLICATES HAVE BEEN REMOVED FROM THE MUTCD FILE. PLEASE REINDEX"));
+    EXPECT_TRUE(
+        prompter.showed("DUPLICATES HAVE BEEN REMOVED FROM THE MUTCD FILE. PLEASE REINDEX"));
 }
 
 }  // namespace

@@ -1,14 +1,14 @@
 // The listings of the code tables and of the MUTCD code file: order of the rows in the
 // written PDF, the preset PDF names, the global prtwhere and which buttons close.
-#include "codes/listings.h"
-
 #include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
 #include <cstdio>
 
+#include "codes/listings.h"
 #include "codes/selsleg.h"
 #include "codes_fixture.h"
+#include "frame/menu_targets.h"
 #include "report/output.h"
 
 using namespace tb::codes;
@@ -76,8 +76,7 @@ TEST_F(ListingTest, EveryListingPrintsItsWholeTableInTagOrderButSizesAsEntered) 
         ASSERT_NE(table, nullptr);
         // Entered out of order, with a repeated value.
         make(codeTableDef(*table), {{"ZULU"}, {"ALPHA"}, {"MIKE"}, {"ALPHA"}});
-        const std::vector<std::string> shown =
-            inOrder(writePdf(def), {"ZULU", "ALPHA", "MIKE"});
+        const std::vector<std::string> shown = inOrder(writePdf(def), {"ZULU", "ALPHA", "MIKE"});
         if (def.launcher == "selsize")
             EXPECT_EQ(shown, (std::vector<std::string>{"ZULU", "ALPHA", "MIKE", "ALPHA"}));
         else
@@ -171,6 +170,17 @@ TEST_F(ListingTest, AMissingTableIsNamedAndTheFormNotShown) {
     CodeListing form(*findListing("selmanuf"), ctx);
     EXPECT_FALSE(form.ok());
     EXPECT_EQ(prompter.texts(), QStringList{"tabmanuf File not found"});
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CodeUtilityMenus, EveryBarOfTheListingsAndUtilitiesIsWired) {
+    for (const char* name : {"seltabrc", "seltabpw", "seltabsw", "selstype", "selmattp", "selcolor",
+                             "selsuptp", "selmanuf", "selmntre", "selsclas", "selsize", "selsleg",
+                             "chgmutcd", "fixsleg", "addroute"})
+        EXPECT_NE(tb::frame::findMenuTarget(name), nullptr) << name;
 }
 
 }  // namespace

@@ -48,7 +48,9 @@ class AddrouteTest : public tbtest::RoadsTest {
 };
 
 TEST_F(AddrouteTest, AddsEachMissingCombinationOnceFromTheFirstSignInSignIdOrder) {
-    addRows("rdmast", {{{"roadname", txt("ELM ST")}, {"route", txt("5")}, {"twp", txt("ABC")},
+    addRows("rdmast", {{{"roadname", txt("ELM ST")},
+                        {"route", txt("5")},
+                        {"twp", txt("ABC")},
                         {"loccode", txt("OLD")}}});
     signs({{"   2", "MAIN ST", "12", "ABC", "SEC-B", "NORTH"},
            {"   1", "MAIN ST", "12", "ABC", "SEC-A", "SOUTH"},
@@ -60,7 +62,8 @@ TEST_F(AddrouteTest, AddsEachMissingCombinationOnceFromTheFirstSignInSignIdOrder
     ASSERT_TRUE(r);
     EXPECT_EQ(r->added, 3);
     EXPECT_EQ(sections(), (std::vector<std::string>{
-                              "ELM ST|5|ABC|OLD||" "|0",
+                              "ELM ST|5|ABC|OLD||"
+                              "|0",
                               "|||HIST|BLANK|" + note + "|0",
                               "MAIN ST|12|ABC|SEC-A|SOUTH|" + note + "|0",
                               "Main St|12|ABC|SEC-C||" + note + "|0",
@@ -87,8 +90,9 @@ TEST_F(AddrouteTest, ASubdivisionTooLongForTheSectionIsReportedNotSilentlyCut) {
     ASSERT_EQ(r->cut.size(), 1u);
     EXPECT_EQ(sections().front(), "OAK RD|7|XY|S1|" + forty.substr(0, 30) + "|" + note + "|0");
     const QString last = prompter.texts().last();
-    EXPECT_TRUE(last.startsWith("1 RECORDS HAVE BEEN ADDED TO THE ROAD MASTER FILE - PLEASE "
-                                "REINDEX\nSubdivision cut to 30 characters"))
+    EXPECT_TRUE(
+        last.startsWith("1 RECORDS HAVE BEEN ADDED TO THE ROAD MASTER FILE - PLEASE "
+                        "REINDEX\nSubdivision cut to 30 characters"))
         << last.toStdString();
     EXPECT_TRUE(last.contains(QString::fromStdString("OAK RD/7/XY: " + forty)));
 }

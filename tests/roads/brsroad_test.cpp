@@ -245,6 +245,7 @@ TEST_F(RoadBrowse, GridWindowKeepsItsArrangementPerLayoutName) {
         EXPECT_EQ(g.columnWidth(40), 77);
         EXPECT_EQ(w.size(), QSize(700, 300));
     });
+    EXPECT_TRUE(std::filesystem::exists(root / "RDMASTNE.MEM"));
     run(true, [](QDialog& w, ui::Grid& g) {
         EXPECT_EQ(w.objectName(), "rdmast");
         EXPECT_NE(g.columnWidth(1), 123);

@@ -98,6 +98,7 @@ class RoadForm : public tbtest::RoadsTest {
 };
 
 TEST_F(RoadForm, AddNumbersFromTheCounterAndRevertSpendsTheNumber) {
+    addRows("rdmast", {{{"recnum", num(9)}, {"loccode", txt("S3")}}});
     openForm();
     EXPECT_EQ(recnum(), 5);
     btns().cmdAdd->click();
@@ -109,14 +110,26 @@ TEST_F(RoadForm, AddNumbersFromTheCounterAndRevertSpendsTheNumber) {
 
     btns().cmdEdit->click();  // Revert
     EXPECT_FALSE(btns().EditMode);
-    EXPECT_EQ(readTable("rdmast")->recordCount(), 2u);
+    EXPECT_EQ(readTable("rdmast")->recordCount(), 3u);
     EXPECT_EQ(counter(), 121);  // spent
     EXPECT_EQ(recnum(), 5);
 
+    btns().cmdEnd->click();
     btns().cmdAdd->click();
     EXPECT_EQ(recnum(), 121);
+    btns().cmdEdit->click();  // back to the section shown before
+    EXPECT_EQ(field("loccode"), "S3");
+
+    road().goEof();  // past the last row: that place is gone after the Revert
+    btns().cmdAdd->click();
+    btns().cmdEdit->click();
+    EXPECT_EQ(field("loccode"), "S1");
+
+    btns().cmdAdd->click();
+    EXPECT_EQ(recnum(), 123);
     btns().cmdAdd->click();  // Save
-    EXPECT_EQ(stored("rdmast", 3, "recnum"), "121");
+    EXPECT_EQ(stored("rdmast", 4, "recnum"), "123");
+    EXPECT_EQ(counter(), 124);
     expectIndexesSound("rdmast");
 }
 

@@ -93,6 +93,17 @@ TEST_F(PickDialog, RoadFormPickStoresTheKeyAloneAndLeavesTheCallersPointer) {
     EXPECT_EQ(session.selectedAlias(), "rdmast");
 }
 
+TEST_F(PickDialog, TownshipTypeAheadMatchesTheIdentifierNotTheName) {
+    vars.setText("unitb2", "");
+    whenPicker([](Picker& p) {
+        QTest::keyClicks(p.list(), "t02");  // listed by name: ALDERTON (T01) first
+        QTest::keyClick(p.list(), Qt::Key_Return);
+    });
+    EXPECT_TRUE(gettwp("unitb2", ctx));
+    EXPECT_EQ(trimmed(vars.text("unitb2")), "T02");
+    EXPECT_FALSE(road().hasChanges());
+}
+
 TEST_F(PickDialog, EscapeLeavesTargetAndCompanionsAlone) {
     roadtest::makeTable(data("sign.dbf"),
                         {"road_name", "route_no", "roaddir", "loccode", "fromloc", "subdiv"},

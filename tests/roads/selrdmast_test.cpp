@@ -21,12 +21,15 @@ data::Value day(int y, int m, int d) { return data::Value::date(data::Date::from
 
 class FakeHost : public report::OutputHost {
   public:
-    bool choosePrinter(QPrinter&) override { return false; }
+    bool choosePrinter(QPrinter&) override {
+        ++printers;
+        return false;
+    }
     void showPreview(const std::string&, const std::function<void(QPrinter&)>&) override {
         ++previews;
     }
     void openDocument(const std::filesystem::path& f) override { files.push_back(f); }
-    int previews = 0;
+    int previews = 0, printers = 0;
     std::vector<std::filesystem::path> files;
 };
 
@@ -204,18 +207,45 @@ TEST_F(RoadReports, PdfShowsSectionsInOrderWithTheirTownships) {
     EXPECT_EQ(data::trimRight(form.context().session->cursor("town").text("tname")), "");
 }
 
+TEST_F(RoadReports, EveryLayoutRunsToAPdf) {
+    FakeHost host;
+    roads::Selrdmast form(ctx);
+    form.host = &host;
+    form.layoutFolder = TB_SOURCE_DIR "/reports";
+    ASSERT_TRUE(tbtest::activate(&form));
+    for (const QString& type : roads::selrdmastTypes()) {
+        for (const char* order : {"Township", "Road Section"}) {
+            SCOPED_TRACE(ui::fromQ(type) + " / " + order);
+            const auto pdf = root / (ui::fromQ(roads::selrdmastLayout(type, order)) + ".pdf");
+            vars.setText("rpt_type2", ui::fromQ(type));
+            vars.setText("rpt_srt2", order);
+            form.pdffilename->setText(QString::fromStdString(pdf.string()));
+            form.button("Command3")->click();
+            EXPECT_TRUE(prompter.shown.empty()) << ui::fromQ(prompter.texts().join("|"));
+            EXPECT_TRUE(std::filesystem::exists(pdf));
+            prompter.clear();
+        }
+    }
+    form.reject();
+}
+
 TEST_F(RoadReports, SheetClosesTheFormAndAnEmptyPdfNameIsRefused) {
     FakeHost host;
     roads::Selrdmast form(ctx);
     form.host = &host;
     form.layoutFolder = TB_SOURCE_DIR "/reports";
     ASSERT_TRUE(tbtest::activate(&form));
-    form.pdffilename->clear();
+    prompter.then(ui::ScriptedPrompter::Cancel{});
+    form.button("cmdGetDir")->click();  // a cancelled dialog empties the name
+    EXPECT_TRUE(form.pdffilename->text().isEmpty());
     form.button("Command3")->click();
     EXPECT_TRUE(prompter.showed(report::kInvalidPdfName));
     EXPECT_TRUE(form.isVisible());
     form.button("cmdscreen")->click();
     EXPECT_EQ(host.previews, 1);
+    form.button("cmdprint")->click();
+    EXPECT_EQ(host.printers, 1);
+    EXPECT_TRUE(form.isVisible());
     form.button("XLSCOM")->click();
     EXPECT_EQ(form.frx2xls1().rdata, "Mycursor");
     EXPECT_EQ(form.frx2xls1().frxname, "RDMASTC.FRX");

@@ -84,18 +84,23 @@ TEST_F(TownListing, RangeOrderAndLayout) {
     EXPECT_FALSE(form.isVisible());
 }
 
-TEST_F(TownListing, PdfListsTheTownships) {
+TEST_F(TownListing, BothLayoutsRunToAPdf) {
     FakeHost host;
     roads::Seltown form(ctx);
     form.host = &host;
     form.layoutFolder = TB_SOURCE_DIR "/reports";
-    const auto pdf = root / "town.pdf";
-    form.pdffilename->setText(QString::fromStdString(pdf.string()));
     form.show();
-    form.button("Command3")->click();
-    EXPECT_TRUE(form.isVisible());
-    ASSERT_EQ(host.files.size(), 1u);
-    EXPECT_TRUE(std::filesystem::exists(pdf));
+    for (const char* type : {"Detail", "One Line Format"}) {
+        SCOPED_TRACE(type);
+        const auto pdf = root / (std::string(type) + ".pdf");
+        vars.setText("rpt_type3", type);
+        form.pdffilename->setText(QString::fromStdString(pdf.string()));
+        form.button("Command3")->click();
+        EXPECT_TRUE(prompter.shown.empty());
+        EXPECT_TRUE(std::filesystem::exists(pdf));
+        EXPECT_TRUE(form.isVisible());
+    }
+    EXPECT_EQ(host.files.size(), 2u);
 }
 
 TEST_F(TownListing, F5InTheRangeOpensTheTownshipPicker) {
