@@ -1,5 +1,7 @@
 #include "codes/brssleg.h"
 
+#include "frame/dfilter.h"
+
 #include <QDialog>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -88,23 +90,7 @@ data::Filter slegFilter(const SlegBounds& in) {
 }
 
 void recordSlegFilter(const data::Cursor& sleg, const data::Paths& paths) {
-    auto file = data::findNoCase(paths.startFolder(), "dfilter.dbf");
-    if (!file) return;
-    // A session of its own: the caller's aliases and selection stay as they are.
-    data::Session own("dfilter");
-    try {
-        data::Cursor& d = own.open("dfilter", *file);
-        d.setOrder("table1");
-        if (!d.seek(data::Value::text("Sleg"))) {
-            d.append();
-            d.replace("table1", data::Value::text("Sleg"));
-        }
-        d.replace("filter1", data::Value::text(sleg.filter() ? sleg.filter().text : ""));
-        d.replace("order1", data::Value::text(sleg.order()));
-    } catch (const xbase::Error&) {
-        // A row held by another workstation keeps what it had.
-    }
-    own.closeAll();
+    frame::recordBrowseFilter(sleg, "Sleg", paths);
 }
 
 Brssleg::Brssleg(const ui::DataContext& ctx, QWidget* parent) : RptForm(ctx, parent) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "frame/dfilter.h"
+
 #include "data/cursor.h"
 #include "data/variables.h"
 #include "ui/rptform.h"
@@ -51,9 +53,6 @@ data::Value brsroadDefault(const BrowseRange& r, bool to);
 // only describes the conditions.
 data::Filter brsroadFilter(const data::Variables& vars);
 
-// Writes the filter text and order in force on c into the dfilter row of table1 in the
-// folder current at start, adding the row when missing; nothing without the table.
-void recordBrowseFilter(const data::Cursor& c, const std::string& table1, const data::Paths& paths);
 
 // The grid of every rdmast field in record order; read-only unless editable. Never
 // deletes a row.

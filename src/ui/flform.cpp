@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "data/paths.h"
+#include "ui/form_builder.h"
 #include "ui/bound_widgets.h"
 #include "ui/grid.h"
 #include "ui/keys.h"
@@ -26,17 +27,7 @@ void Resizable::AdjustControls() {
 
 FlForm::FlForm(const DataContext& c, QWidget* parent) : QWidget(parent), ctx(c) {
     installKeyHook();
-    auto* box = new QVBoxLayout(this);
-    Label1 = new QLabel(this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    QFont f = Label1->font();
-    f.setBold(true);
-    f.setPointSize(f.pointSize() + 2);
-    Label1->setFont(f);
-    Label1->setAlignment(Qt::AlignCenter);
-    box->addWidget(Label1);
-    body = new QWidget(this);
-    box->addWidget(body, 1);
+    QVBoxLayout* box = titledBody(this, Label1, body);
     txtbtns1 = new TxtBtns(this);
     box->addWidget(txtbtns1);
 }

@@ -4,6 +4,21 @@
 
 namespace tb::ui {
 
+QVBoxLayout* titledBody(QWidget* form, QLabel*& label1, QWidget*& body) {
+    auto* box = new QVBoxLayout(form);
+    label1 = new QLabel(form);
+    label1->setObjectName(QStringLiteral("Label1"));
+    QFont f = label1->font();
+    f.setBold(true);
+    f.setPointSize(f.pointSize() + 2);
+    label1->setFont(f);
+    label1->setAlignment(Qt::AlignCenter);
+    box->addWidget(label1);
+    body = new QWidget(form);
+    box->addWidget(body, 1);
+    return box;
+}
+
 FormBuilder::FormBuilder(QWidget* c, const DataContext& context) : container(c), ctx(context) {
     grid = qobject_cast<QGridLayout*>(c->layout());
     if (!grid) grid = new QGridLayout(c);

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QGridLayout>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QString>
 #include <map>
 #include <vector>
@@ -10,6 +12,10 @@
 #include "ui/bound_widgets.h"
 
 namespace tb::ui {
+
+// The frame every form class shares: a bold, centred title label `Label1` over the body the
+// form fills. Returns the layout so the caller can add what goes below the body.
+QVBoxLayout* titledBody(QWidget* form, QLabel*& label1, QWidget*& body);
 
 struct FieldRow {
     QString label{};

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "data/paths.h"
+#include "ui/form_builder.h"
 #include "ui/bound_widgets.h"
 #include "ui/flform.h"
 #include "ui/keys.h"
@@ -44,17 +45,7 @@ report::OutputHost& outputHost() {
 
 RptForm::RptForm(const DataContext& c, QWidget* parent) : QDialog(parent), ctx(c) {
     installKeyHook();
-    auto* box = new QVBoxLayout(this);
-    Label1 = new QLabel(this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    QFont f = Label1->font();
-    f.setBold(true);
-    f.setPointSize(f.pointSize() + 2);
-    Label1->setFont(f);
-    Label1->setAlignment(Qt::AlignCenter);
-    box->addWidget(Label1);
-    body = new QWidget(this);
-    box->addWidget(body, 1);
+    titledBody(this, Label1, body);
 }
 
 RptForm::~RptForm() {
