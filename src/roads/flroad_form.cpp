@@ -56,46 +56,11 @@ ui::MemoBox* memo(QWidget* parent, const ui::DataContext& ctx, const QString& so
 
 }  // namespace
 
-FlRoad::FlRoad(const ui::DataContext& ctx, QWidget* parent)
-    : FlFrame({QStringLiteral("Road Section"), QStringLiteral("History"), QStringLiteral("GPS")},
-              ctx, parent) {
-    setObjectName(QStringLiteral("flroad"));
-    setWindowTitle(QStringLiteral("Road Master File"));
-    Label1->setText(QStringLiteral("Road Master File"));
-    tables = {
-        {QStringLiteral("rdmast"), QStringLiteral("rdmast.dbf")},
-        {QStringLiteral("rdhist"), QStringLiteral("rdhist.dbf"), QStringLiteral("recnum")},
-        {QStringLiteral("gpsdeflt"), QStringLiteral("gpsdeflt.dbf"), {}, data::Buffering::None}};
-    buildSectionPage();
-    buildHistoryPage();
-    buildGpsPage();
-    wireButtons();
-    popup1 = &poproad();  // F6 is not handled
-    guard = ui::PopupGuard::F5;
-    textBoxCheck = true;
-    positioncursor = [this] { positionCursor(); };
-    browseScreen = [this] { brsroad(*this); };
-    // The button set taking the focus selects the section's table again.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (!now || !txtbtns1->isAncestorOf(now) || !context().session) return;
-        if (data::Cursor* c = context().session->find("rdmast")) {
-            context().session->select("rdmast");
-            headrec = c->recno();
-        }
-    });
-}
-
-void FlRoad::buildSectionPage() {
-    // Two columns of fields side by side.
-    auto* columns = new QHBoxLayout(page(0));
-    QWidget* halves[2] = {new QWidget(page(0)), new QWidget(page(0))};
-    for (QWidget* h : halves) columns->addWidget(h, 1, Qt::AlignTop);
-    ui::FormBuilder left(halves[0], context());
-    ui::FormBuilder right(halves[1], context());
+std::vector<ui::FieldRow> roadSectionRows() {
     const QString twp = QStringLiteral("Press F10 or RIGHT MOUSE CLICK for Popup of Townships");
     const QString snow =
         QStringLiteral("Press F10 or RIGHT MOUSE CLICK for Popup of Existing Snow Routes");
-    const std::vector<ui::FieldRow> rows = {
+    return {
         text("Route:", "route", 7, kSelect, "routes"),
         text("Road Name:", "roadname", 32, kSelect, "road names"),
         number("Length:", "length", "9,999,999.99"),
@@ -132,6 +97,45 @@ void FlRoad::buildSectionPage() {
         text("Snow Route:", "snroute", 7, snow, "snow routes"),
         shown("", "recnum"),
     };
+}
+
+FlRoad::FlRoad(const ui::DataContext& ctx, QWidget* parent)
+    : FlFrame({QStringLiteral("Road Section"), QStringLiteral("History"), QStringLiteral("GPS")},
+              ctx, parent) {
+    setObjectName(QStringLiteral("flroad"));
+    setWindowTitle(QStringLiteral("Road Master File"));
+    Label1->setText(QStringLiteral("Road Master File"));
+    tables = {
+        {QStringLiteral("rdmast"), QStringLiteral("rdmast.dbf")},
+        {QStringLiteral("rdhist"), QStringLiteral("rdhist.dbf"), QStringLiteral("recnum")},
+        {QStringLiteral("gpsdeflt"), QStringLiteral("gpsdeflt.dbf"), {}, data::Buffering::None}};
+    buildSectionPage();
+    buildHistoryPage();
+    buildGpsPage();
+    wireButtons();
+    popup1 = &poproad();  // F6 is not handled
+    guard = ui::PopupGuard::F5;
+    textBoxCheck = true;
+    positioncursor = [this] { positionCursor(); };
+    browseScreen = [this] { brsroad(*this); };
+    // The button set taking the focus selects the section's table again.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (!now || !txtbtns1->isAncestorOf(now) || !context().session) return;
+        if (data::Cursor* c = context().session->find("rdmast")) {
+            context().session->select("rdmast");
+            headrec = c->recno();
+        }
+    });
+}
+
+void FlRoad::buildSectionPage() {
+    // Two columns of fields side by side.
+    auto* columns = new QHBoxLayout(page(0));
+    QWidget* halves[2] = {new QWidget(page(0)), new QWidget(page(0))};
+    for (QWidget* h : halves) columns->addWidget(h, 1, Qt::AlignTop);
+    ui::FormBuilder left(halves[0], context());
+    ui::FormBuilder right(halves[1], context());
+    const std::vector<ui::FieldRow> rows = roadSectionRows();
     const size_t half = rows.size() / 2;
     for (size_t i = 0; i < rows.size(); ++i)
         boxes[0][rows[i].source] = (i < half ? left : right).add(rows[i]);

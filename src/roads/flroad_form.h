@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "ui/flform.h"
+#include "ui/form_builder.h"
 
 class QPushButton;
 
@@ -15,6 +17,9 @@ class TextBox;
 }  // namespace tb::ui
 
 namespace tb::roads {
+
+// The fields of the road form's "Road Section" page, shared with the quick edit.
+std::vector<ui::FieldRow> roadSectionRows();
 
 class Roaddet;
 
