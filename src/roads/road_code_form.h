@@ -25,7 +25,7 @@ const RoadCodeSpec& rdtypeSpec();
 class RoadCodeForm : public ui::FlForm {
     Q_OBJECT
   public:
-    explicit RoadCodeForm(const RoadCodeSpec& spec,
+    explicit RoadCodeForm(const RoadCodeSpec& def,
                           const ui::DataContext& ctx = ui::programContext(),
                           QWidget* parent = nullptr);
     ui::TextBox* code;

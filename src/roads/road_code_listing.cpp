@@ -24,21 +24,21 @@ const RoadListingSpec& seltypeSpec() {
 
 RoadCodeListing::RoadCodeListing(const RoadListingSpec& s, const ui::DataContext& ctx,
                                  QWidget* parent)
-    : ui::RptForm(ui::DataContext{&session, ctx.vars, ctx.paths}, parent), spec(s) {
-    setObjectName(spec.formName);
-    setWindowTitle(spec.caption);
-    Label1->setText(spec.caption);
-    out.ReportFileName = ui::fromQ(spec.layout);
-    addReportButtons(spec.formName, true);
+    : ui::RptForm(ui::DataContext{&session, ctx.vars, ctx.paths}, parent), def(s) {
+    setObjectName(def.formName);
+    setWindowTitle(def.caption);
+    Label1->setText(def.caption);
+    out.ReportFileName = ui::fromQ(def.layout);
+    addReportButtons(def.formName, true);
     cmdoptsClick = [this] { dispatch(); };
     // No selection fields and no pop-up keys.
     popup1 = popup2 = popup11 = nullptr;
     try {
         std::filesystem::path file = ctx.paths
-                                         ? ctx.paths->tablePath(ui::fromQ(spec.table) + ".dbf")
-                                         : std::filesystem::path(ui::fromQ(spec.table) + ".dbf");
-        data::Cursor& c = session.open(ui::fromQ(spec.table), file);
-        c.setOrder(ui::fromQ(spec.tag));
+                                         ? ctx.paths->tablePath(ui::fromQ(def.table) + ".dbf")
+                                         : std::filesystem::path(ui::fromQ(def.table) + ".dbf");
+        data::Cursor& c = session.open(ui::fromQ(def.table), file);
+        c.setOrder(ui::fromQ(def.tag));
         c.goTop();
         opened = true;
     } catch (const std::exception& e) {
@@ -50,11 +50,11 @@ RoadCodeListing::~RoadCodeListing() { session.closeAll(); }
 
 void RoadCodeListing::dispatch() {
     if (!opened || out.prtwhere == "Exit") return;
-    data::Cursor& c = session.cursor(ui::fromQ(spec.table));
+    data::Cursor& c = session.cursor(ui::fromQ(def.table));
     session.select(c.alias());
     c.goTop();
     report::CursorSource source(c);
-    output(spec.layout, source, layoutFolder);
+    output(def.layout, source, layoutFolder);
 }
 
 namespace {

@@ -26,7 +26,7 @@ const RoadListingSpec& seltypeSpec();
 class RoadCodeListing : public ui::RptForm {
     Q_OBJECT
   public:
-    explicit RoadCodeListing(const RoadListingSpec& spec,
+    explicit RoadCodeListing(const RoadListingSpec& def,
                              const ui::DataContext& ctx = ui::programContext(),
                              QWidget* parent = nullptr);
     ~RoadCodeListing() override;
@@ -35,7 +35,7 @@ class RoadCodeListing : public ui::RptForm {
     void dispatch();
 
   private:
-    const RoadListingSpec& spec;
+    const RoadListingSpec& def;
     data::Session session{"roadlisting"};
     bool opened = false;
 };

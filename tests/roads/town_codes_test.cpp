@@ -119,18 +119,18 @@ class CodeForms : public tbtest::RoadsTest {
 
 TEST_F(CodeForms, OrderAddEditDeleteAndNoPopup) {
     struct Case {
-        const roads::RoadCodeSpec& spec;
+        const roads::RoadCodeSpec& def;
         const char* firstShown;  // rows stored B, A, C
     } cases[] = {{roads::rdclassSpec(), "A"}, {roads::rdtypeSpec(), "B"}};
     for (const Case& c : cases) {
-        const std::string table = ui::fromQ(c.spec.table);
-        const char* code = c.spec.field == "class" ? "class" : "type";
+        const std::string table = ui::fromQ(c.def.table);
+        const char* code = c.def.field == "class" ? "class" : "type";
         prompter.clear();
         addRows(table.c_str(), {{{code, txt("B")}}, {{code, txt("A")}}, {{code, txt("C")}}});
-        form = std::make_unique<roads::RoadCodeForm>(c.spec, ctx);
+        form = std::make_unique<roads::RoadCodeForm>(c.def, ctx);
         ASSERT_TRUE(form->openTables());
         ASSERT_TRUE(tbtest::activate(form.get()));
-        EXPECT_EQ(form->windowTitle(), c.spec.caption);
+        EXPECT_EQ(form->windowTitle(), c.def.caption);
         EXPECT_EQ(form->code->text().trimmed(), c.firstShown) << table;
 
         ui::TxtBtns& b = *form->txtbtns1;
