@@ -126,10 +126,11 @@ void Cursor::goEof() {
     settle();
 }
 
-bool Cursor::goTop() {
+// Stands on the first visible record walking from one end; past the end when there is none.
+bool Cursor::goEnd(bool top) {
     leaveRow();
     bof_ = false;
-    for (RecNo r = firstRaw(); r != 0; r = nextRaw(r))
+    for (RecNo r = top ? firstRaw() : lastRaw(); r != 0; r = top ? nextRaw(r) : prevRaw(r))
         if (visible(r)) {
             eof_ = false;
             settle();
@@ -140,19 +141,9 @@ bool Cursor::goTop() {
     return false;
 }
 
-bool Cursor::goBottom() {
-    leaveRow();
-    bof_ = false;
-    for (RecNo r = lastRaw(); r != 0; r = prevRaw(r))
-        if (visible(r)) {
-            eof_ = false;
-            settle();
-            return true;
-        }
-    bof_ = true;
-    goEof();
-    return false;
-}
+bool Cursor::goTop() { return goEnd(true); }
+
+bool Cursor::goBottom() { return goEnd(false); }
 
 bool Cursor::skip(int n) {
     leaveRow();

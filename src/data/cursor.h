@@ -150,6 +150,7 @@ class Cursor {
 
   private:
     bool visible(RecNo r);  // loads r and tests deleted and filter
+    bool goEnd(bool top);
     RecNo firstRaw();
     RecNo lastRaw();
     RecNo nextRaw(RecNo r);

@@ -21,36 +21,17 @@
 #include "ui/grid.h"
 #include "ui/keys.h"
 #include "ui/picker.h"
+#include "program_fixture.h"
 #include "ui/scripted_prompter.h"
 
 namespace tbtest {
 
 namespace fs = std::filesystem;
 
-class CodesTest : public ::testing::Test {
+class CodesTest : public ProgramFixture {
   protected:
-    void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("tb_codes_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-                std::to_string(QCoreApplication::applicationPid()));
-        fs::remove_all(root);
-        fs::create_directories(root / "data");
-        vars.setText("cfsysdrv", root.string() + "/");
-        for (const char* v : {"cfi", "cfv", "cfs"}) vars.setText(v, "data/");
-        paths = std::make_unique<tb::data::Paths>(vars, root);
-        ctx = {&session, &vars, paths.get()};
-        previous = tb::ui::programContext();
-        tb::ui::setProgramContext(ctx);
-        tb::ui::resetKeyBindings();
-    }
-    void TearDown() override {
-        session.closeAll();
-        tb::ui::setProgramContext(previous);
-        tb::ui::resetKeyBindings();
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
+    CodesTest() : ProgramFixture("tb_codes_", {"cfi", "cfv", "cfs"}) {}
+
     fs::path dataFile(const std::string& n) const { return root / "data" / n; }
     tb::frame::ReindexEnv env() const { return {vars, *paths}; }
 
@@ -78,14 +59,6 @@ class CodesTest : public ::testing::Test {
         c.setBuffering(tb::data::Buffering::Table);
         return c;
     }
-
-    fs::path root;
-    tb::data::Variables vars;
-    std::unique_ptr<tb::data::Paths> paths;
-    tb::data::Session session{"test"};
-    tb::ui::DataContext ctx;
-    tb::ui::DataContext previous;
-    tb::ui::ScriptedPrompter prompter;
 };
 
 // Runs fn on the picker once it is showing.

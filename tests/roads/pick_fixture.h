@@ -23,6 +23,7 @@
 #include "ui/data_context.h"
 #include "ui/keys.h"
 #include "ui/picker.h"
+#include "program_fixture.h"
 #include "ui/scripted_prompter.h"
 #include "xbase/table.h"
 
@@ -95,23 +96,13 @@ inline void whenPicker(std::function<void(tb::ui::Picker&)> fn) {
     });
 }
 
-class RoadTest : public ::testing::Test {
+class RoadTest : public tbtest::ProgramFixture {
   protected:
+    RoadTest() : tbtest::ProgramFixture("tb_roads_") {}
+
     void SetUp() override {
         ensureApp();
-        root = fs::temp_directory_path() /
-               ("tb_roads_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-                std::to_string(QCoreApplication::applicationPid()));
-        fs::remove_all(root);
-        fs::create_directories(root / "data");
-        vars.setText("cfsysdrv", root.string() + "/");
-        vars.setText("cfi", "data/");
-        paths = std::make_unique<tb::data::Paths>(vars, root);
-        ctx = {&session, &vars, paths.get()};
-        previous = tb::ui::programContext();
-        tb::ui::setProgramContext(ctx);
-        tb::ui::resetKeyBindings();
+        tbtest::ProgramFixture::SetUp();
         for (const auto& def :
              {tb::roads::rdmastTable(), tb::roads::rdhistTable(), tb::roads::townTable()})
             tb::frame::createShippedTable(def, root / "data");
@@ -155,22 +146,7 @@ class RoadTest : public ::testing::Test {
                                     {"state", "MI"},
                                     {"zip", "49002"}}});
     }
-    void TearDown() override {
-        session.closeAll();
-        tb::ui::setProgramContext(previous);
-        tb::ui::resetKeyBindings();
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
     fs::path data(const std::string& name) const { return root / "data" / name; }
-
-    fs::path root;
-    tb::data::Variables vars;
-    std::unique_ptr<tb::data::Paths> paths;
-    tb::data::Session session{"test"};
-    tb::ui::DataContext ctx;
-    tb::ui::DataContext previous;
-    tb::ui::ScriptedPrompter prompter;
 };
 
 }  // namespace roadtest

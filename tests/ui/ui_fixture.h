@@ -16,19 +16,12 @@
 #include "ui/data_context.h"
 #include "ui/keys.h"
 #include "ui/scripted_prompter.h"
+#include "program_fixture.h"
 #include "xbase/table.h"
 
 namespace tbtest {
 
 namespace fs = std::filesystem;
-
-inline fs::path freshFolder(const std::string& name) {
-    fs::path p = fs::temp_directory_path() /
-                 ("tb_ui_" + name + "_" + std::to_string(QCoreApplication::applicationPid()));
-    fs::remove_all(p);
-    fs::create_directories(p / "data");
-    return p;
-}
 
 // rows: values of the text fields in order.
 inline void makeTable(const fs::path& file, const std::vector<tb::xbase::FieldDef>& fields,
@@ -41,34 +34,11 @@ inline void makeTable(const fs::path& file, const std::vector<tb::xbase::FieldDe
     }
 }
 
-class UiTest : public ::testing::Test {
+class UiTest : public ProgramFixture {
   protected:
-    void SetUp() override {
-        root = freshFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        vars.setText("cfsysdrv", root.string() + "/");
-        vars.setText("cfi", "data/");
-        paths = std::make_unique<tb::data::Paths>(vars, root);
-        ctx = {&session, &vars, paths.get()};
-        previous = tb::ui::programContext();
-        tb::ui::setProgramContext(ctx);
-        tb::ui::resetKeyBindings();
-    }
-    void TearDown() override {
-        session.closeAll();
-        tb::ui::setProgramContext(previous);
-        tb::ui::resetKeyBindings();
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-    fs::path dataFile(const std::string& name) const { return root / "data" / name; }
+    UiTest() : ProgramFixture("tb_ui_") {}
 
-    fs::path root;
-    tb::data::Variables vars;
-    std::unique_ptr<tb::data::Paths> paths;
-    tb::data::Session session{"test"};
-    tb::ui::DataContext ctx;
-    tb::ui::DataContext previous;
-    tb::ui::ScriptedPrompter prompter;
+    fs::path dataFile(const std::string& name) const { return root / "data" / name; }
 };
 
 // Shows w, makes it the active window and waits until it is.

@@ -1,0 +1,64 @@
+// A throw-away installation for widget tests: a data folder, the folder variables, a session,
+// the program context pointing at them and the scripted prompter. Fixtures derive from it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/paths.h"
+#include "data/session.h"
+#include "data/variables.h"
+#include "ui/data_context.h"
+#include "ui/keys.h"
+#include "ui/scripted_prompter.h"
+
+namespace tbtest {
+
+class ProgramFixture : public ::testing::Test {
+  protected:
+    // prefix names the temporary folder; folderVars are set to the data folder.
+    explicit ProgramFixture(std::string prefix,
+                            std::vector<std::string> folderVars = {"cfi"})
+        : prefix_(std::move(prefix)), folderVars_(std::move(folderVars)) {}
+
+    void SetUp() override {
+        root = std::filesystem::temp_directory_path() /
+               (prefix_ + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                std::to_string(QCoreApplication::applicationPid()));
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root / "data");
+        vars.setText("cfsysdrv", root.string() + "/");
+        for (const std::string& v : folderVars_) vars.setText(v, "data/");
+        paths = std::make_unique<tb::data::Paths>(vars, root);
+        ctx = {&session, &vars, paths.get()};
+        previous = tb::ui::programContext();
+        tb::ui::setProgramContext(ctx);
+        tb::ui::resetKeyBindings();
+    }
+    void TearDown() override {
+        session.closeAll();
+        tb::ui::setProgramContext(previous);
+        tb::ui::resetKeyBindings();
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+
+    std::filesystem::path root;
+    tb::data::Variables vars;
+    std::unique_ptr<tb::data::Paths> paths;
+    tb::data::Session session{"test"};
+    tb::ui::DataContext ctx;
+    tb::ui::DataContext previous;
+    tb::ui::ScriptedPrompter prompter;
+
+  private:
+    std::string prefix_;
+    std::vector<std::string> folderVars_;
+};
+
+}  // namespace tbtest
