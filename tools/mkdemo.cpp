@@ -15,6 +15,7 @@
 #include "frame/startup.h"
 #include "frame/table_registry.h"
 #include "ui/scripted_prompter.h"
+#include "wiring/wiring.h"
 
 namespace {
 
@@ -127,6 +128,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: mkdemo <folder>\n");
         return 2;
     }
+    tb::wiring::registerAll();
     try {
         const fs::path folder = fs::absolute(argv[1]);
         if (fs::exists(folder / tb::frame::kControlFile)) {

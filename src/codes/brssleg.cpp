@@ -41,11 +41,9 @@ std::string delimited(const std::string& v) {
 
 const ui::Dispatcher& brsPopup() {
     // The code ranges reach the code-order MUTCD picker; the descriptions reach nothing.
-    static const ui::Dispatcher d({
-        ui::PopupCase::name(QStringLiteral("legendb4"),
-                            [](const QString& p) { getsleg(p, ui::programContext()); }),
-        ui::PopupCase::name(QStringLiteral("legende4"),
-                            [](const QString& p) { getsleg(p, ui::programContext()); }),
+    static const ui::Dispatcher d = ui::Dispatcher::rows({
+        {ui::PopupCase::Match::Name, 1, "legendb4", "getsleg"},
+        {ui::PopupCase::Match::Name, 1, "legende4", "getsleg"},
     });
     return d;
 }

@@ -57,11 +57,9 @@ std::optional<fs::path> dataTable(const data::Paths& paths, const char* name) {
 }
 
 const ui::Dispatcher& chgPopup() {
-    static const ui::Dispatcher d({
-        ui::PopupCase::name(QStringLiteral("bmutcd"),
-                            [](const QString& p) { getsleg(p, ui::programContext()); }),
-        ui::PopupCase::name(QStringLiteral("emutcd"),
-                            [](const QString& p) { getsleg(p, ui::programContext()); }),
+    static const ui::Dispatcher d = ui::Dispatcher::rows({
+        {ui::PopupCase::Match::Name, 1, "bmutcd", "getsleg"},
+        {ui::PopupCase::Match::Name, 1, "emutcd", "getsleg"},
     });
     return d;
 }

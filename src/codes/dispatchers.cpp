@@ -1,25 +1,19 @@
 #include "codes/dispatchers.h"
 
-#include "codes/pickers.h"
-
 namespace tb::codes {
 
-std::vector<ui::PopupCase> slegPopupCases() {
-    using ui::PopupCase;
-    auto pick = [](bool (*picker)(const QString&, const ui::DataContext&)) {
-        return [picker](const QString& popfield) { picker(popfield, ui::programContext()); };
-    };
-    return {
-        PopupCase::name(QStringLiteral("sleg.size"), pick(&getsize)),
-        PopupCase::name(QStringLiteral("sleg.type"), pick(&getstype)),
-        PopupCase::name(QStringLiteral("sleg.mattype"), pick(&getsmatt)),
-        PopupCase::name(QStringLiteral("sleg.back_color"), pick(&getcolor)),
-        PopupCase::name(QStringLiteral("sleg.leg_color"), pick(&getcolor)),
-    };
-}
+namespace {
+constexpr auto Name = ui::PopupCase::Match::Name;
+}  // namespace
 
 const ui::Dispatcher& slegPopup() {
-    static const ui::Dispatcher d(slegPopupCases());
+    static const ui::Dispatcher d = ui::Dispatcher::rows({
+        {Name, 1, "sleg.size", "getsize"},
+        {Name, 1, "sleg.type", "getstype"},
+        {Name, 1, "sleg.mattype", "getsmatt"},
+        {Name, 1, "sleg.back_color", "getcolor"},
+        {Name, 1, "sleg.leg_color", "getcolor"},
+    });
     return d;
 }
 

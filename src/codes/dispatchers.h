@@ -2,14 +2,9 @@
 // pickers; the code-table forms' fields reach none.
 #pragma once
 
-#include <vector>
-
 #include "ui/dispatcher.h"
 
 namespace tb::codes {
-
-// The cases for the fields of `sleg` ("sleg.size" ...), for any dispatcher that serves it.
-std::vector<ui::PopupCase> slegPopupCases();
 
 // F5 of the MUTCD code form.
 const ui::Dispatcher& slegPopup();

@@ -5,9 +5,8 @@
 
 #include "codes/tables.h"
 #include "data/paths.h"
-#include "frame/app_context.h"
+#include "frame/menu_targets.h"
 #include "report/cursor_source.h"
-#include "ui/main_window.h"
 #include "ui/prompter.h"
 
 namespace tb::codes {
@@ -105,25 +104,7 @@ void CodeListing::dispatch() {
 }
 
 void runListing(const ListingDef& def, frame::AppContext& app) {
-    CodeListing form(def, ui::programContext(), &app.window);
-    if (!form.ok()) return;
-    form.exec();
+    frame::runModal<CodeListing>(app, def);
 }
-
-namespace {
-void run(const char* launcher, frame::AppContext& app) { runListing(*findListing(launcher), app); }
-}  // namespace
-
-void seltabrc(frame::AppContext& app) { run("seltabrc", app); }
-void seltabpw(frame::AppContext& app) { run("seltabpw", app); }
-void seltabsw(frame::AppContext& app) { run("seltabsw", app); }
-void selstype(frame::AppContext& app) { run("selstype", app); }
-void selmattp(frame::AppContext& app) { run("selmattp", app); }
-void selcolor(frame::AppContext& app) { run("selcolor", app); }
-void selsuptp(frame::AppContext& app) { run("selsuptp", app); }
-void selmanuf(frame::AppContext& app) { run("selmanuf", app); }
-void selmntre(frame::AppContext& app) { run("selmntre", app); }
-void selsclas(frame::AppContext& app) { run("selsclas", app); }
-void selsize(frame::AppContext& app) { run("selsize", app); }
 
 }  // namespace tb::codes

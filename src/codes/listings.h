@@ -1,6 +1,6 @@
 // The listings of the code tables and of the MUTCD code file: report-selection forms that
 // print the whole table through the layout named like it, to the printer, the screen or a
-// PDF file. One definition row per listing drives its form and launcher.
+// PDF file. One definition row per listing drives its form and its bar.
 #pragma once
 
 #include <QString>
@@ -58,18 +58,5 @@ class CodeListing : public ui::RptForm {
 
 // Opens the listing modally over the main window.
 void runListing(const ListingDef& def, frame::AppContext& app);
-
-// Launchers of the Reports menu.
-void seltabrc(frame::AppContext& app);
-void seltabpw(frame::AppContext& app);
-void seltabsw(frame::AppContext& app);
-void selstype(frame::AppContext& app);
-void selmattp(frame::AppContext& app);
-void selcolor(frame::AppContext& app);
-void selsuptp(frame::AppContext& app);
-void selmanuf(frame::AppContext& app);
-void selmntre(frame::AppContext& app);
-void selsclas(frame::AppContext& app);
-void selsize(frame::AppContext& app);
 
 }  // namespace tb::codes

@@ -1,31 +1,35 @@
 #include "codes/menu.h"
 
-#include <utility>
-
+#include "codes/chgmutcd.h"
 #include "codes/code_form.h"
+#include "codes/fixsleg.h"
+#include "codes/listings.h"
+#include "codes/selsleg.h"
 #include "codes/sleg_form.h"
 
 namespace tb::codes {
 
 namespace {
 
-template <size_t I>
-void openCode(frame::AppContext&) {
-    openCodeForm(codeTables()[I]);
-}
+void openCode(const CodeTable& c, frame::AppContext&) { openCodeForm(c); }
 
-void openSleg(frame::AppContext&) { openSlegForm(); }
-
-template <size_t... I>
-std::vector<frame::MenuTarget> codeRows(std::index_sequence<I...>) {
-    return {frame::MenuTarget{codeTables()[I].table, &openCode<I>}...};
+void append(std::vector<frame::MenuTarget>& to, std::vector<frame::MenuTarget> rows) {
+    for (frame::MenuTarget& r : rows) to.push_back(std::move(r));
 }
 
 }  // namespace
 
 std::vector<frame::MenuTarget> codeMenuTargets() {
-    std::vector<frame::MenuTarget> v = codeRows(std::make_index_sequence<11>());
-    v.insert(v.begin(), frame::MenuTarget{"sleg", &openSleg});
+    std::vector<frame::MenuTarget> v = {
+        {"sleg", [](frame::AppContext&) { openSlegForm(); }},
+        {"chgmutcd", &chgmutcd},
+        {"fixsleg", &fixsleg},
+    };
+    // The entry forms by table name, the listings by launcher name.
+    append(v, frame::menuRows(codeTables(), &CodeTable::table, &openCode));
+    std::vector<ListingDef> listings = codeListings();
+    listings.push_back(selslegDef());
+    append(v, frame::menuRows(listings, &ListingDef::launcher, &runListing));
     return v;
 }
 

@@ -1,4 +1,5 @@
-// The bars of the code tables and the MUTCD code file: their form names and openers.
+// The bars of the code tables and the MUTCD code file: their form and program names and
+// openers.
 #pragma once
 
 #include <vector>

@@ -15,10 +15,6 @@ QString trimRight(QString s) {
     return s;
 }
 
-bool run(std::string_view picker, const QString& popfield, const ui::DataContext& ctx) {
-    return runCodePicker(*findCodePicker(picker), popfield, ctx);
-}
-
 }  // namespace
 
 TargetKind codeTargetKind(const CodeTable& c, const QString& popfield) {
@@ -75,16 +71,11 @@ bool runCodePicker(const CodeTable& c, const QString& popfield, const ui::DataCo
     return ui::runPicker(codePickerDescriptor(c, ctx), popfield, ctx);
 }
 
-bool getcause(const QString& p, const ui::DataContext& ctx) { return run("getcause", p, ctx); }
-bool getpwork(const QString& p, const ui::DataContext& ctx) { return run("getpwork", p, ctx); }
-bool getswork(const QString& p, const ui::DataContext& ctx) { return run("getswork", p, ctx); }
-bool getstype(const QString& p, const ui::DataContext& ctx) { return run("getstype", p, ctx); }
-bool getsmatt(const QString& p, const ui::DataContext& ctx) { return run("getsmatt", p, ctx); }
-bool getcolor(const QString& p, const ui::DataContext& ctx) { return run("getcolor", p, ctx); }
-bool getsuptp(const QString& p, const ui::DataContext& ctx) { return run("getsuptp", p, ctx); }
-bool getmanuf(const QString& p, const ui::DataContext& ctx) { return run("getmanuf", p, ctx); }
-bool getmntre(const QString& p, const ui::DataContext& ctx) { return run("getmntre", p, ctx); }
-bool getsclas(const QString& p, const ui::DataContext& ctx) { return run("getsclas", p, ctx); }
-bool getsize(const QString& p, const ui::DataContext& ctx) { return run("getsize", p, ctx); }
+void addCodePickers(ui::PickerRegistry& registry) {
+    for (const CodeTable& c : codeTables()) {
+        registry.add(ui::toQ(c.picker),
+                     [&c](const ui::DataContext& ctx) { return codePickerDescriptor(c, ctx); });
+    }
+}
 
 }  // namespace tb::codes

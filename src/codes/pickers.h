@@ -26,16 +26,7 @@ ui::PickerDescriptor codePickerDescriptor(const CodeTable& c, const ui::DataCont
 bool runCodePicker(const CodeTable& c, const QString& popfield,
                    const ui::DataContext& ctx = ui::programContext());
 
-bool getcause(const QString& popfield, const ui::DataContext& ctx = ui::programContext());
-bool getpwork(const QString& popfield, const ui::DataContext& ctx = ui::programContext());
-bool getswork(const QString& popfield, const ui::DataContext& ctx = ui::programContext());
-bool getstype(const QString& popfield, const ui::DataContext& ctx = ui::programContext());
-bool getsmatt(const QString& popfield, const ui::DataContext& ctx = ui::programContext());
-bool getcolor(const QString& popfield, const ui::DataContext& ctx = ui::programContext());
-bool getsuptp(const QString& popfield, const ui::DataContext& ctx = ui::programContext());
-bool getmanuf(const QString& popfield, const ui::DataContext& ctx = ui::programContext());
-bool getmntre(const QString& popfield, const ui::DataContext& ctx = ui::programContext());
-bool getsclas(const QString& popfield, const ui::DataContext& ctx = ui::programContext());
-bool getsize(const QString& popfield, const ui::DataContext& ctx = ui::programContext());
+// Registers the eleven pickers by their names (`getcause` ... `getsize`).
+void addCodePickers(ui::PickerRegistry& registry);
 
 }  // namespace tb::codes

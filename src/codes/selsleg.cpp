@@ -8,6 +8,4 @@ const ListingDef& selslegDef() {
     return d;
 }
 
-void selsleg(frame::AppContext& app) { runListing(selslegDef(), app); }
-
 }  // namespace tb::codes

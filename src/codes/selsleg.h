@@ -7,6 +7,5 @@
 namespace tb::codes {
 
 const ListingDef& selslegDef();
-void selsleg(frame::AppContext& app);
 
 }  // namespace tb::codes

@@ -1,15 +1,5 @@
 #include "frame/menu_targets.h"
 
-#include "codes/chgmutcd.h"
-#include "codes/fixsleg.h"
-#include "codes/listings.h"
-#include "codes/menu.h"
-#include "codes/selsleg.h"
-#include "roads/addroute.h"
-#include "roads/menu.h"
-#include "roads/selrdmast.h"
-#include "roads/seltown.h"
-
 #include "frame/nqxbidx.h"
 #include "frame/selfiles.h"
 #include "frame/sysvarb_form.h"
@@ -19,47 +9,43 @@
 
 namespace tb::frame {
 
-const std::vector<MenuTarget>& menuTargets() {
-    // One row per wired bar: {"sign", &signs::openSignForm}.
-    static const std::vector<MenuTarget> rows = {
-        {"tabexcel", &openTabexcel},
-        {"tabtext", &openTabtext},
-        {"selfiles", &selfiles},
-        {"sysvarb", &sysvarb},
-        {"nqxbidx", &nqxbidx},
-        {"updnqxb", &updnqxb},
-        {"selrdmast", &roads::selrdmast},
-        {"seltown", &roads::seltown},
-        {"seltabrc", &codes::seltabrc},
-        {"seltabpw", &codes::seltabpw},
-        {"seltabsw", &codes::seltabsw},
-        {"selstype", &codes::selstype},
-        {"selmattp", &codes::selmattp},
-        {"selcolor", &codes::selcolor},
-        {"selsuptp", &codes::selsuptp},
-        {"selmanuf", &codes::selmanuf},
-        {"selmntre", &codes::selmntre},
-        {"selsclas", &codes::selsclas},
-        {"selsize", &codes::selsize},
-        {"selsleg", &codes::selsleg},
-        {"chgmutcd", &codes::chgmutcd},
-        {"fixsleg", &codes::fixsleg},
-        {"addroute", &roads::addroute},
-    };
-    // Subsystems hand in their rows as tables of their own.
-    static const std::vector<MenuTarget> all = [] {
-        std::vector<MenuTarget> v = rows;
-        for (auto* part : {&codes::codeMenuTargets, &roads::roadMenuTargets})
-            for (const MenuTarget& t : part()) v.push_back(t);
-        return v;
-    }();
-    return all;
+namespace {
+std::vector<MenuTarget>& wired() {
+    static std::vector<MenuTarget> rows;
+    return rows;
 }
+}  // namespace
+
+void addMenuTargets(std::vector<MenuTarget> rows) {
+    std::vector<MenuTarget>& all = wired();
+    for (MenuTarget& r : rows) {
+        bool replaced = false;
+        for (MenuTarget& t : all) {
+            if (t.name != r.name) continue;
+            t.run = r.run;
+            replaced = true;
+        }
+        if (!replaced) all.push_back(std::move(r));
+    }
+}
+
+const std::vector<MenuTarget>& menuTargets() { return wired(); }
 
 TargetFn findMenuTarget(std::string_view name) {
     for (const MenuTarget& t : menuTargets())
         if (t.name == name) return t.run;
     return nullptr;
+}
+
+std::vector<MenuTarget> frameMenuTargets() {
+    return {
+        {"tabexcel", &modal<TabExcelForm>},
+        {"tabtext", &modal<TabTextForm>},
+        {"selfiles", &modal<SelFiles>},
+        {"sysvarb", &sysvarb},
+        {"nqxbidx", [](AppContext& app) { nqxbidx(app); }},
+        {"updnqxb", [](AppContext& app) { updnqxb(app); }},
+    };
 }
 
 }  // namespace tb::frame

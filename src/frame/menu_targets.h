@@ -1,23 +1,59 @@
 // The forms and programs the application's bars run, by the name the menu gives them.
-// Each subsystem wires its own bars by adding rows to the table in menu_targets.cpp.
+// Each subsystem adds its rows from its register function at start-up; a row can carry
+// data, so one function serves every row of a definition table.
 #pragma once
 
+#include <functional>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "frame/app_context.h"
+#include "ui/data_context.h"
+#include "ui/main_window.h"
 
 namespace tb::frame {
 
-using TargetFn = void (*)(AppContext&);
+using TargetFn = std::function<void(AppContext&)>;
 
 struct MenuTarget {
-    std::string_view name;  // the form or program name of the bar
+    std::string name;  // the form or program name of the bar
     TargetFn run;
 };
 
+// Wires the bars of rows; a name already wired is wired anew.
+void addMenuTargets(std::vector<MenuTarget> rows);
 const std::vector<MenuTarget>& menuTargets();
-// nullptr when no subsystem has wired the name yet.
+// Empty when no subsystem has wired the name yet.
 TargetFn findMenuTarget(std::string_view name);
+
+// One bar per row of a definition table, named by the row's field name; every bar runs
+// run with its own copy of the row.
+template <class Row, class Run>
+std::vector<MenuTarget> menuRows(const std::vector<Row>& rows, std::string Row::*name, Run run) {
+    std::vector<MenuTarget> out;
+    for (const Row& r : rows)
+        out.push_back({r.*name, [row = r, run](AppContext& app) { run(row, app); }});
+    return out;
+}
+
+// The launcher of a modal form over the main window: Form(args..., context, window), run
+// when it could open what it needs (ok()).
+template <class Form, class... Args>
+void runModal(AppContext& app, const Args&... args) {
+    Form form(args..., ui::programContext(), &app.window);
+    if (!form.ok()) return;
+    form.exec();
+}
+
+// runModal as a bar's target.
+template <class Form>
+void modal(AppContext& app) {
+    runModal<Form>(app);
+}
+
+// The application frame's own bars (export, files, settings, reindex, update).
+std::vector<MenuTarget> frameMenuTargets();
 
 }  // namespace tb::frame

@@ -16,8 +16,6 @@ class DropDown;
 
 namespace tb::frame {
 
-struct AppContext;
-
 struct ListingModule {
     std::string_view choice;  // as the drop-down offers it
     std::string_view field;   // the flag of `filestat`; empty for "All"
@@ -49,8 +47,5 @@ class SelFiles : public ui::RptForm {
     ui::DataContext own;
     bool opened = false;
 };
-
-// The launcher of the System menu's "Print List of NQX Tables".
-void selfiles(AppContext& app);
 
 }  // namespace tb::frame

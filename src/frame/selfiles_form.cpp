@@ -3,11 +3,9 @@
 #include <QVBoxLayout>
 
 #include "data/paths.h"
-#include "frame/app_context.h"
 #include "frame/selfiles.h"
 #include "report/cursor_source.h"
 #include "ui/bound_widgets.h"
-#include "ui/main_window.h"
 #include "ui/prompter.h"
 
 namespace tb::frame {
@@ -73,12 +71,6 @@ void SelFiles::dispatch() {
         c.clearFilter();
         c.goTop();
     }
-}
-
-void selfiles(AppContext& app) {
-    SelFiles form(ui::programContext(), &app.window);
-    if (!form.ok()) return;
-    form.exec();
 }
 
 }  // namespace tb::frame

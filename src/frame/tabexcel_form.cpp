@@ -1,8 +1,6 @@
 #include "frame/tabexcel_form.h"
 
-#include "frame/app_context.h"
 #include "report/output.h"
-#include "ui/main_window.h"
 #include "ui/prompter.h"
 
 namespace tb::frame {
@@ -14,12 +12,6 @@ TabExcelForm::TabExcelForm(const ui::DataContext& ctx, QWidget* parent)
 
 void TabExcelForm::runExport(const std::filesystem::path& table) {
     exportTableToSheet(table.string(), dataFolder(), ui::prompter(), open);
-}
-
-void openTabexcel(AppContext& app) {
-    TabExcelForm form(ui::programContext(), &app.window);
-    if (!form.ok()) return;
-    form.exec();
 }
 
 }  // namespace tb::frame

@@ -6,8 +6,6 @@
 
 namespace tb::frame {
 
-struct AppContext;
-
 class TabExcelForm : public XlsfileForm {
     Q_OBJECT
   public:
@@ -18,8 +16,5 @@ class TabExcelForm : public XlsfileForm {
   protected:
     void runExport(const std::filesystem::path& table) override;
 };
-
-// The System menu's "Export Tables to Excel".
-void openTabexcel(AppContext& app);
 
 }  // namespace tb::frame

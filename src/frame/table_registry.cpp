@@ -9,11 +9,6 @@
 #include "frame/filestat.h"
 #include "frame/gps_tables.h"
 #include "frame/xlsfile.h"
-#include "codes/tables.h"
-#include "roads/class_tables.h"
-#include "roads/tables.h"
-#include "signs/signnum.h"
-#include "signs/tables.h"
 
 namespace tb::frame {
 
@@ -31,19 +26,18 @@ std::vector<TableDef> frameTableDefs() {
     return v;
 }
 
-const std::vector<TableDef>& tableRegistry() {
-    // Each subsystem's rows join here, in the order the reindex of all tables runs them.
-    static const std::vector<TableDef> all = [] {
-        std::vector<TableDef> v;
-        for (auto* part : {&frameTableDefs, &codes::codeTableDefs, &roads::roadTableDefs,
-                            &roads::roadCodeTableDefs, &signs::signnumTableDefs,
-                            &signs::signTableDefs}) {
-            for (TableDef& t : part()) v.push_back(std::move(t));
-        }
-        return v;
-    }();
+namespace {
+std::vector<TableDef>& registered() {
+    static std::vector<TableDef> all;
     return all;
 }
+}  // namespace
+
+void addTables(std::vector<TableDef> defs) {
+    for (TableDef& t : defs) registered().push_back(std::move(t));
+}
+
+const std::vector<TableDef>& tableRegistry() { return registered(); }
 
 const TableDef* findTable(std::string_view name) {
     const std::string want = data::lower(name);

@@ -1,6 +1,7 @@
 // The registry of the program's tables: one row per table with its file, folder, fields,
 // shipped rows, index tags in build order and the texts and steps of its reindex program.
-// The reindex, the demo writer and the system update walk it; each subsystem adds rows.
+// The reindex, the demo writer and the system update walk it; each subsystem adds its rows
+// from its register function at start-up.
 #pragma once
 
 #include <filesystem>
@@ -69,11 +70,17 @@ struct TableDef {
     TableStep beforeCount;  // before the deleted rows are counted
     TableStep repair;       // after the compaction, before the tags
     AfterStep after;        // after the table is closed
+    // After the system update has put a new copy of the table in place (created, rebuilt
+    // or replaced it).
+    AfterStep afterUpdate;
 
     std::string indexing() const;
     std::string inUse() const;
 };
 
+// Adds a subsystem's tables after those registered before, in the order the reindex of
+// all tables runs them.
+void addTables(std::vector<TableDef> defs);
 // Every registered table, in the order the reindex of all tables runs them.
 const std::vector<TableDef>& tableRegistry();
 // The tables of the application frame.

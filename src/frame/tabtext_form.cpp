@@ -2,10 +2,8 @@
 
 #include <QGridLayout>
 
-#include "frame/app_context.h"
 #include "frame/tabtext.h"
 #include "ui/bound_widgets.h"
-#include "ui/main_window.h"
 #include "ui/prompter.h"
 
 namespace tb::frame {
@@ -44,12 +42,6 @@ void TabTextForm::runExport(const std::filesystem::path& table) {
     std::string out = fromQ(pdffilename->text());
     if (context().vars) context().vars->setText("pdffilename", out);
     exportTableToText(table, out, ui::prompter());
-}
-
-void openTabtext(AppContext& app) {
-    TabTextForm form(ui::programContext(), &app.window);
-    if (!form.ok()) return;
-    form.exec();
 }
 
 }  // namespace tb::frame

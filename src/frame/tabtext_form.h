@@ -5,8 +5,6 @@
 
 namespace tb::frame {
 
-struct AppContext;
-
 class TabTextForm : public XlsfileForm {
     Q_OBJECT
   public:
@@ -18,8 +16,5 @@ class TabTextForm : public XlsfileForm {
   protected:
     void runExport(const std::filesystem::path& table) override;
 };
-
-// The System menu's "Export Tables to Text Files".
-void openTabtext(AppContext& app);
 
 }  // namespace tb::frame

@@ -9,7 +9,6 @@
 #include "data/value.h"
 #include "data/variables.h"
 #include "frame/app_context.h"
-#include "roads/road_numbers.h"
 #include "ui/keys.h"
 #include "ui/prompter.h"
 #include "xbase/memvar.h"
@@ -25,46 +24,6 @@ namespace {
 constexpr const char* kTempStem = "_tbupdat";
 
 void say(const std::string& text) { ui::prompter().waitNoWait(QString::fromStdString(text)); }
-
-void signRatings(xbase::Table& t) {
-    static const std::pair<const char*, const char*> words[] = {
-        {"E", "Excellent"}, {"G", "Good"}, {"F", "Fair"}, {"P", "Poor"}, {"U", "Unknown"}};
-    std::vector<int> cols;
-    for (const char* f : {"cond", "cond_pole", "visi", "reflect"}) {
-        if (int i = t.fieldIndex(f); i >= 0) cols.push_back(i);
-    }
-    const uint32_t n = t.recordCount();
-    for (uint32_t r = 1; r <= n; ++r) {
-        xbase::Record rec = t.read(r);
-        bool changed = false;
-        for (int c : cols) {
-            const std::string v = data::trim(t.get(rec, c).asText());
-            for (auto [letter, word] : words) {
-                if (v != letter) continue;
-                t.set(rec, c, xbase::Value::text(word));
-                changed = true;
-            }
-        }
-        if (changed) t.write(r, rec);
-    }
-}
-
-void townCodes(xbase::Table& t) {
-    const int c = t.fieldIndex("mcode");
-    if (c < 0) return;
-    const uint32_t n = t.recordCount();
-    for (uint32_t r = 1; r <= n; ++r) {
-        xbase::Record rec = t.read(r);
-        if (!data::trim(t.get(rec, c).asText()).empty()) continue;
-        t.set(rec, c, xbase::Value::text("T"));
-        t.write(r, rec);
-    }
-}
-
-// The counter needs its one record.
-void counterRow(xbase::Table& t) {
-    if (t.recordCount() == 0) t.append(t.blankRecord());
-}
 
 bool hasMemo(const std::vector<xbase::FieldDef>& fields) {
     for (const xbase::FieldDef& f : fields) {
@@ -170,12 +129,10 @@ std::unique_ptr<xbase::Table> hold(const fs::path& live) {
 
 constexpr const char* kInUse = "in use on another workstation";
 
-TableUpdate create(const UpdateEntry& e, const fs::path& shipped, const fs::path& folder,
-                   const ReindexEnv& env) {
+TableUpdate create(const UpdateEntry& e, const fs::path& shipped, const fs::path& folder) {
     const fs::path temp = buildFromShipped(shipped, folder, false);
     runStep(temp, e.created);
     install(temp, folder / shipped.filename(), nullptr);
-    if (e.rule == UpdateRule::RoadNumbers) roads::assrdrec(env.paths);
     return {std::string(e.table), UpdateOutcome::Created, {}};
 }
 
@@ -239,6 +196,22 @@ TableUpdate rebuild(const UpdateEntry& e, const fs::path& shipped, const fs::pat
     install(oldTemp, oldDir / oldName, nullptr);
     install(temp, live, held.get());
     return {name, UpdateOutcome::Rebuilt, {}};
+}
+
+TableUpdate apply(const UpdateEntry& e, const fs::path& shipped, const fs::path& folder,
+                  const fs::path& oldDir) {
+    const std::string name(e.table);
+    auto live = data::findNoCase(folder, name + ".dbf");
+    if (!live) return create(e, shipped, folder);
+    switch (e.rule) {
+        case UpdateRule::CreateMissing:
+            return {name, UpdateOutcome::Unchanged, {}};
+        case UpdateRule::Replace:
+            return replace(e, shipped, *live, folder);
+        case UpdateRule::Rebuild:
+            return rebuild(e, shipped, *live, folder, oldDir);
+    }
+    return {name, UpdateOutcome::NotShipped, {}};
 }
 
 fs::path folderOf(const UpdateEntry& e, const ReindexEnv& env) {
@@ -307,57 +280,16 @@ const char* outcomeText(UpdateOutcome o) {
 
 }  // namespace
 
-const std::vector<UpdateEntry>& updateList() {
-    using R = UpdateRule;
-    static const std::vector<UpdateEntry> list = {
-        {"sign", "cfs", R::Rebuild, false, {}, &signRatings},
-        {"sleg", "cfs"},
-        {"tabcause", "cfs", R::Rebuild, true},
-        {"tabpwork", "cfs", R::Rebuild, true},
-        {"tabswork", "cfs", R::Rebuild, true},
-        {"tabstype", "cfs", R::Rebuild, true},
-        {"tabmattp", "cfs", R::Rebuild, true},
-        {"tabcolor", "cfs", R::Rebuild, true},
-        {"tabsuptp", "cfs", R::Rebuild, true},
-        {"tabmanuf", "cfs", R::Rebuild, true},
-        {"tabmntre", "cfs", R::Rebuild, true},
-        {"tabclass", "cfs", R::Rebuild, true},
-        {"tabsize", "cfs", R::Rebuild, true},
-        {"signnum", "cfs", R::Rebuild, true, {}, nullptr, &counterRow},
-        {"maintnum", "cfi", R::CreateMissing},
-        {"signmat", "cfs", R::Rebuild, true},
-        {"insp2", "cfs", R::Rebuild, true},
-        {"maint2", "cfs", R::Rebuild, true},
-        {"raw", "cfi"},
-        {"radj", "cfi"},
-        {"rord", "cfi"},
-        {"rrcp", "cfi"},
-        {"rsal", "cfi"},
-        {"rquo", "cfi"},
-        {"name", "cfi"},
-        {"dwsfmast", "cfi"},
-        {"vehicle", "cfi"},
-        {"town", "cft", R::Rebuild, false, {}, &townCodes},
-        {"rdmast", "cfi"},
-        {"dfilter", ""},
-        {"nqxbparm", "cfi"},
-        {"rinvloc", "cfi", R::Rebuild, false, "Inventory Locations Table File"},
-        {"rdhist", "cfi"},
-        {"rm3crew", "cfi"},
-        {"rdrec", "cfi", R::RoadNumbers},
-        {"rtrans", "cfi"},
-        {"rdclass", "cfm", R::Rebuild, false, "Road Class Table File"},
-        {"rdtype", "cfm", R::Rebuild, false, "Road Type Table File"},
-        {"signpic", "cfm", R::Rebuild, false, "Sign Picture File"},
-        {"rawrpts", "cfi", R::Replace},
-        {"xlsfile", "cfi", R::CreateMissing},
-        {"filestat", "cfi", R::Replace},
-        {"gpsport", "cfi", R::Replace},
-        {"gpsbaud", "cfi", R::Replace},
-        {"gpsdeflt", "cfi", R::Replace},
-    };
+namespace {
+std::vector<UpdateEntry>& updateEntries() {
+    static std::vector<UpdateEntry> list;
     return list;
 }
+}  // namespace
+
+void setUpdateList(std::vector<UpdateEntry> list) { updateEntries() = std::move(list); }
+
+const std::vector<UpdateEntry>& updateList() { return updateEntries(); }
 
 bool sameStructure(const std::vector<xbase::FieldDef>& a, const std::vector<xbase::FieldDef>& b) {
     if (a.size() != b.size()) return false;
@@ -377,23 +309,19 @@ TableUpdate updateTable(const UpdateEntry& e, const fs::path& folder, const fs::
     if (!shipped) return {name, UpdateOutcome::NotShipped, {}};
     if (!e.wait.empty()) say(std::string(e.wait));
     try {
-        auto live = data::findNoCase(folder, name + ".dbf");
-        if (!live) return create(e, *shipped, folder, env);
-        switch (e.rule) {
-            case UpdateRule::CreateMissing:
-            case UpdateRule::RoadNumbers:
-                return {name, UpdateOutcome::Unchanged, {}};
-            case UpdateRule::Replace:
-                return replace(e, *shipped, *live, folder);
-            case UpdateRule::Rebuild:
-                return rebuild(e, *shipped, *live, folder, oldDir);
-        }
+        TableUpdate done = apply(e, *shipped, folder, oldDir);
+        // The table's own step once its new copy is in place.
+        const bool renewed = done.outcome == UpdateOutcome::Created ||
+                             done.outcome == UpdateOutcome::Rebuilt ||
+                             done.outcome == UpdateOutcome::Replaced;
+        if (const TableDef* def = findTable(name); renewed && def && def->afterUpdate)
+            def->afterUpdate(env);
+        return done;
     } catch (const std::exception& ex) {
         removeStem(folder, kTempStem);
         if (!oldDir.empty()) removeStem(oldDir, kTempStem);
         return refused(name, ex.what());
     }
-    return {name, UpdateOutcome::NotShipped, {}};
 }
 
 std::vector<TableUpdate> updateTables(const ReindexEnv& env) {

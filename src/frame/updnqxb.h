@@ -25,7 +25,6 @@ enum class UpdateRule {
     Rebuild,        // rebuilt when its structure differs from the shipped one
     CreateMissing,  // created from the shipped copy when the data folder lacks it
     Replace,        // always replaced by the shipped copy
-    RoadNumbers,    // created when missing, then every road section numbered
 };
 
 // Work on the new table (held exclusively) before it replaces the old one.
@@ -41,8 +40,9 @@ struct UpdateEntry {
     UpdateStep created = nullptr;  // after the table was created because it was missing
 };
 
-// The tables in the order they are treated.
+// The tables in the order they are treated: the program's list, set once at start-up.
 const std::vector<UpdateEntry>& updateList();
+void setUpdateList(std::vector<UpdateEntry> list);
 
 enum class UpdateOutcome { NotShipped, Unchanged, Created, Rebuilt, Replaced, Refused };
 
@@ -55,9 +55,10 @@ struct TableUpdate {
 // Two field lists describe the same structure: names, types, widths and decimals.
 bool sameStructure(const std::vector<xbase::FieldDef>& a, const std::vector<xbase::FieldDef>& b);
 
-// One table by its rule. folder is where the table lives; updateDir and oldDir are
-// `newvrelm` and `oldvrelm`. A table open elsewhere, or one whose old copy can not be
-// written and checked, is refused and left as it was.
+// One table by its rule, then its registered table's afterUpdate step when a new copy was
+// put in place. folder is where the table lives; updateDir and oldDir are `newvrelm` and
+// `oldvrelm`. A table open elsewhere, or one whose old copy can not be written and
+// checked, is refused and left as it was.
 TableUpdate updateTable(const UpdateEntry& entry, const std::filesystem::path& folder,
                         const std::filesystem::path& updateDir, const std::filesystem::path& oldDir,
                         const ReindexEnv& env);

@@ -1,86 +1,14 @@
 #include "roads/dispatchers.h"
 
-#include "roads/pickers.h"
-#include "ui/prompter.h"
-
 namespace tb::roads {
 
 namespace {
-
-using ui::PopupCase;
-
-// One case of a dispatcher: the name (whole, or its characters from start) and the
-// picker it opens; a sibling product's table the picker needs, with its file group.
-struct CaseRow {
-    PopupCase::Match match;
-    int start;
-    const char* text;
-    const char* picker;
-    const char* table = nullptr;
-    const char* group = nullptr;
-};
-
-constexpr auto Name = PopupCase::Match::Name;
-constexpr auto Chars = PopupCase::Match::Chars;
-
-void open(const QString& picker, const QString& popfield) {
-    auto& lookups = roadLookups();
-    auto it = lookups.find(picker);
-    if (it == lookups.end() || !it->second) {
-        ui::prompter().message(QStringLiteral("Feature not available."));
-        return;
-    }
-    // A copy: the picker may be replaced while it runs.
-    RoadLookup fn = it->second;
-    fn(popfield);
-}
-
-ui::Dispatcher build(std::initializer_list<CaseRow> rows) {
-    std::vector<PopupCase> cases;
-    for (const CaseRow& r : rows) {
-        QString picker = QString::fromLatin1(r.picker);
-        PopupCase c{r.match, QString::fromLatin1(r.text),
-                    r.start, {},
-                    {},      [picker](const QString& p) { open(picker, p); }};
-        if (r.table) c.needs(QString::fromLatin1(r.table), QString::fromLatin1(r.group));
-        cases.push_back(std::move(c));
-    }
-    return ui::Dispatcher(std::move(cases));
-}
-
-template <bool (*Fn)(const QString&, const ui::DataContext&)>
-RoadLookup own() {
-    return [](const QString& p) { Fn(p, ui::programContext()); };
-}
-
+constexpr auto Name = ui::PopupCase::Match::Name;
+constexpr auto Chars = ui::PopupCase::Match::Chars;
 }  // namespace
 
-std::map<QString, RoadLookup>& roadLookups() {
-    static std::map<QString, RoadLookup> table = {
-        {QStringLiteral("gettwp"), own<&gettwp>()},
-        {QStringLiteral("getroad"), own<&getroad>()},
-        {QStringLiteral("getroute"), own<&getroute>()},
-        {QStringLiteral("getrdsec"), own<&getrdsec>()},
-        {QStringLiteral("getsnrte"), own<&getsnrte>()},
-        {QStringLiteral("getsubd"), own<&getsubd>()},
-        {QStringLiteral("getrdblc"), own<&getrdblc>()},
-        {QStringLiteral("getclass"), own<&getclass>()},
-        {QStringLiteral("gettype"), own<&gettype>()},
-    };
-    return table;
-}
-
-std::vector<ui::PopupCase> roadCodePopupCases() {
-    return {
-        PopupCase::name(QStringLiteral("rdmast.class"),
-                        [](const QString& p) { open(QStringLiteral("getclass"), p); }),
-        PopupCase::name(QStringLiteral("rdmast.type"),
-                        [](const QString& p) { open(QStringLiteral("gettype"), p); }),
-    };
-}
-
 const ui::Dispatcher& poproad() {
-    static const ui::Dispatcher d = build({
+    static const ui::Dispatcher d = ui::Dispatcher::rows({
         {Name, 1, "rdmast.twp", "gettwp"},
         {Name, 1, "rdmast.snroute", "getsnrte"},
         {Name, 1, "rdmast.route", "getroute"},
@@ -98,7 +26,7 @@ const ui::Dispatcher& poproad() {
 
 const ui::Dispatcher& poproadr() {
     // Order matters: the snow-route ranges must be taken before the route stems.
-    static const ui::Dispatcher d = build({
+    static const ui::Dispatcher d = ui::Dispatcher::rows({
         {Chars, 1, "srout", "getsnrte"},
         {Chars, 2, "snro", "getsnrte"},
         {Chars, 1, "unit", "gettwp"},
@@ -115,7 +43,7 @@ const ui::Dispatcher& poproadr() {
 }
 
 const ui::Dispatcher& poptown() {
-    static const ui::Dispatcher d = build({
+    static const ui::Dispatcher d = ui::Dispatcher::rows({
         {Name, 1, "town.city", "getcity", "mail", "Mail Routes"},
         {Chars, 1, "unit", "gettwp"},
         {Chars, 2, "unit", "gettwp"},

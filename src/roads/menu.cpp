@@ -1,23 +1,28 @@
 #include "roads/menu.h"
 
+#include "roads/addroute.h"
 #include "roads/flroad_form.h"
 #include "roads/fltown_form.h"
 #include "roads/road_code_form.h"
 #include "roads/road_code_listing.h"
+#include "roads/selrdmast.h"
+#include "roads/seltown.h"
 
 namespace tb::roads {
 
-namespace {
-void flroad(frame::AppContext&) { openFlroad(); }
-void fltown(frame::AppContext&) { openFltown(); }
-void rdclassForm(frame::AppContext&) { openRdclass(); }
-void rdtypeForm(frame::AppContext&) { openRdtype(); }
-}  // namespace
-
 std::vector<frame::MenuTarget> roadMenuTargets() {
+    using frame::AppContext;
     return {
-        {"flroad", &flroad},     {"fltown", &fltown},     {"rdclass", &rdclassForm},
-        {"rdtype", &rdtypeForm}, {"selclass", &selclass}, {"seltype", &seltype},
+        {"flroad", [](AppContext&) { openFlroad(); }},
+        {"fltown", [](AppContext&) { openFltown(); }},
+        {"rdclass", [](AppContext&) { openRdclass(); }},
+        {"rdtype", [](AppContext&) { openRdtype(); }},
+        {"selclass",
+         [](AppContext& app) { frame::runModal<RoadCodeListing>(app, selclassSpec()); }},
+        {"seltype", [](AppContext& app) { frame::runModal<RoadCodeListing>(app, seltypeSpec()); }},
+        {"selrdmast", &frame::modal<Selrdmast>},
+        {"seltown", &frame::modal<Seltown>},
+        {"addroute", &addroute},
     };
 }
 

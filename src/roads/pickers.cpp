@@ -28,14 +28,6 @@ ui::PickerDescriptor gettypeDescriptor() {
     return d;
 }
 
-bool getclass(const QString& popfield, const ui::DataContext& ctx) {
-    return ui::runPicker(getclassDescriptor(), popfield, ctx);
-}
-
-bool gettype(const QString& popfield, const ui::DataContext& ctx) {
-    return ui::runPicker(gettypeDescriptor(), popfield, ctx);
-}
-
 namespace {
 
 using ui::CopyPair;
@@ -327,26 +319,19 @@ ui::PickerDescriptor getrdblcDescriptor(const ui::DataContext& ctx) {
     return d;
 }
 
-bool gettwp(const QString& p, const ui::DataContext& ctx) {
-    return ui::runPicker(gettwpDescriptor(ctx), p, ctx);
-}
-bool getroad(const QString& p, const ui::DataContext& ctx) {
-    return ui::runPicker(getroadDescriptor(ctx), p, ctx);
-}
-bool getroute(const QString& p, const ui::DataContext& ctx) {
-    return ui::runPicker(getrouteDescriptor(ctx), p, ctx);
-}
-bool getrdsec(const QString& p, const ui::DataContext& ctx) {
-    return ui::runPicker(getrdsecDescriptor(ctx), p, ctx);
-}
-bool getsnrte(const QString& p, const ui::DataContext& ctx) {
-    return ui::runPicker(getsnrteDescriptor(ctx), p, ctx);
-}
-bool getsubd(const QString& p, const ui::DataContext& ctx) {
-    return ui::runPicker(getsubdDescriptor(ctx), p, ctx);
-}
-bool getrdblc(const QString& p, const ui::DataContext& ctx) {
-    return ui::runPicker(getrdblcDescriptor(ctx), p, ctx);
+void addRoadPickers(ui::PickerRegistry& registry) {
+    using Make = ui::PickerDescriptor (*)(const ui::DataContext&);
+    static const std::pair<const char*, Make> rows[] = {
+        {"gettwp", &gettwpDescriptor},   {"getroad", &getroadDescriptor},
+        {"getroute", &getrouteDescriptor}, {"getrdsec", &getrdsecDescriptor},
+        {"getsnrte", &getsnrteDescriptor}, {"getsubd", &getsubdDescriptor},
+        {"getrdblc", &getrdblcDescriptor},
+    };
+    for (const auto& [name, make] : rows) registry.add(QString::fromLatin1(name), make);
+    registry.add(QStringLiteral("getclass"),
+                 [](const ui::DataContext&) { return getclassDescriptor(); });
+    registry.add(QStringLiteral("gettype"),
+                 [](const ui::DataContext&) { return gettypeDescriptor(); });
 }
 
 }  // namespace tb::roads

@@ -10,13 +10,10 @@
 
 namespace tb::roads {
 
+// The chosen code goes into popfield (a variable "class..." / "type...", else a field of
+// the caller's record).
 ui::PickerDescriptor getclassDescriptor();
 ui::PickerDescriptor gettypeDescriptor();
-
-// Modal; the chosen code goes into popfield (a variable "class..." / "type...", else a
-// field of the caller's record). True when a code was chosen.
-bool getclass(const QString& popfield, const ui::DataContext& ctx = ui::programContext());
-bool gettype(const QString& popfield, const ui::DataContext& ctx = ui::programContext());
 
 // The descriptors read the owner's name (cfcompany) from ctx for the response-log copies.
 ui::PickerDescriptor gettwpDescriptor(const ui::DataContext& ctx);
@@ -27,13 +24,7 @@ ui::PickerDescriptor getsnrteDescriptor(const ui::DataContext& ctx);
 ui::PickerDescriptor getsubdDescriptor(const ui::DataContext& ctx);
 ui::PickerDescriptor getrdblcDescriptor(const ui::DataContext& ctx);
 
-// Each opens its list for popfield and waits; true when a row was picked.
-bool gettwp(const QString& popfield, const ui::DataContext& ctx = ui::programContext());
-bool getroad(const QString& popfield, const ui::DataContext& ctx = ui::programContext());
-bool getroute(const QString& popfield, const ui::DataContext& ctx = ui::programContext());
-bool getrdsec(const QString& popfield, const ui::DataContext& ctx = ui::programContext());
-bool getsnrte(const QString& popfield, const ui::DataContext& ctx = ui::programContext());
-bool getsubd(const QString& popfield, const ui::DataContext& ctx = ui::programContext());
-bool getrdblc(const QString& popfield, const ui::DataContext& ctx = ui::programContext());
+// Registers the nine by their names (`getclass`, `gettype`, `gettwp` ... `getrdblc`).
+void addRoadPickers(ui::PickerRegistry& registry);
 
 }  // namespace tb::roads

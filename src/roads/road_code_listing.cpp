@@ -1,9 +1,7 @@
 #include "roads/road_code_listing.h"
 
 #include "data/paths.h"
-#include "frame/app_context.h"
 #include "report/cursor_source.h"
-#include "ui/main_window.h"
 #include "ui/prompter.h"
 
 namespace tb::roads {
@@ -56,16 +54,5 @@ void RoadCodeListing::dispatch() {
     report::CursorSource source(c);
     output(def.layout, source, layoutFolder);
 }
-
-namespace {
-void run(const RoadListingSpec& s, frame::AppContext& app) {
-    RoadCodeListing form(s, ui::programContext(), &app.window);
-    if (!form.ok()) return;
-    form.exec();
-}
-}  // namespace
-
-void selclass(frame::AppContext& app) { run(selclassSpec(), app); }
-void seltype(frame::AppContext& app) { run(seltypeSpec(), app); }
 
 }  // namespace tb::roads

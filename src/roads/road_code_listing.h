@@ -6,10 +6,6 @@
 
 #include "ui/rptform.h"
 
-namespace tb::frame {
-struct AppContext;
-}
-
 namespace tb::roads {
 
 struct RoadListingSpec {
@@ -39,8 +35,5 @@ class RoadCodeListing : public ui::RptForm {
     data::Session session{"roadlisting"};
     bool opened = false;
 };
-
-void selclass(frame::AppContext& app);
-void seltype(frame::AppContext& app);
 
 }  // namespace tb::roads

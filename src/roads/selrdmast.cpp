@@ -4,12 +4,10 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "frame/app_context.h"
 #include "report/cursor_source.h"
 #include "roads/dispatchers.h"
 #include "roads/selrdmast_select.h"
 #include "roads/selrdmast_widgets.h"
-#include "ui/main_window.h"
 
 namespace tb::roads {
 
@@ -80,12 +78,6 @@ void Selrdmast::dispatch() {
     out.ReportFileName = ui::fromQ(layout);
     report::CursorSource source(my);
     output(layout, source, layoutFolder);
-}
-
-void selrdmast(frame::AppContext& app) {
-    Selrdmast form(ui::programContext(), &app.window);
-    if (!form.ok()) return;
-    form.exec();
 }
 
 }  // namespace tb::roads

@@ -8,10 +8,6 @@
 #include "data/session.h"
 #include "ui/rptform.h"
 
-namespace tb::frame {
-struct AppContext;
-}
-
 namespace tb::roads {
 
 class Selrdmast : public ui::RptForm {
@@ -32,8 +28,5 @@ class Selrdmast : public ui::RptForm {
     data::Session session{"selrdmast"};
     bool opened = false;
 };
-
-// The launcher.
-void selrdmast(frame::AppContext& app);
 
 }  // namespace tb::roads

@@ -5,11 +5,9 @@
 #include <QPushButton>
 
 #include "data/query.h"
-#include "frame/app_context.h"
 #include "report/cursor_source.h"
 #include "roads/dispatchers.h"
 #include "roads/selrdmast_widgets.h"
-#include "ui/main_window.h"
 
 namespace tb::roads {
 
@@ -97,12 +95,6 @@ void Seltown::dispatch() {
     out.ReportFileName = ui::fromQ(layout);
     report::CursorSource source(my);
     output(layout, source, layoutFolder);
-}
-
-void seltown(frame::AppContext& app) {
-    Seltown form(ui::programContext(), &app.window);
-    if (!form.ok()) return;
-    form.exec();
 }
 
 }  // namespace tb::roads

@@ -11,10 +11,6 @@
 #include "data/session.h"
 #include "ui/rptform.h"
 
-namespace tb::frame {
-struct AppContext;
-}
-
 namespace tb::roads {
 
 // "Detail" runs Town, "One Line Format" Townc; empty for anything else.
@@ -40,7 +36,5 @@ class Seltown : public ui::RptForm {
     data::Session session{"seltown"};
     bool opened = false;
 };
-
-void seltown(frame::AppContext& app);
 
 }  // namespace tb::roads

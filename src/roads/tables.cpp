@@ -76,6 +76,8 @@ TableDef rdrecTable() {
     t.fields = {field("RECNUM", 'N', 7)};
     t.rows = {{"1"}};
     t.reindexed = false;
+    // A counter the system update had to create: every section gets its number afresh.
+    t.afterUpdate = [](const frame::ReindexEnv& env) { assrdrec(env.paths); };
     return t;
 }
 

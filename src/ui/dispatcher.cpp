@@ -1,6 +1,7 @@
 #include "ui/dispatcher.h"
 
 #include "data/paths.h"
+#include "ui/picker.h"
 #include "ui/prompter.h"
 
 namespace tb::ui {
@@ -18,6 +19,17 @@ bool PopupCase::matches(const QString& popfield) const {
     qsizetype from = start - 1;
     if (from < 0 || from + text.size() > popfield.size()) return false;
     return QStringView(popfield).mid(from, text.size()) == text;
+}
+
+Dispatcher Dispatcher::rows(std::initializer_list<PopupRow> rows) {
+    std::vector<PopupCase> cases;
+    for (const PopupRow& r : rows) {
+        PopupCase c = PopupCase::make(r.match, r.start, QString::fromLatin1(r.text),
+                                      QString::fromLatin1(r.picker), {});
+        if (r.table) c.needs(QString::fromLatin1(r.table), QString::fromLatin1(r.group));
+        cases.push_back(std::move(c));
+    }
+    return Dispatcher(std::move(cases));
 }
 
 int Dispatcher::find(const QString& popfield) const {
@@ -62,7 +74,10 @@ bool Dispatcher::run(const QString& popfield, const DataContext& ctx) const {
         ctx.vars->declare("popfield");
         ctx.vars->setText("popfield", fromQ(popfield));
     }
-    if (c.open) c.open(popfield);
+    if (!c.picker.isEmpty())
+        pickers().open(c.picker, popfield, ctx);
+    else if (c.open)
+        c.open(popfield);
     return true;
 }
 

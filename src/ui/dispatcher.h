@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "ui/data_context.h"
@@ -24,15 +25,33 @@ struct PopupCase {
     // folder; when absent the wait window says group + " File not found".
     QString table{};
     QString group{};
-    // Opens the picker (modal); popfield is the name as the caller spelled it.
+    // The registered picker it opens (looked up in pickers() when the case runs), or an
+    // action of the caller's; popfield is the name as the caller spelled it.
+    QString picker{};
     std::function<void(const QString& popfield)> open{};
 
-    // Shorthands for the case tables.
-    static PopupCase name(QString text, std::function<void(const QString&)> open) {
-        return {Match::Name, std::move(text), 1, {}, {}, std::move(open)};
+    // Shorthands for the case tables: a picker by name, or an action.
+    static PopupCase name(QString text, QString picker) {
+        return make(Match::Name, 1, std::move(text), std::move(picker), {});
     }
-    static PopupCase chars(int start, QString text, std::function<void(const QString&)> open) {
-        return {Match::Chars, std::move(text), start, {}, {}, std::move(open)};
+    static PopupCase chars(int start, QString text, QString picker) {
+        return make(Match::Chars, start, std::move(text), std::move(picker), {});
+    }
+    static PopupCase name(QString text, std::function<void(const QString&)> action) {
+        return make(Match::Name, 1, std::move(text), {}, std::move(action));
+    }
+    static PopupCase chars(int start, QString text, std::function<void(const QString&)> action) {
+        return make(Match::Chars, start, std::move(text), {}, std::move(action));
+    }
+    static PopupCase make(Match m, int start, QString text, QString picker,
+                          std::function<void(const QString&)> action) {
+        PopupCase c;
+        c.match = m;
+        c.start = start;
+        c.text = std::move(text);
+        c.picker = std::move(picker);
+        c.open = std::move(action);
+        return c;
     }
     PopupCase& needs(QString tableName, QString fileGroup) {
         table = std::move(tableName);
@@ -42,14 +61,29 @@ struct PopupCase {
     bool matches(const QString& popfield) const;
 };
 
+// One row of a dispatcher's case table: the name (whole, or its characters from start),
+// the registered picker it opens, and a sibling product's table the picker needs with its
+// file group.
+struct PopupRow {
+    PopupCase::Match match;
+    int start;
+    const char* text;
+    const char* picker;
+    const char* table = nullptr;
+    const char* group = nullptr;
+};
+
 class Dispatcher {
   public:
     Dispatcher() = default;
     explicit Dispatcher(std::vector<PopupCase> cases) : cases_(std::move(cases)) {}
+    // The case table of rows, in order.
+    static Dispatcher rows(std::initializer_list<PopupRow> rows);
 
     // Runs the first matching case with popfield declared while its picker is open,
     // then selects the caller's alias again. Without a match the wait window says
-    // "Popup selection is not available for this field". True when a picker opened.
+    // "Popup selection is not available for this field"; a picker not registered says
+    // "Feature not available.". True when a case ran.
     bool run(const QString& popfield, const DataContext& ctx) const;
 
     const std::vector<PopupCase>& cases() const { return cases_; }

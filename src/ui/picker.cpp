@@ -216,4 +216,44 @@ bool runPicker(const PickerDescriptor& first, const QString& popfield, const Dat
     return picked;
 }
 
+void PickerRegistry::add(const QString& name, Factory make) { factories[name] = std::move(make); }
+
+void PickerRegistry::remove(const QString& name) { factories.erase(name); }
+
+bool PickerRegistry::has(const QString& name) const {
+    auto it = factories.find(name);
+    return it != factories.end() && it->second;
+}
+
+std::optional<PickerDescriptor> PickerRegistry::descriptor(const QString& name,
+                                                           const DataContext& ctx) const {
+    auto it = factories.find(name);
+    if (it == factories.end() || !it->second) return std::nullopt;
+    return it->second(ctx);
+}
+
+bool PickerRegistry::open(const QString& name, const QString& popfield,
+                          const DataContext& ctx) const {
+    std::optional<PickerDescriptor> d = descriptor(name, ctx);
+    if (!d) {
+        prompter().message(kFeatureNotAvailable);
+        return false;
+    }
+    // A copy: the runner may be replaced while the picker is open.
+    Runner run = runner;
+    if (run) return run(name, *d, popfield, ctx);
+    return runPicker(*d, popfield, ctx);
+}
+
+void PickerRegistry::setRunner(Runner r) { runner = std::move(r); }
+
+PickerRegistry& pickers() {
+    static PickerRegistry registry;
+    return registry;
+}
+
+bool openPicker(const QString& name, const QString& popfield, const DataContext& ctx) {
+    return pickers().open(name, popfield, ctx);
+}
+
 }  // namespace tb::ui

@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <functional>
+#include <map>
+#include <optional>
 #include <vector>
 
 #include "ui/data_context.h"
@@ -85,6 +87,40 @@ bool runPicker(const PickerDescriptor& d, const QString& popfield,
 // Writes the chosen record of pick as the picker does (stems, field, copies).
 void storePick(const PickerDescriptor& d, data::Cursor& pick, const QString& popfield,
                const DataContext& ctx);
+
+// The program's pickers by name ("getroad", "getsize"): each subsystem registers the
+// descriptor factories of its own at start-up; dispatchers and forms open them by name,
+// so a picker registered later reaches every dispatcher already built.
+class PickerRegistry {
+  public:
+    using Factory = std::function<PickerDescriptor(const DataContext& ctx)>;
+    // How a descriptor is shown: runPicker; tests put a recorder in its place.
+    using Runner = std::function<bool(const QString& name, const PickerDescriptor& d,
+                                      const QString& popfield, const DataContext& ctx)>;
+
+    // A second factory under the same name replaces the first.
+    void add(const QString& name, Factory make);
+    void remove(const QString& name);
+    bool has(const QString& name) const;
+    // The descriptor name's factory makes for ctx; empty when name is not registered.
+    std::optional<PickerDescriptor> descriptor(const QString& name, const DataContext& ctx) const;
+    // Opens name's picker for popfield and waits; true when a record was chosen. A name not
+    // (yet) registered answers "Feature not available.".
+    bool open(const QString& name, const QString& popfield, const DataContext& ctx) const;
+    void setRunner(Runner r);
+
+  private:
+    std::map<QString, Factory> factories;
+    Runner runner;
+};
+
+inline const QString kFeatureNotAvailable = QStringLiteral("Feature not available.");
+
+PickerRegistry& pickers();
+
+// pickers().open(name, popfield, ctx).
+bool openPicker(const QString& name, const QString& popfield,
+                const DataContext& ctx = programContext());
 
 class Picker : public QDialog {
     Q_OBJECT

@@ -1,0 +1,24 @@
+#include "codes/register.h"
+
+#include "codes/getsleg.h"
+#include "codes/menu.h"
+#include "codes/pickers.h"
+#include "codes/tables.h"
+#include "frame/table_registry.h"
+
+namespace tb::codes {
+
+void registerSubsystem() {
+    frame::addTables(codeTableDefs());
+    ui::PickerRegistry& pickers = ui::pickers();
+    addCodePickers(pickers);
+    pickers.add(QStringLiteral("getsleg"), [](const ui::DataContext& ctx) {
+        return slegPickerDescriptor(SlegOrder::Code, ctx);
+    });
+    pickers.add(QStringLiteral("getslegd"), [](const ui::DataContext& ctx) {
+        return slegPickerDescriptor(SlegOrder::Description, ctx);
+    });
+    frame::addMenuTargets(codeMenuTargets());
+}
+
+}  // namespace tb::codes

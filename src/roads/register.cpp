@@ -1,0 +1,17 @@
+#include "roads/register.h"
+
+#include "roads/class_tables.h"
+#include "roads/menu.h"
+#include "roads/pickers.h"
+#include "roads/tables.h"
+
+namespace tb::roads {
+
+void registerSubsystem() {
+    frame::addTables(roadTableDefs());
+    frame::addTables(roadCodeTableDefs());
+    addRoadPickers(ui::pickers());
+    frame::addMenuTargets(roadMenuTargets());
+}
+
+}  // namespace tb::roads
