@@ -116,7 +116,7 @@ TEST_F(CodePickerTest, SheetingListShowsLifeYearsAndAPickWritesOnlyTheSheeting) 
         tbtest::pickRow(p, 1);  // tag order: the second ENGINEER GRADE
     });
     session.select("sign2");
-    EXPECT_TRUE(getmanuf("sign2.manuf", ctx));
+    EXPECT_TRUE(tb::ui::openPicker("getmanuf", "sign2.manuf", ctx));
     EXPECT_EQ(headings, (QStringList{"Sheeting Type", "Lifetime Expectancy (YEARS)",
                                      "Select Sheeting Type"}));
     EXPECT_EQ(rows, 3);  // a value entered twice is listed twice
@@ -133,7 +133,7 @@ TEST_F(CodePickerTest, EscapeAfterMovingTheHighlightChangesNothing) {
         p.list()->setCurrentIndex(p.list()->model()->index(1, 0));
         QTest::keyClick(p.list(), Qt::Key_Escape);
     });
-    EXPECT_FALSE(getcolor("sign.back_color", ctx));
+    EXPECT_FALSE(tb::ui::openPicker("getcolor", "sign.back_color", ctx));
     EXPECT_FALSE(sign->hasChanges());
 }
 

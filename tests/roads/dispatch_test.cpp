@@ -3,6 +3,7 @@
 #include "pick_fixture.h"
 #include "roads/dispatchers.h"
 #include "ui/grid.h"
+#include "ui/picker.h"
 
 using namespace tb::roads;
 using roadtest::RoadTest;
@@ -15,19 +16,22 @@ class Dispatch : public RoadTest {
   protected:
     void SetUp() override {
         RoadTest::SetUp();
-        saved = roadLookups();
-        for (const char* n : {"gettwp", "getroad", "getroute", "getrdsec", "getsnrte", "getsubd",
-                              "getrdblc", "getclass", "gettype", "getemp", "getwork", "getcity"}) {
-            QString name = QString::fromLatin1(n);
-            roadLookups()[name] = [this, name](const QString& popfield) {
-                // The picker reads the target's name from popfield.
-                opened = name + u' ' + tb::ui::toQ(vars.text("popfield"));
-                EXPECT_EQ(opened.section(u' ', 1), popfield);
-            };
-        }
+        saved = tb::ui::pickers();
+        // The other subsystems' pickers, as they will register them.
+        for (const char* n : {"getemp", "getwork", "getcity"})
+            tb::ui::pickers().add(QString::fromLatin1(n), [](const tb::ui::DataContext&) {
+                return tb::ui::PickerDescriptor{};
+            });
+        tb::ui::pickers().setRunner([this](const QString& name, const tb::ui::PickerDescriptor&,
+                                           const QString& popfield, const tb::ui::DataContext&) {
+            // The picker reads the target's name from popfield.
+            opened = name + u' ' + tb::ui::toQ(vars.text("popfield"));
+            EXPECT_EQ(opened.section(u' ', 1), popfield);
+            return false;
+        });
     }
     void TearDown() override {
-        roadLookups() = saved;
+        tb::ui::pickers() = saved;
         RoadTest::TearDown();
     }
     // The picker opened, or the message shown.
@@ -38,7 +42,7 @@ class Dispatch : public RoadTest {
         if (!opened.isEmpty()) return opened.section(u' ', 0, 0);
         return prompter.texts().value(0);
     }
-    std::map<QString, RoadLookup> saved;
+    tb::ui::PickerRegistry saved;
     QString opened;
 };
 
@@ -100,7 +104,7 @@ TEST_F(Dispatch, EachNameReachesItsPickerOrTheMessage) {
 }
 
 TEST_F(Dispatch, CallersTableIsSelectedAgainAfterARealPicker) {
-    roadLookups() = saved;
+    tb::ui::pickers() = saved;
     session.open("rdhist", data("rdhist.dbf"));
     session.open("rdmast", data("rdmast.dbf"));
     session.select("rdhist");

@@ -46,21 +46,21 @@ class PickDialog : public RoadTest {
 
 TEST_F(PickDialog, ListsInTheirOrderWithTheirTitles) {
     struct Case {
-        bool (*run)(const QString&, const tb::ui::DataContext&);
+        const char* picker;
         const char* caption;
         const char* title;
         QStringList rows;
     } cases[] = {
-        {&gettwp, "Select Township", "Select Township", {"T01", "T02"}},  // by name
-        {&getroad,
+        {"gettwp", "Select Township", "Select Township", {"T01", "T02"}},  // by name
+        {"getroad",
          "Select Road Section",
          "Select Road Section By Road Name",
          {"ASH ST", "ELM ST", "OAK ST"}},
-        {&getroute, "Select Road Section", "Select Road Section by Route", {"", "R10", "R30"}},
-        {&getrdsec, "Select Road Section", "Select Road Section", {"S100", "S200", "S300"}},
+        {"getroute", "Select Road Section", "Select Road Section by Route", {"", "R10", "R30"}},
+        {"getrdsec", "Select Road Section", "Select Road Section", {"S100", "S200", "S300"}},
         // Only a section whose route is its own snow route; a blank route never.
-        {&getsnrte, "Select Road Section", "Select Snow Route", {"R30"}},
-        {&getrdblc,
+        {"getsnrte", "Select Road Section", "Select Snow Route", {"R30"}},
+        {"getrdblc",
          "Select Road Section",
          "Select Road Beginning Location",
          {"ASHFORD", "FIRST", "MAIN"}},
@@ -71,7 +71,7 @@ TEST_F(PickDialog, ListsInTheirOrderWithTheirTitles) {
             look(p, seen);
             QTest::keyClick(p.list(), Qt::Key_Escape);
         });
-        EXPECT_FALSE(c.run("rdmast.loccode", ctx));
+        EXPECT_FALSE(tb::ui::openPicker(c.picker, "rdmast.loccode", ctx));
         EXPECT_EQ(seen.caption, c.caption);
         EXPECT_EQ(seen.title, c.title);
         EXPECT_EQ(seen.firstColumn, c.rows) << c.title;
@@ -84,7 +84,7 @@ TEST_F(PickDialog, RoadFormPickStoresTheKeyAloneAndLeavesTheCallersPointer) {
         QTest::keyClicks(p.list(), "OA");  // type-ahead on the road name
         QTest::keyClick(p.list(), Qt::Key_Return);
     });
-    EXPECT_TRUE(getroad("rdmast.roadname", ctx));
+    EXPECT_TRUE(tb::ui::openPicker("getroad", "rdmast.roadname", ctx));
     EXPECT_EQ(road().recno(), 2);
     EXPECT_EQ(trimmed(road().text("roadname")), "OAK ST");
     EXPECT_EQ(trimmed(road().text("route")), "R10");  // no companions on the road form
@@ -99,7 +99,7 @@ TEST_F(PickDialog, TownshipTypeAheadMatchesTheIdentifierNotTheName) {
         QTest::keyClicks(p.list(), "t02");  // listed by name: ALDERTON (T01) first
         QTest::keyClick(p.list(), Qt::Key_Return);
     });
-    EXPECT_TRUE(gettwp("unitb2", ctx));
+    EXPECT_TRUE(tb::ui::openPicker("gettwp", "unitb2", ctx));
     EXPECT_EQ(trimmed(vars.text("unitb2")), "T02");
     EXPECT_FALSE(road().hasChanges());
 }
@@ -110,12 +110,12 @@ TEST_F(PickDialog, EscapeLeavesTargetAndCompanionsAlone) {
                         {{{"road_name", "MY ROAD"}, {"route_no", "MINE"}}});
     auto& sign = session.open("sign", data("sign.dbf"));
     sign.setBuffering(tb::data::Buffering::Table);
-    for (auto run : {&getroad, &getroute, &getrdsec, &getrdblc}) {
+    for (const char* picker : {"getroad", "getroute", "getrdsec", "getrdblc"}) {
         whenPicker([](Picker& p) {
             p.list()->setCurrentIndex(p.list()->model()->index(1, 0));
             QTest::keyClick(p.list(), Qt::Key_Escape);
         });
-        EXPECT_FALSE(run("sign.road_name", ctx));
+        EXPECT_FALSE(tb::ui::openPicker(picker, "sign.road_name", ctx));
     }
     EXPECT_FALSE(sign.hasChanges());
     EXPECT_EQ(trimmed(sign.text("road_name")), "MY ROAD");

@@ -12,6 +12,7 @@
 #include "roads/selrdmast_select.h"
 #include "roads_fixture.h"
 #include "ui/field_controller.h"
+#include "ui/picker.h"
 
 using namespace tb;
 
@@ -268,17 +269,18 @@ TEST_F(RoadReports, F5OpensTheRoadDispatcherOnlyFromATextBox) {
 
     // The class From field has no status text, yet F5 opens the class picker; the
     // picked value shows at once.
-    auto& lookups = roads::roadLookups();
-    const roads::RoadLookup keep = lookups[QStringLiteral("getclass")];
     QString asked;
-    lookups[QStringLiteral("getclass")] = [&](const QString& p) {
+    ui::pickers().setRunner([&](const QString& name, const ui::PickerDescriptor&,
+                                const QString& p, const ui::DataContext&) {
+        if (name != "getclass") return false;
         asked = p;
         vars.setText(ui::fromQ(p), "ARTERIAL");
-    };
+        return true;
+    });
     auto* classFrom = form.findChild<QLineEdit*>("classb2");
     classFrom->setFocus();
     form.popupKey(Qt::Key_F5);
-    lookups[QStringLiteral("getclass")] = keep;
+    ui::pickers().setRunner({});
     EXPECT_EQ(asked, "classb2");
     EXPECT_EQ(classFrom->text().trimmed(), "ARTERIAL");
     EXPECT_FALSE(ui::FieldController::of(classFrom)->rightClickF10);
