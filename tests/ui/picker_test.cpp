@@ -222,4 +222,46 @@ TEST_F(DispatcherTest, DeclaresPopfieldTestsTheSiblingTableAndReselects) {
     EXPECT_EQ(prompter.texts().back(), kNoPopup);
 }
 
+TEST_F(DispatcherTest, RowNamingAPickerNotYetRegisteredReachesItOnceRegistered) {
+    tbtest::makeTable(dataFile("rsal.dbf"), {field("GUARDNUM", 'C', 8)}, {{""}});
+    session.open("rsal", dataFile("rsal.dbf"));
+    const PickerRegistry saved = pickers();
+    const Dispatcher d = Dispatcher::rows({{PopupCase::Match::Name, 1, "rsal.guardnum", "getguard"},
+                                           {PopupCase::Match::Chars, 2, "guard", "getguard"}});
+    pickers().remove("getguard");
+    EXPECT_TRUE(d.run("rsal.guardnum", ctx));
+    EXPECT_EQ(prompter.texts(), QStringList{"Feature not available."});
+    EXPECT_FALSE(vars.exists("popfield"));
+    EXPECT_EQ(session.selectedAlias(), "rsal");
+
+    // A later subsystem registers it; the dispatcher built before reaches it by name, with
+    // the caller's context and popfield declared while it is open.
+    pickers().add("getguard", [this](const DataContext& c) {
+        EXPECT_EQ(c.session, &session);
+        PickerDescriptor p;
+        p.caption = "Select Guardrail";
+        return p;
+    });
+    QStringList heard;
+    pickers().setRunner([&](const QString& name, const PickerDescriptor& p, const QString& popfield,
+                            const DataContext&) {
+        heard << name << p.caption << popfield << toQ(vars.text("popfield"));
+        return true;
+    });
+    prompter.clear();
+    EXPECT_TRUE(d.run("xguardb2", ctx));
+    EXPECT_EQ(heard, (QStringList{"getguard", "Select Guardrail", "xguardb2", "xguardb2"}));
+    EXPECT_TRUE(prompter.texts().isEmpty());
+    EXPECT_FALSE(vars.exists("popfield"));
+
+    // Named directly, as a form's own button would.
+    heard.clear();
+    EXPECT_TRUE(openPicker("getguard", "rsal.guardnum", ctx));
+    EXPECT_EQ(heard.value(0), "getguard");
+    pickers() = saved;
+    EXPECT_FALSE(pickers().has("getguard"));
+    EXPECT_FALSE(openPicker("getguard", "rsal.guardnum", ctx));
+    EXPECT_EQ(prompter.texts().back(), "Feature not available.");
+}
+
 }  // namespace
