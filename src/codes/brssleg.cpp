@@ -10,7 +10,6 @@
 #include <QVBoxLayout>
 
 #include "codes/dispatchers.h"
-#include "codes/getsleg.h"
 #include "data/paths.h"
 #include "data/session.h"
 #include "ui/bound_widgets.h"

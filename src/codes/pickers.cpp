@@ -67,10 +67,6 @@ ui::PickerDescriptor codePickerDescriptor(const CodeTable& c, const ui::DataCont
     return d;
 }
 
-bool runCodePicker(const CodeTable& c, const QString& popfield, const ui::DataContext& ctx) {
-    return ui::runPicker(codePickerDescriptor(c, ctx), popfield, ctx);
-}
-
 void addCodePickers(ui::PickerRegistry& registry) {
     for (const CodeTable& c : codeTables()) {
         registry.add(ui::toQ(c.picker),

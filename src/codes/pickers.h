@@ -22,10 +22,6 @@ bool storeCode(const CodeTable& c, const data::Value& value, const QString& popf
 
 ui::PickerDescriptor codePickerDescriptor(const CodeTable& c, const ui::DataContext& ctx);
 
-// Opens the picker for popfield and waits; true when a value was picked.
-bool runCodePicker(const CodeTable& c, const QString& popfield,
-                   const ui::DataContext& ctx = ui::programContext());
-
 // Registers the eleven pickers by their names (`getcause` ... `getsize`).
 void addCodePickers(ui::PickerRegistry& registry);
 

@@ -322,7 +322,7 @@ ui::PickerDescriptor getrdblcDescriptor(const ui::DataContext& ctx) {
 void addRoadPickers(ui::PickerRegistry& registry) {
     using Make = ui::PickerDescriptor (*)(const ui::DataContext&);
     static const std::pair<const char*, Make> rows[] = {
-        {"gettwp", &gettwpDescriptor},   {"getroad", &getroadDescriptor},
+        {"gettwp", &gettwpDescriptor},     {"getroad", &getroadDescriptor},
         {"getroute", &getrouteDescriptor}, {"getrdsec", &getrdsecDescriptor},
         {"getsnrte", &getsnrteDescriptor}, {"getsubd", &getsubdDescriptor},
         {"getrdblc", &getrdblcDescriptor},

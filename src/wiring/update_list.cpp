@@ -1,9 +1,8 @@
-#include "wiring/wiring.h"
-
 #include <utility>
 
 #include "data/value.h"
 #include "frame/updnqxb.h"
+#include "wiring/wiring.h"
 #include "xbase/table.h"
 
 namespace tb::wiring {

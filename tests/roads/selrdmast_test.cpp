@@ -270,8 +270,8 @@ TEST_F(RoadReports, F5OpensTheRoadDispatcherOnlyFromATextBox) {
     // The class From field has no status text, yet F5 opens the class picker; the
     // picked value shows at once.
     QString asked;
-    ui::pickers().setRunner([&](const QString& name, const ui::PickerDescriptor&,
-                                const QString& p, const ui::DataContext&) {
+    ui::pickers().setRunner([&](const QString& name, const ui::PickerDescriptor&, const QString& p,
+                                const ui::DataContext&) {
         if (name != "getclass") return false;
         asked = p;
         vars.setText(ui::fromQ(p), "ARTERIAL");
