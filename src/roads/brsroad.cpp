@@ -11,11 +11,11 @@
 #include "data/paths.h"
 #include "data/session.h"
 #include "roads/dispatchers.h"
-#include "ui/report_selection.h"
 #include "ui/bound_widgets.h"
 #include "ui/flform.h"
 #include "ui/grid.h"
 #include "ui/main_window.h"
+#include "ui/report_selection.h"
 
 namespace tb::roads {
 

@@ -19,10 +19,12 @@ ui::ReportSelection seltownScreen() {
     s.ranges = {{QStringLiteral("Township"), "unit", QStringLiteral("unitb3"),
                  QStringLiteral("unite3"), 3,
                  QStringLiteral("Press F10 or RIGHT MOUSE CLICK for Popup of Valid Townships")}};
-    s.choices = {{QStringLiteral("Report Order"), QStringLiteral("rpt_srt3"),
+    s.choices = {{QStringLiteral("Report Order"),
+                  QStringLiteral("rpt_srt3"),
                   {QStringLiteral("Township Name"), QStringLiteral("Township I.D.")},
                   QStringLiteral("Township Name")},
-                 {QStringLiteral("Report Type"), QStringLiteral("rpt_type3"),
+                 {QStringLiteral("Report Type"),
+                  QStringLiteral("rpt_type3"),
                   {QStringLiteral("Detail"), QStringLiteral("One Line Format")},
                   QStringLiteral("One Line Format")}};
     s.tables = {{QStringLiteral("town"), QStringLiteral("town.dbf")}};

@@ -139,7 +139,7 @@ void detailGridpop(int bar, DetailHost& h, const DetailOps& ops) {
     data::Cursor& child = s->cursor(cfg.child);
     followGrid(h, child);
     h.setDetrec(child.eof() ? 0 : child.recno());
-    const DetailOp* op = bar == 1 ? &ops.add
+    const DetailOp* op = bar == 1   ? &ops.add
                          : bar == 2 ? &ops.remove
                          : bar == 3 ? &ops.duplicate
                          : bar == 4 ? &ops.edit

@@ -28,12 +28,12 @@ struct DetailColumn {
 };
 
 struct DetailGridConfig {
-    QString name{};              // the grid's object name ("Roaddet1")
-    std::string child{};         // alias of the rows shown ("rdhist")
-    std::string parent{};        // alias they belong to ("rdmast")
-    std::string childField{};    // link field of the child ("recnum")
-    std::string parentField{};   // link field of the parent; the child's name when empty
-    std::string childTag{};      // order of the child, the tag on its link field
+    QString name{};             // the grid's object name ("Roaddet1")
+    std::string child{};        // alias of the rows shown ("rdhist")
+    std::string parent{};       // alias they belong to ("rdmast")
+    std::string childField{};   // link field of the child ("recnum")
+    std::string parentField{};  // link field of the parent; the child's name when empty
+    std::string childTag{};     // order of the child, the tag on its link field
     std::vector<DetailColumn> columns{};
     QStringList menu = {QStringLiteral("Add Record"), QStringLiteral("Remove Record"),
                         QStringLiteral("Duplicate This Record")};
@@ -93,7 +93,7 @@ struct DetailHost {
 using DetailOp = std::function<void(DetailHost& host, data::Cursor& child, data::Cursor& parent)>;
 struct DetailOps {
     DetailOp add{}, remove{}, duplicate{};  // bars 1 to 3, each followed by the form's save
-    DetailOp edit{};  // bar 4, where offered: it saves or discards itself
+    DetailOp edit{};                        // bar 4, where offered: it saves or discards itself
 };
 
 // The handler: notes headrec and the grid's current row in detrec, runs the bar's

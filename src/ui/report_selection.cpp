@@ -112,9 +112,8 @@ void ReportSelectionForm::dispatch() {
     data::Cursor& source = session.cursor(fromQ(tables.front().alias));
     // Each run replaces the previous result set.
     data::Cursor& my = session.open(
-        "mycursor",
-        selectInRanges(source, sel.ranges, v,
-                       sel.order ? sel.order(v) : std::vector<data::SortKey>{}));
+        "mycursor", selectInRanges(source, sel.ranges, v,
+                                   sel.order ? sel.order(v) : std::vector<data::SortKey>{}));
     if (sel.link) sel.link(session, my);
     my.goTop();
     session.select("mycursor");

@@ -55,7 +55,7 @@ struct ReportSelection {
     QString caption;   // window title and title label
     std::vector<SelectionRange> ranges;
     std::vector<SelectionChoice> choices;
-    std::vector<FormTable> tables;  // opened unbuffered; the first is selected from
+    std::vector<FormTable> tables;      // opened unbuffered; the first is selected from
     const Dispatcher* popup = nullptr;  // F5, after the text-box check
     bool xls = true;                    // offers "Create XLS File"
     // Over the current values: the sort of the result set and the layout to run.

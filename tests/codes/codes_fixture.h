@@ -18,11 +18,11 @@
 #include "data/session.h"
 #include "data/variables.h"
 #include "frame/reindex.h"
+#include "support/tables.h"
 #include "ui/data_context.h"
 #include "ui/grid.h"
 #include "ui/keys.h"
 #include "ui/picker.h"
-#include "support/tables.h"
 #include "ui/scripted_prompter.h"
 
 namespace tbtest {

@@ -14,10 +14,10 @@
 #include "frame/tabtext_form.h"
 #include "frame/xlsfile.h"
 #include "report/output.h"
+#include "support/recording_host.h"
 #include "ui/bound_widgets.h"
 #include "ui/scripted_prompter.h"
 #include "xbase/table.h"
-#include "support/recording_host.h"
 
 namespace tb::frame {
 namespace {

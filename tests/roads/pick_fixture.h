@@ -18,10 +18,10 @@
 #include "data/session.h"
 #include "data/variables.h"
 #include "frame/reindex.h"
+#include "support/tables.h"
 #include "ui/data_context.h"
 #include "ui/keys.h"
 #include "ui/picker.h"
-#include "support/tables.h"
 #include "ui/scripted_prompter.h"
 #include "xbase/table.h"
 
@@ -79,43 +79,43 @@ class RoadTest : public tbtest::InstallFixture {
         make({"rdmast", "rdhist", "town"});
         // Record order differs from every tag order on purpose.
         addRows("rdmast", {{{"recnum", "1"},
-                                      {"loccode", "S300"},
-                                      {"route", "R30"},
-                                      {"roadname", "OAK ST"},
-                                      {"twp", "T01"},
-                                      {"subdiv", "OAKWOOD"},
-                                      {"fromloc", "MAIN"},
-                                      {"toloc", "END"},
-                                      {"roaddir", "N"},
-                                      {"beglog", "1.5"},
-                                      {"endlog", "2.25"},
-                                      {"snroute", "R30"}},
-                                     {{"recnum", "2"},
-                                      {"loccode", "S100"},
-                                      {"route", "R10"},
-                                      {"roadname", "ELM ST"},
-                                      {"twp", "T02"},
-                                      {"subdiv", "ELMDALE"},
-                                      {"fromloc", "FIRST"},
-                                      {"toloc", "LAST"},
-                                      {"roaddir", "E"},
-                                      {"beglog", "0"},
-                                      {"snroute", "S9"}},
-                                     {{"recnum", "3"},
-                                      {"loccode", "S200"},
-                                      {"roadname", "ASH ST"},
-                                      {"twp", "T01"},
-                                      {"fromloc", "ASHFORD"}}});
+                            {"loccode", "S300"},
+                            {"route", "R30"},
+                            {"roadname", "OAK ST"},
+                            {"twp", "T01"},
+                            {"subdiv", "OAKWOOD"},
+                            {"fromloc", "MAIN"},
+                            {"toloc", "END"},
+                            {"roaddir", "N"},
+                            {"beglog", "1.5"},
+                            {"endlog", "2.25"},
+                            {"snroute", "R30"}},
+                           {{"recnum", "2"},
+                            {"loccode", "S100"},
+                            {"route", "R10"},
+                            {"roadname", "ELM ST"},
+                            {"twp", "T02"},
+                            {"subdiv", "ELMDALE"},
+                            {"fromloc", "FIRST"},
+                            {"toloc", "LAST"},
+                            {"roaddir", "E"},
+                            {"beglog", "0"},
+                            {"snroute", "S9"}},
+                           {{"recnum", "3"},
+                            {"loccode", "S200"},
+                            {"roadname", "ASH ST"},
+                            {"twp", "T01"},
+                            {"fromloc", "ASHFORD"}}});
         addRows("town", {{{"unit", "T02"},
-                                    {"tname", "BROOKSIDE"},
-                                    {"city", "BROOK"},
-                                    {"state", "MI"},
-                                    {"zip", "49001"}},
-                                   {{"unit", "T01"},
-                                    {"tname", "ALDERTON"},
-                                    {"city", "ALDER"},
-                                    {"state", "MI"},
-                                    {"zip", "49002"}}});
+                          {"tname", "BROOKSIDE"},
+                          {"city", "BROOK"},
+                          {"state", "MI"},
+                          {"zip", "49001"}},
+                         {{"unit", "T01"},
+                          {"tname", "ALDERTON"},
+                          {"city", "ALDER"},
+                          {"state", "MI"},
+                          {"zip", "49002"}}});
     }
     fs::path data(const std::string& name) const { return dataFile(name); }
 };

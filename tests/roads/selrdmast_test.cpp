@@ -11,8 +11,8 @@
 #include "roads/dispatchers.h"
 #include "roads/selrdmast_select.h"
 #include "roads_fixture.h"
-#include "ui/field_controller.h"
 #include "support/recording_host.h"
+#include "ui/field_controller.h"
 
 using namespace tb;
 

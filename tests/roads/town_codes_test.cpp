@@ -14,10 +14,10 @@
 #include "roads/road_code_listing.h"
 #include "roads/town_table.h"
 #include "roads_fixture.h"
+#include "support/recording_host.h"
 #include "ui/bound_widgets.h"
 #include "ui/dispatcher.h"
 #include "ui/txtbtns.h"
-#include "support/recording_host.h"
 
 using namespace tb;
 

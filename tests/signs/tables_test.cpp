@@ -14,9 +14,9 @@
 #include "data/variables.h"
 #include "frame/nqxbidx.h"
 #include "frame/reindex.h"
+#include "support/tables.h"
 #include "ui/scripted_prompter.h"
 #include "xbase/index_check.h"
-#include "support/tables.h"
 #include "xbase/table.h"
 
 namespace fs = std::filesystem;

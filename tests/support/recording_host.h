@@ -20,7 +20,7 @@ class RecordingHost : public tb::report::OutputHost {
     std::filesystem::path printTo;
 
     int printerDialogs = 0;
-    std::vector<std::string> previews;        // layout names, one per preview window
+    std::vector<std::string> previews;          // layout names, one per preview window
     std::vector<std::filesystem::path> opened;  // files handed to the viewer
     int64_t lastProgress = 0;
 

@@ -27,7 +27,8 @@ namespace fs = std::filesystem;
 
 // One field of a row: a typed value, or text converted by the field's type.
 struct Cell {
-    Cell(std::string f, tb::xbase::Value v) : field(std::move(f)), value(std::move(v)), typed(true) {}
+    Cell(std::string f, tb::xbase::Value v)
+        : field(std::move(f)), value(std::move(v)), typed(true) {}
     Cell(std::string f, std::string t) : field(std::move(f)), text(std::move(t)) {}
     Cell(std::string f, const char* t) : Cell(std::move(f), std::string(t)) {}
 

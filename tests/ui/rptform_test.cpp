@@ -6,12 +6,12 @@
 #include <QPushButton>
 
 #include "report/memory_source.h"
+#include "support/recording_host.h"
 #include "ui/bound_widgets.h"
 #include "ui/flform.h"
 #include "ui/form_builder.h"
 #include "ui/txtbtns.h"
 #include "ui_fixture.h"
-#include "support/recording_host.h"
 
 using namespace tb::ui;
 using tb::xbase::field;
