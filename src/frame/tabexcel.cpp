@@ -13,6 +13,7 @@
 #include "data/record_store.h"
 #include "data/session.h"
 #include "report/format.h"
+#include "report/xlsx_output.h"
 #include "ui/prompter.h"
 
 namespace tb::frame {
@@ -22,47 +23,13 @@ namespace fs = std::filesystem;
 using xbase::Error;
 using Kind = xbase::Value::Kind;
 
-constexpr size_t kMaxCellText = 32767;
-
 // Fields kept in the memo file carry nothing a sheet can show.
 bool memoLike(const xbase::FieldDef& f) { return f.type == 'M' || f.type == 'G' || f.type == 'W'; }
-
-std::string cellText(const std::string& bytes) {
-    QString s = report::displayText(bytes);
-    while (!s.isEmpty() && s.back() == QChar(' ')) s.chop(1);
-    QString clean;
-    clean.reserve(s.size());
-    for (QChar c : s)
-        if (c.unicode() >= 0x20 || c == QChar('\t') || c == QChar('\n')) clean.append(c);
-    if (clean.size() > static_cast<qsizetype>(kMaxCellText)) clean.truncate(kMaxCellText);
-    return clean.toStdString();
-}
-
-// The column format by field type; empty for the types without one.
-std::string columnFormat(const xbase::FieldDef& f) {
-    switch (f.type) {
-        case 'C':
-        case 'V':
-        case 'L':
-            return "@";
-        case 'Y':
-            return "$#,##0.00";
-        case 'N':
-            return f.decimals > 0 ? "0." + std::string(f.decimals, '0') : "0";
-        case 'I':
-            return "0";
-        case 'D':
-        case 'T':
-            return "yyyy/mm/dd;@";
-        default:
-            return {};
-    }
-}
 
 bool summed(const xbase::FieldDef& f) { return f.type == 'N' || f.type == 'I' || f.type == 'Y'; }
 
 std::string sumFormat(const xbase::FieldDef& f) {
-    if (f.type == 'Y') return columnFormat(f);
+    if (f.type == 'Y') return report::numberFormat(f);
     int d = f.type == 'N' ? f.decimals : 0;
     return d > 0 ? "#,##0." + std::string(static_cast<size_t>(d), '0') : "#,##0";
 }
@@ -93,7 +60,7 @@ size_t writeValue(lxw_worksheet* ws, lxw_row_t r, lxw_col_t c, const xbase::Valu
                   const fs::path& file) {
     switch (v.kind()) {
         case Kind::Text: {
-            std::string s = cellText(v.asText());
+            std::string s = report::cellText(v.asText());
             if (s.empty()) return 0;
             check(worksheet_write_string(ws, r, c, s.c_str(), f), file);
             return static_cast<size_t>(QString::fromStdString(s).size());
@@ -193,7 +160,7 @@ void writeTableSheet(data::Cursor& cursor, const fs::path& target, const PaperSe
         std::vector<size_t> widths;
         for (int i : cols) {
             const xbase::FieldDef& f = fields[static_cast<size_t>(i)];
-            std::string nf = columnFormat(f);
+            std::string nf = report::numberFormat(f);
             lxw_format* d = nullptr;
             lxw_format* h = workbook_add_format(book.wb);
             format_set_font_name(h, "Arial");

@@ -15,9 +15,17 @@ namespace {
 using xbase::Error;
 using Kind = xbase::Value::Kind;
 
+struct Book {
+    lxw_workbook* wb = nullptr;
+    ~Book() {
+        if (wb) workbook_close(wb);
+    }
+};
+
+}  // namespace
+
 constexpr size_t kMaxCellText = 32767;  // the sheet format's limit per cell
 
-// Text for a cell: UTF-8, without the control characters XML cannot carry.
 std::string cellText(const std::string& bytes) {
     QString s = displayText(bytes);
     while (!s.isEmpty() && s.back() == QChar(' ')) s.chop(1);
@@ -29,8 +37,8 @@ std::string cellText(const std::string& bytes) {
     return clean.toStdString();
 }
 
-std::string numberFormat(const DetailColumn& c) {
-    switch (c.kind) {
+std::string numberFormat(Kind kind, int decimals) {
+    switch (kind) {
         case Kind::Text:
         case Kind::Logical:
             return "@";
@@ -38,7 +46,7 @@ std::string numberFormat(const DetailColumn& c) {
             return "$#,##0.00";
         case Kind::Number:
         case Kind::Integer:
-            return c.decimals > 0 ? "0." + std::string(static_cast<size_t>(c.decimals), '0') : "0";
+            return decimals > 0 ? "0." + std::string(static_cast<size_t>(decimals), '0') : "0";
         case Kind::Date:
         case Kind::DateTime:
             return "yyyy/mm/dd;@";
@@ -47,14 +55,27 @@ std::string numberFormat(const DetailColumn& c) {
     }
 }
 
-struct Book {
-    lxw_workbook* wb = nullptr;
-    ~Book() {
-        if (wb) workbook_close(wb);
+std::string numberFormat(const xbase::FieldDef& f) {
+    switch (f.type) {
+        case 'C':
+        case 'V':
+            return numberFormat(Kind::Text, 0);
+        case 'L':
+            return numberFormat(Kind::Logical, 0);
+        case 'Y':
+            return numberFormat(Kind::Currency, 0);
+        case 'N':
+            return numberFormat(Kind::Number, f.decimals);
+        case 'I':
+            return numberFormat(Kind::Integer, 0);
+        case 'D':
+            return numberFormat(Kind::Date, 0);
+        case 'T':
+            return numberFormat(Kind::DateTime, 0);
+        default:
+            return {};  // floating, memo and binary fields
     }
-};
-
-}  // namespace
+}
 
 std::string ColumnLetter(int column) {
     std::string s;
@@ -107,7 +128,7 @@ int64_t writeXlsx(Report& report, const std::filesystem::path& file, const RunOp
         std::vector<lxw_format*> formats;
         for (size_t c = 0; c < cols.size(); ++c) {
             lxw_format* f = nullptr;
-            std::string nf = numberFormat(cols[c]);
+            std::string nf = numberFormat(cols[c].kind, cols[c].decimals);
             if (!nf.empty()) {
                 f = workbook_add_format(book.wb);
                 format_set_num_format(f, nf.c_str());

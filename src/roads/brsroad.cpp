@@ -11,11 +11,11 @@
 #include "data/paths.h"
 #include "data/session.h"
 #include "roads/dispatchers.h"
-#include "roads/selrdmast_widgets.h"
 #include "ui/bound_widgets.h"
 #include "ui/flform.h"
 #include "ui/grid.h"
 #include "ui/main_window.h"
+#include "ui/report_selection.h"
 
 namespace tb::roads {
 
@@ -223,13 +223,13 @@ Brsroad::Brsroad(const ui::DataContext& ctx, QWidget* parent) : RptForm(ctx, par
     int row = 1;
     for (const BrowseRange& r : brsroadRanges()) {
         grid->addWidget(new QLabel(r.label, body), row, 0);
-        grid->addWidget(rangeBox(body, ctx, r.from, r.width == 0, r.fromStatus), row, 1);
-        grid->addWidget(rangeBox(body, ctx, r.to, r.width == 0, r.toStatus), row, 2);
+        grid->addWidget(ui::rangeBox(body, ctx, r.from, r.width == 0, r.fromStatus), row, 1);
+        grid->addWidget(ui::rangeBox(body, ctx, r.to, r.width == 0, r.toStatus), row, 2);
         ++row;
     }
     auto list = [&](const QString& name, const QString& label, const QStringList& values) {
         grid->addWidget(new QLabel(label, body), row, 0);
-        grid->addWidget(choiceList(body, ctx, name, values), row, 1, 1, 2);
+        grid->addWidget(ui::choiceList(body, ctx, name, values), row, 1, 1, 2);
         ++row;
     };
     QStringList orders;

@@ -4,53 +4,32 @@
 #pragma once
 
 #include <QString>
-#include <cstdint>
-#include <functional>
 
-#include "ui/data_context.h"
-#include "ui/grid.h"
-
-class QMenu;
+#include "ui/detail_grid.h"
 
 namespace tb::roads {
 
 // The layout file, a memory-variable file in the current folder.
 inline const QString kRoadGridFile = QStringLiteral("ROADGRID.MEM");
-inline const QString kDeleteHistory =
-    QStringLiteral("Are you sure you want to delete this record?");
+inline const QString kDeleteHistory = ui::kDeleteDetail;
 
-class Roaddet : public ui::Grid {
+// Roaddet1 over rdhist linked to rdmast by recnum, in the order of the tag recnum.
+ui::DetailGridConfig roaddetConfig();
+
+class Roaddet : public ui::DetailGrid {
     Q_OBJECT
   public:
-    explicit Roaddet(QWidget* parent = nullptr);
+    explicit Roaddet(QWidget* parent = nullptr) : ui::DetailGrid(roaddetConfig(), parent) {}
 
     // Binds Column1 to Column6 to date, adt, accident, inspector, project and comments.
-    void bindHistory(data::Cursor& rdhist);
+    void bindHistory(data::Cursor& rdhist) { bindColumns(rdhist); }
     // Shows the rows of the current section only, in the order of the tag recnum, and
     // seeks them whenever rdmast moves; refreshGrid() after a move redisplays them.
-    void followSection(data::Cursor& rdmast, data::Cursor& rdhist);
-
-    // The form's gridpop, given the entry chosen (1 add, 2 remove, 3 duplicate).
-    std::function<void(int bar)> gridpop;
-    // Asked before the menu opens; no menu while it says false.
-    std::function<bool()> menuEnabled;
-
-    // The shortcut menu with its three entries, owned by the caller.
-    QMenu* shortcutMenu(QWidget* parent);
-
-  protected:
-    void contextMenuEvent(QContextMenuEvent* e) override;
+    void followSection(data::Cursor& rdmast, data::Cursor& rdhist) { follow(rdmast, rdhist); }
 };
 
 // What the grid operations need of the form that holds the grid.
-struct RoadGridHost {
-    ui::DataContext ctx;
-    Roaddet* grid = nullptr;
-    int64_t* headrec = nullptr;
-    int64_t* detrec = nullptr;
-    // Saves every pending change of the form's tables (the button set's UpdateRows).
-    std::function<bool()> updateRows;
-};
+using RoadGridHost = ui::DetailHost;
 
 // `gridpop`: runs entry bar (1 add, 2 remove, 3 duplicate) on the current history row,
 // saves the form's pending changes and leaves `rdhist` selected.

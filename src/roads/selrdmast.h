@@ -3,30 +3,18 @@
 // each row linked to its township, to the printer, the screen, a PDF or a sheet.
 #pragma once
 
-#include <filesystem>
-
-#include "data/session.h"
-#include "ui/rptform.h"
+#include "ui/report_selection.h"
 
 namespace tb::roads {
 
-class Selrdmast : public ui::RptForm {
+// The screen's table: ranges, lists, tables, F5 dispatcher, sort, layout and link.
+ui::ReportSelection selrdmastScreen();
+
+class Selrdmast : public ui::ReportSelectionForm {
     Q_OBJECT
   public:
-    explicit Selrdmast(const ui::DataContext& ctx = ui::programContext(),
-                       QWidget* parent = nullptr);
-    ~Selrdmast() override;
-    bool ok() const { return opened; }
-    std::filesystem::path layoutFolder = "reports";
-
-    // The report dispatcher, entered with the target in prtwhere.
-    void dispatch();
-    // The result set of the last run, nullptr before the first.
-    data::Cursor* mycursor() const { return session.find("mycursor"); }
-
-  private:
-    data::Session session{"selrdmast"};
-    bool opened = false;
+    explicit Selrdmast(const ui::DataContext& ctx = ui::programContext(), QWidget* parent = nullptr)
+        : ui::ReportSelectionForm(selrdmastScreen(), ctx, parent) {}
 };
 
 }  // namespace tb::roads

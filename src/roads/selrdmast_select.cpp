@@ -52,8 +52,8 @@ const std::vector<OrderRow>& orderRows() {
 
 }  // namespace
 
-const std::vector<ReportRange>& selrdmastRanges() {
-    static const std::vector<ReportRange> rows = {
+const std::vector<ui::SelectionRange>& selrdmastRanges() {
+    static const std::vector<ui::SelectionRange> rows = {
         {QStringLiteral("Township I.D."), "twp", "unitb2", "unite2", 3, kTwp},
         {QStringLiteral("Date Of Inspection"), "indate", "dateb2", "datee2", 0, {}},
         {QStringLiteral("Road Name"), "roadname", "roadnameb2", "roadnamee2", 32, kNames},
@@ -67,12 +67,6 @@ const std::vector<ReportRange>& selrdmastRanges() {
         {QStringLiteral("Road Direction"), "roaddir", "dirb2", "dire2", 2, {}},
     };
     return rows;
-}
-
-data::Value selrdmastDefault(const ReportRange& r, bool to) {
-    if (r.width == 0)
-        return data::Value::date(to ? data::Date::fromYmd(9999, 12, 31) : data::Date{});
-    return data::Value::text(std::string(size_t(r.width), to ? 'Z' : ' '));
 }
 
 const QStringList& selrdmastOrders() {
@@ -111,46 +105,9 @@ std::vector<data::SortKey> selrdmastSort(const QString& type, const QString& ord
     return keys;
 }
 
-bool inShorterRange(std::string_view value, std::string_view from, std::string_view to) {
-    const std::string v = data::upper(value);
-    return data::compareText(v, data::upper(from), data::TextCompare::Shorter) >= 0 &&
-           data::compareText(v, data::upper(to), data::TextCompare::Shorter) <= 0;
-}
-
-data::Selection selrdmastSelection(const data::Variables& vars) {
-    data::Selection sel;
-    for (const ReportRange& r : selrdmastRanges()) {
-        auto bound = [&](const QString& name, bool to) {
-            const std::string n = name.toStdString();
-            return vars.exists(n) ? vars.get(n) : selrdmastDefault(r, to);
-        };
-        data::Value from = bound(r.from, false), to = bound(r.to, true);
-        std::string field = r.field;
-        if (r.width == 0) {
-            const data::Date lo = from.asDate(), hi = to.asDate();
-            sel.where([field, lo, hi](const data::Cursor& c) {
-                const data::Date d = c.date(field);
-                return lo <= d && d <= hi;
-            });
-        } else {
-            // A bound keeps the blanks of its entry field: "A " is not "AS".
-            const std::string lo = data::padRight(from.asText(), size_t(r.width));
-            const std::string hi = data::padRight(to.asText(), size_t(r.width));
-            sel.where([field, lo, hi](const data::Cursor& c) {
-                return inShorterRange(c.text(field), lo, hi);
-            });
-        }
-    }
-    return sel;
-}
-
 std::shared_ptr<data::MemoryStore> selectRdmast(data::Cursor& rdmast, const data::Variables& vars,
                                                 const QString& type, const QString& order) {
-    data::SelectSpec query;
-    query.source = &rdmast;
-    query.where = selrdmastSelection(vars);
-    query.orderBy = selrdmastSort(type, order);
-    return data::selectRows(query, "mycursor");
+    return ui::selectInRanges(rdmast, selrdmastRanges(), vars, selrdmastSort(type, order));
 }
 
 }  // namespace tb::roads

@@ -1,5 +1,6 @@
 // A throw-away installation for the code tables: data folder, folder variables, the
-// common-style session, the scripted prompter, and helpers that make the tables.
+// common-style session, the scripted prompter, and the code tables made from their
+// definitions.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,29 +18,22 @@
 #include "data/session.h"
 #include "data/variables.h"
 #include "frame/reindex.h"
+#include "support/tables.h"
 #include "ui/data_context.h"
 #include "ui/grid.h"
 #include "ui/keys.h"
 #include "ui/picker.h"
-#include "program_fixture.h"
 #include "ui/scripted_prompter.h"
 
 namespace tbtest {
 
 namespace fs = std::filesystem;
 
-class CodesTest : public ProgramFixture {
+class CodesTest : public InstallFixture {
   protected:
-    CodesTest() : ProgramFixture("tb_codes_", {"cfi", "cfv", "cfs"}) {}
+    CodesTest() : InstallFixture("tb_codes_", {"cfi", "cfv", "cfs"}) {}
 
-    fs::path dataFile(const std::string& n) const { return root / "data" / n; }
-    tb::frame::ReindexEnv env() const { return {vars, *paths}; }
-
-    // Creates a table of the definitions with rows and its tags.
-    void make(tb::frame::TableDef def, std::vector<tb::frame::RowValues> rows) {
-        def.rows = std::move(rows);
-        tb::frame::createShippedTable(def, root / "data");
-    }
+    using InstallFixture::make;
     void makeSleg(std::vector<tb::frame::RowValues> rows) {
         make(tb::codes::slegTable(), std::move(rows));
     }

@@ -10,22 +10,12 @@
 #include "codes_fixture.h"
 #include "frame/menu_targets.h"
 #include "report/output.h"
+#include "support/recording_host.h"
 
 using namespace tb::codes;
 namespace fs = std::filesystem;
 
 namespace {
-
-class FakeHost : public tb::report::OutputHost {
-  public:
-    bool choosePrinter(QPrinter&) override { return false; }
-    void showPreview(const std::string&, const std::function<void(QPrinter&)>&) override {
-        ++previews;
-    }
-    void openDocument(const std::filesystem::path& f) override { files.push_back(f); }
-    int previews = 0;
-    std::vector<std::filesystem::path> files;
-};
 
 std::string pdfText(const std::filesystem::path& pdf) {
     std::string out;
@@ -65,7 +55,7 @@ class ListingTest : public tbtest::CodesTest {
         EXPECT_TRUE(fs::exists(pdf)) << def.launcher;
         return pdfText(pdf);
     }
-    FakeHost host;
+    tbtest::RecordingHost host;
 };
 
 TEST_F(ListingTest, EveryListingPrintsItsWholeTableInTagOrderButSizesAsEntered) {
@@ -128,7 +118,7 @@ TEST_F(ListingTest, PrinterAndScreenStayOpenExitClosesWithoutOutput) {
     form.layoutFolder = TB_SOURCE_DIR "/reports";
     form.show();
     form.button("cmdscreen")->click();
-    EXPECT_EQ(host.previews, 1);
+    EXPECT_EQ(host.previews.size(), 1u);
     form.button("cmdprint")->click();  // the printer dialog is cancelled
     EXPECT_TRUE(form.isVisible());
     // Cancelling the file dialog empties the box; Create File then refuses.
@@ -137,10 +127,10 @@ TEST_F(ListingTest, PrinterAndScreenStayOpenExitClosesWithoutOutput) {
     EXPECT_TRUE(form.pdffilename->text().isEmpty());
     form.button("Command3")->click();
     EXPECT_TRUE(prompter.showed(QString::fromLatin1(tb::report::kInvalidPdfName)));
-    EXPECT_TRUE(host.files.empty());
+    EXPECT_TRUE(host.opened.empty());
     form.button("cmdexit")->click();
     EXPECT_FALSE(form.isVisible());
-    EXPECT_EQ(host.previews, 1);
+    EXPECT_EQ(host.previews.size(), 1u);
 }
 
 TEST_F(ListingTest, WorkCodeListingsHoldAGlobalPrtwhereWhileOpen) {

@@ -14,6 +14,7 @@
 #include "frame/tabtext_form.h"
 #include "frame/xlsfile.h"
 #include "report/output.h"
+#include "support/recording_host.h"
 #include "ui/bound_widgets.h"
 #include "ui/scripted_prompter.h"
 #include "xbase/table.h"
@@ -94,17 +95,6 @@ TEST_F(ExportForms, TextFormWritesToTheNamedFile) {
     EXPECT_EQ(vars.text("pdffilename"), out.string());
 }
 
-class FakeHost : public report::OutputHost {
-  public:
-    bool choosePrinter(QPrinter&) override { return true; }
-    void showPreview(const std::string& layout, const std::function<void(QPrinter&)>&) override {
-        previews.push_back(layout);
-    }
-    void openDocument(const fs::path& f) override { documents.push_back(f); }
-    std::vector<std::string> previews;
-    std::vector<fs::path> documents;
-};
-
 TEST_F(ExportForms, TableListingByModule) {
     auto t = xbase::Table::create(dir / "data" / "filestat.dbf", filestatTable().fields);
     for (auto [name, sign, skip] : std::vector<std::array<const char*, 3>>{
@@ -121,7 +111,8 @@ TEST_F(ExportForms, TableListingByModule) {
 
     fs::create_directories(dir / "pdffiles");
     ui::ScriptedPrompter p;
-    FakeHost host;
+    tbtest::RecordingHost host;
+    host.acceptPrinter = true;
     SelFiles form(ctx);
     ASSERT_TRUE(form.ok());
     form.host = &host;
@@ -142,8 +133,8 @@ TEST_F(ExportForms, TableListingByModule) {
     using V = std::vector<std::string>;
     form.button("Command3")->click();  // PDF of "All": the restriction stays afterwards
     EXPECT_TRUE(p.shown.empty()) << p.texts().join("|").toStdString();
-    ASSERT_EQ(host.documents.size(), 1u);
-    EXPECT_GT(fs::file_size(host.documents[0]), 0u);
+    ASSERT_EQ(host.opened.size(), 1u);
+    EXPECT_GT(fs::file_size(host.opened[0]), 0u);
     EXPECT_EQ(listed(), V({"culvert", "sign"}));
 
     vars.setText("selmod", "Sign");
@@ -153,8 +144,8 @@ TEST_F(ExportForms, TableListingByModule) {
 
     form.show();
     form.button("XLSCOM")->click();
-    EXPECT_EQ(host.documents.size(), 2u);
-    EXPECT_EQ(host.documents.back().filename(), "FILEST1.xlsx");
+    EXPECT_EQ(host.opened.size(), 2u);
+    EXPECT_EQ(host.opened.back().filename(), "FILEST1.xlsx");
     EXPECT_FALSE(form.isVisible());
     EXPECT_FALSE(vars.exists("selmod"));
 }

@@ -9,6 +9,7 @@
 
 #include "data/session.h"
 #include "roads/tables.h"
+#include "support/tables.h"
 #include "xbase/table.h"
 
 using namespace tb::maps;
@@ -75,9 +76,7 @@ class RoadGeocode : public ::testing::Test {
               ("tb_maps_" + std::to_string(QCoreApplication::applicationPid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
-        auto t = tb::xbase::Table::create(dir / "rdmast.dbf", tb::roads::rdmastTable().fields);
-        t->append(t->blankRecord());
-        t.reset();
+        tbtest::makeTable(dir, "rdmast", {tbtest::Row{}});  // one blank section
         auto& c = session.open("rdmast", dir / "rdmast.dbf");
         c.setBuffering(tb::data::Buffering::Table);
         c.goTop();

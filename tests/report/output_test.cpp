@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "report/report_fixture.h"
+#include "support/recording_host.h"
 
 namespace tb::report {
 namespace {
@@ -14,35 +15,6 @@ namespace {
 namespace fs = std::filesystem;
 
 // Records what the form's host was asked for; the printer "dialog" prints to a file.
-class FakeHost : public OutputHost {
-  public:
-    bool acceptPrinter = true;
-    fs::path printTo;
-    int printerDialogs = 0;
-    std::vector<std::string> previews;
-    std::vector<fs::path> opened;
-    int64_t lastProgress = 0;
-
-    bool choosePrinter(QPrinter& printer) override {
-        ++printerDialogs;
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(printTo.string()));
-        return acceptPrinter;
-    }
-    void showPreview(const std::string& layoutName,
-                     const std::function<void(QPrinter&)>& paint) override {
-        previews.push_back(layoutName);
-        for (int pass = 0; pass < 2; ++pass) {  // the preview may paint again
-            QPrinter printer(QPrinter::HighResolution);
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(QString::fromStdString(printTo.string()));
-            paint(printer);
-        }
-    }
-    void openDocument(const fs::path& file) override { opened.push_back(file); }
-    void progress(int64_t rows) override { lastProgress = rows; }
-};
-
 class ReportOutputTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -51,6 +23,7 @@ class ReportOutputTest : public ::testing::Test {
         job.source = src.get();
         job.currentFolder = root();
         host.printTo = root() / "printed.pdf";
+        host.acceptPrinter = true;
         out.cfcompany = "Tollbrook County Roads";
     }
     fs::path root() const { return fs::path(dir.path().toStdString()); }
@@ -63,7 +36,7 @@ class ReportOutputTest : public ::testing::Test {
     QTemporaryDir dir;
     std::unique_ptr<MemorySource> src;
     ReportJob job;
-    FakeHost host;
+    tbtest::RecordingHost host;
     ReportOutput out;
 };
 

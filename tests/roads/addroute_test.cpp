@@ -13,16 +13,16 @@ class AddrouteTest : public tbtest::RoadsTest {
   protected:
     void SetUp() override {
         RoadsTest::SetUp();
-        tb::frame::createShippedTable(*tb::frame::findTable("sign"), root / "data");
+        make({"sign"});
     }
     // {sign_id, road_name, route_no, unit, loccode, subdiv}
     void signs(const std::vector<std::vector<const char*>>& rows) {
         static const char* fields[] = {"sign_id", "road_name", "route_no",
                                        "unit",    "loccode",   "subdiv"};
-        std::vector<std::vector<std::pair<const char*, tb::xbase::Value>>> v;
+        std::vector<tbtest::Row> v;
         for (const auto& r : rows) {
             v.emplace_back();
-            for (size_t i = 0; i < r.size(); ++i) v.back().push_back({fields[i], txt(r[i])});
+            for (size_t i = 0; i < r.size(); ++i) v.back().push_back({fields[i], r[i]});
         }
         addRows("sign", v);
     }

@@ -18,12 +18,10 @@
 #include "data/session.h"
 #include "data/variables.h"
 #include "frame/reindex.h"
-#include "roads/tables.h"
-#include "roads/town_table.h"
+#include "support/tables.h"
 #include "ui/data_context.h"
 #include "ui/keys.h"
 #include "ui/picker.h"
-#include "program_fixture.h"
 #include "ui/scripted_prompter.h"
 #include "xbase/table.h"
 
@@ -42,29 +40,8 @@ inline void ensureApp() {
     new QApplication(argc, argv);
 }
 
-inline tb::xbase::Value valueFor(const tb::xbase::FieldDef& f, const std::string& text) {
-    if (f.type == 'N' || f.type == 'F') {
-        tb::xbase::Decimal d;
-        tb::xbase::Decimal::parse(text, d);
-        return tb::xbase::Value::number(d.rescaled(f.decimals));
-    }
-    return tb::xbase::Value::text(text);
-}
-
-// Appends rows (field name -> text) to a table with its index attached.
-inline void addRows(const fs::path& file, const std::vector<Row>& rows) {
-    auto t = tb::frame::openIndexed(file, tb::xbase::OpenMode::Exclusive);
-    for (const Row& r : rows) {
-        tb::xbase::Record rec = t->blankRecord();
-        for (const auto& [name, text] : r) {
-            int i = t->fieldIndex(name);
-            t->set(rec, i, valueFor(t->fields()[size_t(i)], text));
-        }
-        t->append(rec);
-    }
-    t->close();
-}
-
+// A table of text fields (numbers for log points and sections) standing in for one that
+// a later part defines; rows map field names to text.
 inline void makeTable(const fs::path& file, const std::vector<std::string>& names,
                       const std::vector<Row>& rows = {}) {
     std::vector<tb::xbase::FieldDef> fields;
@@ -72,16 +49,12 @@ inline void makeTable(const fs::path& file, const std::vector<std::string>& name
         bool num = n == "log_point" || n == "endlog" || n == "sec";
         fields.push_back(num ? tb::xbase::field(n, 'N', 8, 4) : tb::xbase::field(n, 'C', 32));
     }
-    tb::xbase::Table::create(file, fields)->close();
-    auto t = tb::xbase::Table::open(file, tb::xbase::OpenMode::Exclusive);
+    std::vector<tbtest::Row> seeded;
     for (const Row& r : rows) {
-        tb::xbase::Record rec = t->blankRecord();
-        for (const auto& [name, text] : r) {
-            int i = t->fieldIndex(name);
-            t->set(rec, i, valueFor(t->fields()[size_t(i)], text));
-        }
-        t->append(rec);
+        seeded.emplace_back();
+        for (const auto& [name, text] : r) seeded.back().push_back({name, text});
     }
+    tbtest::makeTable(file, fields, seeded);
 }
 
 // Runs fn on the picker once it is showing.
@@ -96,57 +69,55 @@ inline void whenPicker(std::function<void(tb::ui::Picker&)> fn) {
     });
 }
 
-class RoadTest : public tbtest::ProgramFixture {
+class RoadTest : public tbtest::InstallFixture {
   protected:
-    RoadTest() : tbtest::ProgramFixture("tb_roads_") {}
+    RoadTest() : tbtest::InstallFixture("tb_roads_", {"cfi"}) {}
 
     void SetUp() override {
         ensureApp();
-        tbtest::ProgramFixture::SetUp();
-        for (const auto& def :
-             {tb::roads::rdmastTable(), tb::roads::rdhistTable(), tb::roads::townTable()})
-            tb::frame::createShippedTable(def, root / "data");
+        tbtest::InstallFixture::SetUp();
+        make({"rdmast", "rdhist", "town"});
         // Record order differs from every tag order on purpose.
-        addRows(data("rdmast.dbf"), {{{"recnum", "1"},
-                                      {"loccode", "S300"},
-                                      {"route", "R30"},
-                                      {"roadname", "OAK ST"},
-                                      {"twp", "T01"},
-                                      {"subdiv", "OAKWOOD"},
-                                      {"fromloc", "MAIN"},
-                                      {"toloc", "END"},
-                                      {"roaddir", "N"},
-                                      {"beglog", "1.5"},
-                                      {"endlog", "2.25"},
-                                      {"snroute", "R30"}},
-                                     {{"recnum", "2"},
-                                      {"loccode", "S100"},
-                                      {"route", "R10"},
-                                      {"roadname", "ELM ST"},
-                                      {"twp", "T02"},
-                                      {"subdiv", "ELMDALE"},
-                                      {"fromloc", "FIRST"},
-                                      {"toloc", "LAST"},
-                                      {"roaddir", "E"},
-                                      {"beglog", "0"},
-                                      {"snroute", "S9"}},
-                                     {{"recnum", "3"},
-                                      {"loccode", "S200"},
-                                      {"roadname", "ASH ST"},
-                                      {"twp", "T01"},
-                                      {"fromloc", "ASHFORD"}}});
-        addRows(data("town.dbf"), {{{"unit", "T02"},
-                                    {"tname", "BROOKSIDE"},
-                                    {"city", "BROOK"},
-                                    {"state", "MI"},
-                                    {"zip", "49001"}},
-                                   {{"unit", "T01"},
-                                    {"tname", "ALDERTON"},
-                                    {"city", "ALDER"},
-                                    {"state", "MI"},
-                                    {"zip", "49002"}}});
+        addRows("rdmast", {{{"recnum", "1"},
+                            {"loccode", "S300"},
+                            {"route", "R30"},
+                            {"roadname", "OAK ST"},
+                            {"twp", "T01"},
+                            {"subdiv", "OAKWOOD"},
+                            {"fromloc", "MAIN"},
+                            {"toloc", "END"},
+                            {"roaddir", "N"},
+                            {"beglog", "1.5"},
+                            {"endlog", "2.25"},
+                            {"snroute", "R30"}},
+                           {{"recnum", "2"},
+                            {"loccode", "S100"},
+                            {"route", "R10"},
+                            {"roadname", "ELM ST"},
+                            {"twp", "T02"},
+                            {"subdiv", "ELMDALE"},
+                            {"fromloc", "FIRST"},
+                            {"toloc", "LAST"},
+                            {"roaddir", "E"},
+                            {"beglog", "0"},
+                            {"snroute", "S9"}},
+                           {{"recnum", "3"},
+                            {"loccode", "S200"},
+                            {"roadname", "ASH ST"},
+                            {"twp", "T01"},
+                            {"fromloc", "ASHFORD"}}});
+        addRows("town", {{{"unit", "T02"},
+                          {"tname", "BROOKSIDE"},
+                          {"city", "BROOK"},
+                          {"state", "MI"},
+                          {"zip", "49001"}},
+                         {{"unit", "T01"},
+                          {"tname", "ALDERTON"},
+                          {"city", "ALDER"},
+                          {"state", "MI"},
+                          {"zip", "49002"}}});
     }
-    fs::path data(const std::string& name) const { return root / "data" / name; }
+    fs::path data(const std::string& name) const { return dataFile(name); }
 };
 
 }  // namespace roadtest

@@ -19,19 +19,14 @@ class RoadHistory : public RoadTest {
   protected:
     void SetUp() override {
         RoadTest::SetUp();
-        roadtest::addRows(data("rdhist.dbf"), {{{"recnum", "1"}, {"comments", "OTHER SECTION"}},
-                                               {{"recnum", "2"},
-                                                {"adt", "450"},
-                                                {"accident", "3"},
-                                                {"inspector", "JQ"},
-                                                {"project", "P-7"},
-                                                {"comments", "CRACKS"}}});
-        {
-            auto h = tb::frame::openIndexed(data("rdhist.dbf"), tb::xbase::OpenMode::Exclusive);
-            tb::xbase::Record r = h->read(2);
-            h->set(r, h->fieldIndex("date"), tb::xbase::Value::date(Date::fromYmd(2013, 6, 30)));
-            h->write(2, r);
-        }
+        addRows("rdhist", {{{"recnum", "1"}, {"comments", "OTHER SECTION"}},
+                           {{"recnum", "2"},
+                            {"date", "20130630"},
+                            {"adt", "450"},
+                            {"accident", "3"},
+                            {"inspector", "JQ"},
+                            {"project", "P-7"},
+                            {"comments", "CRACKS"}}});
         auto& road = session.open("rdmast", data("rdmast.dbf"));
         road.setBuffering(tb::data::Buffering::Table);
         auto& hist = session.open("rdhist", data("rdhist.dbf"));

@@ -11,6 +11,7 @@
 #include "roads/dispatchers.h"
 #include "roads/selrdmast_select.h"
 #include "roads_fixture.h"
+#include "support/recording_host.h"
 #include "ui/field_controller.h"
 #include "ui/picker.h"
 
@@ -19,20 +20,6 @@ using namespace tb;
 namespace {
 
 data::Value day(int y, int m, int d) { return data::Value::date(data::Date::fromYmd(y, m, d)); }
-
-class FakeHost : public report::OutputHost {
-  public:
-    bool choosePrinter(QPrinter&) override {
-        ++printers;
-        return false;
-    }
-    void showPreview(const std::string&, const std::function<void(QPrinter&)>&) override {
-        ++previews;
-    }
-    void openDocument(const std::filesystem::path& f) override { files.push_back(f); }
-    int previews = 0, printers = 0;
-    std::vector<std::filesystem::path> files;
-};
 
 std::string pdfText(const std::filesystem::path& pdf) {
     std::string cmd = "pdftotext -layout '" + pdf.string() + "' - 2>/dev/null";
@@ -90,9 +77,9 @@ class RoadReports : public tbtest::RoadsTest {
         data::Session own("t");
         data::Cursor& c = own.open("rdmast", dataFile("rdmast.dbf"));
         data::Variables v;
-        for (const roads::ReportRange& r : roads::selrdmastRanges()) {
-            v.set(ui::fromQ(r.from), roads::selrdmastDefault(r, false));
-            v.set(ui::fromQ(r.to), roads::selrdmastDefault(r, true));
+        for (const ui::SelectionRange& r : roads::selrdmastRanges()) {
+            v.set(ui::fromQ(r.from), ui::rangeDefault(r, false));
+            v.set(ui::fromQ(r.to), ui::rangeDefault(r, true));
         }
         for (const auto& [n, val] : set) v.set(n, val);
         auto rows = roads::selectRdmast(c, v, type, order);
@@ -172,7 +159,7 @@ TEST_F(RoadReports, LayoutOfEachReportTypeAndOrder) {
 }
 
 TEST_F(RoadReports, PdfShowsSectionsInOrderWithTheirTownships) {
-    FakeHost host;
+    tbtest::RecordingHost host;
     roads::Selrdmast form(ctx);
     form.host = &host;
     form.layoutFolder = TB_SOURCE_DIR "/reports";
@@ -209,7 +196,7 @@ TEST_F(RoadReports, PdfShowsSectionsInOrderWithTheirTownships) {
 }
 
 TEST_F(RoadReports, EveryLayoutRunsToAPdf) {
-    FakeHost host;
+    tbtest::RecordingHost host;
     roads::Selrdmast form(ctx);
     form.host = &host;
     form.layoutFolder = TB_SOURCE_DIR "/reports";
@@ -231,7 +218,7 @@ TEST_F(RoadReports, EveryLayoutRunsToAPdf) {
 }
 
 TEST_F(RoadReports, SheetClosesTheFormAndAnEmptyPdfNameIsRefused) {
-    FakeHost host;
+    tbtest::RecordingHost host;
     roads::Selrdmast form(ctx);
     form.host = &host;
     form.layoutFolder = TB_SOURCE_DIR "/reports";
@@ -243,15 +230,15 @@ TEST_F(RoadReports, SheetClosesTheFormAndAnEmptyPdfNameIsRefused) {
     EXPECT_TRUE(prompter.showed(report::kInvalidPdfName));
     EXPECT_TRUE(form.isVisible());
     form.button("cmdscreen")->click();
-    EXPECT_EQ(host.previews, 1);
+    EXPECT_EQ(host.previews.size(), 1u);
     form.button("cmdprint")->click();
-    EXPECT_EQ(host.printers, 1);
+    EXPECT_EQ(host.printerDialogs, 1);
     EXPECT_TRUE(form.isVisible());
     form.button("XLSCOM")->click();
     EXPECT_EQ(form.frx2xls1().rdata, "Mycursor");
     EXPECT_EQ(form.frx2xls1().frxname, "RDMASTC.FRX");
-    ASSERT_EQ(host.files.size(), 1u);
-    EXPECT_TRUE(std::filesystem::exists(host.files[0]));
+    ASSERT_EQ(host.opened.size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(host.opened[0]));
     EXPECT_FALSE(form.isVisible());
 }
 

@@ -7,21 +7,11 @@
 #include "report/output.h"
 #include "roads/dispatchers.h"
 #include "roads_fixture.h"
+#include "support/recording_host.h"
 
 using namespace tb;
 
 namespace {
-
-class FakeHost : public report::OutputHost {
-  public:
-    bool choosePrinter(QPrinter&) override { return false; }
-    void showPreview(const std::string&, const std::function<void(QPrinter&)>&) override {
-        ++previews;
-    }
-    void openDocument(const std::filesystem::path& f) override { files.push_back(f); }
-    int previews = 0;
-    std::vector<std::filesystem::path> files;
-};
 
 class TownListing : public tbtest::RoadsTest {
   protected:
@@ -44,18 +34,22 @@ class TownListing : public tbtest::RoadsTest {
 TEST_F(TownListing, RangeOrderAndLayout) {
     struct Case {
         const char* from;
+        const char* to;
         const char* order;
         const char* type;
         const char* units;
         const char* layout;
     };
     const Case cases[] = {
-        {"", "Township Name", "One Line Format", "[DEF][ABC][]", "Townc"},  // the defaults
-        {"A", "Township Name", "Detail", "[DEF][ABC]", "Town"},
-        {"", "Township I.D.", "Detail", "[][ABC][DEF]", "Town"},
-        {"B", "Township I.D.", "One Line Format", "[DEF]", "Townc"},
+        {"", "ZZZ", "Township Name", "One Line Format", "[DEF][ABC][]", "Townc"},  // defaults
+        {"A", "ZZZ", "Township Name", "Detail", "[DEF][ABC]", "Town"},
+        {"", "ZZZ", "Township I.D.", "Detail", "[][ABC][DEF]", "Town"},
+        // A bound not typed (a picked I.D. stored in lower case) is compared in capitals.
+        {"abc", "abc", "Township I.D.", "Detail", "[ABC]", "Town"},
+        {"a", "c", "Township I.D.", "Detail", "[ABC]", "Town"},
+        {"B", "ZZZ", "Township I.D.", "One Line Format", "[DEF]", "Townc"},
     };
-    FakeHost host;
+    tbtest::RecordingHost host;
     roads::Seltown form(ctx);
     form.host = &host;
     form.layoutFolder = TB_SOURCE_DIR "/reports";
@@ -68,10 +62,11 @@ TEST_F(TownListing, RangeOrderAndLayout) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.units);
         vars.setText("unitb3", k.from);
+        vars.setText("unite3", k.to);
         vars.setText("rpt_srt3", k.order);
         vars.setText("rpt_type3", k.type);
         form.button("cmdscreen")->click();
-        EXPECT_EQ(host.previews, ++previews);
+        EXPECT_EQ(int(host.previews.size()), ++previews);
         EXPECT_EQ(units(form), k.units);
         EXPECT_EQ(form.out.ReportFileName, k.layout);
     }
@@ -85,7 +80,7 @@ TEST_F(TownListing, RangeOrderAndLayout) {
 }
 
 TEST_F(TownListing, BothLayoutsRunToAPdf) {
-    FakeHost host;
+    tbtest::RecordingHost host;
     roads::Seltown form(ctx);
     form.host = &host;
     form.layoutFolder = TB_SOURCE_DIR "/reports";
@@ -100,7 +95,7 @@ TEST_F(TownListing, BothLayoutsRunToAPdf) {
         EXPECT_TRUE(std::filesystem::exists(pdf));
         EXPECT_TRUE(form.isVisible());
     }
-    EXPECT_EQ(host.files.size(), 2u);
+    EXPECT_EQ(host.opened.size(), 2u);
 }
 
 TEST_F(TownListing, F5InTheRangeOpensTheTownshipPicker) {

@@ -14,6 +14,7 @@
 #include "roads/road_code_listing.h"
 #include "roads/town_table.h"
 #include "roads_fixture.h"
+#include "support/recording_host.h"
 #include "ui/bound_widgets.h"
 #include "ui/dispatcher.h"
 #include "ui/txtbtns.h"
@@ -175,21 +176,10 @@ TEST_F(CodeForms, PickersStoreIntoFieldOrVariable) {
     EXPECT_EQ(d.find("rdmast.length"), -1);
 }
 
-class FakeHost : public report::OutputHost {
-  public:
-    bool choosePrinter(QPrinter&) override { return false; }
-    void showPreview(const std::string&, const std::function<void(QPrinter&)>&) override {
-        ++previews;
-    }
-    void openDocument(const std::filesystem::path& f) override { files.push_back(f); }
-    int previews = 0;
-    std::vector<std::filesystem::path> files;
-};
-
 TEST_F(CodeForms, ListingWritesTheSheetAndCloses) {
     addRows("rdtype", {{{"type", txt("GRAVEL")}, {"desc", txt("Loose stone")}},
                        {{"type", txt("ASPHALT")}, {"desc", txt("Hot mix")}}});
-    FakeHost host;
+    tbtest::RecordingHost host;
     roads::RoadCodeListing listing(roads::seltypeSpec(), ctx);
     listing.host = &host;
     listing.layoutFolder = TB_SOURCE_DIR "/reports";
@@ -197,11 +187,11 @@ TEST_F(CodeForms, ListingWritesTheSheetAndCloses) {
     EXPECT_TRUE(listing.pdffilename->text().endsWith("SELTYPE.pdf"));
     listing.show();
     listing.clickOutput("Screen");
-    EXPECT_EQ(host.previews, 1);
+    EXPECT_EQ(host.previews.size(), 1u);
     EXPECT_TRUE(listing.isVisible());
     listing.button("XLSCOM")->click();
-    ASSERT_EQ(host.files.size(), 1u);
-    EXPECT_TRUE(std::filesystem::exists(host.files[0]));
+    ASSERT_EQ(host.opened.size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(host.opened[0]));
     EXPECT_EQ(listing.frx2xls1().rdata, "Rdtype");
     EXPECT_FALSE(listing.isVisible());
 }

@@ -14,6 +14,7 @@
 #include "data/variables.h"
 #include "frame/nqxbidx.h"
 #include "frame/reindex.h"
+#include "support/tables.h"
 #include "ui/scripted_prompter.h"
 #include "xbase/index_check.h"
 #include "xbase/table.h"
@@ -23,39 +24,27 @@ using tb::data::Value;
 
 namespace {
 
-class SignTable : public ::testing::Test {
+class SignTable : public tbtest::InstallFixture {
   protected:
+    SignTable() : tbtest::InstallFixture("tb_signs_", {"cfi"}) {}
+
     void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("tb_signs_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(root);
-        fs::create_directories(root / "data");
-        vars.setText("cfsysdrv", root.string() + "/");
-        vars.setText("cfi", "data/");
-        paths = std::make_unique<tb::data::Paths>(vars, root);
-        tb::frame::createShippedTable(*tb::frame::findTable("sign"), root / "data");
+        InstallFixture::SetUp();
+        make({"sign"});
     }
-    void TearDown() override {
-        session.closeAll();
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-    fs::path file() const { return root / "data" / "sign.dbf"; }
+    fs::path file() const { return dataFile("sign.dbf"); }
     // Rows of {sign_id, route_no, road_name, log_point, unit, sign_no}.
     void add(const std::vector<std::tuple<const char*, const char*, const char*, double,
                                           const char*, const char*>>& rows) {
-        auto t = tb::frame::openIndexed(file(), tb::xbase::OpenMode::Exclusive);
-        for (const auto& [id, route, road, lp, unit, no] : rows) {
-            tb::xbase::Record rec = t->blankRecord();
-            t->set(rec, t->fieldIndex("sign_id"), Value::text(id));
-            t->set(rec, t->fieldIndex("route_no"), Value::text(route));
-            t->set(rec, t->fieldIndex("road_name"), Value::text(road));
-            t->set(rec, t->fieldIndex("log_point"), Value::dbl(lp));
-            t->set(rec, t->fieldIndex("unit"), Value::text(unit));
-            t->set(rec, t->fieldIndex("sign_no"), Value::text(no));
-            t->append(rec);
-        }
+        std::vector<tbtest::Row> seeded;
+        for (const auto& [id, route, road, lp, unit, no] : rows)
+            seeded.push_back({{"sign_id", id},
+                              {"route_no", route},
+                              {"road_name", road},
+                              {"log_point", Value::dbl(lp)},
+                              {"unit", unit},
+                              {"sign_no", no}});
+        addRows("sign", seeded);
     }
     std::vector<std::string> ids(const char* tag) {
         tb::data::Cursor& c = session.open("sign", file());
@@ -68,12 +57,6 @@ class SignTable : public ::testing::Test {
         session.close("sign");
         return v;
     }
-
-    fs::path root;
-    tb::data::Variables vars;
-    std::unique_ptr<tb::data::Paths> paths;
-    tb::data::Session session{"signs"};
-    tb::ui::ScriptedPrompter prompter;
 };
 
 TEST_F(SignTable, DefinesFifteenTagsInBuildOrderAndJoinsTheIndexRun) {

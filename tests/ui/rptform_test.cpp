@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "report/memory_source.h"
+#include "support/recording_host.h"
 #include "ui/bound_widgets.h"
 #include "ui/flform.h"
 #include "ui/form_builder.h"
@@ -18,17 +19,6 @@ using tb::xbase::Value;
 using tbtest::UiTest;
 
 namespace {
-
-class FakeHost : public tb::report::OutputHost {
-  public:
-    bool choosePrinter(QPrinter&) override { return false; }
-    void showPreview(const std::string&, const std::function<void(QPrinter&)>&) override {
-        ++previews;
-    }
-    void openDocument(const std::filesystem::path&) override { ++opened; }
-    int previews = 0;
-    int opened = 0;
-};
 
 class RptFormTest : public UiTest {
   protected:
@@ -46,7 +36,7 @@ class RptFormTest : public UiTest {
         };
     }
     tb::report::MemorySource source{"town", {{"unit", Value::Kind::Text, 3}}};
-    FakeHost host;
+    tbtest::RecordingHost host;
     std::unique_ptr<RptForm> form;
     std::vector<QString> targets;
 };
@@ -67,7 +57,7 @@ TEST_F(RptFormTest, PdfNameIsPresetAndACancelledDialogEmptiesIt) {
     EXPECT_EQ(prompter.texts().back(), "Please Enter a Valid Name of the PDF to Create");
     EXPECT_EQ(prompter.shown.back().title, " ");
     EXPECT_EQ(prompter.shown.back().icon, Icon::Information);
-    EXPECT_EQ(host.opened, 0);
+    EXPECT_TRUE(host.opened.empty());
     EXPECT_EQ(form->button("Command3")->toolTip(), "Runs the Report");
 }
 

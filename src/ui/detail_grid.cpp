@@ -1,0 +1,159 @@
+#include "ui/detail_grid.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+
+#include "data/paths.h"
+#include "data/session.h"
+#include "ui/prompter.h"
+
+namespace tb::ui {
+
+namespace {
+
+std::filesystem::path layoutPath(const DetailGridConfig& cfg, const DataContext& ctx) {
+    std::filesystem::path folder = ctx.paths ? ctx.paths->startFolder() : data::folderAtStart();
+    // An installation may ship the file in any letter case.
+    if (auto found = data::findNoCase(folder, fromQ(cfg.layoutFile))) return *found;
+    return folder / fromQ(cfg.layoutFile);
+}
+
+// Link values of child and parent: numbers by value, text as stored without trailing
+// blanks.
+bool sameLink(const data::Value& a, const data::Value& b) {
+    if (a.isNumeric() && b.isNumeric()) return a.asDouble() == b.asDouble();
+    if (a.isText() && b.isText()) return data::compareText(a.asText(), b.asText()) == 0;
+    return false;
+}
+
+// The row the user is on in the grid is the current child row.
+void followGrid(const DetailHost& h, data::Cursor& child) {
+    if (!h.grid || !h.grid->cursorModel()) return;
+    QModelIndex i = h.grid->currentIndex();
+    if (!i.isValid()) return;
+    data::RecNo r = h.grid->cursorModel()->recnoAt(i.row());
+    if (r != 0 && child.recno() != r) child.go(r);
+}
+
+}  // namespace
+
+DetailGrid::DetailGrid(DetailGridConfig config, QWidget* parent)
+    : Grid(parent), cfg(std::move(config)) {
+    setObjectName(cfg.name);
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+}
+
+void DetailGrid::bindColumns(data::Cursor& child) {
+    std::vector<GridColumn> cols;
+    for (const DetailColumn& c : cfg.columns)
+        cols.push_back({.controlSource = toQ(cfg.child + "." + c.field),
+                        .header = c.header,
+                        .width = c.width});
+    bind(child, std::move(cols));
+}
+
+void DetailGrid::follow(data::Cursor& parent, data::Cursor& child) {
+    if (!cfg.childTag.empty()) child.setOrder(cfg.childTag);
+    data::Cursor* head = &parent;
+    const std::string own = cfg.childField, theirs = cfg.parentLink();
+    child.setFilter({[head, own, theirs](const data::Cursor& c) {
+                         return sameLink(c.get(own), head->get(theirs));
+                     },
+                     own + " = " + cfg.parent + "." + theirs});
+    parent.removeRelation(&child);
+    parent.setRelation(child, [theirs](const data::Cursor& p) { return p.get(theirs); });
+    bindColumns(child);
+}
+
+QMenu* DetailGrid::shortcutMenu(QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    for (int bar = 1; bar <= int(cfg.menu.size()); ++bar)
+        connect(menu->addAction(cfg.menu[bar - 1]), &QAction::triggered, this, [this, bar] {
+            if (gridpop) gridpop(bar);
+        });
+    return menu;
+}
+
+void DetailGrid::contextMenuEvent(QContextMenuEvent* e) {
+    e->accept();
+    if (menuEnabled && !menuEnabled()) return;
+    // The menu closes before gridpop runs: its action is queued behind exec.
+    QMenu* menu = shortcutMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->exec(e->globalPos());
+}
+
+void DetailGrid::saveLayoutFile(const DataContext& ctx) const {
+    saveLayout(toQ(layoutPath(cfg, ctx).string()), cfg.orderPrefix, cfg.widthPrefix);
+}
+
+bool DetailGrid::restoreLayoutFile(const DataContext& ctx) {
+    bool done = false;
+    std::filesystem::path f = layoutPath(cfg, ctx);
+    if (ctx.vars && std::filesystem::exists(f))
+        done = restoreLayout(toQ(f.string()), cfg.orderPrefix, cfg.widthPrefix, *ctx.vars);
+    refreshGrid();
+    return done;
+}
+
+void appendLinkedRow(DetailHost& h, data::Cursor& child, data::Cursor& parent) {
+    const DetailGridConfig& cfg = h.grid->config();
+    h.setDetrec(int64_t(child.recordCount()) + 1);
+    const data::Value link = parent.get(cfg.parentLink());
+    child.append();
+    child.replace(cfg.childField, link);
+}
+
+bool removeDetailRow(DetailHost& h, data::Cursor& child,
+                     const std::function<void(data::Cursor&)>& before) {
+    Answer a = prompter().message(kDeleteDetail, Buttons::YesNo, Icon::Question,
+                                  QStringLiteral("Delete Warning"));
+    // Nothing to remove when the parent has no child row.
+    if (a != Answer::Yes || child.eof() || child.deleted()) return false;
+    uint32_t count = child.recordCount();
+    if (count > 0) h.setDetrec(int64_t(count) - 1);
+    if (before) before(child);
+    child.markDeleted();
+    return true;
+}
+
+bool duplicateDetailRow(DetailHost& h, data::Cursor& child,
+                        const std::vector<std::string>& fields) {
+    if (child.eof() || child.deleted()) return false;
+    std::vector<data::Value> row;
+    for (const std::string& f : fields) row.push_back(child.get(f));
+    data::RecNo r = child.append();
+    for (size_t i = 0; i < fields.size(); ++i) child.replace(fields[i], row[i]);
+    h.setDetrec(r);
+    return true;
+}
+
+void detailGridpop(int bar, DetailHost& h, const DetailOps& ops) {
+    data::Session* s = h.ctx.session;
+    if (!h.grid || !s) return;
+    const DetailGridConfig& cfg = h.grid->config();
+    if (!s->isOpen(cfg.child) || !s->isOpen(cfg.parent)) return;
+    data::Cursor& parent = s->cursor(cfg.parent);
+    if (h.headrec) *h.headrec = parent.recno();
+    s->select(cfg.child);
+    data::Cursor& child = s->cursor(cfg.child);
+    followGrid(h, child);
+    h.setDetrec(child.eof() ? 0 : child.recno());
+    const DetailOp* op = bar == 1   ? &ops.add
+                         : bar == 2 ? &ops.remove
+                         : bar == 3 ? &ops.duplicate
+                         : bar == 4 ? &ops.edit
+                                    : nullptr;
+    if (!op || !*op) return;
+    (*op)(h, child, parent);
+    if (bar != 4 && h.updateRows) h.updateRows();
+    if (!s->isOpen(cfg.child)) return;
+    s->select(cfg.child);
+    // A removed row is no longer current: the parent's last row is.
+    if (!child.eof() && child.deleted() && !child.goBottom()) child.goEof();
+    // The save keeps the pointer on a new row under its stored number.
+    if ((bar == 1 || bar == 3) && !child.eof() && child.recno() > 0) h.setDetrec(child.recno());
+    h.grid->refreshGrid();
+}
+
+}  // namespace tb::ui

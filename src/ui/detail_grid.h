@@ -1,0 +1,116 @@
+// The master–detail grid: the rows of a child table that belong to the parent's current
+// record (child.link = parent.link), in the child's tag order, following the parent as
+// it moves; a shortcut menu whose bar n runs the form's handler, and the column layout
+// kept in a memory-variable file in the start folder. detailGridpop is the handler all
+// such grids share; the form supplies the add, remove, duplicate (and edit) operations.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/data_context.h"
+#include "ui/grid.h"
+
+class QMenu;
+
+namespace tb::ui {
+
+inline const QString kDeleteDetail = QStringLiteral("Are you sure you want to delete this record?");
+
+struct DetailColumn {
+    std::string field;  // of the child table
+    QString header;
+    int width = 80;
+};
+
+struct DetailGridConfig {
+    QString name{};             // the grid's object name ("Roaddet1")
+    std::string child{};        // alias of the rows shown ("rdhist")
+    std::string parent{};       // alias they belong to ("rdmast")
+    std::string childField{};   // link field of the child ("recnum")
+    std::string parentField{};  // link field of the parent; the child's name when empty
+    std::string childTag{};     // order of the child, the tag on its link field
+    std::vector<DetailColumn> columns{};
+    QStringList menu = {QStringLiteral("Add Record"), QStringLiteral("Remove Record"),
+                        QStringLiteral("Duplicate This Record")};
+    QString layoutFile{};   // "ROADGRID.MEM"; found in any letter case
+    QString orderPrefix{};  // "rdgridO": display positions, n from 1
+    QString widthPrefix{};  // "rdgridW": widths
+
+    const std::string& parentLink() const { return parentField.empty() ? childField : parentField; }
+};
+
+class DetailGrid : public Grid {
+    Q_OBJECT
+  public:
+    explicit DetailGrid(DetailGridConfig config, QWidget* parent = nullptr);
+    const DetailGridConfig& config() const { return cfg; }
+
+    // Binds the configured columns over child.
+    void bindColumns(data::Cursor& child);
+    // Shows the child rows of the parent's current record only, in the child's tag
+    // order, seeking them whenever the parent moves; refreshGrid() after a move shows them.
+    void follow(data::Cursor& parent, data::Cursor& child);
+
+    // The form's handler, given the bar chosen (1 for the first entry).
+    std::function<void(int bar)> gridpop;
+    // Asked before the menu opens; no menu while it says false.
+    std::function<bool()> menuEnabled;
+    // The shortcut menu with the configured entries, owned by the caller.
+    QMenu* shortcutMenu(QWidget* parent);
+
+    // The layout file: written whole (saveLayoutFile), applied when it exists
+    // (restoreLayoutFile, false without one) and the grid refreshed.
+    void saveLayoutFile(const DataContext& ctx) const;
+    bool restoreLayoutFile(const DataContext& ctx);
+
+  protected:
+    void contextMenuEvent(QContextMenuEvent* e) override;
+
+  private:
+    DetailGridConfig cfg;
+};
+
+// What the handler needs of the form that holds the grid.
+struct DetailHost {
+    DataContext ctx;
+    DetailGrid* grid = nullptr;
+    int64_t* headrec = nullptr;  // the parent's record number
+    int64_t* detrec = nullptr;   // the child row to return to
+    // Saves every pending change of the form's tables (the button set's UpdateRows).
+    std::function<bool()> updateRows{};
+
+    void setDetrec(int64_t v) const {
+        if (detrec) *detrec = v;
+    }
+};
+
+// One operation of the menu, on the current child row.
+using DetailOp = std::function<void(DetailHost& host, data::Cursor& child, data::Cursor& parent)>;
+struct DetailOps {
+    DetailOp add{}, remove{}, duplicate{};  // bars 1 to 3, each followed by the form's save
+    DetailOp edit{};                        // bar 4, where offered: it saves or discards itself
+};
+
+// The handler: notes headrec and the grid's current row in detrec, runs the bar's
+// operation, saves the form's pending changes (also after a removal answered No), leaves
+// the child selected on a live row and refreshes the grid.
+void detailGridpop(int bar, DetailHost& host, const DetailOps& ops);
+
+// Building blocks of the operations.
+// Appends a child row carrying the parent's link value; detrec becomes the record count
+// before the append plus one.
+void appendLinkedRow(DetailHost& host, data::Cursor& child, data::Cursor& parent);
+// Asks kDeleteDetail ("Delete Warning", Yes/No, question); on Yes, with a live row,
+// detrec becomes the record count less one, `before` runs on the row and it is deleted.
+bool removeDetailRow(DetailHost& host, data::Cursor& child,
+                     const std::function<void(data::Cursor&)>& before = {});
+// Appends a copy of fields of the current row; detrec becomes the new row. False at eof.
+bool duplicateDetailRow(DetailHost& host, data::Cursor& child,
+                        const std::vector<std::string>& fields);
+
+}  // namespace tb::ui
