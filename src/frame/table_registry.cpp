@@ -14,6 +14,12 @@
 #include "roads/tables.h"
 #include "signs/signnum.h"
 #include "signs/tables.h"
+#include "employees/tables.h"
+#include "family/tables.h"
+#include "items/tables.h"
+#include "maps/tables.h"
+#include "purchasing/tables.h"
+#include "upkeep/tables.h"
 
 namespace tb::frame {
 
@@ -37,7 +43,10 @@ const std::vector<TableDef>& tableRegistry() {
         std::vector<TableDef> v;
         for (auto* part : {&frameTableDefs, &codes::codeTableDefs, &roads::roadTableDefs,
                             &roads::roadCodeTableDefs, &signs::signnumTableDefs,
-                            &signs::signTableDefs}) {
+                            &signs::signTableDefs, &employees::employeeTableDefs,
+                            &items::itemTableDefs, &upkeep::upkeepTableDefs,
+                            &purchasing::purchasingTableDefs, &maps::mapTableDefs,
+                            &family::familyTableDefs}) {
             for (TableDef& t : part()) v.push_back(std::move(t));
         }
         return v;
