@@ -28,8 +28,7 @@ std::string right(uint32_t n, size_t w = 20) {
 }
 
 struct Folder {
-    fs::path root =
-        fs::temp_directory_path() / ("tb_tables_bench_" + std::to_string(getpid()));
+    fs::path root = fs::temp_directory_path() / ("tb_tables_bench_" + std::to_string(getpid()));
     Folder() {
         fs::remove_all(root);
         fs::create_directories(root);
@@ -57,7 +56,9 @@ void fillSigns(const fs::path& file, uint32_t n) {
     for (uint32_t i = 0; i < n; ++i) {
         t->set(r, id, xbase::Value::text(right(i + 1)));
         t->set(r, no, xbase::Value::text(std::to_string(rng() % 200000)));
-        t->set(r, legend, xbase::Value::text("R" + std::to_string(rng() % 90) + "-" + std::to_string(rng() % 9)));
+        t->set(
+            r, legend,
+            xbase::Value::text("R" + std::to_string(rng() % 90) + "-" + std::to_string(rng() % 9)));
         t->set(r, type, xbase::Value::text("TYPE " + std::to_string(rng() % 20)));
         t->set(r, route, xbase::Value::text("R" + std::to_string(100 + rng() % 80)));
         t->set(r, road, xbase::Value::text("ROAD " + std::to_string(rng() % 500)));
@@ -69,7 +70,8 @@ void fillSigns(const fs::path& file, uint32_t n) {
         t->set(r, side, xbase::Value::text(rng() % 2 ? "L" : "R"));
         t->set(r, face, xbase::Value::text(rng() % 2 ? "N" : "SE"));
         t->set(r, dir, xbase::Value::text(rng() % 2 ? "E" : "W"));
-        t->set(r, date, xbase::Value::date(xbase::Date{int32_t(rng() % 5 ? 2459000 + rng() % 2000 : 0)}));
+        t->set(r, date,
+               xbase::Value::date(xbase::Date{int32_t(rng() % 5 ? 2459000 + rng() % 2000 : 0)}));
         t->set(r, time, xbase::Value::text(std::to_string(10 + rng() % 14) + ":00:00"));
         t->append(r);
     }
@@ -80,10 +82,12 @@ void fillDetail(const fs::path& file, uint32_t n, uint32_t signs) {
     std::mt19937 rng(n + 1);
     auto t = xbase::Table::open(file, xbase::OpenMode::Exclusive);
     xbase::Record r = t->blankRecord();
-    const int sign = t->fieldIndex("sign_id") >= 0 ? t->fieldIndex("sign_id") : t->fieldIndex("signnum");
+    const int sign =
+        t->fieldIndex("sign_id") >= 0 ? t->fieldIndex("sign_id") : t->fieldIndex("signnum");
     const int mid = t->fieldIndex("maint_id");
     const int date = t->fieldIndex("date") >= 0 ? t->fieldIndex("date") : t->fieldIndex("rcvdate");
-    const int emp = t->fieldIndex("employee") >= 0 ? t->fieldIndex("employee") : t->fieldIndex("empid");
+    const int emp =
+        t->fieldIndex("employee") >= 0 ? t->fieldIndex("employee") : t->fieldIndex("empid");
     const int tag = t->fieldIndex("tagnum"), loc = t->fieldIndex("loc");
     for (uint32_t i = 0; i < n; ++i) {
         t->set(r, sign, xbase::Value::text(right(1 + rng() % signs)));
@@ -115,7 +119,11 @@ void BM_SignTagsFromRegistry(benchmark::State& state) {
     const double keys = double(state.iterations()) * n * double(sign.tags.size());
     state.counters["keys/s"] = benchmark::Counter(keys, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_SignTagsFromRegistry)->Arg(100000)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SignTagsFromRegistry)
+    ->Arg(100000)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_IndexDataFilesScaledDemo(benchmark::State& state) {
     const fs::path folder = scratch().root / "demo";

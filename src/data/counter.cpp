@@ -115,25 +115,27 @@ auto draw(RecordStore& counter, std::string_view field, Prompts* prompts,
 
 std::optional<std::string> drawNextNumber(RecordStore& counter, std::string_view field,
                                           Prompts* prompts, std::string_view failMessage) {
-    auto r = draw(counter, field, prompts, failMessage,
-                  [](const Value& v, const FieldDef& f) -> std::optional<std::pair<std::string, Value>> {
-                      auto n = nextNumberRule(v.asText(), f.length);
-                      if (!n) return std::nullopt;
-                      return std::pair{n->use, Value::text(padRight(n->stored, f.length))};
-                  });
+    auto r =
+        draw(counter, field, prompts, failMessage,
+             [](const Value& v, const FieldDef& f) -> std::optional<std::pair<std::string, Value>> {
+                 auto n = nextNumberRule(v.asText(), f.length);
+                 if (!n) return std::nullopt;
+                 return std::pair{n->use, Value::text(padRight(n->stored, f.length))};
+             });
     if (!r) return std::nullopt;
     return r->first;
 }
 
 std::optional<std::string> drawIncnum(RecordStore& counter, std::string_view field,
                                       Prompts* prompts, std::string_view failMessage) {
-    auto r = draw(counter, field, prompts, failMessage,
-                  [](const Value& v, const FieldDef& f) -> std::optional<std::pair<std::string, Value>> {
-                      auto n = incnum(v.asText());
-                      if (!n || n->size() > f.length) return std::nullopt;
-                      std::string padded = padRight(*n, f.length);
-                      return std::pair{padded, Value::text(padded)};
-                  });
+    auto r =
+        draw(counter, field, prompts, failMessage,
+             [](const Value& v, const FieldDef& f) -> std::optional<std::pair<std::string, Value>> {
+                 auto n = incnum(v.asText());
+                 if (!n || n->size() > f.length) return std::nullopt;
+                 std::string padded = padRight(*n, f.length);
+                 return std::pair{padded, Value::text(padded)};
+             });
     if (!r) return std::nullopt;
     return r->first;
 }

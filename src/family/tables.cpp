@@ -14,15 +14,15 @@ TableDef vehicleTable() {
     t.name = "vehicle";
     t.folder = frame::FolderVar::CFI;
     t.fields = {
-        field("INV_NO", 'C', 10),   field("DESC", 'C', 30),     field("DEPT", 'C', 10),
-        field("CAPACITY", 'C', 10), field("SERIAL", 'C', 20),   field("LICENSE", 'C', 10),
-        field("GBVEH", 'C', 10),    field("MILES", 'N', 9),     field("MC4TIRES", 'C', 6),
-        field("MC4LUBE", 'C', 6),   field("MC4OC", 'C', 6),     field("MC4BR", 'C', 6),
+        field("INV_NO", 'C', 10),   field("DESC", 'C', 30),   field("DEPT", 'C', 10),
+        field("CAPACITY", 'C', 10), field("SERIAL", 'C', 20), field("LICENSE", 'C', 10),
+        field("GBVEH", 'C', 10),    field("MILES", 'N', 9),   field("MC4TIRES", 'C', 6),
+        field("MC4LUBE", 'C', 6),   field("MC4OC", 'C', 6),   field("MC4BR", 'C', 6),
         field("MC4CL", 'C', 6),
     };
     t.tags = {
-        {"inv_no", "inv_no"},   {"dept", "dept+inv_no"}, {"capacity", "capacity"},
-        {"serial", "serial"},   {"license", "license"},  {"gbveh", "gbveh"},
+        {"inv_no", "inv_no"}, {"dept", "dept+inv_no"}, {"capacity", "capacity"},
+        {"serial", "serial"}, {"license", "license"},  {"gbveh", "gbveh"},
         {"mileage", "miles"},
     };
     t.group = "Vehicle Master File";
@@ -34,10 +34,17 @@ TableDef vehicleTable() {
     };
     t.repair = [](xbase::Table& table, const frame::ReindexEnv&) { defaultVehicleLabels(table); };
     t.demo = std::vector<frame::DemoRow>{
-        {{"INV_NO", "T-12"}, {"DESC", "DUMP TRUCK"}, {"DEPT", "ROADS"}, {"LICENSE", "CTY1012"},
+        {{"INV_NO", "T-12"},
+         {"DESC", "DUMP TRUCK"},
+         {"DEPT", "ROADS"},
+         {"LICENSE", "CTY1012"},
          {"MILES", "84210"}},
-        {{"INV_NO", "T-31"}, {"DESC", "SIGN TRUCK"}, {"DEPT", "SIGNS"}, {"LICENSE", "CTY1031"},
-         {"MILES", "23150"}, {"MC4TIRES", "Tires"}},
+        {{"INV_NO", "T-31"},
+         {"DESC", "SIGN TRUCK"},
+         {"DEPT", "SIGNS"},
+         {"LICENSE", "CTY1031"},
+         {"MILES", "23150"},
+         {"MC4TIRES", "Tires"}},
     };
     return t;
 }
@@ -55,7 +62,7 @@ void dropUnnumberedVehicles(xbase::Table& table) {
 
 void defaultVehicleLabels(xbase::Table& table) {
     static const std::pair<const char*, const char*> labels[] = {
-        {"mc4tires", "TIRES"}, {"mc4lube", "LUBE"},   {"mc4oc", "OILCHG"},
+        {"mc4tires", "TIRES"}, {"mc4lube", "LUBE"}, {"mc4oc", "OILCHG"},
         {"mc4br", "BRAKE"},    {"mc4cl", "CLUTCH"},
     };
     std::vector<std::pair<int, const char*>> cols;

@@ -25,21 +25,21 @@ TableDef rawTable() {
     t.name = "raw";
     t.folder = frame::FolderVar::CFI;
     t.fields = {
-        field("TAGNUM", 'C', 18),     field("LOC", 'C', 10),         field("DESC", 'C', 100),
-        field("CATAGORY", 'C', 3),    field("TYPE", 'C', 10),        field("INVSRCE", 'C', 1),
-        field("UNITS", 'C', 5),       field("LOC2", 'C', 10),        field("SUPNUM", 'N', 7),
-        field("SUPNAME", 'C', 40),    field("PHONE", 'C', 12),       field("ALTSUP", 'N', 7),
-        field("STAG", 'C', 18),       field("CODE", 'C', 18),        field("ACOST", 'N', 11, 3),
-        field("COST", 'N', 11, 3),    field("RTCOST", 'N', 10, 2),   field("QTYHAND", 'N', 12, 3),
-        field("RCVQTY", 'N', 12, 3),  field("RCVDATE", 'D', 8),      field("SELLQTY", 'N', 12, 3),
-        field("SELLDATE", 'D', 8),    field("LASTQTY", 'N', 12, 3),  field("ADJQTY", 'N', 12, 3),
-        field("ADJDATE", 'D', 8),     field("QTYORD", 'N', 12, 3),   field("ORDDATE", 'D', 8),
-        field("REOQTY", 'N', 12, 3),  field("RQTYORD", 'N', 12, 3),  field("JOBNUM", 'C', 12),
-        field("COMMENTS", 'M', 4),    field("ANOTHERI", 'C', 1),     field("ACODE", 'C', 1),
-        field("PIDATE", 'D', 8),      field("PIQTY", 'N', 12, 3),    field("CALCDATE", 'D', 8),
-        field("ORIGQTY", 'N', 12, 3), field("VCODE", 'C', 6),        field("LEGEND", 'C', 12),
-        field("BACK_COLOR", 'C', 15), field("LEG_COLOR", 'C', 14),   field("SIZE", 'C', 20),
-        field("MATTYPE", 'C', 40),    field("MANUF", 'C', 40),       field("SIGNTYPE", 'C', 30),
+        field("TAGNUM", 'C', 18),     field("LOC", 'C', 10),        field("DESC", 'C', 100),
+        field("CATAGORY", 'C', 3),    field("TYPE", 'C', 10),       field("INVSRCE", 'C', 1),
+        field("UNITS", 'C', 5),       field("LOC2", 'C', 10),       field("SUPNUM", 'N', 7),
+        field("SUPNAME", 'C', 40),    field("PHONE", 'C', 12),      field("ALTSUP", 'N', 7),
+        field("STAG", 'C', 18),       field("CODE", 'C', 18),       field("ACOST", 'N', 11, 3),
+        field("COST", 'N', 11, 3),    field("RTCOST", 'N', 10, 2),  field("QTYHAND", 'N', 12, 3),
+        field("RCVQTY", 'N', 12, 3),  field("RCVDATE", 'D', 8),     field("SELLQTY", 'N', 12, 3),
+        field("SELLDATE", 'D', 8),    field("LASTQTY", 'N', 12, 3), field("ADJQTY", 'N', 12, 3),
+        field("ADJDATE", 'D', 8),     field("QTYORD", 'N', 12, 3),  field("ORDDATE", 'D', 8),
+        field("REOQTY", 'N', 12, 3),  field("RQTYORD", 'N', 12, 3), field("JOBNUM", 'C', 12),
+        field("COMMENTS", 'M', 4),    field("ANOTHERI", 'C', 1),    field("ACODE", 'C', 1),
+        field("PIDATE", 'D', 8),      field("PIQTY", 'N', 12, 3),   field("CALCDATE", 'D', 8),
+        field("ORIGQTY", 'N', 12, 3), field("VCODE", 'C', 6),       field("LEGEND", 'C', 12),
+        field("BACK_COLOR", 'C', 15), field("LEG_COLOR", 'C', 14),  field("SIZE", 'C', 20),
+        field("MATTYPE", 'C', 40),    field("MANUF", 'C', 40),      field("SIGNTYPE", 'C', 30),
     };
     t.tags = {
         {"rtag", "tagnum+loc"},
@@ -56,16 +56,42 @@ TableDef rawTable() {
     t.group = "Inventory Master File";
     t.repair = [](xbase::Table& table, const frame::ReindexEnv&) { repairRaw(table); };
     t.demo = std::vector<frame::DemoRow>{
-        {{"TAGNUM", "R1-1 30"}, {"LOC", "MAIN"}, {"DESC", "STOP SIGN 30 IN"}, {"CATAGORY", "SGN"},
-         {"TYPE", "SIGN"}, {"UNITS", "EA"}, {"SUPNUM", "42"}, {"SUPNAME", "ACME SIGN SUPPLY"},
-         {"PHONE", "555-201-4400"}, {"ACOST", "38.5"}, {"QTYHAND", "12"}, {"ANOTHERI", "Y"},
-         {"ACODE", "Y"}, {"LEGEND", "R1-1"}, {"SIZE", "30X30"}},
-        {{"TAGNUM", "POST-U-10"}, {"LOC", "MAIN"}, {"DESC", "U-CHANNEL POST 10 FT"},
-         {"CATAGORY", "PST"}, {"TYPE", "POST"}, {"UNITS", "EA"}, {"SUPNUM", "500"},
-         {"SUPNAME", "COUNTY STEEL"}, {"ACOST", "21.75"}, {"QTYHAND", "40"}, {"ACODE", "Y"}},
-        {{"TAGNUM", "POST-U-10"}, {"LOC", "NORTH"}, {"DESC", "U-CHANNEL POST 10 FT"},
-         {"CATAGORY", "PST"}, {"TYPE", "POST"}, {"UNITS", "EA"}, {"SUPNUM", "500"},
-         {"SUPNAME", "COUNTY STEEL"}, {"ACOST", "21.75"}, {"QTYHAND", "8"}},
+        {{"TAGNUM", "R1-1 30"},
+         {"LOC", "MAIN"},
+         {"DESC", "STOP SIGN 30 IN"},
+         {"CATAGORY", "SGN"},
+         {"TYPE", "SIGN"},
+         {"UNITS", "EA"},
+         {"SUPNUM", "42"},
+         {"SUPNAME", "ACME SIGN SUPPLY"},
+         {"PHONE", "555-201-4400"},
+         {"ACOST", "38.5"},
+         {"QTYHAND", "12"},
+         {"ANOTHERI", "Y"},
+         {"ACODE", "Y"},
+         {"LEGEND", "R1-1"},
+         {"SIZE", "30X30"}},
+        {{"TAGNUM", "POST-U-10"},
+         {"LOC", "MAIN"},
+         {"DESC", "U-CHANNEL POST 10 FT"},
+         {"CATAGORY", "PST"},
+         {"TYPE", "POST"},
+         {"UNITS", "EA"},
+         {"SUPNUM", "500"},
+         {"SUPNAME", "COUNTY STEEL"},
+         {"ACOST", "21.75"},
+         {"QTYHAND", "40"},
+         {"ACODE", "Y"}},
+        {{"TAGNUM", "POST-U-10"},
+         {"LOC", "NORTH"},
+         {"DESC", "U-CHANNEL POST 10 FT"},
+         {"CATAGORY", "PST"},
+         {"TYPE", "POST"},
+         {"UNITS", "EA"},
+         {"SUPNUM", "500"},
+         {"SUPNAME", "COUNTY STEEL"},
+         {"ACOST", "21.75"},
+         {"QTYHAND", "8"}},
     };
     return t;
 }
@@ -92,22 +118,24 @@ TableDef radjTable() {
     t.name = "radj";
     t.folder = frame::FolderVar::CFI;
     t.fields = {
-        field("TAGNUM", 'C', 18),   field("LOC", 'C', 10),      field("RCVDATE", 'D', 8),
+        field("TAGNUM", 'C', 18),    field("LOC", 'C', 10),     field("RCVDATE", 'D', 8),
         field("RCVQTY", 'N', 12, 3), field("COST", 'N', 11, 3), field("SUPNUM", 'N', 7),
-        field("COMMENTS", 'C', 50), field("UNITS", 'C', 5),     field("CODE", 'C', 18),
+        field("COMMENTS", 'C', 50),  field("UNITS", 'C', 5),    field("CODE", 'C', 18),
     };
     t.tags = {
-        {"rmnum1", "tagnum+" + kDate},
-        {"adjdat", kDate + "+tagnum"},
-        {"acom", "comments+tagnum"},
-        {"tagnum", "tagnum"},
-        {"date", "rcvdate"},
-        {"comments", "comments"},
+        {"rmnum1", "tagnum+" + kDate}, {"adjdat", kDate + "+tagnum"}, {"acom", "comments+tagnum"},
+        {"tagnum", "tagnum"},          {"date", "rcvdate"},           {"comments", "comments"},
     };
     t.group = "Inventory Adjustments File";
     t.demo = std::vector<frame::DemoRow>{
-        {{"TAGNUM", "POST-U-10"}, {"LOC", "MAIN"}, {"RCVDATE", "20250602"}, {"RCVQTY", "-2"},
-         {"COST", "21.75"}, {"SUPNUM", "500"}, {"COMMENTS", "DAMAGED IN YARD"}, {"UNITS", "EA"}},
+        {{"TAGNUM", "POST-U-10"},
+         {"LOC", "MAIN"},
+         {"RCVDATE", "20250602"},
+         {"RCVQTY", "-2"},
+         {"COST", "21.75"},
+         {"SUPNUM", "500"},
+         {"COMMENTS", "DAMAGED IN YARD"},
+         {"UNITS", "EA"}},
     };
     return t;
 }
@@ -117,11 +145,11 @@ TableDef rquoTable() {
     t.name = "rquo";
     t.folder = frame::FolderVar::CFI;
     t.fields = {
-        field("TAGNUM", 'C', 18),   field("LOC", 'C', 10),       field("RCVDATE", 'D', 8),
-        field("SUPNUM", 'N', 7),    field("SUPNAME", 'C', 40),   field("PHONE", 'C', 12),
-        field("REQ", 'C', 10),      field("ACCNTREQ", 'C', 10),  field("PONO", 'C', 10),
-        field("COST", 'N', 11, 3),  field("UNITS", 'C', 5),      field("DESC", 'C', 30),
-        field("TYPE", 'C', 10),     field("STAG", 'C', 18),      field("CODE", 'C', 18),
+        field("TAGNUM", 'C', 18),  field("LOC", 'C', 10),      field("RCVDATE", 'D', 8),
+        field("SUPNUM", 'N', 7),   field("SUPNAME", 'C', 40),  field("PHONE", 'C', 12),
+        field("REQ", 'C', 10),     field("ACCNTREQ", 'C', 10), field("PONO", 'C', 10),
+        field("COST", 'N', 11, 3), field("UNITS", 'C', 5),     field("DESC", 'C', 30),
+        field("TYPE", 'C', 10),    field("STAG", 'C', 18),     field("CODE", 'C', 18),
     };
     t.tags = {
         {"rquo1", "tagnum+" + kDate},
@@ -134,8 +162,13 @@ TableDef rquoTable() {
     };
     t.group = "Inventory Quote File";
     t.demo = std::vector<frame::DemoRow>{
-        {{"TAGNUM", "R1-1 30"}, {"LOC", "MAIN"}, {"RCVDATE", "20250520"}, {"SUPNUM", "42"},
-         {"SUPNAME", "ACME SIGN SUPPLY"}, {"COST", "37.9"}, {"UNITS", "EA"},
+        {{"TAGNUM", "R1-1 30"},
+         {"LOC", "MAIN"},
+         {"RCVDATE", "20250520"},
+         {"SUPNUM", "42"},
+         {"SUPNAME", "ACME SIGN SUPPLY"},
+         {"COST", "37.9"},
+         {"UNITS", "EA"},
          {"DESC", "STOP SIGN 30 IN"}},
     };
     return t;
@@ -164,12 +197,12 @@ TableDef rtransTable() {
     t.name = "rtrans";
     t.folder = frame::FolderVar::CFI;
     t.fields = {
-        field("TAGNUM", 'C', 18),    field("LOC", 'C', 10),        field("RCVDATE", 'D', 8),
-        field("RCVQTY", 'N', 12, 3), field("COST", 'N', 11, 3),    field("FIFOVAL", 'N', 14, 3),
-        field("TYPE", 'C', 1),       field("PROJECT", 'C', 20),    field("COMMENTS", 'C', 50),
-        field("UNITS", 'C', 5),      field("CODE", 'C', 20),       field("DESC", 'C', 30),
-        field("SUPNAME", 'C', 40),   field("CATAGORY", 'C', 3),    field("LOC2", 'C', 10),
-        field("PONO", 'C', 10),      field("CHG_DIR", 'C', 1),     field("SORT1", 'C', 20),
+        field("TAGNUM", 'C', 18),    field("LOC", 'C', 10),     field("RCVDATE", 'D', 8),
+        field("RCVQTY", 'N', 12, 3), field("COST", 'N', 11, 3), field("FIFOVAL", 'N', 14, 3),
+        field("TYPE", 'C', 1),       field("PROJECT", 'C', 20), field("COMMENTS", 'C', 50),
+        field("UNITS", 'C', 5),      field("CODE", 'C', 20),    field("DESC", 'C', 30),
+        field("SUPNAME", 'C', 40),   field("CATAGORY", 'C', 3), field("LOC2", 'C', 10),
+        field("PONO", 'C', 10),      field("CHG_DIR", 'C', 1),  field("SORT1", 'C', 20),
     };
     t.reindexed = false;
     t.demo = std::vector<frame::DemoRow>{};

@@ -38,9 +38,14 @@ TableDef signpicTable() {
     t.group = "Sign Picture File";
     t.repair = [](xbase::Table& table, const frame::ReindexEnv&) { describePictures(table); };
     t.demo = std::vector<frame::DemoRow>{
-        {{"GPSPIC", "photos\\IMG_0412.JPG"}, {"DATE", "20250609"}, {"GPSTIME", "10:42:17"},
-         {"RDATE", "20250609"}, {"LATITUDE", "40.1234567"}, {"LONGITUDE", "-83.7654321"},
-         {"ROAD_NAME", "MILL CREEK ROAD"}, {"ROUTE_NO", "CR 12"}},
+        {{"GPSPIC", "photos\\IMG_0412.JPG"},
+         {"DATE", "20250609"},
+         {"GPSTIME", "10:42:17"},
+         {"RDATE", "20250609"},
+         {"LATITUDE", "40.1234567"},
+         {"LONGITUDE", "-83.7654321"},
+         {"ROAD_NAME", "MILL CREEK ROAD"},
+         {"ROUTE_NO", "CR 12"}},
     };
     return t;
 }
@@ -55,7 +60,8 @@ void describePictures(xbase::Table& table) {
             text += " " + (time >= 0 ? table.get(rec, time).asText() : std::string());
             table.set(rec, desc, xbase::Value::text(text));
         }
-        if (desc2 >= 0 && pic >= 0) table.set(rec, desc2, xbase::Value::text(table.get(rec, pic).asText()));
+        if (desc2 >= 0 && pic >= 0)
+            table.set(rec, desc2, xbase::Value::text(table.get(rec, pic).asText()));
         return desc >= 0 || (desc2 >= 0 && pic >= 0);
     });
 }

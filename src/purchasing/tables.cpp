@@ -53,14 +53,30 @@ TableDef rrcpTable() {
     t.indexingText = "Indexing Inventory Receipts  File -- Please Wait";
     t.inUseText = "Inventory Receipts  File in Use-Can Not Index";
     t.demo = std::vector<frame::DemoRow>{
-        {{"TAGNUM", "R1-1 30"}, {"LOC", "MAIN"}, {"RCVDATE", "20241105"}, {"RCVQTY", "10"},
-         {"COST", "37.5"}, {"TRANTYPE", "RECEIPT"}, {"SUPNUM", "42"},
-         {"SUPNAME", "ACME SIGN SUPPLY"}, {"PONO", "PO-2411"}, {"DESC", "STOP SIGN 30 IN"},
-         {"UNITS", "EA"}, {"LEGEND", "R1-1"}},
-        {{"TAGNUM", "R1-1 30"}, {"LOC", "MAIN"}, {"RCVDATE", "20250312"}, {"RCVQTY", "6"},
-         {"COST", "39.5"}, {"TRANTYPE", "RECEIPT"}, {"SUPNUM", "42"},
-         {"SUPNAME", "ACME SIGN SUPPLY"}, {"PONO", "PO-2503"}, {"DESC", "STOP SIGN 30 IN"},
-         {"UNITS", "EA"}, {"LEGEND", "R1-1"}},
+        {{"TAGNUM", "R1-1 30"},
+         {"LOC", "MAIN"},
+         {"RCVDATE", "20241105"},
+         {"RCVQTY", "10"},
+         {"COST", "37.5"},
+         {"TRANTYPE", "RECEIPT"},
+         {"SUPNUM", "42"},
+         {"SUPNAME", "ACME SIGN SUPPLY"},
+         {"PONO", "PO-2411"},
+         {"DESC", "STOP SIGN 30 IN"},
+         {"UNITS", "EA"},
+         {"LEGEND", "R1-1"}},
+        {{"TAGNUM", "R1-1 30"},
+         {"LOC", "MAIN"},
+         {"RCVDATE", "20250312"},
+         {"RCVQTY", "6"},
+         {"COST", "39.5"},
+         {"TRANTYPE", "RECEIPT"},
+         {"SUPNUM", "42"},
+         {"SUPNAME", "ACME SIGN SUPPLY"},
+         {"PONO", "PO-2503"},
+         {"DESC", "STOP SIGN 30 IN"},
+         {"UNITS", "EA"},
+         {"LEGEND", "R1-1"}},
     };
     return t;
 }
@@ -70,29 +86,33 @@ TableDef rordTable() {
     t.name = "rord";
     t.folder = frame::FolderVar::CFI;
     t.fields = {
-        field("TAGNUM", 'C', 18),    field("LOC", 'C', 10),        field("DESC", 'C', 30),
-        field("UNITS", 'C', 5),      field("CATAGORY", 'C', 3),    field("LOC2", 'C', 10),
-        field("COST", 'N', 11, 3),   field("SUPNUM", 'N', 7),      field("SUPNAME", 'C', 40),
-        field("PHONE", 'C', 12),     field("TYPE", 'C', 10),       field("REQ", 'C', 10),
-        field("ACCNTREQ", 'C', 10),  field("PONO", 'C', 10),       field("CODE", 'C', 18),
-        field("RCVDATE", 'D', 8),    field("RCVQTY", 'N', 12, 3),  field("TOTRCVD", 'N', 12, 3),
-        field("STAG", 'C', 18),      field("VNUM", 'C', 10),
+        field("TAGNUM", 'C', 18),   field("LOC", 'C', 10),       field("DESC", 'C', 30),
+        field("UNITS", 'C', 5),     field("CATAGORY", 'C', 3),   field("LOC2", 'C', 10),
+        field("COST", 'N', 11, 3),  field("SUPNUM", 'N', 7),     field("SUPNAME", 'C', 40),
+        field("PHONE", 'C', 12),    field("TYPE", 'C', 10),      field("REQ", 'C', 10),
+        field("ACCNTREQ", 'C', 10), field("PONO", 'C', 10),      field("CODE", 'C', 18),
+        field("RCVDATE", 'D', 8),   field("RCVQTY", 'N', 12, 3), field("TOTRCVD", 'N', 12, 3),
+        field("STAG", 'C', 18),     field("VNUM", 'C', 10),
     };
     t.tags = {
-        {"rmnum3", "tagnum+" + kDate},
-        {"orddat", kDate + "+tagnum"},
-        {"sitem", "stag+" + kDate},
-        {"req", "req"},
-        {"tagnum", "tagnum"},
-        {"date", "rcvdate"},
-        {"supname", "supname"},
-        {"pono", "pono"},
+        {"rmnum3", "tagnum+" + kDate}, {"orddat", kDate + "+tagnum"},
+        {"sitem", "stag+" + kDate},    {"req", "req"},
+        {"tagnum", "tagnum"},          {"date", "rcvdate"},
+        {"supname", "supname"},        {"pono", "pono"},
     };
     t.group = "Inventory Order File";
     t.demo = std::vector<frame::DemoRow>{
-        {{"TAGNUM", "POST-U-10"}, {"LOC", "MAIN"}, {"DESC", "U-CHANNEL POST 10 FT"},
-         {"UNITS", "EA"}, {"COST", "21.75"}, {"SUPNUM", "500"}, {"SUPNAME", "COUNTY STEEL"},
-         {"PONO", "PO-2506"}, {"RCVDATE", "20250601"}, {"RCVQTY", "20"}, {"TOTRCVD", "5"}},
+        {{"TAGNUM", "POST-U-10"},
+         {"LOC", "MAIN"},
+         {"DESC", "U-CHANNEL POST 10 FT"},
+         {"UNITS", "EA"},
+         {"COST", "21.75"},
+         {"SUPNUM", "500"},
+         {"SUPNAME", "COUNTY STEEL"},
+         {"PONO", "PO-2506"},
+         {"RCVDATE", "20250601"},
+         {"RCVQTY", "20"},
+         {"TOTRCVD", "5"}},
     };
     return t;
 }
@@ -102,18 +122,18 @@ TableDef rsalTable() {
     t.name = "rsal";
     t.folder = frame::FolderVar::CFI;
     t.fields = {
-        field("TAGNUM", 'C', 18),     field("LOC", 'C', 10),        field("RCVDATE", 'D', 8),
-        field("RCVQTY", 'N', 12, 3),  field("COST", 'N', 11, 3),    field("UNITS", 'C', 5),
-        field("DESC1", 'C', 30),      field("DESC2", 'C', 30),      field("DESC", 'C', 30),
-        field("COMMENTS", 'C', 50),   field("PRICE", 'N', 11, 2),   field("SUPNUM", 'N', 7),
-        field("SUPNAME", 'C', 40),    field("CODE", 'C', 20),       field("PROJECT", 'C', 20),
-        field("ROUTE_NO", 'C', 7),    field("ROADNAME", 'C', 30),   field("VNUM", 'C', 10),
-        field("BRIDGE", 'N', 7),      field("BRIDGENUM", 'C', 20),  field("CULVERTNUM", 'C', 20),
-        field("GUARDNUM", 'C', 20),   field("SIGNNUM", 'C', 20),    field("MAINT_ID", 'C', 20),
-        field("EMPID", 'C', 5),       field("EMPID2", 'C', 5),      field("HOURS1", 'N', 6, 2),
-        field("HOURS2", 'N', 6, 2),   field("REP_CAUSE1", 'C', 40), field("NEWSIGN", 'C', 1),
-        field("CHG_DIR", 'C', 1),     field("SIZE", 'C', 20),       field("MANUF", 'C', 40),
-        field("MATTYPE", 'C', 40),    field("TYPE", 'C', 10),       field("SORT1", 'C', 20),
+        field("TAGNUM", 'C', 18),    field("LOC", 'C', 10),        field("RCVDATE", 'D', 8),
+        field("RCVQTY", 'N', 12, 3), field("COST", 'N', 11, 3),    field("UNITS", 'C', 5),
+        field("DESC1", 'C', 30),     field("DESC2", 'C', 30),      field("DESC", 'C', 30),
+        field("COMMENTS", 'C', 50),  field("PRICE", 'N', 11, 2),   field("SUPNUM", 'N', 7),
+        field("SUPNAME", 'C', 40),   field("CODE", 'C', 20),       field("PROJECT", 'C', 20),
+        field("ROUTE_NO", 'C', 7),   field("ROADNAME", 'C', 30),   field("VNUM", 'C', 10),
+        field("BRIDGE", 'N', 7),     field("BRIDGENUM", 'C', 20),  field("CULVERTNUM", 'C', 20),
+        field("GUARDNUM", 'C', 20),  field("SIGNNUM", 'C', 20),    field("MAINT_ID", 'C', 20),
+        field("EMPID", 'C', 5),      field("EMPID2", 'C', 5),      field("HOURS1", 'N', 6, 2),
+        field("HOURS2", 'N', 6, 2),  field("REP_CAUSE1", 'C', 40), field("NEWSIGN", 'C', 1),
+        field("CHG_DIR", 'C', 1),    field("SIZE", 'C', 20),       field("MANUF", 'C', 40),
+        field("MATTYPE", 'C', 40),   field("TYPE", 'C', 10),       field("SORT1", 'C', 20),
     };
     t.tags = {
         {"rmnum4", "tagnum+" + kDate},
@@ -132,14 +152,32 @@ TableDef rsalTable() {
     const std::string id1 = std::string(19, ' ') + "1";
     const std::string id2 = std::string(19, ' ') + "2";
     t.demo = std::vector<frame::DemoRow>{
-        {{"TAGNUM", "R1-1 30"}, {"LOC", "MAIN"}, {"RCVDATE", "20250611"}, {"RCVQTY", "1"},
-         {"COST", "38.5"}, {"UNITS", "EA"}, {"DESC1", "STOP SIGN 30 IN"}, {"SUPNUM", "42"},
-         {"ROUTE_NO", "CR 12"}, {"ROADNAME", "MILL CREEK ROAD"}, {"SIGNNUM", id2},
-         {"MAINT_ID", id2}, {"EMPID", "MKR"}},
-        {{"TAGNUM", "POST-U-10"}, {"LOC", "MAIN"}, {"RCVDATE", "20250610"}, {"RCVQTY", "1"},
-         {"COST", "21.75"}, {"UNITS", "EA"}, {"DESC1", "U-CHANNEL POST 10 FT"},
-         {"SUPNUM", "500"}, {"ROUTE_NO", "CR 12"}, {"ROADNAME", "MILL CREEK ROAD"},
-         {"SIGNNUM", id1}, {"MAINT_ID", id1}, {"EMPID", "JDS"}},
+        {{"TAGNUM", "R1-1 30"},
+         {"LOC", "MAIN"},
+         {"RCVDATE", "20250611"},
+         {"RCVQTY", "1"},
+         {"COST", "38.5"},
+         {"UNITS", "EA"},
+         {"DESC1", "STOP SIGN 30 IN"},
+         {"SUPNUM", "42"},
+         {"ROUTE_NO", "CR 12"},
+         {"ROADNAME", "MILL CREEK ROAD"},
+         {"SIGNNUM", id2},
+         {"MAINT_ID", id2},
+         {"EMPID", "MKR"}},
+        {{"TAGNUM", "POST-U-10"},
+         {"LOC", "MAIN"},
+         {"RCVDATE", "20250610"},
+         {"RCVQTY", "1"},
+         {"COST", "21.75"},
+         {"UNITS", "EA"},
+         {"DESC1", "U-CHANNEL POST 10 FT"},
+         {"SUPNUM", "500"},
+         {"ROUTE_NO", "CR 12"},
+         {"ROADNAME", "MILL CREEK ROAD"},
+         {"SIGNNUM", id1},
+         {"MAINT_ID", id1},
+         {"EMPID", "JDS"}},
     };
     return t;
 }
@@ -149,17 +187,17 @@ TableDef nameTable() {
     t.name = "name";
     t.folder = frame::FolderVar::CFI;
     t.fields = {
-        field("VENDORNO", 'N', 7),   field("VEND14C", 'C', 14),   field("SUPNAM", 'C', 40),
-        field("CONTACT", 'C', 40),   field("FNAME", 'C', 20),     field("LNAME", 'C', 20),
-        field("AD1", 'C', 30),       field("AD2", 'C', 30),       field("CITY", 'C', 30),
-        field("STATE", 'C', 2),      field("ZIP", 'C', 10),       field("UNIT", 'C', 3),
-        field("HPHONE", 'C', 12),    field("WPHONE", 'C', 12),    field("PHONE", 'C', 12),
-        field("FAX", 'C', 12),       field("EMAIL", 'C', 30),     field("FEDID", 'C', 12),
-        field("ACCOUNT", 'C', 50),   field("EMP", 'N', 5),        field("EMP14C", 'C', 14),
-        field("JOB", 'C', 12),       field("COMMENTS", 'C', 30),  field("MCODE", 'C', 1),
-        field("COMPDATE", 'D', 8),   field("ACODE", 'C', 1),      field("OLDNO", 'N', 7),
-        field("OLD14C", 'C', 14),    field("OLDNAME", 'C', 40),   field("OLDAD1", 'C', 30),
-        field("OLDAD2", 'C', 30),    field("OLDSTATE", 'C', 2),   field("OLDZIP", 'C', 10),
+        field("VENDORNO", 'N', 7), field("VEND14C", 'C', 14),  field("SUPNAM", 'C', 40),
+        field("CONTACT", 'C', 40), field("FNAME", 'C', 20),    field("LNAME", 'C', 20),
+        field("AD1", 'C', 30),     field("AD2", 'C', 30),      field("CITY", 'C', 30),
+        field("STATE", 'C', 2),    field("ZIP", 'C', 10),      field("UNIT", 'C', 3),
+        field("HPHONE", 'C', 12),  field("WPHONE", 'C', 12),   field("PHONE", 'C', 12),
+        field("FAX", 'C', 12),     field("EMAIL", 'C', 30),    field("FEDID", 'C', 12),
+        field("ACCOUNT", 'C', 50), field("EMP", 'N', 5),       field("EMP14C", 'C', 14),
+        field("JOB", 'C', 12),     field("COMMENTS", 'C', 30), field("MCODE", 'C', 1),
+        field("COMPDATE", 'D', 8), field("ACODE", 'C', 1),     field("OLDNO", 'N', 7),
+        field("OLD14C", 'C', 14),  field("OLDNAME", 'C', 40),  field("OLDAD1", 'C', 30),
+        field("OLDAD2", 'C', 30),  field("OLDSTATE", 'C', 2),  field("OLDZIP", 'C', 10),
     };
     t.tags = {
         {"hphone", "hphone"},
@@ -175,13 +213,25 @@ TableDef nameTable() {
     t.group = "Vendor Master File";
     t.repair = [](xbase::Table& table, const frame::ReindexEnv&) { repairVendors(table); };
     t.demo = std::vector<frame::DemoRow>{
-        {{"VENDORNO", "42"}, {"SUPNAM", "ACME SIGN SUPPLY"}, {"CONTACT", "PAT LEE"},
-         {"AD1", "12 INDUSTRIAL PKWY"}, {"CITY", "SPRINGFIELD"}, {"STATE", "OH"},
-         {"ZIP", "45501"}, {"HPHONE", "555/201/4400"}, {"FAX", "555-201-4401"},
+        {{"VENDORNO", "42"},
+         {"SUPNAM", "ACME SIGN SUPPLY"},
+         {"CONTACT", "PAT LEE"},
+         {"AD1", "12 INDUSTRIAL PKWY"},
+         {"CITY", "SPRINGFIELD"},
+         {"STATE", "OH"},
+         {"ZIP", "45501"},
+         {"HPHONE", "555/201/4400"},
+         {"FAX", "555-201-4401"},
          {"ACCOUNT", "101-220-5300"}},
-        {{"VENDORNO", "500"}, {"SUPNAM", "COUNTY STEEL"}, {"CONTACT", "RAY DIAZ"},
-         {"AD1", "800 MILL ST"}, {"CITY", "NORTHVILLE"}, {"STATE", "OH"}, {"ZIP", "45601"},
-         {"HPHONE", "555-310-7000"}, {"ACODE", "N"}},
+        {{"VENDORNO", "500"},
+         {"SUPNAM", "COUNTY STEEL"},
+         {"CONTACT", "RAY DIAZ"},
+         {"AD1", "800 MILL ST"},
+         {"CITY", "NORTHVILLE"},
+         {"STATE", "OH"},
+         {"ZIP", "45601"},
+         {"HPHONE", "555-310-7000"},
+         {"ACODE", "N"}},
     };
     return t;
 }
@@ -221,7 +271,8 @@ void repairVendors(xbase::Table& table) {
             table.set(rec, f, xbase::Value::text(fixed));
             changed = true;
         }
-        const bool noOldNumber = oldno < 0 || table.get(rec, oldno).asDecimal().rescaled(0).units == 0;
+        const bool noOldNumber =
+            oldno < 0 || table.get(rec, oldno).asDecimal().rescaled(0).units == 0;
         if (noOldNumber && blank(rec, oldad1) && blank(rec, oldname)) {
             for (auto [to, from] : olds) {
                 if (to < 0 || from < 0) continue;

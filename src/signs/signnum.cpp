@@ -23,8 +23,8 @@ std::optional<std::string> assign(data::Session& session, const data::Paths& pat
     data::Cursor* c = session.find(alias);
     if (!c || c->eof()) return std::nullopt;
     data::Prompts* prompts = &ui::prompts();
-    std::optional<std::string> n = target == Target::Id ? drawSignId(paths, prompts)
-                                                        : drawSignNumber(paths, prompts);
+    std::optional<std::string> n =
+        target == Target::Id ? drawSignId(paths, prompts) : drawSignNumber(paths, prompts);
     if (n) c->replace(target == Target::Id ? "sign_id" : "sign_no", data::Value::text(*n));
     session.select(select.empty() ? std::string_view(before) : select);
     return n;
@@ -53,8 +53,8 @@ std::filesystem::path signnumFile(const data::Paths& paths) {
 }
 
 std::optional<std::string> drawSignId(const data::Paths& paths, data::Prompts* prompts) {
-    return data::drawFromFile(signnumFile(paths), "nextnum", data::CounterRule::NextNumber,
-                              prompts, kSignIdLocked);
+    return data::drawFromFile(signnumFile(paths), "nextnum", data::CounterRule::NextNumber, prompts,
+                              kSignIdLocked);
 }
 
 std::optional<std::string> drawSignNumber(const data::Paths& paths, data::Prompts* prompts) {

@@ -95,12 +95,26 @@ TableDef signoldTable() {
     t.indexingText = "Indexing Old Sign Master File -- Please Wait";
     t.shipped = false;
     t.demo = std::vector<frame::DemoRow>{
-        {{"SIGN_ID", "I000000000000000101"}, {"SIGN_NO", "A-101"}, {"LEGEND", "R1-1"},
-         {"DESC", "STOP"}, {"ROUTE_NO", "CR 12"}, {"ROAD_NAME", "MILL CREEK ROAD"},
-         {"UNIT", "01"}, {"LOG_POINT", "0.15"}, {"SIDE", "R"}, {"DIRFACE", "N"}},
-        {{"SIGN_ID", "I000000000000000102"}, {"SIGN_NO", "A-102"}, {"LEGEND", "W1-2"},
-         {"DESC", "CURVE"}, {"ROUTE_NO", "CR 12"}, {"ROAD_NAME", "MILL CREEK ROAD"},
-         {"UNIT", "01"}, {"LOG_POINT", "1.7"}, {"SIDE", "L"}, {"DIRFACE", "S"}},
+        {{"SIGN_ID", "I000000000000000101"},
+         {"SIGN_NO", "A-101"},
+         {"LEGEND", "R1-1"},
+         {"DESC", "STOP"},
+         {"ROUTE_NO", "CR 12"},
+         {"ROAD_NAME", "MILL CREEK ROAD"},
+         {"UNIT", "01"},
+         {"LOG_POINT", "0.15"},
+         {"SIDE", "R"},
+         {"DIRFACE", "N"}},
+        {{"SIGN_ID", "I000000000000000102"},
+         {"SIGN_NO", "A-102"},
+         {"LEGEND", "W1-2"},
+         {"DESC", "CURVE"},
+         {"ROUTE_NO", "CR 12"},
+         {"ROAD_NAME", "MILL CREEK ROAD"},
+         {"UNIT", "01"},
+         {"LOG_POINT", "1.7"},
+         {"SIDE", "L"},
+         {"DIRFACE", "S"}},
     };
     return t;
 }

@@ -23,30 +23,42 @@ TableDef maint2Table() {
     t.name = "maint2";
     t.folder = frame::FolderVar::CFI;
     t.fields = {
-        field("MAINT_ID", 'C', 20),   field("SIGN_ID", 'C', 20),    field("DATE", 'D', 8),
-        field("TIME", 'C', 5),        field("RECTYPE", 'C', 8),     field("PROJECT", 'C', 16),
-        field("EMPLOYEE", 'C', 5),    field("RATE", 'N', 8, 4),     field("HOURS", 'N', 6, 2),
-        field("LABOR", 'N', 9, 2),    field("REP_CAUSE1", 'C', 40), field("REP_WORK1", 'C', 40),
-        field("REP_WORK2", 'C', 40),  field("REP_M1", 'C', 40),     field("REP_M2", 'C', 40),
-        field("PRIORITY", 'C', 9),    field("COMPLETE", 'C', 1),    field("NOTES", 'M', 4),
+        field("MAINT_ID", 'C', 20),  field("SIGN_ID", 'C', 20),    field("DATE", 'D', 8),
+        field("TIME", 'C', 5),       field("RECTYPE", 'C', 8),     field("PROJECT", 'C', 16),
+        field("EMPLOYEE", 'C', 5),   field("RATE", 'N', 8, 4),     field("HOURS", 'N', 6, 2),
+        field("LABOR", 'N', 9, 2),   field("REP_CAUSE1", 'C', 40), field("REP_WORK1", 'C', 40),
+        field("REP_WORK2", 'C', 40), field("REP_M1", 'C', 40),     field("REP_M2", 'C', 40),
+        field("PRIORITY", 'C', 9),   field("COMPLETE", 'C', 1),    field("NOTES", 'M', 4),
     };
     const std::string date = keys::date("date");
     t.tags = {
-        {"sign_id", "sign_id"},
-        {"sign_id2", "sign_id+" + date},
-        {"mntdate", date + "+sign_id"},
-        {"emp", "sign_id+" + date + "+employee"},
+        {"sign_id", "sign_id"},         {"sign_id2", "sign_id+" + date},
+        {"mntdate", date + "+sign_id"}, {"emp", "sign_id+" + date + "+employee"},
         {"emp2", "employee+" + date},
     };
     t.group = "Sign Maintenance File";
     t.demo = std::vector<frame::DemoRow>{
-        {{"MAINT_ID", rightAligned("1")}, {"SIGN_ID", rightAligned("1")}, {"DATE", "20250610"},
-         {"TIME", "09:30"}, {"EMPLOYEE", "JDS"}, {"RATE", "24.5"}, {"HOURS", "1.5"},
-         {"LABOR", "36.75"}, {"REP_WORK1", "STRAIGHTEN SIGN"}, {"PRIORITY", "Low"},
+        {{"MAINT_ID", rightAligned("1")},
+         {"SIGN_ID", rightAligned("1")},
+         {"DATE", "20250610"},
+         {"TIME", "09:30"},
+         {"EMPLOYEE", "JDS"},
+         {"RATE", "24.5"},
+         {"HOURS", "1.5"},
+         {"LABOR", "36.75"},
+         {"REP_WORK1", "STRAIGHTEN SIGN"},
+         {"PRIORITY", "Low"},
          {"COMPLETE", "Y"}},
-        {{"MAINT_ID", rightAligned("2")}, {"SIGN_ID", rightAligned("2")}, {"DATE", "20250611"},
-         {"TIME", "13:00"}, {"EMPLOYEE", "MKR"}, {"RATE", "22"}, {"HOURS", "2"},
-         {"LABOR", "44"}, {"REP_WORK1", "REPLACE SIGN"}, {"PRIORITY", "High"},
+        {{"MAINT_ID", rightAligned("2")},
+         {"SIGN_ID", rightAligned("2")},
+         {"DATE", "20250611"},
+         {"TIME", "13:00"},
+         {"EMPLOYEE", "MKR"},
+         {"RATE", "22"},
+         {"HOURS", "2"},
+         {"LABOR", "44"},
+         {"REP_WORK1", "REPLACE SIGN"},
+         {"PRIORITY", "High"},
          {"COMPLETE", "Y"}},
     };
     return t;
@@ -69,13 +81,13 @@ TableDef insp2Table() {
     t.name = "insp2";
     t.folder = frame::FolderVar::CFI;
     t.fields = {
-        field("SIGN_ID", 'C', 20),   field("DATE", 'D', 8),      field("RECTYPE", 'C', 8),
-        field("PROJECT", 'C', 16),   field("INSPECTOR", 'C', 5), field("RATE", 'N', 8, 4),
-        field("HOURS", 'N', 6, 2),   field("LABOR", 'N', 9, 2),  field("INSP2", 'C', 5),
-        field("RATE2", 'N', 8, 4),   field("HOURS2", 'N', 6, 2), field("LABOR2", 'N', 9, 2),
-        field("COND_1", 'C', 9),     field("COND_2", 'C', 9),    field("COND_3", 'C', 9),
-        field("COND_4", 'C', 9),     field("REFLECT2", 'N', 6, 2), field("REPAIRS", 'C', 1),
-        field("PRIORITY", 'C', 9),   field("DAY_NIGHT", 'C', 1), field("NOTES", 'M', 4),
+        field("SIGN_ID", 'C', 20), field("DATE", 'D', 8),        field("RECTYPE", 'C', 8),
+        field("PROJECT", 'C', 16), field("INSPECTOR", 'C', 5),   field("RATE", 'N', 8, 4),
+        field("HOURS", 'N', 6, 2), field("LABOR", 'N', 9, 2),    field("INSP2", 'C', 5),
+        field("RATE2", 'N', 8, 4), field("HOURS2", 'N', 6, 2),   field("LABOR2", 'N', 9, 2),
+        field("COND_1", 'C', 9),   field("COND_2", 'C', 9),      field("COND_3", 'C', 9),
+        field("COND_4", 'C', 9),   field("REFLECT2", 'N', 6, 2), field("REPAIRS", 'C', 1),
+        field("PRIORITY", 'C', 9), field("DAY_NIGHT", 'C', 1),   field("NOTES", 'M', 4),
     };
     const std::string date = keys::date("date");
     t.tags = {
@@ -86,10 +98,20 @@ TableDef insp2Table() {
     };
     t.group = "Sign Inspection File";
     t.demo = std::vector<frame::DemoRow>{
-        {{"SIGN_ID", rightAligned("1")}, {"DATE", "20250605"}, {"INSPECTOR", "JDS"},
-         {"RATE", "24.5"}, {"HOURS", "0.5"}, {"LABOR", "12.25"}, {"COND_1", "Good"},
-         {"COND_2", "Good"}, {"COND_3", "Fair"}, {"COND_4", "Good"}, {"REFLECT2", "250"},
-         {"REPAIRS", "N"}, {"PRIORITY", "None"}, {"DAY_NIGHT", "D"}},
+        {{"SIGN_ID", rightAligned("1")},
+         {"DATE", "20250605"},
+         {"INSPECTOR", "JDS"},
+         {"RATE", "24.5"},
+         {"HOURS", "0.5"},
+         {"LABOR", "12.25"},
+         {"COND_1", "Good"},
+         {"COND_2", "Good"},
+         {"COND_3", "Fair"},
+         {"COND_4", "Good"},
+         {"REFLECT2", "250"},
+         {"REPAIRS", "N"},
+         {"PRIORITY", "None"},
+         {"DAY_NIGHT", "D"}},
     };
     return t;
 }
@@ -100,9 +122,9 @@ TableDef signmatTable() {
     t.name = "signmat";
     t.folder = frame::FolderVar::CFI;
     t.fields = {
-        field("SIGN_ID", 'C', 20), field("TAGNUM", 'C', 18),   field("DATE", 'D', 8),
-        field("MAINT_ID", 'C', 20), field("LOC", 'C', 10),     field("COST", 'N', 11, 3),
-        field("SUPNUM", 'N', 7),   field("UNITS", 'C', 5),     field("DESC", 'C', 100),
+        field("SIGN_ID", 'C', 20),  field("TAGNUM", 'C', 18), field("DATE", 'D', 8),
+        field("MAINT_ID", 'C', 20), field("LOC", 'C', 10),    field("COST", 'N', 11, 3),
+        field("SUPNUM", 'N', 7),    field("UNITS", 'C', 5),   field("DESC", 'C', 100),
     };
     const std::string date = keys::date("date");
     t.tags = {

@@ -17,7 +17,8 @@ class Prompts;
 
 namespace tb::upkeep {
 
-inline constexpr const char* kMaintNumberLocked = "CAN NOT ASSIGN SIGN MAINTENANCE NUMBER-TRY AGAIN";
+inline constexpr const char* kMaintNumberLocked =
+    "CAN NOT ASSIGN SIGN MAINTENANCE NUMBER-TRY AGAIN";
 
 frame::TableDef maint2Table();
 frame::TableDef maintnumTable();

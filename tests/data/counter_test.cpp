@@ -32,8 +32,8 @@ INSTANTIATE_TEST_SUITE_P(WorkedCases, Incnum,
                                            IncCase{"  0100", "  0101"}, IncCase{"123", "124"},
                                            IncCase{"A12", "001"},
                                            IncCase{"0100      ", "0101"},  // trailing blanks
-                                           IncCase{"99", nullptr},  // no room: refused
-                                           IncCase{"-5", nullptr},  // negative: refused
+                                           IncCase{"99", nullptr},         // no room: refused
+                                           IncCase{"-5", nullptr},         // negative: refused
                                            IncCase{"", "1"}));
 
 struct NextCase {
@@ -46,7 +46,7 @@ TEST(NextNumber, StoredTextIsTheNumberToUseAndNothingElseIsContinued) {
     const std::vector<NextCase> cases = {
         {pad17 + "101", pad17 + "102"},
         {"41" + std::string(18, ' '), std::string(18, ' ') + "42"},  // left-aligned
-        {std::string(20, ' '), std::nullopt},                          // blank
+        {std::string(20, ' '), std::nullopt},                        // blank
         {"  A7", std::nullopt},
         {"12B", std::nullopt},
         {"-3", std::nullopt},

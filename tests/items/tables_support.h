@@ -80,8 +80,9 @@ inline std::vector<Row> variedRows(const std::string& name, int n, unsigned seed
                     break;
                 }
                 case 'D':
-                    if (rng() % 4) r[f.name] = "2025" + std::string(rng() % 2 ? "03" : "11") + "1" +
-                                               std::to_string(rng() % 10);
+                    if (rng() % 4)
+                        r[f.name] = "2025" + std::string(rng() % 2 ? "03" : "11") + "1" +
+                                    std::to_string(rng() % 10);
                     break;
                 default:
                     break;

@@ -1,12 +1,13 @@
 // The tables of employees, items, upkeep, purchasing, pictures, the old sign file and the
 // sibling tables: their keys, their tags on disk, and their reindex programs.
+#include "employees/tables.h"
+
 #include <gtest/gtest.h>
 
 #include <QString>
 #include <functional>
 
 #include "data/value.h"
-#include "employees/tables.h"
 #include "family/tables.h"
 #include "frame/nqxbidx.h"
 #include "frame/updnqxb.h"
@@ -60,32 +61,56 @@ TEST(TableKeys, RecordToKey) {
     const std::string id7 = right("7", 20);
     const std::vector<KeyCase> cases = {
         {"raw", "rtag", {{"TAGNUM", "AB"}, {"LOC", "MAIN"}}, pad("AB", 18) + pad("MAIN", 10)},
-        {"raw", "supnum", {{"SUPNUM", "42"}, {"TAGNUM", "AB"}, {"LOC", "MAIN"}},
+        {"raw",
+         "supnum",
+         {{"SUPNUM", "42"}, {"TAGNUM", "AB"}, {"LOC", "MAIN"}},
          "     42" + pad("AB", 18) + pad("MAIN", 10)},
         {"raw", "loc2", {{"LOC2", "BIN 4"}, {"TAGNUM", "AB"}}, pad("BIN 4", 10) + pad("AB", 18)},
         {"rrcp", "rmnum2", {{"TAGNUM", "AB"}, {"RCVDATE", "20250312"}}, pad("AB", 18) + "20250312"},
         {"rrcp", "rcpdat", {{"TAGNUM", "AB"}}, kNoDate + pad("AB", 18)},
-        {"rrcp", "fifo", {{"TAGNUM", "AB"}, {"LOC", "MAIN"}, {"RCVDATE", "20241105"}},
+        {"rrcp",
+         "fifo",
+         {{"TAGNUM", "AB"}, {"LOC", "MAIN"}, {"RCVDATE", "20241105"}},
          pad("AB", 18) + pad("MAIN", 10) + "20241105"},
         {"rsal", "saldat", {{"TAGNUM", "AB"}, {"RCVDATE", "20250102"}}, "20250102" + pad("AB", 18)},
         {"rord", "sitem", {{"STAG", "V-1"}, {"RCVDATE", "20250102"}}, pad("V-1", 18) + "20250102"},
         {"rquo", "rquo2", {{"TAGNUM", "AB"}}, kNoDate + pad("AB", 18)},
-        {"radj", "acom", {{"COMMENTS", "BROKEN"}, {"TAGNUM", "AB"}}, pad("BROKEN", 50) + pad("AB", 18)},
+        {"radj",
+         "acom",
+         {{"COMMENTS", "BROKEN"}, {"TAGNUM", "AB"}},
+         pad("BROKEN", 50) + pad("AB", 18)},
         {"name", "supnum", {{"VENDORNO", "42"}}, "     42"},
         {"name", "nvend", {{"VENDORNO", "42"}}, "     42" + std::string(14, ' ')},
         {"name", "nemp", {{"EMP", "7"}, {"EMP14C", "E7"}}, "    7" + pad("E7", 14)},
-        {"dwsfmast", "paytype", {{"EMP01", "101"}, {"PAYTYPE", "HOURLY"}}, "  101" + pad("HOURLY", 10)},
+        {"dwsfmast",
+         "paytype",
+         {{"EMP01", "101"}, {"PAYTYPE", "HOURLY"}},
+         "  101" + pad("HOURLY", 10)},
         {"dwsfmast", "paycycle", {{"EMP01", "101"}, {"PAYCYCLE", "2"}}, "  101 2"},
-        {"maint2", "emp", {{"SIGN_ID", id7}, {"DATE", "20250610"}, {"EMPLOYEE", "JDS"}},
+        {"maint2",
+         "emp",
+         {{"SIGN_ID", id7}, {"DATE", "20250610"}, {"EMPLOYEE", "JDS"}},
          id7 + "20250610" + pad("JDS", 5)},
         {"maint2", "mntdate", {{"SIGN_ID", id7}}, kNoDate + id7},
-        {"insp2", "inspector", {{"INSPECTOR", "JDS"}, {"DATE", "20250605"}}, pad("JDS", 5) + "20250605"},
-        {"signmat", "signmat2", {{"SIGN_ID", id7}, {"TAGNUM", "AB"}}, id7 + kNoDate + pad("AB", 18)},
+        {"insp2",
+         "inspector",
+         {{"INSPECTOR", "JDS"}, {"DATE", "20250605"}},
+         pad("JDS", 5) + "20250605"},
+        {"signmat",
+         "signmat2",
+         {{"SIGN_ID", id7}, {"TAGNUM", "AB"}},
+         id7 + kNoDate + pad("AB", 18)},
         {"signpic", "sunit", {{"UNIT", "AB"}, {"SIGN_NO", "1"}}, "AB 1"},
-        {"signpic", "route", {{"ROUTE_NO", "CR 12"}, {"LOG_POINT", "0.5"}}, pad("CR 12", 7) + "  0.5000"},
+        {"signpic",
+         "route",
+         {{"ROUTE_NO", "CR 12"}, {"LOG_POINT", "0.5"}},
+         pad("CR 12", 7) + "  0.5000"},
         {"signold", "gps1", {{"DATE", "20250609"}, {"GPSTIME", "10:42:17"}}, "2025060910:42:17"},
         {"signold", "gps1", {{"GPSTIME", "10:42:17"}}, kNoDate + "10:42:17"},
-        {"vehicle", "dept", {{"DEPT", "ROADS"}, {"INV_NO", "T-12"}}, pad("ROADS", 10) + pad("T-12", 10)},
+        {"vehicle",
+         "dept",
+         {{"DEPT", "ROADS"}, {"INV_NO", "T-12"}},
+         pad("ROADS", 10) + pad("T-12", 10)},
     };
     int n = 0;
     for (const KeyCase& c : cases) {
@@ -117,23 +142,34 @@ TEST(TableKeys, OrderingCases) {
         {"radj", "date", {mar, undated, nov}, {2, 3, 1}},
         {"raw", "supnum", {{{"SUPNUM", "500"}}, {{"SUPNUM", "42"}}}, {2, 1}},
         {"name", "supnum", {{{"VENDORNO", "500"}}, {{"VENDORNO", "42"}}}, {2, 1}},
-        {"raw", "rtag",
-         {{{"TAGNUM", "AB"}, {"LOC", "NORTH"}}, {{"TAGNUM", "ZZ"}, {"LOC", "MAIN"}},
+        {"raw",
+         "rtag",
+         {{{"TAGNUM", "AB"}, {"LOC", "NORTH"}},
+          {{"TAGNUM", "ZZ"}, {"LOC", "MAIN"}},
           {{"TAGNUM", "AB"}, {"LOC", "MAIN"}}},
          {3, 1, 2}},
-        {"signpic", "slog",
-         {{{"ROUTE_NO", "CR 12"}, {"LOG_POINT", "12.25"}}, {{"ROUTE_NO", "CR 12"}, {"LOG_POINT", "0.5"}}},
+        {"signpic",
+         "slog",
+         {{{"ROUTE_NO", "CR 12"}, {"LOG_POINT", "12.25"}},
+          {{"ROUTE_NO", "CR 12"}, {"LOG_POINT", "0.5"}}},
          {2, 1}},
-        {"signold", "log",
-         {{{"ROAD_NAME", "MAIN"}, {"LOG_POINT", "12.25"}}, {{"ROAD_NAME", "MAIN"}, {"LOG_POINT", "0.5"}}},
+        {"signold",
+         "log",
+         {{{"ROAD_NAME", "MAIN"}, {"LOG_POINT", "12.25"}},
+          {{"ROAD_NAME", "MAIN"}, {"LOG_POINT", "0.5"}}},
          {2, 1}},
         {"signpic", "gps1", {{{"DATE", "20250609"}}, {{"GPSTIME", "23:59:59"}}}, {2, 1}},
-        {"insp2", "sign_id2",
-         {{{"SIGN_ID", right("5", 20)}, {"DATE", "20250101"}}, {{"SIGN_ID", right("5", 20)}},
+        {"insp2",
+         "sign_id2",
+         {{{"SIGN_ID", right("5", 20)}, {"DATE", "20250101"}},
+          {{"SIGN_ID", right("5", 20)}},
           {{"SIGN_ID", right("40", 20)}}},
          {2, 1, 3}},
-        {"maint2", "emp2",
-         {{{"EMPLOYEE", "MKR"}}, {{"EMPLOYEE", "JDS"}, {"DATE", "20250102"}}, {{"EMPLOYEE", "JDS"}}},
+        {"maint2",
+         "emp2",
+         {{{"EMPLOYEE", "MKR"}},
+          {{"EMPLOYEE", "JDS"}, {"DATE", "20250102"}},
+          {{"EMPLOYEE", "JDS"}}},
          {3, 2, 1}},
         {"dwsfmast", "paytype", {{{"EMP01", "500"}}, {{"EMP01", "42"}}}, {2, 1}},
         {"vehicle", "mileage", {{{"MILES", "90000"}}, {{"MILES", "800"}}}, {2, 1}},
@@ -165,14 +201,22 @@ const std::vector<Program>& programs() {
     namespace pu = tb::purchasing;
     namespace up = tb::upkeep;
     static const std::vector<Program> all = {
-        {"dwsfmast", tb::employees::dwsfmast, 5}, {"rm3crew", tb::employees::rm3crew, 1},
-        {"raw", it::raw, 10},                     {"radj", it::radj, 6},
-        {"rquo", it::rquo, 7},                    {"rinvloc", it::rinvloc, 2},
-        {"rrcp", pu::rrcp, 12},                   {"rord", pu::rord, 8},
-        {"rsal", pu::rsal, 11},                   {"name", pu::name, 9},
-        {"maint2", up::maint2, 5},                {"insp2", up::insp2, 4},
-        {"signmat", up::signmat, 4},              {"signpic", tb::maps::signpic, 16},
-        {"signold", tb::signs::signold, 15},      {"vehicle", tb::family::vehicle, 7},
+        {"dwsfmast", tb::employees::dwsfmast, 5},
+        {"rm3crew", tb::employees::rm3crew, 1},
+        {"raw", it::raw, 10},
+        {"radj", it::radj, 6},
+        {"rquo", it::rquo, 7},
+        {"rinvloc", it::rinvloc, 2},
+        {"rrcp", pu::rrcp, 12},
+        {"rord", pu::rord, 8},
+        {"rsal", pu::rsal, 11},
+        {"name", pu::name, 9},
+        {"maint2", up::maint2, 5},
+        {"insp2", up::insp2, 4},
+        {"signmat", up::signmat, 4},
+        {"signpic", tb::maps::signpic, 16},
+        {"signold", tb::signs::signold, 15},
+        {"vehicle", tb::family::vehicle, 7},
     };
     return all;
 }
@@ -337,7 +381,8 @@ TEST(RawReindex, BlankActiveFlagBecomesYAndKeylessItemsGoInTwoRuns) {
         ASSERT_EQ(t->recordCount(), 4u);
         const int acode = t->fieldIndex("acode");
         std::vector<std::string> flags;
-        for (uint32_t r = 1; r <= 4; ++r) flags.push_back(tb::data::trim(t->get(t->read(r), acode).asText()));
+        for (uint32_t r = 1; r <= 4; ++r)
+            flags.push_back(tb::data::trim(t->get(t->read(r), acode).asText()));
         EXPECT_EQ(flags, (std::vector<std::string>{"Y", "N", "Y", "N"}));
         EXPECT_TRUE(t->read(3).deleted()) << "both blank: marked, still in the file";
         EXPECT_FALSE(t->read(4).deleted()) << "a location alone keeps the record";
@@ -355,12 +400,17 @@ TEST(VendorReindex, PhoneVariants) {
         std::string stored, after;
     };
     const std::vector<Case> cases = {
-        {"555/201/4400", "555-201-4400"}, {"555/201-4400", "555-201-4400"},
-        {"555-201/4400", "555-201-4400"}, {"555-201-4400", "555-201-4400"},
-        {"", ""},                         {"5552014400", "5552014400"},
-        {"555/2014400", "555-201-400"},   {"(555)2014400", "(555)2014400"},
+        {"555/201/4400", "555-201-4400"},
+        {"555/201-4400", "555-201-4400"},
+        {"555-201/4400", "555-201-4400"},
+        {"555-201-4400", "555-201-4400"},
+        {"", ""},
+        {"5552014400", "5552014400"},
+        {"555/2014400", "555-201-400"},
+        {"(555)2014400", "(555)2014400"},
     };
-    for (const Case& c : cases) EXPECT_EQ(tb::purchasing::dashedPhone(c.stored), c.after) << c.stored;
+    for (const Case& c : cases)
+        EXPECT_EQ(tb::purchasing::dashedPhone(c.stored), c.after) << c.stored;
 
     // Field by field, through the reindex.
     TempInstall in;
@@ -384,8 +434,14 @@ TEST(VendorReindex, OldValuesAreTakenOnceAndABlankActiveFlagBecomesY) {
     TempInstall in;
     tb::ui::ScriptedPrompter quiet;
     const fs::path file = bare("name", in.data);
-    append(file, {{{"VENDORNO", "42"}, {"VEND14C", "ACME"}, {"SUPNAM", "ACME SIGN"}, {"AD1", "12 PKWY"},
-                   {"AD2", "SUITE 4"}, {"CITY", "SPRINGFIELD"}, {"STATE", "OH"}, {"ZIP", "45501"}},
+    append(file, {{{"VENDORNO", "42"},
+                   {"VEND14C", "ACME"},
+                   {"SUPNAM", "ACME SIGN"},
+                   {"AD1", "12 PKWY"},
+                   {"AD2", "SUITE 4"},
+                   {"CITY", "SPRINGFIELD"},
+                   {"STATE", "OH"},
+                   {"ZIP", "45501"}},
                   {{"VENDORNO", "500"}, {"SUPNAM", "COUNTY STEEL"}, {"ACODE", "N"}}});
     ASSERT_EQ(tb::purchasing::name(in.env()), ReindexResult::Done);
     {  // the vendor changes after the first run
@@ -487,9 +543,9 @@ TEST(TableRegistry, SiblingAndImportedTablesAreNeverCreatedInADataFolder) {
         EXPECT_FALSE(tb::data::findNoCase(in.data, std::string(name) + ".dbf")) << name;
         EXPECT_FALSE(def(name).shipped) << name;
     }
-    for (const char* name : {"dwsfmast", "rm3crew", "raw", "radj", "rquo", "rinvloc", "rtrans",
-                             "rrcp", "rord", "rsal", "name", "maint2", "maintnum", "insp2",
-                             "signmat", "signpic"})
+    for (const char* name :
+         {"dwsfmast", "rm3crew", "raw", "radj", "rquo", "rinvloc", "rtrans", "rrcp", "rord", "rsal",
+          "name", "maint2", "maintnum", "insp2", "signmat", "signpic"})
         EXPECT_TRUE(tb::data::findNoCase(in.data, std::string(name) + ".dbf")) << name;
     // The counters come with their one record, ready to hand out 1.
     for (const char* name : {"signnum", "maintnum"}) {
@@ -526,7 +582,8 @@ TEST(TableRegistry, SystemUpdateRebuildsEachTableToItsStructure) {
         tb::frame::TableDef older = shipped;
         older.fields.pop_back();
         tb::frame::createShippedTable(older, in.data);
-        append(in.data / (name + ".dbf"), {{{older.fields[0].name, older.fields[0].type == 'C' ? "KEPT" : "7"}}});
+        append(in.data / (name + ".dbf"),
+               {{{older.fields[0].name, older.fields[0].type == 'C' ? "KEPT" : "7"}}});
         const auto r = tb::frame::updateTable(e, in.data, news, olds, in.env());
         EXPECT_EQ(r.outcome, tb::frame::UpdateOutcome::Rebuilt) << r.reason;
         auto t = xb::Table::open(in.data / (name + ".dbf"), xb::OpenMode::ReadOnly);

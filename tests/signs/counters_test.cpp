@@ -112,7 +112,8 @@ TEST_F(Counters, NextNumberRuleThroughEveryCounter) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(k.what) + " \"" + c.stored + "\"");
             store(k.file(*this), "nextnum", c.stored);
-            for (const char* a : {"sign", "sign2"}) session.cursor(a).replace("sign_id", Value::text(""));
+            for (const char* a : {"sign", "sign2"})
+                session.cursor(a).replace("sign_id", Value::text(""));
             prompter.clear();
             const auto n = k.draw(*this);
             EXPECT_EQ(n, c.use);
@@ -147,7 +148,7 @@ TEST_F(Counters, IncnumRuleThroughEveryCounter) {
         std::optional<std::string> next;  // nullopt: refused, nothing changes
     };
     const std::vector<Case> cases = {
-        {"0099", "0100"}, {"  99", " 100"}, {"  0100", "  0101"}, {"123", "124"},
+        {"0099", "0100"}, {"  99", " 100"},     {"  0100", "  0101"}, {"123", "124"},
         {"A12", "001"},   {"99", std::nullopt}, {"-4", std::nullopt},
     };
     tb::data::Variables vars;
@@ -213,7 +214,8 @@ TEST_F(Counters, AHeldCounterRecordHandsOutNothing) {
          tb::signs::kSignIdLocked},
         {signnum(), "lastsign", [&] { return tb::signs::signass(session, *in.paths); },
          tb::signs::kSignNumberLocked},
-        {maintnum(), "nextnum", [&] { return tb::upkeep::takeMaintNumber(*in.paths, &tb::ui::prompts()); },
+        {maintnum(), "nextnum",
+         [&] { return tb::upkeep::takeMaintNumber(*in.paths, &tb::ui::prompts()); },
          tb::upkeep::kMaintNumberLocked},
         {nextinv(), "assinv",
          [&] { return tb::items::invnoass(session, vars, *in.paths, "rm3head.invoice"); },
@@ -261,7 +263,8 @@ TEST_F(Counters, FourProcessesDrawDistinctNumbers) {
             for (int i = 0; i < kEach; ++i) {
                 for (const auto& [tag, draw] : draws) {
                     std::optional<std::string> n;
-                    for (int tries = 0; !n && tries < 200000; ++tries) n = draw();  // a held lock: again
+                    for (int tries = 0; !n && tries < 200000; ++tries)
+                        n = draw();  // a held lock: again
                     if (!n) _exit(3);
                     std::string line = tag + tb::data::trim(*n) + "\n";
                     if (write(fd[1], line.data(), line.size()) != ssize_t(line.size())) _exit(2);

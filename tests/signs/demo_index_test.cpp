@@ -21,8 +21,8 @@ TEST(DemoIndexDataFiles, RebuildsEveryTableWithItsMessages) {
     if (!fs::exists(mkdemo)) GTEST_SKIP() << "mkdemo is not built";
     tb::testing::TempInstall scratch;
     const fs::path folder = scratch.root / "demo";
-    ASSERT_EQ(std::system(("'" + mkdemo.string() + "' '" + folder.string() + "' >/dev/null").c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(("'" + mkdemo.string() + "' '" + folder.string() + "' >/dev/null").c_str()), 0);
     tb::data::Variables vars;
     tb::frame::restoreControl(vars, folder / "control", tb::xbase::Date::today());
     tb::data::Paths paths(vars, folder);
