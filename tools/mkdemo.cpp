@@ -103,13 +103,16 @@ SampleRow genericRow(const TableDef& t, int n) {
 
 void addSamples(const TableDef& t, const fs::path& file) {
     std::vector<SampleRow> rows;
-    if (auto it = samples().find(t.name); it != samples().end()) {
+    if (t.demo) {
+        for (const auto& row : *t.demo) rows.emplace_back(row.begin(), row.end());
+    } else if (auto it = samples().find(t.name); it != samples().end()) {
         rows = it->second;
     } else {
         for (int n = 1; n <= 3; ++n) rows.push_back(genericRow(t, n));
     }
     if (rows.empty()) return;
     auto table = tb::frame::openIndexed(file, tb::xbase::OpenMode::Exclusive);
+    if (t.demo) table->zap();  // the demo's rows stand in for the shipped ones
     for (const SampleRow& row : rows) {
         tb::xbase::Record rec = table->blankRecord();
         for (const auto& [name, text] : row) {
@@ -144,7 +147,9 @@ int main(int argc, char** argv) {
         // Reindex messages have no screen here.
         tb::ui::ScriptedPrompter quiet;
         for (const TableDef& t : tb::frame::tableRegistry()) {
-            if (!wantsSamples(t)) continue;
+            // Sibling products' and imported tables: a few rows to show what they hold.
+            if (!t.shipped) tb::frame::createShippedTable(t, tb::frame::tableFolder(t.folder, env));
+            if (!t.demo && !wantsSamples(t)) continue;
             addSamples(t, tb::frame::tableFile(t, env));
             // Numbers and tags as the program's own reindex leaves them.
             if (t.reindexed) tb::frame::reindexTable(t, env);

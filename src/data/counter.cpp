@@ -42,57 +42,48 @@ std::string addOne(const std::string& digits) {
     return "1" + d;
 }
 
-std::string subOne(const std::string& digits) {  // digits > 0
-    std::string d = digits;
-    for (int i = static_cast<int>(d.size()) - 1; i >= 0; --i) {
-        if (d[i] == '0') {
-            d[i] = '9';
-        } else {
-            --d[i];
-            break;
-        }
-    }
-    d.erase(0, std::min(d.find_first_not_of('0'), d.size() - 1));
-    return d;
-}
-
-std::string plusOne(const Number& n) {
-    if (!n.negative) return addOne(n.digits);
-    std::string d = subOne(n.digits);
-    return d == "0" ? d : "-" + d;
-}
-
 std::string rightAlign(const std::string& s, size_t width) {
     return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
 }
 
 }  // namespace
 
-NextNumber nextNumberRule(std::string_view stored, size_t width) {
-    // A blank counter (a new installation) starts at 1 rather than handing out a blank ID.
-    if (trim(stored).empty()) return {rightAlign("1", width), rightAlign("2", width)};
-    NextNumber n;
-    n.use = std::string(stored);
-    n.stored = rightAlign(plusOne(readNumber(stored)), width);
-    return n;
+std::optional<NextNumber> nextNumberRule(std::string_view stored, size_t width) {
+    const std::string t = trim(stored);
+    if (t.empty() || t.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    std::string next = addOne(readNumber(t).digits);
+    if (next.size() > width) return std::nullopt;
+    return NextNumber{std::string(stored), rightAlign(next, width)};
 }
 
-std::string incnum(std::string_view last) {
+std::optional<std::string> incnum(std::string_view last) {
     std::string_view t = last;
     while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
     size_t width = t.size();
     size_t lead = 0;
     while (lead < t.size() && t[lead] == ' ') ++lead;
     size_t significant = t.size() - lead;
-    std::string digits = plusOne(readNumber(t));
+    const Number n = readNumber(t);
+    if (n.negative) return std::nullopt;
+    std::string digits = addOne(n.digits);
+    if (width == 0) return digits;
+    if (digits.size() > width) return std::nullopt;
     std::string core =
         (significant > digits.size() ? std::string(significant - digits.size(), '0') : "") + digits;
     return rightAlign(core, width);
 }
 
+std::string counterRefusal(const RecordStore& counter, std::string_view field,
+                           std::string_view stored) {
+    std::string shown = trimRight(stored);
+    return upper(field) + " of " + upper(counter.name()) + " (\"" + shown +
+           "\") has no next number - no number assigned";
+}
+
 namespace {
 
 // Locks record 1 once; without the lock nothing is drawn and the caller's message shows.
+// A rule that has no next number leaves the counter as it is and says why.
 template <class Rule>
 auto draw(RecordStore& counter, std::string_view field, Prompts* prompts,
           std::string_view failMessage, Rule rule) -> decltype(rule(Value(), FieldDef())) {
@@ -104,10 +95,16 @@ auto draw(RecordStore& counter, std::string_view field, Prompts* prompts,
     }
     try {
         const FieldDef& def = counter.fields()[f];
-        auto [result, stored] = *rule(counter.value(counter.read(1), f), def);
-        counter.write(1, {f}, {stored});
+        const Value now = counter.value(counter.read(1), f);
+        auto next = rule(now, def);
+        if (!next) {
+            counter.unlock(1);
+            if (prompts) prompts->wait(counterRefusal(counter, field, now.asText()));
+            return std::nullopt;
+        }
+        counter.write(1, {f}, {next->second});
         counter.unlock(1);
-        return std::pair{result, stored};
+        return next;
     } catch (...) {
         counter.unlock(1);
         throw;
@@ -118,23 +115,43 @@ auto draw(RecordStore& counter, std::string_view field, Prompts* prompts,
 
 std::optional<std::string> drawNextNumber(RecordStore& counter, std::string_view field,
                                           Prompts* prompts, std::string_view failMessage) {
-    auto r = draw(counter, field, prompts, failMessage, [](const Value& v, const FieldDef& f) {
-        NextNumber n = nextNumberRule(v.asText(), f.length);
-        return std::optional{std::pair{n.use, Value::text(padRight(n.stored, f.length))}};
-    });
+    auto r =
+        draw(counter, field, prompts, failMessage,
+             [](const Value& v, const FieldDef& f) -> std::optional<std::pair<std::string, Value>> {
+                 auto n = nextNumberRule(v.asText(), f.length);
+                 if (!n) return std::nullopt;
+                 return std::pair{n->use, Value::text(padRight(n->stored, f.length))};
+             });
     if (!r) return std::nullopt;
     return r->first;
 }
 
 std::optional<std::string> drawIncnum(RecordStore& counter, std::string_view field,
                                       Prompts* prompts, std::string_view failMessage) {
-    auto r = draw(counter, field, prompts, failMessage, [](const Value& v, const FieldDef& f) {
-        std::string n = incnum(v.asText());
-        n = padRight(n, std::max<size_t>(f.length, n.size()));
-        return std::optional{std::pair{n, Value::text(n)}};
-    });
+    auto r =
+        draw(counter, field, prompts, failMessage,
+             [](const Value& v, const FieldDef& f) -> std::optional<std::pair<std::string, Value>> {
+                 auto n = incnum(v.asText());
+                 if (!n || n->size() > f.length) return std::nullopt;
+                 std::string padded = padRight(*n, f.length);
+                 return std::pair{padded, Value::text(padded)};
+             });
     if (!r) return std::nullopt;
     return r->first;
+}
+
+std::optional<std::string> drawFromFile(const std::filesystem::path& file, std::string_view field,
+                                        CounterRule rule, Prompts* prompts,
+                                        std::string_view failMessage) {
+    std::shared_ptr<TableStore> store;
+    try {
+        store = TableStore::openPrivate(file);
+    } catch (const xbase::Error&) {
+        if (prompts && !failMessage.empty()) prompts->wait(failMessage);
+        return std::nullopt;
+    }
+    return rule == CounterRule::NextNumber ? drawNextNumber(*store, field, prompts, failMessage)
+                                           : drawIncnum(*store, field, prompts, failMessage);
 }
 
 std::optional<Decimal> drawNumber(RecordStore& counter, std::string_view field, Prompts* prompts,

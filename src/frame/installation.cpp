@@ -50,6 +50,7 @@ std::vector<fs::path> writeShippedTables(const data::Variables& vars, const data
     std::vector<fs::path> written;
     const ReindexEnv env{vars, paths};
     for (const TableDef& t : tableRegistry()) {
+        if (!t.shipped) continue;
         const fs::path folder = tableFolder(t.folder, env);
         if (data::findNoCase(folder, t.name + ".dbf")) continue;
         fs::create_directories(folder);

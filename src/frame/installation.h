@@ -18,7 +18,7 @@ namespace tb::frame {
 xbase::Value fieldValue(const xbase::FieldDef& f, const std::string& text);
 void appendRows(xbase::Table& table, const std::vector<RowValues>& rows);
 
-// Creates every registered table that its folder lacks, with its shipped rows.
+// Creates every shipped table that its folder lacks, with its shipped rows.
 // Returns the files written.
 std::vector<std::filesystem::path> writeShippedTables(const data::Variables& vars,
                                                       const data::Paths& paths);

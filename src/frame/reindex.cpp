@@ -106,6 +106,14 @@ ReindexResult reindexTable(const TableDef& def, const ReindexEnv& env) {
     return ReindexResult::Done;
 }
 
+void eachRecord(xbase::Table& table, const std::function<bool(xbase::Record& rec)>& fn) {
+    const uint32_t n = table.recordCount();
+    for (uint32_t r = 1; r <= n; ++r) {
+        xbase::Record rec = table.read(r);
+        if (fn(rec)) table.write(r, rec);
+    }
+}
+
 std::unique_ptr<xbase::Table> openIndexed(const fs::path& file, xbase::OpenMode mode) {
     return xbase::openTable(file, mode).table;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "frame/table_registry.h"
@@ -25,6 +26,10 @@ ReindexResult reindexTable(const TableDef& def, const ReindexEnv& env);
 // Builds the tags in order into a new compound index of a table held exclusively and
 // sets its header flag.
 void buildTags(xbase::Table& table, const std::vector<TagDef>& tags);
+
+// A repair step's walk: fn sees every record (deleted ones too) and returns true when it
+// changed it; changed records are written back.
+void eachRecord(xbase::Table& table, const std::function<bool(xbase::Record& rec)>& fn);
 
 // Opens a table with its structural index attached, so writes keep the tags in step.
 std::unique_ptr<xbase::Table> openIndexed(const std::filesystem::path& file, xbase::OpenMode mode);

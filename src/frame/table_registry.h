@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -47,6 +48,8 @@ using AfterStep = std::function<void(const ReindexEnv& env)>;
 // One record as the text of each field in field order: C as is, N as a number,
 // D as YYYYMMDD, L as T or F. Missing trailing values stay blank.
 using RowValues = std::vector<std::string>;
+// A demo row: field name and its text as in RowValues; fields not named stay blank.
+using DemoRow = std::vector<std::pair<std::string, std::string>>;
 
 struct TableDef {
     std::string name;  // file name without extension, lower case
@@ -55,6 +58,12 @@ struct TableDef {
     std::vector<xbase::FieldDef> fields;
     std::vector<TagDef> tags;     // in build order
     std::vector<RowValues> rows;  // what an installation is shipped with
+    // false: never created in a user's data folder (a sibling product's or an imported
+    // table); reindexed when present.
+    bool shipped = true;
+    // What a demo installation holds instead of the shipped rows; unset: the demo
+    // writer's own samples.
+    std::optional<std::vector<DemoRow>> demo;
 
     // Reindex texts. The defaults follow the group name G: "Indexing G -- Please Wait",
     // "G in Use-Can Not Index", and G while the work goes on.

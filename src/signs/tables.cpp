@@ -7,11 +7,8 @@ namespace tb::signs {
 using frame::TableDef;
 using xbase::field;
 
-TableDef signTable() {
-    TableDef t;
-    t.name = "sign";
-    t.folder = frame::FolderVar::CFI;
-    t.fields = {
+std::vector<xbase::FieldDef> signFields() {
+    return {
         field("SIGN_ID", 'C', 20),      field("SIGN_NO", 'C', 20),
         field("ACTIVITY", 'C', 1),      field("LEGEND", 'C', 12),
         field("DESC", 'C', 60),         field("MUTCD2", 'C', 12),
@@ -53,10 +50,13 @@ TableDef signTable() {
         field("COMMENTS", 'C', 49),     field("COMMENTS2", 'C', 49),
         field("COMMENTS3", 'C', 49),    field("EDITDATE", 'D', 8),
     };
+}
+
+std::vector<frame::TagDef> signTags() {
     const std::string lp = kLogPointKey;
-    t.tags = {
+    return {
         {"slog", "route_no+road_name+" + lp},
-        {"sunit", "TRIM(unit+sign_no)"},
+        {"sunit", frame::keys::trimmed("unit+sign_no")},
         {"slog2", "route_no+road_name+" + lp + "+legend+side+dirface"},
         {"sign_id", "sign_id"},
         {"sign_no", "sign_no"},
@@ -69,16 +69,64 @@ TableDef signTable() {
         {"drive", "road_name+side+" + lp},
         {"log", "road_name+" + lp},
         {"loccode", "loccode+" + lp},
-        {"gps1", "DTOS(date)+gpstime"},
+        {"gps1", frame::keys::date("date") + "+gpstime"},
     };
+}
+
+TableDef signTable() {
+    TableDef t;
+    t.name = "sign";
+    t.folder = frame::FolderVar::CFI;
+    t.fields = signFields();
+    t.tags = signTags();
     t.group = "Sign Master File";
     return t;
 }
 
-std::vector<TableDef> signTableDefs() { return {signTable()}; }
+// An imported older inventory: never created here, only reindexed when an installation
+// holds one. Its messages name the sign master file once the first one is shown.
+TableDef signoldTable() {
+    TableDef t;
+    t.name = "signold";
+    t.folder = frame::FolderVar::CFI;
+    t.fields = signFields();
+    t.tags = signTags();
+    t.group = "Sign Master File";
+    t.indexingText = "Indexing Old Sign Master File -- Please Wait";
+    t.shipped = false;
+    t.demo = std::vector<frame::DemoRow>{
+        {{"SIGN_ID", "I000000000000000101"},
+         {"SIGN_NO", "A-101"},
+         {"LEGEND", "R1-1"},
+         {"DESC", "STOP"},
+         {"ROUTE_NO", "CR 12"},
+         {"ROAD_NAME", "MILL CREEK ROAD"},
+         {"UNIT", "01"},
+         {"LOG_POINT", "0.15"},
+         {"SIDE", "R"},
+         {"DIRFACE", "N"}},
+        {{"SIGN_ID", "I000000000000000102"},
+         {"SIGN_NO", "A-102"},
+         {"LEGEND", "W1-2"},
+         {"DESC", "CURVE"},
+         {"ROUTE_NO", "CR 12"},
+         {"ROAD_NAME", "MILL CREEK ROAD"},
+         {"UNIT", "01"},
+         {"LOG_POINT", "1.7"},
+         {"SIDE", "L"},
+         {"DIRFACE", "S"}},
+    };
+    return t;
+}
+
+std::vector<TableDef> signTableDefs() { return {signTable(), signoldTable()}; }
 
 frame::ReindexResult sign(const frame::ReindexEnv& env) {
     return frame::reindexTable(*frame::findTable("sign"), env);
+}
+
+frame::ReindexResult signold(const frame::ReindexEnv& env) {
+    return frame::reindexTable(*frame::findTable("signold"), env);
 }
 
 }  // namespace tb::signs

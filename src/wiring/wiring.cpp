@@ -1,9 +1,15 @@
 #include "wiring/wiring.h"
 
 #include "codes/register.h"
+#include "employees/register.h"
+#include "family/register.h"
 #include "frame/register.h"
+#include "items/register.h"
+#include "maps/register.h"
+#include "purchasing/register.h"
 #include "roads/register.h"
 #include "signs/register.h"
+#include "upkeep/register.h"
 
 namespace tb::wiring {
 
@@ -14,6 +20,12 @@ void registerAll() {
         codes::registerSubsystem();
         roads::registerSubsystem();
         signs::registerSubsystem();
+        employees::registerSubsystem();
+        items::registerSubsystem();
+        upkeep::registerSubsystem();
+        purchasing::registerSubsystem();
+        maps::registerSubsystem();
+        family::registerSubsystem();
         frame::setUpdateList(updateList());
         return true;
     }();

@@ -10,6 +10,7 @@
 namespace tb::data::test {
 namespace {
 
+// nullptr: no next number (the counter is refused).
 struct IncCase {
     const char* last;
     const char* next;
@@ -17,26 +18,47 @@ struct IncCase {
 
 class Incnum : public ::testing::TestWithParam<IncCase> {};
 
-TEST_P(Incnum, KeepsWidthBlanksAndZeros) { EXPECT_EQ(incnum(GetParam().last), GetParam().next); }
+TEST_P(Incnum, KeepsWidthBlanksAndZeros) {
+    const auto n = incnum(GetParam().last);
+    if (GetParam().next) {
+        EXPECT_EQ(n, std::optional<std::string>(GetParam().next));
+    } else {
+        EXPECT_EQ(n, std::nullopt);
+    }
+}
 
 INSTANTIATE_TEST_SUITE_P(WorkedCases, Incnum,
                          ::testing::Values(IncCase{"0099", "0100"}, IncCase{"  99", " 100"},
                                            IncCase{"  0100", "  0101"}, IncCase{"123", "124"},
                                            IncCase{"A12", "001"},
                                            IncCase{"0100      ", "0101"},  // trailing blanks
-                                           IncCase{"99", "100"},           // grows past width
+                                           IncCase{"99", nullptr},         // no room: refused
+                                           IncCase{"-5", nullptr},         // negative: refused
                                            IncCase{"", "1"}));
 
-TEST(NextNumber, StoredTextIsTheNumberToUse) {
-    std::string stored = std::string(17, ' ') + "101";
-    NextNumber n = nextNumberRule(stored);
-    EXPECT_EQ(n.use, stored);
-    EXPECT_EQ(n.stored, std::string(17, ' ') + "102");
-    EXPECT_EQ(nextNumberRule("99999999999999999999").stored, "100000000000000000000")
-        << "twenty digits do not overflow";
-    NextNumber blank = nextNumberRule(std::string(20, ' '));
-    EXPECT_EQ(blank.use, std::string(19, ' ') + "1") << "a blank counter never gives a blank ID";
-    EXPECT_EQ(blank.stored, std::string(19, ' ') + "2");
+struct NextCase {
+    std::string stored;
+    std::optional<std::string> stays;  // the stored text after the draw; nullopt: refused
+};
+
+TEST(NextNumber, StoredTextIsTheNumberToUseAndNothingElseIsContinued) {
+    const std::string pad17(17, ' ');
+    const std::vector<NextCase> cases = {
+        {pad17 + "101", pad17 + "102"},
+        {"41" + std::string(18, ' '), std::string(18, ' ') + "42"},  // left-aligned
+        {std::string(20, ' '), std::nullopt},                        // blank
+        {"  A7", std::nullopt},
+        {"12B", std::nullopt},
+        {"-3", std::nullopt},
+        {"99999999999999999999", std::nullopt},  // the next one has no room
+    };
+    for (const NextCase& c : cases) {
+        auto n = nextNumberRule(c.stored);
+        ASSERT_EQ(n.has_value(), c.stays.has_value()) << '"' << c.stored << '"';
+        if (!n) continue;
+        EXPECT_EQ(n->use, c.stored);
+        EXPECT_EQ(n->stored, *c.stays);
+    }
 }
 
 std::shared_ptr<MemoryStore> counterStore(std::string next, std::string last) {
@@ -73,6 +95,19 @@ TEST(Counter, NoNumberWhenTheLockFails) {
     EXPECT_EQ(drawIncnum(*s, "lastsign", &p), std::nullopt);
     EXPECT_EQ(p.waits, std::vector<std::string>{msg});
     EXPECT_EQ(s->read(1).values[0], txt(std::string(17, ' ') + "101")) << "counter unchanged";
+}
+
+TEST(Counter, RefusedCounterIsLeftAsItIsAndSaysWhy) {
+    auto s = counterStore(std::string(20, ' '), "99");
+    ScriptedPrompts p;
+    EXPECT_EQ(drawNextNumber(*s, "nextnum", &p, "locked"), std::nullopt);
+    EXPECT_EQ(drawIncnum(*s, "lastsign", &p, "locked"), std::nullopt);
+    ASSERT_EQ(p.waits.size(), 2u);
+    EXPECT_NE(p.waits[0].find("NEXTNUM of SIGNNUM"), std::string::npos) << p.waits[0];
+    EXPECT_NE(p.waits[1].find("\"99\""), std::string::npos) << p.waits[1];
+    EXPECT_EQ(s->read(1).values[0], txt(std::string(20, ' ')));
+    EXPECT_EQ(s->read(1).values[1], txt(padRight("99", 20)));
+    EXPECT_TRUE(s->lock(1)) << "the lock was given back";
 }
 
 // N processes each drawing M numbers from one shared counter get N x M distinct,

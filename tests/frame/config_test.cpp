@@ -100,11 +100,16 @@ TEST_F(ControlTest, MissingControlMakesADefaultInstallationAndSaysSo) {
     EXPECT_EQ(vars.text("nqxmodule"), "SIGN");
     EXPECT_EQ(vars.date("cfsysdate"), kToday);
 
-    // Every registered table is there, in its own folder, readable.
+    // Every shipped table is there, in its own folder, readable; sibling products' and
+    // imported tables are not made.
     data::Paths paths(vars, dir);
     const ReindexEnv renv{vars, paths};
     for (const TableDef& t : tableRegistry()) {
         const auto file = tableFile(t, renv);
+        if (!t.shipped) {
+            EXPECT_FALSE(std::filesystem::exists(file)) << t.name;
+            continue;
+        }
         ASSERT_TRUE(std::filesystem::exists(file)) << t.name;
         auto table = xbase::Table::open(file, xbase::OpenMode::ReadOnly);
         EXPECT_EQ(table->recordCount(), t.rows.size()) << t.name;

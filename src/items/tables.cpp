@@ -1,0 +1,229 @@
+#include "items/tables.h"
+
+#include "data/value.h"
+#include "frame/tag_keys.h"
+#include "items/nextinv.h"
+
+namespace tb::items {
+
+using frame::TableDef;
+using xbase::field;
+namespace keys = frame::keys;
+
+namespace {
+
+const std::string kDate = keys::date("rcvdate");
+
+bool blank(xbase::Table& t, const xbase::Record& rec, int f) {
+    return f < 0 || data::trim(t.get(rec, f).asText()).empty();
+}
+
+}  // namespace
+
+TableDef rawTable() {
+    TableDef t;
+    t.name = "raw";
+    t.folder = frame::FolderVar::CFI;
+    t.fields = {
+        field("TAGNUM", 'C', 18),     field("LOC", 'C', 10),        field("DESC", 'C', 100),
+        field("CATAGORY", 'C', 3),    field("TYPE", 'C', 10),       field("INVSRCE", 'C', 1),
+        field("UNITS", 'C', 5),       field("LOC2", 'C', 10),       field("SUPNUM", 'N', 7),
+        field("SUPNAME", 'C', 40),    field("PHONE", 'C', 12),      field("ALTSUP", 'N', 7),
+        field("STAG", 'C', 18),       field("CODE", 'C', 18),       field("ACOST", 'N', 11, 3),
+        field("COST", 'N', 11, 3),    field("RTCOST", 'N', 10, 2),  field("QTYHAND", 'N', 12, 3),
+        field("RCVQTY", 'N', 12, 3),  field("RCVDATE", 'D', 8),     field("SELLQTY", 'N', 12, 3),
+        field("SELLDATE", 'D', 8),    field("LASTQTY", 'N', 12, 3), field("ADJQTY", 'N', 12, 3),
+        field("ADJDATE", 'D', 8),     field("QTYORD", 'N', 12, 3),  field("ORDDATE", 'D', 8),
+        field("REOQTY", 'N', 12, 3),  field("RQTYORD", 'N', 12, 3), field("JOBNUM", 'C', 12),
+        field("COMMENTS", 'M', 4),    field("ANOTHERI", 'C', 1),    field("ACODE", 'C', 1),
+        field("PIDATE", 'D', 8),      field("PIQTY", 'N', 12, 3),   field("CALCDATE", 'D', 8),
+        field("ORIGQTY", 'N', 12, 3), field("VCODE", 'C', 6),       field("LEGEND", 'C', 12),
+        field("BACK_COLOR", 'C', 15), field("LEG_COLOR", 'C', 14),  field("SIZE", 'C', 20),
+        field("MATTYPE", 'C', 40),    field("MANUF", 'C', 40),      field("SIGNTYPE", 'C', 30),
+    };
+    t.tags = {
+        {"rtag", "tagnum+loc"},
+        {"catgy", "catagory+tagnum+loc"},
+        {"supnum", keys::number("supnum", 7) + "+tagnum+loc"},
+        {"tagnum", "tagnum"},
+        {"catagory", "catagory"},
+        {"desc", "desc"},
+        {"loc2", "loc2+tagnum"},
+        {"type", "type+tagnum"},
+        {"supname", "supname+tagnum"},
+        {"legend", "legend"},
+    };
+    t.group = "Inventory Master File";
+    t.repair = [](xbase::Table& table, const frame::ReindexEnv&) { repairRaw(table); };
+    t.demo = std::vector<frame::DemoRow>{
+        {{"TAGNUM", "R1-1 30"},
+         {"LOC", "MAIN"},
+         {"DESC", "STOP SIGN 30 IN"},
+         {"CATAGORY", "SGN"},
+         {"TYPE", "SIGN"},
+         {"UNITS", "EA"},
+         {"SUPNUM", "42"},
+         {"SUPNAME", "ACME SIGN SUPPLY"},
+         {"PHONE", "555-201-4400"},
+         {"ACOST", "38.5"},
+         {"QTYHAND", "12"},
+         {"ANOTHERI", "Y"},
+         {"ACODE", "Y"},
+         {"LEGEND", "R1-1"},
+         {"SIZE", "30X30"}},
+        {{"TAGNUM", "POST-U-10"},
+         {"LOC", "MAIN"},
+         {"DESC", "U-CHANNEL POST 10 FT"},
+         {"CATAGORY", "PST"},
+         {"TYPE", "POST"},
+         {"UNITS", "EA"},
+         {"SUPNUM", "500"},
+         {"SUPNAME", "COUNTY STEEL"},
+         {"ACOST", "21.75"},
+         {"QTYHAND", "40"},
+         {"ACODE", "Y"}},
+        {{"TAGNUM", "POST-U-10"},
+         {"LOC", "NORTH"},
+         {"DESC", "U-CHANNEL POST 10 FT"},
+         {"CATAGORY", "PST"},
+         {"TYPE", "POST"},
+         {"UNITS", "EA"},
+         {"SUPNUM", "500"},
+         {"SUPNAME", "COUNTY STEEL"},
+         {"ACOST", "21.75"},
+         {"QTYHAND", "8"}},
+    };
+    return t;
+}
+
+void repairRaw(xbase::Table& table) {
+    const int acode = table.fieldIndex("acode");
+    const int tagnum = table.fieldIndex("tagnum");
+    const int loc = table.fieldIndex("loc");
+    std::vector<uint32_t> keyless;
+    uint32_t recno = 0;
+    frame::eachRecord(table, [&](xbase::Record& rec) {
+        ++recno;
+        if (!rec.deleted() && blank(table, rec, tagnum) && blank(table, rec, loc))
+            keyless.push_back(recno);
+        if (acode < 0 || !blank(table, rec, acode)) return false;
+        table.set(rec, acode, xbase::Value::text("Y"));
+        return true;
+    });
+    for (uint32_t r : keyless) table.setDeleted(r, true);
+}
+
+TableDef radjTable() {
+    TableDef t;
+    t.name = "radj";
+    t.folder = frame::FolderVar::CFI;
+    t.fields = {
+        field("TAGNUM", 'C', 18),    field("LOC", 'C', 10),     field("RCVDATE", 'D', 8),
+        field("RCVQTY", 'N', 12, 3), field("COST", 'N', 11, 3), field("SUPNUM", 'N', 7),
+        field("COMMENTS", 'C', 50),  field("UNITS", 'C', 5),    field("CODE", 'C', 18),
+    };
+    t.tags = {
+        {"rmnum1", "tagnum+" + kDate}, {"adjdat", kDate + "+tagnum"}, {"acom", "comments+tagnum"},
+        {"tagnum", "tagnum"},          {"date", "rcvdate"},           {"comments", "comments"},
+    };
+    t.group = "Inventory Adjustments File";
+    t.demo = std::vector<frame::DemoRow>{
+        {{"TAGNUM", "POST-U-10"},
+         {"LOC", "MAIN"},
+         {"RCVDATE", "20250602"},
+         {"RCVQTY", "-2"},
+         {"COST", "21.75"},
+         {"SUPNUM", "500"},
+         {"COMMENTS", "DAMAGED IN YARD"},
+         {"UNITS", "EA"}},
+    };
+    return t;
+}
+
+TableDef rquoTable() {
+    TableDef t;
+    t.name = "rquo";
+    t.folder = frame::FolderVar::CFI;
+    t.fields = {
+        field("TAGNUM", 'C', 18),  field("LOC", 'C', 10),      field("RCVDATE", 'D', 8),
+        field("SUPNUM", 'N', 7),   field("SUPNAME", 'C', 40),  field("PHONE", 'C', 12),
+        field("REQ", 'C', 10),     field("ACCNTREQ", 'C', 10), field("PONO", 'C', 10),
+        field("COST", 'N', 11, 3), field("UNITS", 'C', 5),     field("DESC", 'C', 30),
+        field("TYPE", 'C', 10),    field("STAG", 'C', 18),     field("CODE", 'C', 18),
+    };
+    t.tags = {
+        {"rquo1", "tagnum+" + kDate},
+        {"rquo2", kDate + "+tagnum"},
+        {"req", "req"},
+        {"tagnum", "tagnum"},
+        {"date", "rcvdate"},
+        {"supname", "supname"},
+        {"pono", "pono"},
+    };
+    t.group = "Inventory Quote File";
+    t.demo = std::vector<frame::DemoRow>{
+        {{"TAGNUM", "R1-1 30"},
+         {"LOC", "MAIN"},
+         {"RCVDATE", "20250520"},
+         {"SUPNUM", "42"},
+         {"SUPNAME", "ACME SIGN SUPPLY"},
+         {"COST", "37.9"},
+         {"UNITS", "EA"},
+         {"DESC", "STOP SIGN 30 IN"}},
+    };
+    return t;
+}
+
+TableDef rinvlocTable() {
+    TableDef t;
+    t.name = "rinvloc";
+    t.folder = frame::FolderVar::CFI;
+    t.fields = {
+        field("LOC", 'C', 10),  field("CNAME", 'C', 40), field("CITY", 'C', 30),
+        field("STATE", 'C', 2), field("ZIP", 'C', 10),
+    };
+    t.tags = {{"loc", "loc"}, {"cname", "cname"}};
+    t.group = "Inventory Locations File";
+    t.demo = std::vector<frame::DemoRow>{
+        {{"LOC", "MAIN"}, {"CNAME", "MAIN GARAGE"}, {"CITY", "SPRINGFIELD"}, {"STATE", "OH"}},
+        {{"LOC", "NORTH"}, {"CNAME", "NORTH GARAGE"}, {"CITY", "NORTHVILLE"}, {"STATE", "OH"}},
+    };
+    return t;
+}
+
+// Only its structure is used: the inventory ledger makes its work tables from it.
+TableDef rtransTable() {
+    TableDef t;
+    t.name = "rtrans";
+    t.folder = frame::FolderVar::CFI;
+    t.fields = {
+        field("TAGNUM", 'C', 18),    field("LOC", 'C', 10),     field("RCVDATE", 'D', 8),
+        field("RCVQTY", 'N', 12, 3), field("COST", 'N', 11, 3), field("FIFOVAL", 'N', 14, 3),
+        field("TYPE", 'C', 1),       field("PROJECT", 'C', 20), field("COMMENTS", 'C', 50),
+        field("UNITS", 'C', 5),      field("CODE", 'C', 20),    field("DESC", 'C', 30),
+        field("SUPNAME", 'C', 40),   field("CATAGORY", 'C', 3), field("LOC2", 'C', 10),
+        field("PONO", 'C', 10),      field("CHG_DIR", 'C', 1),  field("SORT1", 'C', 20),
+    };
+    t.reindexed = false;
+    t.demo = std::vector<frame::DemoRow>{};
+    return t;
+}
+
+std::vector<TableDef> itemTableDefs() {
+    return {rawTable(), radjTable(), rquoTable(), rinvlocTable(), rtransTable(), nextinvTable()};
+}
+
+frame::ReindexResult raw(const frame::ReindexEnv& env) {
+    return frame::reindexTable(*frame::findTable("raw"), env);
+}
+frame::ReindexResult radj(const frame::ReindexEnv& env) {
+    return frame::reindexTable(*frame::findTable("radj"), env);
+}
+frame::ReindexResult rquo(const frame::ReindexEnv& env) {
+    return frame::reindexTable(*frame::findTable("rquo"), env);
+}
+frame::ReindexResult rinvloc(const frame::ReindexEnv& env) {
+    return frame::reindexTable(*frame::findTable("rinvloc"), env);
+}
+
+}  // namespace tb::items

@@ -1,0 +1,8 @@
+// What inventory transactions and purchasing brings to the program, registered once at start-up: its tables.
+#pragma once
+
+namespace tb::purchasing {
+
+void registerSubsystem();
+
+}  // namespace tb::purchasing
