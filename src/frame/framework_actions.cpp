@@ -145,6 +145,7 @@ void Application::registerFramework() {
     framework[fw::kQuickStart] = [pick] { pick(QStringLiteral("Quick Start"), {}); };
     framework[fw::kExit] = [&w] {
         w.mdi()->closeAllSubWindows();
+        if (!w.mdi()->subWindowList().isEmpty()) return;  // a form kept its edit open
         QCoreApplication::exit(0);
     };
 

@@ -5,18 +5,34 @@
 #include "data/navigate.h"
 #include "data/session.h"
 #include "frame/app_application.h"
+#include "ui/flform.h"
 #include "ui/main_window.h"
 #include "ui/prompter.h"
+#include "ui/txtbtns.h"
 
 namespace tb::frame {
 
 namespace {
 
-data::Cursor* currentCursor() { return data::Session::common().selected(); }
+// The active entry form; nullptr when none is active.
+ui::FlForm* activeEntryForm(ui::MainWindow& w) {
+    QMdiSubWindow* sub = w.mdi()->activeSubWindow();
+    return sub ? qobject_cast<ui::FlForm*>(sub->widget()) : nullptr;
+}
+
+// The table of the active entry form (none while it adds or edits a record), else the
+// selected one.
+data::Cursor* currentCursor(ui::MainWindow& w) {
+    if (ui::FlForm* form = activeEntryForm(w))
+        return form->txtbtns1->EditMode ? nullptr : form->mainCursor();
+    return data::Session::common().selected();
+}
 
 // The active form shows the record the cursor now stands on.
 void refreshActiveForm(ui::MainWindow& w) {
-    if (QMdiSubWindow* sub = w.mdi()->activeSubWindow()) {
+    if (ui::FlForm* form = activeEntryForm(w)) {
+        form->followRecord();
+    } else if (QMdiSubWindow* sub = w.mdi()->activeSubWindow()) {
         if (QWidget* form = sub->widget()) {
             if (!QMetaObject::invokeMethod(form, "refresh")) form->update();
         }
@@ -86,7 +102,12 @@ bool matches(const data::Cursor& c, int field, const data::Value& want) {
 void Application::registerGoMenu() {
     auto move = [this](const char* direction) {
         return [this, direction] {
-            data::Cursor* c = currentCursor();
+            // An entry form moves as its buttons do.
+            if (ui::FlForm* form = activeEntryForm(ctx.window)) {
+                form->goMove(QString::fromLatin1(direction));
+                return;
+            }
+            data::Cursor* c = currentCursor(ctx.window);
             if (!c) return;
             data::NavFlags flags;
             data::navigate(c, direction, flags);
@@ -99,7 +120,7 @@ void Application::registerGoMenu() {
     framework[fw::kGoPrevious] = move("PREV");
 
     framework[fw::kGoTo] = [this] {
-        data::Cursor* c = currentCursor();
+        data::Cursor* c = currentCursor(ctx.window);
         if (!c) return;
         auto text =
             ui::prompter().input(QStringLiteral("Record number:"), QStringLiteral("Go to Record"),
@@ -116,7 +137,7 @@ void Application::registerGoMenu() {
     };
 
     framework[fw::kLocate] = [this] {
-        data::Cursor* c = currentCursor();
+        data::Cursor* c = currentCursor(ctx.window);
         if (!c) return;
         const int f = askField(*c, QStringLiteral("Locate"), config.caption);
         if (f < 0) return;
@@ -133,7 +154,7 @@ void Application::registerGoMenu() {
     };
 
     framework[fw::kSortAsc] = [this] {
-        data::Cursor* c = currentCursor();
+        data::Cursor* c = currentCursor(ctx.window);
         if (!c) return;
         const int f = askField(*c, QStringLiteral("Sort Ascending"), config.caption);
         if (f < 0) return;
@@ -144,7 +165,7 @@ void Application::registerGoMenu() {
     };
 
     framework[fw::kSetFilter] = [this] {
-        data::Cursor* c = currentCursor();
+        data::Cursor* c = currentCursor(ctx.window);
         if (!c) return;
         const int f = askField(*c, QStringLiteral("Set Filter"), config.caption);
         if (f < 0) return;

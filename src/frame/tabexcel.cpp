@@ -305,7 +305,9 @@ bool tabexcel(data::Session& session, ui::Prompter& prompter, const Opener& open
                          Buttons::Ok, Icon::Stop);
         return false;
     }
-    prompter.message(QStringLiteral("Your Excel File is Ready!"), Buttons::Ok, Icon::Information);
+    // The sheet bears the work table's name: the user is told where it is.
+    prompter.message(QStringLiteral("Your Excel File is Ready!\n") + file, Buttons::Ok,
+                     Icon::Information);
     if (open) open(target);
     return true;
 }

@@ -284,7 +284,7 @@ void FlRoad::saveSection() {
 void FlRoad::editSection() {
     data::Session& s = *context().session;
     data::Cursor* sel = s.selected();
-    if (!sel) return;
+    if (!sel || road().eof()) return;  // nothing to edit past the end
     data::Cursor& c = road();
     headrec = c.recno();
     detrec = 0;
@@ -328,6 +328,7 @@ void FlRoad::browseSections() {
     ui::TxtBtns& b = *txtbtns1;
     b.EndFile = false;
     int64_t keep = c.recno();
+    ui::forgetLastKey();  // only a key pressed in the screen counts
     browseScreen ? browseScreen() : defaultBrowseScreen();
     if (ui::lastKey() != Qt::Key_Escape) {
         if (!c.eof()) {
@@ -339,6 +340,11 @@ void FlRoad::browseSections() {
         }
     } else {
         if (keep >= 1 && keep <= int64_t(c.recordCount())) c.go(keep);
+        // The form shows no section that the filter now in force hides: then the first
+        // one it lets through, or past the end when there is none.
+        if (c.filter() && !c.eof() && !c.filter().test(c)) c.goTop();
+        b.TopFile = false;
+        b.EndFile = c.eof();
         b.NavRefresh();
     }
 }

@@ -3,11 +3,18 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
 
 #include "ui/keys.h"
+#include "ui/prompter.h"
 #include "ui/status.h"
 
 namespace tb::ui {
@@ -50,12 +57,24 @@ void FieldController::refresh() {
 }
 
 bool FieldController::commit() {
+    if (locked) {
+        // Nothing typed now is kept: the box shows the stored value again.
+        if (adapter.modified && adapter.modified()) refresh();
+        return true;
+    }
     if (readOnly || !adapter.read || (adapter.modified && !adapter.modified())) return true;
     auto t = target();
     if (!t) return true;
     FieldInfo fi = t->info();
     auto v = adapter.read(fi);
-    if (!v) return false;
+    if (!v) {
+        // Focus stays in the box; the user is told why.
+        if (fi.type == 'D' || fi.type == 'T')
+            prompter().waitKey(kInvalidDate);
+        else if (QByteArrayView("NFIYB").contains(fi.type))
+            prompter().waitKey(kInvalidNumber);
+        return false;
+    }
     if (t->isField() && t->fieldCursor()->eof()) return true;  // nothing to write into
     data::Value old = t->read();
     if (!(old == *v)) {
@@ -71,10 +90,33 @@ bool FieldController::leave() {
     if (inLeave) return true;
     inLeave = true;
     bool ok = commit();
-    if (ok && valid) ok = valid();
+    if (ok && valid && !locked) ok = valid();
     inLeave = false;
-    if (ok && lostFocus) lostFocus();
+    if (ok && lostFocus && !locked) lostFocus();
     return ok;
+}
+
+void FieldController::setLocked(bool on) {
+    if (on == locked) return;
+    locked = on;
+    auto apply = [this, on](auto* edit) {
+        if (on) {
+            ownReadOnly = edit->isReadOnly();
+            edit->setReadOnly(true);
+        } else {
+            edit->setReadOnly(ownReadOnly);
+        }
+    };
+    if (auto* l = qobject_cast<QLineEdit*>(w.data()))
+        apply(l);
+    else if (auto* p = qobject_cast<QPlainTextEdit*>(w.data()))
+        apply(p);
+    else if (auto* t = qobject_cast<QTextEdit*>(w.data()))
+        apply(t);
+    else if (auto* s = qobject_cast<QAbstractSpinBox*>(w.data()))
+        apply(s);
+    else if (auto* c = qobject_cast<QComboBox*>(w.data()); c && c->lineEdit())
+        apply(c->lineEdit());
 }
 
 void FieldController::moveFocus(bool forward) {
@@ -95,6 +137,27 @@ void FieldController::fieldFull() {
 
 bool FieldController::eventFilter(QObject* o, QEvent* e) {
     if (o != w) return false;
+    // Lists and check boxes have no read-only state: a locked one ignores the mouse and
+    // every key but those that move on or ask for a pop-up.
+    if (locked && (qobject_cast<QComboBox*>(w.data()) || qobject_cast<QAbstractButton*>(w.data()))) {
+        switch (e->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseButtonRelease:
+            case QEvent::Wheel:
+                return true;
+            case QEvent::KeyPress: {
+                int key = static_cast<QKeyEvent*>(e)->key();
+                bool passes = key == Qt::Key_Tab || key == Qt::Key_Backtab ||
+                              key == Qt::Key_Return || key == Qt::Key_Enter ||
+                              key == Qt::Key_Escape || (key >= Qt::Key_F1 && key <= Qt::Key_F35);
+                if (!passes) return true;
+                break;
+            }
+            default:
+                break;
+        }
+    }
     switch (e->type()) {
         case QEvent::FocusIn: {
             auto* fe = static_cast<QFocusEvent*>(e);

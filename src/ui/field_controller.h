@@ -67,6 +67,11 @@ class FieldController : public QObject {
     // Asks the controller to move on as when the field is full (text boxes call it).
     void fieldFull();
 
+    // An entry form in View state locks its controls: they take no input, and leaving
+    // one writes nothing and runs no Valid.
+    void setLocked(bool on);
+    bool isLocked() const { return locked; }
+
     // The controller attached to a widget, nullptr when none.
     static FieldController* of(const QWidget* widget);
 
@@ -86,6 +91,12 @@ class FieldController : public QObject {
     bool escaped = false;
     bool refusing = false;
     bool inLeave = false;
+    bool locked = false;
+    bool ownReadOnly = false;  // the widget's own read-only state, kept while locked
 };
+
+// Said when a typed date or number is no value of its field.
+inline const QString kInvalidDate = QStringLiteral("Invalid date");
+inline const QString kInvalidNumber = QStringLiteral("Invalid number");
 
 }  // namespace tb::ui

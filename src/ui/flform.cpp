@@ -10,6 +10,7 @@
 #include "data/paths.h"
 #include "ui/form_builder.h"
 #include "ui/bound_widgets.h"
+#include "ui/field_controller.h"
 #include "ui/grid.h"
 #include "ui/keys.h"
 #include "ui/main_window.h"
@@ -85,8 +86,29 @@ std::vector<FieldController*> FlForm::controllers() const {
 }
 
 void FlForm::refreshForm() {
+    lockControls();
     for (FieldController* c : controllers()) c->refresh();
     for (Grid* g : findChildren<Grid*>()) g->refreshGrid();
+}
+
+void FlForm::lockControls() {
+    const bool lock = !txtbtns1->EditMode;
+    // Not the controls of a dialog the form has open (a browse screen).
+    for (FieldController* c : controllers())
+        if (c->widget() && c->widget()->window() == window()) c->setLocked(lock);
+}
+
+bool FlForm::goMove(const QString& direction) {
+    if (txtbtns1->EditMode) return false;
+    return txtbtns1->Navigate(direction);
+}
+
+void FlForm::followRecord() {
+    if (txtbtns1->EditMode) return;
+    data::Cursor* c = mainCursor();
+    txtbtns1->EndFile = !c || c->eof();
+    txtbtns1->TopFile = c && c->bof();
+    txtbtns1->NavRefresh();
 }
 
 bool FlForm::opensMaximised() const {
@@ -147,6 +169,20 @@ void FlForm::keyPressEvent(QKeyEvent* e) {
 }
 
 void FlForm::closeEvent(QCloseEvent* e) {
+    if (txtbtns1->EditMode) {
+        // What the focused box holds is part of the edit.
+        if (QWidget* f = QApplication::focusWidget(); f && isAncestorOf(f))
+            if (FieldController* c = FieldController::of(f)) c->commit();
+        Answer a = prompter().message(kSaveOnClose, Buttons::YesNoCancel, Icon::Question);
+        if (a == Answer::Yes)
+            txtbtns1->clickAdd();  // Save
+        else if (a == Answer::No)
+            txtbtns1->clickEdit();  // Revert
+        if (txtbtns1->EditMode) {
+            e->ignore();
+            return;
+        }
+    }
     closeTables();
     emit closed();
     QWidget::closeEvent(e);

@@ -22,6 +22,7 @@ class FieldController;
 
 inline const QString kPlaceCursor = QStringLiteral("Place cursor in textbox first");
 inline const QString kDeleteQuestion = QStringLiteral("Do you want to delete this record?");
+inline const QString kSaveOnClose = QStringLiteral("Do you want to save the changes to this record?");
 
 // A table of a form's list: opened under alias from the data folder.
 struct FormTable {
@@ -85,6 +86,14 @@ class FlForm : public QWidget {
     // Redisplays every bound control and grid of the form; never writes.
     void refreshForm();
     std::vector<FieldController*> controllers() const;
+    // The form's own controls take input only while an add or edit is in progress.
+    void lockControls();
+
+    // The Go pad on the active form. goMove moves as the navigation buttons do; followRecord
+    // follows a move made otherwise (Go to, Locate, a sort or a filter). Neither acts while
+    // an add or edit is in progress, when the buttons are disabled too.
+    bool goMove(const QString& direction);
+    void followRecord();
 
     // Opens the form in the main window (maximised when the zarq marker exists); the
     // main window's frame then owns the form and deletes it when it closes.

@@ -118,6 +118,10 @@ void installKeyHook() { hook(); }
 
 int lastKey() { return hook() ? hook()->last : 0; }
 
+void forgetLastKey() {
+    if (KeyHook* h = hook()) h->last = 0;
+}
+
 void resetKeyBindings() {
     if (KeyHook* h = hook()) {
         h->f10 = h->f11 = false;

@@ -29,6 +29,8 @@ void bindEndprg(std::function<void()> endprg);
 void installKeyHook();
 // The last key pressed anywhere in the program (Qt::Key), 0 before any.
 int lastKey();
+// Forgets it, so that lastKey() tells only of keys pressed from now on (a browse screen).
+void forgetLastKey();
 // Tests only: forget the bindings.
 void resetKeyBindings();
 

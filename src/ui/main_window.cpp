@@ -1,6 +1,7 @@
 #include "ui/main_window.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -30,6 +31,9 @@ void closeForm(QWidget* form) {
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     area = new QMdiArea(this);
+    // Forms that do not fit scroll inside the area: tiling never widens the window.
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(area);
     statusBar()->show();
     theWindow = this;
@@ -147,6 +151,15 @@ QMdiSubWindow* MainWindow::addForm(QWidget* form, bool maximised) {
     else
         sub->show();
     return sub;
+}
+
+void MainWindow::closeEvent(QCloseEvent* e) {
+    area->closeAllSubWindows();
+    if (!area->subWindowList().isEmpty()) {
+        e->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(e);
 }
 
 void MainWindow::setBackdrop(const QPixmap& picture) {

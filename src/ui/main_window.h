@@ -43,6 +43,10 @@ class MainWindow : public QMainWindow {
     // when no pad answers it. Keys from the keyboard buffer come here first.
     bool openPad(int key, Qt::KeyboardModifiers modifiers);
 
+  protected:
+    // Closes the forms first; one that stays open (its edit kept) keeps the window open.
+    void closeEvent(QCloseEvent* e) override;
+
   private:
     void addItems(QMenu* menu, const std::vector<MenuItem>& items);
     QAction* makeAction(QObject* parent, const MenuItem& item);

@@ -2,14 +2,12 @@
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include "data/paths.h"
@@ -34,9 +32,15 @@ void QtOutputHost::showPreview(const std::string& layoutName,
     dialog.exec();
 }
 
-void QtOutputHost::openDocument(const std::filesystem::path& file) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.string())));
+bool showDocument(const std::filesystem::path& file,
+                  const std::function<bool(const std::filesystem::path&)>& viewer) {
+    if (viewer && viewer(file)) return true;
+    prompter().message(kNoViewer + QString::fromStdString(file.string()), Buttons::Ok,
+                       Icon::Exclamation);
+    return false;
 }
+
+void QtOutputHost::openDocument(const std::filesystem::path& file) { showDocument(file); }
 
 report::OutputHost& outputHost() {
     static QtOutputHost host;
@@ -204,6 +208,10 @@ report::OutputResult RptForm::handle(report::OutputResult r) {
         prompter().message(toQ(r.message), Buttons::Ok, Icon::Information, QStringLiteral(" "));
         if (r.focusPdfName && pdffilename) pdffilename->setFocus();
     }
+    // A PDF or a sheet: where it went.
+    if (r.outcome == report::Outcome::Done && !r.file.empty())
+        prompter().message(kFileCreated + u'\n' + QString::fromStdString(r.file.string()),
+                           Buttons::Ok, Icon::Information);
     return r;
 }
 

@@ -22,6 +22,14 @@ class QWidget;
 
 namespace tb::ui {
 
+inline const QString kNoViewer = QStringLiteral("No program could be started to show ");
+inline const QString kFileCreated = QStringLiteral("File Created");
+
+// Shows a finished file in the desktop's viewer; says so when none could be started.
+bool showDocument(const std::filesystem::path& file,
+                  const std::function<bool(const std::filesystem::path&)>& viewer =
+                      report::openWithDesktop);
+
 // Printer dialog through the prompter, the preview window and the desktop viewer.
 class QtOutputHost : public report::OutputHost {
   public:

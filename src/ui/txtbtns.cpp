@@ -92,6 +92,7 @@ void TxtBtns::ButtonRefresh() {
     cmdEdit->setText(EditMode ? QStringLiteral("&Revert") : QStringLiteral("&Edit"));
     for (QPushButton* b : {cmdDelete, cmdBrowse, cmdExit, cmdTop, cmdPrev, cmdNext, cmdEnd})
         b->setEnabled(!EditMode);
+    form->lockControls();
 }
 
 void TxtBtns::doNavRefresh() {
@@ -136,7 +137,7 @@ void TxtBtns::doEdit() {
     }
     const DataContext& ctx = form->context();
     data::Cursor* sel = ctx.session ? ctx.session->selected() : nullptr;
-    if (!sel) return;
+    if (!sel || sel->eof()) return;  // nothing to edit past the end
     OldAlias = toQ(sel->alias());
     OldRec = sel->recno();
     EditMode = true;
@@ -215,6 +216,7 @@ void TxtBtns::browsePattern(const std::function<void()>& openScreen) {
     int64_t keep = c->recno();
     TopFile = EndFile = false;
     NavRefresh();
+    forgetLastKey();  // only a key pressed in the screen counts
     openScreen();
     if (lastKey() == Qt::Key_Escape) {
         if (keep >= 1 && keep <= int64_t(c->recordCount())) c->go(keep);

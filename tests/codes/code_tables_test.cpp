@@ -1,6 +1,8 @@
 // The eleven code tables as one definition each: the entry form's caption, title and
 // navigation order, F5 on its fields, and the reindex program.
 #include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include "codes/code_form.h"
@@ -83,6 +85,33 @@ TEST_P(CodeTableTest, F5AnswersOnlyWhileEditingAndChangesNothing) {
     EXPECT_TRUE(form.popupKey(Qt::Key_F5));
     EXPECT_EQ(prompter.texts(), QStringList{kNoPopup});
     EXPECT_FALSE(form.mainCursor()->hasChanges());
+}
+
+TEST_P(CodeTableTest, BrowseMakesThePickedRowCurrent) {
+    makeTable();
+    CodeForm form(def(), ctx);
+    ASSERT_TRUE(form.openTables());
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QTest::keyClick(form.valueBox(), Qt::Key_Escape);  // a key before the Browse
+    std::string picked;
+    // The user double-clicks the last row of the list.
+    QTimer::singleShot(0, [&picked] {
+        auto* grid = QApplication::activeModalWidget()->findChild<tb::ui::Grid*>();
+        ASSERT_NE(grid, nullptr);
+        QModelIndex last = grid->model()->index(grid->model()->rowCount() - 1, 0);
+        picked = grid->model()->data(last, Qt::EditRole).toString().toStdString();
+        QRect cell = grid->visualRect(last);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    });
+    form.txtbtns1->cmdBrowse->click();
+    EXPECT_EQ(valueOf(*form.mainCursor()), picked);
+    auto* box = qobject_cast<QLineEdit*>(form.valueBox());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text().trimmed().toStdString(), picked);
+    EXPECT_FALSE(form.txtbtns1->EditMode);
 }
 
 TEST_P(CodeTableTest, ReindexRemovesDeletedRowsAndRebuildsTheTag) {

@@ -51,7 +51,10 @@ class ListingTest : public tbtest::CodesTest {
         const fs::path pdf = root / "out" / (def.launcher + ".pdf");
         form.pdffilename->setText(QString::fromStdString(pdf.string()));
         form.clickOutput(QStringLiteral("PDF"));
-        EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join('|').toStdString();
+        // Only where the file went.
+        EXPECT_EQ(prompter.texts(),
+                  QStringList({tb::ui::kFileCreated + '\n' + QString::fromStdString(pdf.string())}));
+        prompter.clear();
         EXPECT_TRUE(fs::exists(pdf)) << def.launcher;
         return pdfText(pdf);
     }

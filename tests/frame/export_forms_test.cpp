@@ -71,7 +71,8 @@ TEST_F(ExportForms, SpreadsheetFormRemembersThePathAndExports) {
         form.Command3->click();
         ASSERT_EQ(opened.size(), 1u);
         EXPECT_EQ(opened[0].parent_path(), dir / "data");
-        EXPECT_TRUE(p.showed("Your Excel File is Ready!"));
+        EXPECT_TRUE(
+            p.showed("Your Excel File is Ready!\n" + QString::fromStdString(opened[0].string())));
     }
     EXPECT_EQ(remembered(), (dir / "items.dbf").string());
     TabTextForm text(ctx);  // the other export shows the same path
@@ -132,8 +133,9 @@ TEST_F(ExportForms, TableListingByModule) {
     };
     using V = std::vector<std::string>;
     form.button("Command3")->click();  // PDF of "All": the restriction stays afterwards
-    EXPECT_TRUE(p.shown.empty()) << p.texts().join("|").toStdString();
     ASSERT_EQ(host.opened.size(), 1u);
+    EXPECT_EQ(p.texts(), QStringList({ui::kFileCreated + '\n' +
+                                      QString::fromStdString(host.opened[0].string())}));
     EXPECT_GT(fs::file_size(host.opened[0]), 0u);
     EXPECT_EQ(listed(), V({"culvert", "sign"}));
 

@@ -112,7 +112,8 @@ TEST_F(SheetExport, FormatsHeadingsSumsAndPageSetupAsAsked) {
     EXPECT_EQ(sheet.filename().string()[0], '_');
     EXPECT_EQ(sheet.extension(), ".xlsx");
     EXPECT_TRUE(workFiles().size() == 1 && workFiles()[0] == sheet) << "work table left behind";
-    EXPECT_TRUE(p.showed("Your Excel File is Ready!"));
+    // Where the sheet went: its name alone is a work name.
+    EXPECT_TRUE(p.showed("Your Excel File is Ready!\n" + QString::fromStdString(sheet.string())));
     EXPECT_TRUE(p.showed("Creating File."));
     QString stem = QString::fromStdString((sheet.parent_path() / sheet.stem()).string());
     EXPECT_EQ(p.texts().back().toLower(), ("deleting work file" + stem).toLower());
@@ -237,7 +238,8 @@ TEST_F(SheetExport, ExistingSheetReplacedOnlyAfterTwoYes) {
             "An Excel file by the name of roads.xlsx\nalready exists at location:\n" +
             QString::fromStdString(data().string()) +
             "\nDo you want to delete it now and replace it?"));
-        EXPECT_EQ(p.showed("Your Excel File is Ready!"), c.replaced);
+        EXPECT_EQ(p.showed("Your Excel File is Ready!\n" + QString::fromStdString(target.string())),
+                  c.replaced);
     }
 }
 
@@ -254,7 +256,7 @@ TEST_F(SheetExport, FailureStopsWithTheErrorInsteadOfReady) {
     bool opened = false;
     EXPECT_FALSE(tabexcel(session, p, [&](const fs::path&) { opened = true; }));
     EXPECT_FALSE(opened);
-    EXPECT_FALSE(p.showed("Your Excel File is Ready!"));
+    EXPECT_FALSE(p.texts().join('|').contains("Your Excel File is Ready!"));
     ASSERT_FALSE(p.shown.empty());
     EXPECT_TRUE(p.shown.back().text.startsWith("The error provided the following information"));
 }

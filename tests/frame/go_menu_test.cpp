@@ -108,3 +108,101 @@ TEST_F(GoMenuTest, LocateFilterAndSortTakeAFieldAndAValueNeverAnExpression) {
 
 }  // namespace
 }  // namespace tb::frame
+
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QScreen>
+
+#include "ui/bound_widgets.h"
+#include "ui/flform.h"
+#include "ui/form_builder.h"
+#include "ui/txtbtns.h"
+
+namespace tb::frame {
+namespace {
+
+// The Go pad on an entry form in the main window.
+class GoOnAForm : public GoMenuTest {
+  protected:
+    void SetUp() override {
+        GoMenuTest::SetUp();
+        data::Session::common().close("town");
+        form = new ui::FlForm(fctx);
+        form->tables = {{"town", QString::fromStdString((dir / "town.dbf").string())}};
+        ui::FormBuilder b(form->body, fctx);
+        name = b.add({"Name:", "town.tname", 20});
+        ASSERT_TRUE(form->openTables());
+        window.show();
+        window.mdi()->setActiveSubWindow(window.addForm(form, false));
+        ASSERT_EQ(window.mdi()->activeSubWindow()->widget(), form);
+    }
+    void TearDown() override {
+        window.mdi()->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        data::Session::common().open("town", dir / "town.dbf");  // what the fixture closes
+        GoMenuTest::TearDown();
+    }
+    QString shown() const { return name->text().trimmed(); }
+
+    ui::DataContext fctx{&data::Session::common(), &vars, nullptr};
+    ui::FlForm* form = nullptr;
+    ui::TextBox* name = nullptr;
+};
+
+TEST_F(GoOnAForm, MovesTheFormAndDeleteRemovesTheRecordShown) {
+    EXPECT_EQ(shown(), "CEDAR");
+    go("Next");
+    EXPECT_EQ(shown(), "ASH");
+    EXPECT_FALSE(form->txtbtns1->TopFile);
+    go("Bottom");
+    EXPECT_EQ(shown(), "BIRCH");
+    EXPECT_FALSE(form->txtbtns1->cmdNext->isEnabled());
+    go("Next");  // past the end, as the Next button
+    EXPECT_EQ(shown(), "");
+    go("Previous");
+    EXPECT_EQ(shown(), "BIRCH");
+    prompter.then(QStringLiteral("2"));
+    go("Go to...");
+    EXPECT_EQ(shown(), "ASH");
+
+    prompter.then(ui::Answer::Yes);
+    form->txtbtns1->cmdDelete->click();
+    auto t = xbase::Table::open(dir / "town.dbf", xbase::OpenMode::ReadOnly);
+    EXPECT_FALSE(t->read(1).deleted());
+    EXPECT_TRUE(t->read(2).deleted());
+    EXPECT_FALSE(t->read(3).deleted());
+}
+
+TEST_F(GoOnAForm, NothingMovesWhileARecordIsEdited) {
+    form->txtbtns1->cmdEdit->click();
+    go("Next");
+    go("Bottom");
+    prompter.then(QStringLiteral("3"));
+    go("Go to...");
+    EXPECT_EQ(form->mainCursor()->recno(), 1);
+    EXPECT_EQ(shown(), "CEDAR");
+    EXPECT_TRUE(form->txtbtns1->EditMode);
+}
+
+TEST_F(GoMenuTest, ArrangeAllKeepsTheWindowOnTheScreen) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    window.setGeometry(screen);
+    window.show();
+    for (int i = 0; i < 3; ++i) {
+        auto* f = new QWidget;
+        f->setMinimumSize(screen.width() * 2 / 3, screen.height() * 2 / 3);
+        window.addForm(f, false);
+    }
+    QAction* a = window.findAction({"Window", "Arrange All"});
+    ASSERT_NE(a, nullptr);
+    a->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_LE(window.frameGeometry().width(), screen.width() + 8);
+    EXPECT_LE(window.frameGeometry().height(), screen.height() + 8);
+    EXPECT_EQ(window.mdi()->subWindowList().size(), 3);
+}
+
+}  // namespace
+}  // namespace tb::frame

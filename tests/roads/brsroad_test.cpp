@@ -329,4 +329,34 @@ TEST_F(RoadFormBrowse, NothingMatchedStartsANewSectionWithoutTheFilter) {
     EXPECT_FALSE(road().filter());
 }
 
+TEST_F(RoadFormBrowse, EscapeShowsNoSectionTheNewFilterHides) {
+    openForm([this](Brsroad& s) {
+        vars.setText("brdname7", "O'BRIEN RD");
+        vars.setText("erdname7", "O'BRIEN RD");
+        // The grid window left with Escape.
+        s.openGrid = [this](data::Cursor&, bool) {
+            QTest::keyClick(form->Label1, Qt::Key_Escape);
+        };
+        s.button("cmdcont")->click();
+    });
+    ASSERT_NE(data::trimRight(road().text("loccode")), "S2");
+    form->txtbtns1->cmdBrowse->click();
+    EXPECT_TRUE(road().filter());
+    EXPECT_EQ(data::trimRight(road().text("loccode")), "S2");
+    EXPECT_EQ(form->box(0, QStringLiteral("rdmast.loccode"))->text().trimmed(), "S2");
+    EXPECT_FALSE(form->txtbtns1->EditMode);
+}
+
+TEST_F(RoadFormBrowse, AnEscapeBeforeTheBrowseDoesNotCount) {
+    openForm([this](Brsroad& s) {
+        vars.setText("brdname7", "O'BRIEN RD");
+        vars.setText("erdname7", "O'BRIEN RD");
+        s.button("cmdcont")->click();
+    });
+    QTest::keyClick(form->Label1, Qt::Key_Escape);
+    form->txtbtns1->cmdBrowse->click();
+    EXPECT_EQ(data::trimRight(road().text("loccode")), "S2");
+    EXPECT_EQ(stored("rdmast", 3, "recnum"), "1");  // chosen: Edit and Save ran
+}
+
 }  // namespace

@@ -198,6 +198,33 @@ TEST_F(RoadForm, TruckShareOver100IsRefusedAndKeepsTheFocus) {
     EXPECT_NE(QApplication::focusWidget(), pct);
 }
 
+TEST_F(RoadForm, AnImpossibleDateSaysWhyAndKeepsTheFocus) {
+    openForm();
+    btns().cmdEdit->click();
+    ui::TextBox* date = box("indate");
+    date->setFocus();
+    QTest::qWait(1);
+    date->selectAll();
+    QTest::keyClicks(date, "13452020");
+    EXPECT_EQ(date->text(), "13/45/2020");
+    QTest::keyClick(date, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_TRUE(prompter.showed(ui::kInvalidDate));
+    EXPECT_EQ(QApplication::focusWidget(), date);
+    EXPECT_TRUE(road().date("indate").empty());
+}
+
+TEST_F(RoadForm, EditPastTheEndDoesNothing) {
+    openForm();
+    btns().cmdEnd->click();
+    btns().Navigate(QStringLiteral("NEXT"));
+    ASSERT_TRUE(road().eof());
+    btns().cmdEdit->click();
+    EXPECT_FALSE(btns().EditMode);
+    EXPECT_TRUE(box("route")->isReadOnly());
+    EXPECT_EQ(counter(), 120);  // no number drawn
+}
+
 TEST_F(RoadForm, F5OnlyWhileEditingAndOnlyInTextBoxes) {
     openForm();
     box("length")->setFocus();

@@ -209,7 +209,8 @@ TEST_F(RoadReports, EveryLayoutRunsToAPdf) {
             vars.setText("rpt_srt2", order);
             form.pdffilename->setText(QString::fromStdString(pdf.string()));
             form.button("Command3")->click();
-            EXPECT_TRUE(prompter.shown.empty()) << ui::fromQ(prompter.texts().join("|"));
+            EXPECT_EQ(prompter.texts(),
+                      QStringList({ui::kFileCreated + '\n' + QString::fromStdString(pdf.string())}));
             EXPECT_TRUE(std::filesystem::exists(pdf));
             prompter.clear();
         }

@@ -91,7 +91,9 @@ TEST_F(TownListing, BothLayoutsRunToAPdf) {
         vars.setText("rpt_type3", type);
         form.pdffilename->setText(QString::fromStdString(pdf.string()));
         form.button("Command3")->click();
-        EXPECT_TRUE(prompter.shown.empty());
+        EXPECT_EQ(prompter.texts(),
+                  QStringList({ui::kFileCreated + '\n' + QString::fromStdString(pdf.string())}));
+        prompter.clear();
         EXPECT_TRUE(std::filesystem::exists(pdf));
         EXPECT_TRUE(form.isVisible());
     }

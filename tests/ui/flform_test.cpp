@@ -387,3 +387,106 @@ TEST_F(EntryForm, ExitInTheMainWindowClosesTheFormsFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EntryForm, InViewStateTheBoxesTakeNoInputAndNothingTypedIsSaved) {
+    openForm();
+    desc->setFocus();
+    EXPECT_TRUE(desc->isReadOnly());
+    QTest::keyClicks(desc, "typed in view");
+    QTest::keyClick(desc, Qt::Key_Tab);
+    EXPECT_EQ(desc->text().trimmed(), "desc of ALPHA");
+    EXPECT_FALSE(cur().hasChanges());
+
+    // A text put into the box anyway is not kept either.
+    desc->setText("forced");
+    desc->setModified(true);
+    EXPECT_TRUE(desc->ctl->leave());
+    EXPECT_FALSE(cur().hasChanges());
+    EXPECT_EQ(desc->text().trimmed(), "desc of ALPHA");
+
+    btns().cmdEdit->click();
+    EXPECT_FALSE(desc->isReadOnly());
+    btns().cmdAdd->click();  // Save
+    EXPECT_TRUE(desc->isReadOnly());
+    auto t = tb::xbase::Table::open(dataFile("tabcause.dbf"), tb::xbase::OpenMode::ReadOnly);
+    EXPECT_EQ(t->get(t->read(1), 1).asText(), "desc of ALPHA       ");
+
+    // Editing takes input again.
+    QCoreApplication::processEvents();  // the Tab above has finished moving on
+    btns().cmdEdit->click();
+    desc->setFocus();
+    desc->selectAll();
+    QTest::keyClicks(desc, "edited");
+    QTest::keyClick(desc, Qt::Key_Tab);
+    btns().cmdAdd->click();
+    t = tb::xbase::Table::open(dataFile("tabcause.dbf"), tb::xbase::OpenMode::ReadOnly);
+    EXPECT_EQ(t->get(t->read(1), 1).asText(), "edited              ");
+}
+
+TEST_F(EntryForm, EditPastTheEndDoesNothing) {
+    openForm();
+    btns().cmdEnd->click();
+    btns().Navigate("NEXT");  // the blank record past the end
+    ASSERT_TRUE(cur().eof());
+    btns().cmdEdit->click();
+    EXPECT_FALSE(btns().EditMode);
+    EXPECT_EQ(positioned, 0);
+    EXPECT_TRUE(key->isReadOnly());
+    EXPECT_TRUE(btns().cmdBrowse->isEnabled());
+}
+
+TEST_F(EntryForm, BrowseCountsOnlyTheKeysPressedInTheScreen) {
+    openForm();
+    QTest::keyClick(key, Qt::Key_Escape);  // an Escape before the Browse
+    // The user double-clicks the third row of the default browse.
+    QTimer::singleShot(0, [] {
+        auto* grid = QApplication::activeModalWidget()->findChild<Grid*>();
+        ASSERT_NE(grid, nullptr);
+        QRect cell = grid->visualRect(grid->model()->index(2, 0));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    });
+    btns().cmdBrowse->click();
+    EXPECT_EQ(shown(), "CHARLIE");
+    EXPECT_EQ(cur().recno(), 3);
+    EXPECT_FALSE(btns().EditMode);
+}
+
+TEST_F(EntryForm, TheCloseBoxWhileEditingAsksToSaveOrRevert) {
+    struct Case {
+        Answer answer;
+        bool closes;
+        const char* stored;  // the description in the file afterwards
+    };
+    for (const Case& c : {Case{Answer::Cancel, false, "desc of ALPHA"},
+                          Case{Answer::No, true, "desc of ALPHA"},
+                          Case{Answer::Yes, true, "mine"}}) {
+        SCOPED_TRACE(int(c.answer));
+        openForm();
+        btns().cmdEdit->click();
+        desc->setFocus();
+        desc->selectAll();
+        QTest::keyClicks(desc, "mine");  // still in the box: part of the edit
+        prompter.clear();
+        prompter.then(c.answer);
+        EXPECT_EQ(form->close(), c.closes);
+        ASSERT_EQ(prompter.shown.size(), 1u);
+        EXPECT_EQ(prompter.shown[0].text, kSaveOnClose);
+        EXPECT_EQ(prompter.shown[0].buttons, Buttons::YesNoCancel);
+        EXPECT_EQ(btns().EditMode, !c.closes);
+        EXPECT_EQ(session.isOpen("tabcause"), !c.closes);
+        auto t = tb::xbase::Table::open(dataFile("tabcause.dbf"), tb::xbase::OpenMode::ReadOnly);
+        EXPECT_EQ(tb::data::trimRight(t->get(t->read(1), 1).asText()), c.stored);
+        form.reset();
+        session.closeAll();
+    }
+    // In View state the form closes without a question.
+    openForm();
+    prompter.clear();
+    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(prompter.shown.empty());
+}
+
+}  // namespace

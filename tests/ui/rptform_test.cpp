@@ -157,4 +157,14 @@ TEST_F(RptFormTest, LinkedEditFormHandsKeepeditBack) {
     EXPECT_EQ(c.text("notes"), "changed   ");
 }
 
+TEST_F(RptFormTest, ShowDocumentSaysWhenNoViewerStarts) {
+    const std::filesystem::path file = root / "out.pdf";
+    EXPECT_TRUE(showDocument(file, [](const std::filesystem::path&) { return true; }));
+    EXPECT_TRUE(prompter.shown.empty());
+    EXPECT_FALSE(showDocument(file, [](const std::filesystem::path&) { return false; }));
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_EQ(prompter.shown[0].text, kNoViewer + QString::fromStdString(file.string()));
+    EXPECT_EQ(prompter.shown[0].icon, Icon::Exclamation);
+}
+
 }  // namespace
