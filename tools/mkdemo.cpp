@@ -18,9 +18,9 @@ int main(int argc, char** argv) {
     try {
         const fs::path folder = fs::absolute(argv[1]);
         // The layouts of the source tree: build/mkdemo -> reports beside build.
-        const fs::path layouts = argc == 3
-                                     ? fs::path(argv[2])
-                                     : fs::absolute(argv[0]).parent_path().parent_path() / "reports";
+        const fs::path layouts =
+            argc == 3 ? fs::path(argv[2])
+                      : fs::absolute(argv[0]).parent_path().parent_path() / "reports";
         tb::frame::writeDemo(folder, layouts, tb::xbase::Date::today());
         std::printf("Demo installation written to %s\n", folder.c_str());
         return 0;

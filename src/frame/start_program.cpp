@@ -115,8 +115,8 @@ std::unique_ptr<RunningProgram> startProgram(const StartOptions& options, int& e
     // Every form, picker and report finds its tables and variables here.
     ui::setProgramContext({&common, &run->vars, run->folders.get()});
     run->log = std::make_unique<ErrorLog>(run->folders->programFolder() / "errorlog.txt");
-    run->app = std::make_unique<Application>(
-        AppContext{run->vars, *run->folders, window, *run->log});
+    run->app =
+        std::make_unique<Application>(AppContext{run->vars, *run->folders, window, *run->log});
 
     splash->waitMinimum(options.splashMilliseconds);
     splash.reset();

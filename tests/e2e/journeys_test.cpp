@@ -38,8 +38,10 @@ class Journey : public ProgramRun {
             for (size_t f = 0; f < t->fields().size(); ++f) {
                 const tb::xbase::Value v = t->get(rec, int(f));
                 std::string s;
-                if (v.isText()) s = tb::data::trimRight(v.asText());
-                else if (v.isNumeric()) s = std::to_string(int64_t(v.asDouble()));
+                if (v.isText())
+                    s = tb::data::trimRight(v.asText());
+                else if (v.isNumeric())
+                    s = std::to_string(int64_t(v.asDouble()));
                 row[tb::data::lower(t->fields()[f].name)] = s;
             }
             out.push_back(std::move(row));
@@ -112,7 +114,8 @@ TEST_F(Journey, RoadSectionAddedWithPickersIsStoredWithItsCodes) {
     press(box("type"), Qt::Key_F5);
     EXPECT_EQ(box("twp")->text().trimmed(), "02");
     click(form->txtbtns1->cmdAdd);  // Save
-    EXPECT_FALSE(prompter.texts().join("|").contains("not")) << prompter.texts().join("|").toStdString();
+    EXPECT_FALSE(prompter.texts().join("|").contains("not"))
+        << prompter.texts().join("|").toStdString();
 
     const auto all = rows("rdmast");
     ASSERT_EQ(all.size(), 5u);
@@ -199,7 +202,8 @@ TEST_F(Journey, IndexDataFilesKeepsEveryRowAndLeavesSoundIndexes) {
     for (const auto& [t, n] : counts) EXPECT_EQ(rows(t.c_str()).size(), n) << t;
     EXPECT_EQ(rows("rdmast"), numbers);
     for (const auto& e : fs::directory_iterator(dataFolder()))
-        if (e.path().extension() == ".cdx") expectIndexesSound(fs::path(e.path()).replace_extension(".dbf"));
+        if (e.path().extension() == ".cdx")
+            expectIndexesSound(fs::path(e.path()).replace_extension(".dbf"));
 }
 
 }  // namespace

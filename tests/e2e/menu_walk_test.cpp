@@ -123,7 +123,11 @@ const std::vector<Case>& cases() {
         {"fw:new", Does::OpensDialog, "New"},
         {"fw:open", Does::OpensDialog, "Open"},
         {"fw:close", Does::Disabled},
-        {"fw:close", Does::Acts, "", Given::RoadForm, {},
+        {"fw:close",
+         Does::Acts,
+         "",
+         Given::RoadForm,
+         {},
          [](MenuWalk& w) { return w.window().mdi()->subWindowList().isEmpty(); }},
         {"fw:save", Does::Disabled},
         // The entry forms keep their own Save, Revert and Print buttons.
@@ -138,11 +142,19 @@ const std::vector<Case>& cases() {
         {"fw:userlogin", Does::Disabled},
         {"fw:exit", Does::EndsRun, "", Given::RoadForm},
         // Edit, on the focused text box
-        {"fw:undo", Does::Acts, "", Given::Text, {},
+        {"fw:undo",
+         Does::Acts,
+         "",
+         Given::Text,
+         {},
          [](MenuWalk& w) { return w.text->text() == "first"; }},
         {"fw:redo", Does::Acts, "", Given::Text, [](MenuWalk& w) { w.text->undo(); },
          [](MenuWalk& w) { return w.text->text() == "second"; }},
-        {"fw:cut", Does::Acts, "", Given::Text, {},
+        {"fw:cut",
+         Does::Acts,
+         "",
+         Given::Text,
+         {},
          [](MenuWalk& w) { return w.text->text().isEmpty() && clipboard() == "second"; }},
         {"fw:copy", Does::Acts, "", Given::Text,
          [](MenuWalk&) { QApplication::clipboard()->setText("old"); },
@@ -177,12 +189,18 @@ const std::vector<Case>& cases() {
         {"fw:macrorestore", Does::Says, "Feature not available."},
         {"fw:logdisplay", Does::OpensDialog, "Error Log - ", Given::LogEntry},
         {"fw:logexport", Does::Acts, "", Given::LogEntry,
-         [](MenuWalk& w) { w.prompter.then(QString::fromStdString((w.root / "log.txt").string())); },
+         [](MenuWalk& w) {
+             w.prompter.then(QString::fromStdString((w.root / "log.txt").string()));
+         },
          [](MenuWalk& w) {
              std::error_code ec;
              return fs::file_size(w.root / "log.txt", ec) > 0 && !ec;
          }},
-        {"fw:logpurge", Does::Acts, "", Given::LogEntry, {},
+        {"fw:logpurge",
+         Does::Acts,
+         "",
+         Given::LogEntry,
+         {},
          [](MenuWalk& w) { return w.program->errorLog().entries().empty(); }},
         {"fw:options", Does::Says, "Feature not available."},
         {"fw:changepassword", Does::Disabled},
@@ -193,7 +211,11 @@ const std::vector<Case>& cases() {
              const QList<QRect> f = w.formFrames();
              return f.size() == 2 && f[0].intersects(f[1]) && f[0].topLeft() != f[1].topLeft();
          }},
-        {"fw:arrange", Does::Acts, "", Given::TwoForms, {},
+        {"fw:arrange",
+         Does::Acts,
+         "",
+         Given::TwoForms,
+         {},
          [](MenuWalk& w) {
              const QList<QRect> f = w.formFrames();
              return f.size() == 2 && !f[0].intersects(f[1]);
@@ -211,7 +233,9 @@ const std::vector<Case>& cases() {
                  d->accept();
              });
          },
-         [](MenuWalk& w) { return w.bar({"Favorites", "Road Master File Form"}) != nullptr; }},
+         [](MenuWalk& w) {
+             return w.bar({"Favorites", "Road Master File Form"}) != nullptr;
+         }},
         {"fw:favclear", Does::Acts, "", Given::Start,
          [](MenuWalk& w) {
              w.app().favorites().add({"Road Master File Form", "form:flroad"});
@@ -307,7 +331,9 @@ const std::vector<Case>& cases() {
          [](MenuWalk& w) { w.prompter.then(QStringLiteral("3")); },
          [](MenuWalk& w) { return w.cursor()->recno() == 3; }},
         {"fw:locate", Does::Acts, "", Given::RoadForm,
-         [](MenuWalk& w) { w.prompter.then(QStringLiteral("roadname")).then(QStringLiteral("cedar")); },
+         [](MenuWalk& w) {
+             w.prompter.then(QStringLiteral("roadname")).then(QStringLiteral("cedar"));
+         },
          [](MenuWalk& w) { return w.cursor()->text("roadname").starts_with("CEDAR RIDGE ROAD"); }},
         {"fw:sortasc", Does::Acts, "", Given::RoadForm,
          [](MenuWalk& w) { w.prompter.then(QStringLiteral("roadname")); },
@@ -365,7 +391,8 @@ std::string mismatch(const Case& c, const Outcome& o) {
     if (!ok) return "expected another outcome";
     // Whatever a bar does, it reports no missing file and no error.
     for (const QString& m : o.messages())
-        if (m.contains(QStringLiteral("not found")) && !(c.does == Does::Says && m.startsWith(what)))
+        if (m.contains(QStringLiteral("not found")) &&
+            !(c.does == Does::Says && m.startsWith(what)))
             return "reports " + m.toStdString();
     for (const auto& s : o.shown)
         if (s.icon == tb::ui::Icon::Stop) return "stops with " + s.text.toStdString();
@@ -413,8 +440,7 @@ TEST_F(MenuWalk, EveryBarDoesWhatItsCaseSays) {
             text = nullptr;
         }
     }
-    for (const Case& c : cases())
-        EXPECT_TRUE(used.count(&c)) << c.action << " is in no menu";
+    for (const Case& c : cases()) EXPECT_TRUE(used.count(&c)) << c.action << " is in no menu";
 }
 
 }  // namespace
