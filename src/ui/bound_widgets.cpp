@@ -216,7 +216,9 @@ CheckBox::CheckBox(const QString& caption, QWidget* parent)
     ctl->adapter.modified = [this] { return dirty; };
     connect(this, &QCheckBox::clicked, this, [this] {
         dirty = true;
-        ctl->commit();
+        // A click that could not be stored shows the stored value again: one more
+        // click tries again.
+        if (!ctl->commit()) ctl->refresh();
     });
 }
 
@@ -253,7 +255,7 @@ OptionGroup::OptionGroup(const QStringList& captions, QWidget* parent)
     ctl->adapter.modified = [this] { return dirty; };
     connect(group, &QButtonGroup::idClicked, this, [this] {
         dirty = true;
-        ctl->commit();
+        if (!ctl->commit()) ctl->refresh();
     });
 }
 

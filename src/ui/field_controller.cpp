@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "ui/error_boundary.h"
 #include "ui/keys.h"
 #include "ui/status.h"
 
@@ -59,7 +60,14 @@ bool FieldController::commit() {
     if (t->isField() && t->fieldCursor()->eof()) return true;  // nothing to write into
     data::Value old = t->read();
     if (!(old == *v)) {
-        t->write(*v);
+        try {
+            t->write(*v);
+        } catch (const std::exception& e) {
+            // Not stored (a record held elsewhere, a failed write): said, and the edit
+            // stays for the user to try again or revert.
+            reportError(describe(w.data()), e);
+            return false;
+        }
         emit interactiveChange();
     }
     // Shown as stored (padding, upper case, rounding).

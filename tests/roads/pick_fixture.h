@@ -21,6 +21,7 @@
 #include "roads/tables.h"
 #include "roads/town_table.h"
 #include "ui/data_context.h"
+#include "ui/error_boundary.h"
 #include "ui/keys.h"
 #include "ui/picker.h"
 #include "program_fixture.h"
@@ -39,7 +40,7 @@ inline void ensureApp() {
     static int argc = 1;
     static char name[] = "test_roads";
     static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
+    new tb::ui::GuardedApplication(argc, argv);
 }
 
 inline tb::xbase::Value valueFor(const tb::xbase::FieldDef& f, const std::string& text) {
