@@ -34,6 +34,16 @@ data::Value numberValue(double v, const FieldInfo& f) {
 
 }  // namespace
 
+// A control going away leaves nothing to commit: the focus it loses on the way out must
+// not reach the half-destroyed control or its form.
+TextBox::~TextBox() { ctl->detach(); }
+MemoBox::~MemoBox() { ctl->detach(); }
+DropDown::~DropDown() { ctl->detach(); }
+CheckBox::~CheckBox() { ctl->detach(); }
+OptionGroup::~OptionGroup() { ctl->detach(); }
+Spinner::~Spinner() { ctl->detach(); }
+ImageBox::~ImageBox() { ctl->detach(); }
+
 // ---- TextBox
 
 TextBox::TextBox(QWidget* parent) : QLineEdit(parent), ctl(new FieldController(this)) {

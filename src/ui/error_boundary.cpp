@@ -1,6 +1,5 @@
 #include "ui/error_boundary.h"
 
-#include <QPointer>
 #include <QWidget>
 #include <stdexcept>
 
@@ -45,15 +44,26 @@ QString describe(const QObject* o) {
 
 GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
+namespace {
+
+// Where an event went wrong. The receiver may have been deleted by the handler before it
+// threw, so it is described only when it is a widget that still exists; otherwise the
+// control with the focus says where the user was.
+QString whereOf(const QObject* receiver) {
+    for (const QWidget* w : QApplication::allWidgets())
+        if (static_cast<const QObject*>(w) == receiver) return describe(w);
+    return describe(QApplication::focusWidget());
+}
+
+}  // namespace
+
 bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
-    // The handler may have deleted the receiver before it threw.
-    const QPointer<QObject> guard(receiver);
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
-        reportError(describe(guard.data()), e);
+        reportError(whereOf(receiver), e);
     } catch (...) {
-        reportError(describe(guard.data()), std::runtime_error("Unexpected error"));
+        reportError(whereOf(receiver), std::runtime_error("Unexpected error"));
     }
     return false;
 }

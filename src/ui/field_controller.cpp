@@ -96,6 +96,12 @@ void FieldController::moveFocus(bool forward) {
     refusing = false;
 }
 
+void FieldController::detach() {
+    if (w) w->removeEventFilter(this);
+    w = nullptr;
+    adapter = {};
+}
+
 void FieldController::fieldFull() {
     if (!autoAdvance || !w || !w->hasFocus()) return;
     if (leave()) moveFocus(true);

@@ -66,6 +66,9 @@ class FieldController : public QObject {
 
     // Asks the controller to move on as when the field is full (text boxes call it).
     void fieldFull();
+    // Unbinds from the widget, which is being destroyed: no event reaches the controller
+    // any more.
+    void detach();
 
     // The controller attached to a widget, nullptr when none.
     static FieldController* of(const QWidget* widget);
