@@ -45,6 +45,18 @@ void Node::moveTail(size_t from, Node& other) {
     }
 }
 
+size_t lowerIndex(const Node& n, std::string_view key, uint32_t recno) {
+    size_t lo = 0, hi = n.size();
+    while (lo < hi) {
+        size_t mid = (lo + hi) / 2;
+        if (n.compare(mid, key, recno) < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
 LeafWidths leafWidths(int keyLen, uint32_t maxRecno) {
     LeafWidths w;
     w.dupBits = w.trailBits = bitsFor(uint32_t(keyLen));
@@ -107,6 +119,10 @@ size_t leafBytes(const Node& n, char fill) {
 bool leafFits(const Node& n, char fill) { return leafBytes(n, fill) <= kPageSize - kLeafHeader; }
 
 size_t interiorCapacity(int keyLen) { return (kPageSize - kNodeHeader) / size_t(keyLen + 8); }
+
+bool nodeFits(const Node& n, char fill) {
+    return n.leaf() ? leafFits(n, fill) : n.size() <= interiorCapacity(n.keyLen);
+}
 
 Node decodePage(const uint8_t* page, uint32_t offset, int keyLen, char fill,
                 const std::string& what) {
