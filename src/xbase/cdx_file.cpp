@@ -99,6 +99,7 @@ void File::readHeader() {
     if (freeHead != freeHead_ || counter != counter_) {
         pages_.clear();
         roots_.clear();
+        soundHead_ = 0;
     }
     freeHead_ = freeHead;
     counter_ = counter;
@@ -239,6 +240,7 @@ bool File::pageInUse(uint32_t offset) {
 }
 
 void File::checkFreeList(size_t n) {
+    if (freeHead_ == 0 || (n == 1 && freeHead_ == soundHead_)) return;
     std::unordered_set<uint32_t> seen;
     uint32_t off = freeHead_;
     for (size_t i = 0; i < n && off != 0 && off != kNone; ++i) {
@@ -256,6 +258,7 @@ void File::checkFreeList(size_t n) {
     if (off != 0 && off != kNone && !validPage(off))
         throw Error(path_.string() + ": broken free page list (next page " + std::to_string(off) +
                     " is outside the file)");
+    soundHead_ = freeHead_;
 }
 
 std::vector<uint32_t> File::freeList(std::string& problem) {
@@ -302,7 +305,7 @@ void File::freePage(uint32_t offset) {
     putLe32(page, freeHead_);
     writeRaw(offset, page, kPageSize);
     pages_.erase(offset);
-    freeHead_ = offset;
+    freeHead_ = soundHead_ = offset;
 }
 
 uint32_t File::readRoot(uint32_t header) {

@@ -180,6 +180,7 @@ class File {
     bool dirty_ = false;
     uint32_t dirRoot_ = 0;
     uint32_t freeHead_ = 0;
+    uint32_t soundHead_ = 0;  // a free-list head known to be sound
     uint32_t counter_ = 0;
     std::unordered_map<uint32_t, Node> pages_;
     std::unordered_map<uint32_t, uint32_t> roots_;

@@ -423,6 +423,7 @@ void CompoundIndex::deleteAllTags() {
 void CompoundIndex::checkWrite(uint32_t recno, const Record& rec) {
     for (const Tag& t : tags_) requireMaintainable(t);
     cdx::FileLock lock(*file_);
+    file_->checkFreeList(1);  // a split would take pages from it
     checkCandidates(recno, rec);
 }
 
