@@ -159,7 +159,7 @@ void CompoundIndex::findStaleTags(bool strict) {
         }
         if (empty.empty()) return;
         // Another station's append writes the count before its keys: give it a moment.
-        if (file_->shared() && attempt < 50) {
+        if (file_->shared() && attempt < 20) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             continue;
         }
