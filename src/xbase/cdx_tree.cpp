@@ -10,9 +10,12 @@ namespace tb::xbase::cdx {
 namespace {
 constexpr int kMaxDepth = 32;
 
-// A bulk build fills leaves to this many bytes of the 488 (about 85%)...
-constexpr size_t kBuildLeafBytes = kPageSize - kLeafHeader - 72;
-// ... and interior pages to seven eighths of their entries.
+// A bulk build leaves room in each leaf for one or two more of its entries (one and a
+// half by their average size, 24 to 96 of the 488 bytes)...
+size_t leafRoom(size_t entries, size_t bytes) {
+    return entries == 0 ? 0 : std::clamp<size_t>(3 * bytes / entries / 2, 24, 96);
+}
+// ... and fills interior pages to seven eighths of their entries.
 size_t buildFill(size_t cap) { return std::max<size_t>(2, cap - std::max<size_t>(1, cap / 8)); }
 
 Entry entryOf(const Node& n, size_t i) { return Entry{std::string(n.key(i)), n.recnos[i]}; }
@@ -326,7 +329,8 @@ Tree::Prepared Tree::prepare(const std::string& keys, const std::vector<uint32_t
             size_t f = len - dup - trail;
             uint32_t m = std::max(maxRec, recnos[i]);
             size_t e = size_t(leafWidths(keyLen_, m).entryBytes);
-            if (i > start && (i - start + 1) * e + fresh + f > kBuildLeafBytes) {
+            const size_t used = (i - start) * e + fresh;
+            if (i > start && used + e + f > kPageSize - kLeafHeader - leafRoom(i - start, used)) {
                 ranges.push_back({start, i});
                 start = i;
                 fresh = len - trail;

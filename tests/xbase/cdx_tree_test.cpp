@@ -127,8 +127,8 @@ TEST(CdxTree, EmptiedTreeStaysUsable) {
     fs::remove_all(dir);
 }
 
-// Bulk build: leaves keep room for a few keys (72 of 488 bytes) and no more, every level
-// linked, Perl reads the same order.
+// Bulk build: leaves keep room for a key or two (24 to 96 of 488 bytes) and no more,
+// every level linked, Perl reads the same order.
 TEST(CdxTree, BulkBuildFillsLeavesAndReadsBack) {
     fs::path dir = cdxtest::scratchDir("bulk");
     fs::path path = dir / "b.cdx";
@@ -159,8 +159,8 @@ TEST(CdxTree, BulkBuildFillsLeavesAndReadsBack) {
         if (getLe16(p + 2) == 0) continue;
         ++leaves;
         size_t free = getLe16(p + 12);
-        if (free >= size_t(72 + len + p[23])) ++roomy;
-        if (free < 72) ++full;
+        if (free >= size_t(96 + len + p[23])) ++roomy;
+        if (free < 24) ++full;
     }
     EXPECT_GT(leaves, 100);
     EXPECT_EQ(roomy, 0);
