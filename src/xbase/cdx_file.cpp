@@ -82,7 +82,7 @@ std::unique_ptr<File> File::create(const std::filesystem::path& path, bool share
     dir.offset = kHeaderSize;
     dir.attributes = attr::Root | attr::Leaf;
     dir.keyLen = kDirKeyLen;
-    encodePage(dir, ' ', buf.data() + kHeaderSize);
+    (void)encodePage(dir, ' ', buf.data() + kHeaderSize);  // empty: always fits
     f->writeRaw(0, buf.data(), buf.size());
     FileLock lock(*f);
     f->readHeader();
@@ -164,11 +164,10 @@ Node& File::node(uint32_t offset, int keyLen, char fill, const std::string& what
 }
 
 void File::writeNode(Node& n, char fill) {
-    if (!nodeFits(n, fill))
+    uint8_t page[kPageSize];
+    if (!encodePage(n, fill, page))
         throw Error(path_.string() + ": index page at offset " + std::to_string(n.offset) +
                     " would overflow");
-    uint8_t page[kPageSize];
-    encodePage(n, fill, page);
     writeRaw(n.offset, page, kPageSize);
     pages_[n.offset] = n;
 }

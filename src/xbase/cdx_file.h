@@ -96,6 +96,7 @@ class Tree {
     void propagate(std::vector<Step>& path, Node leafNode);
     std::vector<Node> split(const Node& cur);
     bool collectPages(std::vector<uint32_t>& out);
+    bool tooFar(uint32_t steps);
     [[noreturn]] void loop(const char* where);
 
     File& file_;

@@ -79,8 +79,8 @@ bool nodeFits(const Node& n, char fill);
 // Decoding throws Error with `what` naming the file and tag.
 Node decodePage(const uint8_t* page, uint32_t offset, int keyLen, char fill,
                 const std::string& what);
-// Encodes into a 512-byte page; the caller checks the fit first (nodeFits).
-void encodePage(const Node& n, char fill, uint8_t* page);
+// Encodes into a 512-byte page; false (the page half written) when the node does not fit.
+[[nodiscard]] bool encodePage(const Node& n, char fill, uint8_t* page);
 
 // Bit widths of a leaf: the smallest entry size whose record bits hold maxRecno.
 struct LeafWidths {

@@ -60,6 +60,10 @@ std::vector<Tree::Step> Tree::descend(const std::string& key, uint32_t recno, No
     throw Error(what_ + ": broken index (tree too deep)");
 }
 
+// More steps along a sibling chain than the file has pages (the size is asked for only
+// on long chains).
+bool Tree::tooFar(uint32_t steps) { return steps >= 64 && steps > file_.pageLimit(); }
+
 [[noreturn]] void Tree::loop(const char* where) {
     throw Error(what_ + ": broken index (" + where + ")");
 }
@@ -69,10 +73,10 @@ std::optional<Entry> Tree::firstOf(uint32_t page, bool wantLast) {
         Node* n = &file_.node(page, keyLen_, fill_, what_);
         if (n->leaf()) {
             // Skip empty leaves along the sibling chain.
-            for (uint32_t guard = 0, limit = file_.pageLimit(); n->size() == 0; ++guard) {
+            for (uint32_t guard = 0; n->size() == 0; ++guard) {
                 uint32_t next = wantLast ? n->left : n->right;
                 if (next == kNone) return std::nullopt;
-                if (guard > limit) loop("sibling loop");
+                if (tooFar(guard)) loop("sibling loop");
                 n = &file_.node(next, keyLen_, fill_, what_);
             }
             return entryOf(*n, wantLast ? n->size() - 1 : 0);
@@ -92,9 +96,9 @@ std::optional<Entry> Tree::lowerBound(const std::string& key, uint32_t recno) {
     Node* n;
     size_t pos;
     descend(key, recno, n, pos);
-    for (uint32_t guard = 0, limit = file_.pageLimit(); pos >= n->size(); ++guard) {
+    for (uint32_t guard = 0; pos >= n->size(); ++guard) {
         if (n->right == kNone) return std::nullopt;
-        if (guard > limit) loop("sibling loop");
+        if (tooFar(guard)) loop("sibling loop");
         n = &file_.node(n->right, keyLen_, fill_, what_);
         pos = lowerIndex(*n, key, recno);
     }
@@ -105,9 +109,9 @@ std::optional<Entry> Tree::lastBelow(const std::string& key, uint32_t recno) {
     Node* n;
     size_t pos;
     descend(key, recno, n, pos);
-    for (uint32_t guard = 0, limit = file_.pageLimit(); pos == 0; ++guard) {
+    for (uint32_t guard = 0; pos == 0; ++guard) {
         if (n->left == kNone) return std::nullopt;
-        if (guard > limit) loop("sibling loop");
+        if (tooFar(guard)) loop("sibling loop");
         n = &file_.node(n->left, keyLen_, fill_, what_);
         pos = lowerIndex(*n, key, recno);
     }
@@ -354,7 +358,8 @@ Tree::Prepared Tree::prepare(const std::string& keys, const std::vector<uint32_t
         auto [a, b] = ranges[j];
         n.keys.assign(keys, a * len, (b - a) * len);
         n.recnos.assign(recnos.begin() + long(a), recnos.begin() + long(b));
-        encodePage(n, fill_, out.data() + j * kPageSize);
+        if (!encodePage(n, fill_, out.data() + j * kPageSize))
+            throw Error("index build: keys too long for an index page");
         if (b > a) {
             up.insert(up.size(), n.key(n.size() - 1), n.recnos.back(), n.offset);
         }
@@ -380,7 +385,8 @@ Tree::Prepared Tree::prepare(const std::string& keys, const std::vector<uint32_t
             n.children.assign(up.children.begin() + long(a), up.children.begin() + long(b));
             size_t at = out.size();
             out.resize(at + kPageSize);
-            encodePage(n, fill_, out.data() + at);
+            if (!encodePage(n, fill_, out.data() + at))
+                throw Error("index build: interior page overflow");
             above.insert(above.size(), n.key(n.size() - 1), n.recnos.back(), n.offset);
         }
         rootOff = next;
