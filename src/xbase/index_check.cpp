@@ -140,12 +140,13 @@ void checkPages(CompoundIndex& ix, Findings& problem) {
     cdx::File& f = ix.file();
     std::vector<std::string> found;
     std::unordered_set<uint32_t> live{0, cdx::kPageSize};
-    f.directory().verify(found, live);
     for (const auto& t : ix.tags()) {
         live.insert(t.header.offset);
         live.insert(t.header.offset + cdx::kPageSize);
-        cdx::Tree(f, t.header.offset, t.header.keyLen, t.type.fill(), t.what).verify(found, live);
     }
+    f.directory().verify(found, live);
+    for (const auto& t : ix.tags())
+        cdx::Tree(f, t.header.offset, t.header.keyLen, t.type.fill(), t.what).verify(found, live);
     for (const std::string& s : found) problem(s);
     std::string broken;
     for (uint32_t page : f.freeList(broken))
