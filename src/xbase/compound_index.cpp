@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -83,6 +84,7 @@ std::unique_ptr<CompoundIndex> CompoundIndex::open(Table& table, const std::file
     auto file = cdx::File::open(cdx, table.mode() != OpenMode::Exclusive, readOnly);
     std::unique_ptr<CompoundIndex> ix(new CompoundIndex(table, std::move(file)));
     ix->loadTags(!readOnly);
+    ix->findStaleTags(!readOnly);
     return ix;
 }
 
@@ -138,6 +140,38 @@ void CompoundIndex::loadTags(bool strict) {
     tags_.clear();
     subs_ = cdx::SubExprs();
     for (const auto& h : hs) tags_.push_back(makeTag(h, strict));
+}
+
+void CompoundIndex::findStaleTags(bool strict) {
+    for (int attempt = 0;; ++attempt) {
+        std::vector<Tag*> empty;
+        uint32_t count = 0;
+        {
+            cdx::FileLock lock(*file_);
+            count = table_.recordCount();
+            if (count == 0) return;
+            for (Tag& t : tags_) {
+                if (!t.header.forExpr.empty()) continue;  // a FOR clause may exclude every record
+                if (!cdx::Tree(*file_, t.header.offset, t.header.keyLen, t.type.fill(), t.what)
+                         .first())
+                    empty.push_back(&t);
+            }
+        }
+        if (empty.empty()) return;
+        // Another station's append writes the count before its keys: give it a moment.
+        if (file_->shared() && attempt < 20) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
+        for (Tag* t : empty) {
+            t->stale = true;
+            if (t->problem.empty())
+                t->problem = t->what + ": the tag is empty but the table holds " +
+                             std::to_string(count) + " records; reindex the table";
+        }
+        if (strict) throw Error(empty.front()->problem);
+        return;
+    }
 }
 
 std::vector<std::string> CompoundIndex::tagNames() const {
@@ -389,6 +423,7 @@ void CompoundIndex::deleteAllTags() {
 void CompoundIndex::checkWrite(uint32_t recno, const Record& rec) {
     for (const Tag& t : tags_) requireMaintainable(t);
     cdx::FileLock lock(*file_);
+    file_->checkFreeList(1);  // a split would take pages from it
     checkCandidates(recno, rec);
 }
 

@@ -66,11 +66,14 @@ class CompoundIndex : public TableIndex {
         std::optional<Expr> filter;
         std::string what;                  // "file.cdx, tag NAME" for messages
         std::string problem;               // why the tag can not be maintained, empty when it can
+        bool stale = false;                // empty on a table with records: needs a reindex
         std::optional<cdx::KeyPlan> plan;  // fast path for plain concatenations
     };
 
     // Opens an existing file. Tags whose expression does not compile or does not match
-    // the key length make the open fail unless the table is read-only.
+    // the key length make the open fail unless the table is read-only; so does a tag
+    // without a FOR clause that is empty while the table holds records (an interrupted
+    // rebuild leaves that): read-only, the tag is marked stale and walking it fails.
     static std::unique_ptr<CompoundIndex> open(Table& table, const std::filesystem::path& cdx);
     // Creates an empty file (replacing any old one) and sets the table's header flag.
     static std::unique_ptr<CompoundIndex> create(Table& table, const std::filesystem::path& cdx);
@@ -110,6 +113,7 @@ class CompoundIndex : public TableIndex {
   private:
     CompoundIndex(Table& table, std::unique_ptr<cdx::File> file);
     void loadTags(bool strict);
+    void findStaleTags(bool strict);
     Tag makeTag(const cdx::TagHeader& h, bool strict);
     void requireMaintainable(const Tag& t) const;
     void checkCandidates(uint32_t recno, const Record& rec);
