@@ -29,6 +29,7 @@ namespace {
 namespace faults {
 
 bool gArmed = false;
+bool gNoSync = false;
 
 namespace {
 enum class Kind { Count, Kill, Fail };
@@ -191,6 +192,7 @@ void OsFile::truncate(uint64_t n) {
 }
 
 void OsFile::sync() {
+    if (faults::gNoSync) return;
     if (!FlushFileBuffers(static_cast<HANDLE>(handle))) fail(where, "cannot flush the file");
 }
 
@@ -252,10 +254,12 @@ void OsFile::unmap() {
 // Extends the file with allocated space (so stores through the mapping never meet a full
 // disk) and maps it whole. A file system that can not map falls back to plain writes.
 void OsFile::grow(uint64_t end) {
-    constexpr uint64_t kStep = 32u << 20;
+    // Steps grow with the file, from 1 MB to 32 MB.
+    constexpr uint64_t kMB = 1u << 20;
     unmap();
     uint64_t cur = size();
-    uint64_t want = (std::max(end, cur) + kStep - 1) / kStep * kStep;
+    uint64_t step = std::clamp<uint64_t>(cur / 8, kMB, 32 * kMB) / kMB * kMB;
+    uint64_t want = (std::max(end, cur) + step + kMB - 1) / kMB * kMB;
     if (want > cur) {
         int e = ::posix_fallocate(fd, static_cast<off_t>(cur), static_cast<off_t>(want - cur));
         if (e != 0) {
@@ -329,6 +333,7 @@ void OsFile::truncate(uint64_t n) {
 }
 
 void OsFile::sync() {
+    if (faults::gNoSync) return;
     if (::fdatasync(fd) != 0) fail(where, std::string("cannot flush the file (") + std::strerror(errno) + ")");
 }
 

@@ -84,6 +84,9 @@ void failFrom(uint64_t n);      // the n-th and every later write fail (ENOSPC)
 void count();                   // counts only
 void disarm();
 uint64_t writes();              // counted since the last arming
+// Crash tests kill processes, not machines: the page cache survives them, and syncs,
+// which only guard against power loss, just slow them down.
+extern bool gNoSync;
 }  // namespace faults
 
 }  // namespace tb::xbase

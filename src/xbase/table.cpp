@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <exception>
 #include <thread>
 
@@ -205,8 +206,14 @@ void Table::Impl::unlockHeader() {
 }
 
 void Table::Impl::writeCountAndDate(bool mapped) {
-    std::string d = todayBytes(hdr[0]);
-    std::memcpy(hdr + 1, d.data(), 3);
+    // The day is looked up again at most once a minute.
+    std::time_t now = std::time(nullptr);
+    if (now >= dayCheckedUntil) {
+        std::string d = todayBytes(hdr[0]);
+        std::memcpy(day, d.data(), 3);
+        dayCheckedUntil = now + 60 - now % 60;
+    }
+    std::memcpy(hdr + 1, day, 3);
     putLe32(hdr + 4, count);
     if (mapped)
         file.writeMapped(1, hdr + 1, 7);
@@ -310,12 +317,14 @@ uint32_t Table::Impl::appendRaw(std::string bytes, bool fillAutoInc) {
         // The record first, then the count that makes it part of the table, then its
         // index entries: a kill in between leaves an unacknowledged tail or a record that
         // the index lacks, never an index entry without its record.
-        appendBuf.assign(rec.bytes);
-        appendBuf.push_back('\x1A');
-        if (excl)
-            file.writeMapped(recordOffset(recno), appendBuf.data(), appendBuf.size());
-        else
+        if (excl) {
+            file.writeMapped(recordOffset(recno), rec.bytes.data(), rl);
+            file.writeMapped(recordOffset(recno) + rl, "\x1A", 1);
+        } else {
+            appendBuf.assign(rec.bytes);
+            appendBuf.push_back('\x1A');
             file.writeAt(recordOffset(recno), appendBuf);
+        }
         count = recno;
         try {
             writeCountAndDate(excl);

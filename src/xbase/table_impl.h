@@ -1,6 +1,7 @@
 // Internal state of Table shared by its source files.
 #pragma once
 
+#include <ctime>
 #include <optional>
 #include <set>
 #include <string>
@@ -46,6 +47,8 @@ struct Table::Impl {
     bool modified = false;
     // The record and end-of-file byte of an append, written in one piece.
     std::string appendBuf;
+    unsigned char day[3] = {};  // header bytes 1..3 for today
+    std::time_t dayCheckedUntil = 0;
     // An exclusive handle checks the header count against the file size once, before
     // its first append; shared handles check before every one.
     bool countChecked = false;
