@@ -13,10 +13,6 @@ namespace {
 
 bool isMemo(char t) { return t == 'M' || t == 'G' || t == 'W'; }
 
-}  // namespace
-
-namespace {
-
 // The new files of a whole-table rewrite, removed again when it fails before its marker.
 struct NewFiles {
     explicit NewFiles(std::filesystem::path t) : table(std::move(t)) {}
