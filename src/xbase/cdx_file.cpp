@@ -86,6 +86,7 @@ std::unique_ptr<File> File::create(const std::filesystem::path& path, bool share
     f->writeRaw(0, buf.data(), buf.size());
     FileLock lock(*f);
     f->readHeader();
+    lock.release();
     return f;
 }
 
@@ -132,14 +133,18 @@ void File::unlock() {
     try {
         if (dirty_) {
             dirty_ = false;
-            ++counter_;
             uint8_t h[8];
             putLe32(h, freeHead_);
-            putBe32(h + 4, counter_);
+            putBe32(h + 4, counter_ + 1);
             writeRaw(4, h, sizeof h);
+            ++counter_;
             dirty_ = false;  // the header write itself is part of this change
         }
     } catch (...) {
+        // What this handle holds in memory may no longer be what the file says.
+        dirty_ = false;
+        pages_.clear();
+        roots_.clear();
         if (shared_) os_.unlock(kLockOffset, 1);
         throw;
     }
@@ -291,6 +296,11 @@ uint32_t File::allocPage() {
         freeHead_ = n == kNone ? 0 : n;
         pages_.erase(off);
         dirty_ = true;
+        // The list in the file loses the page before the page is used: a kill in between
+        // leaks it rather than leaving a live page on the list.
+        uint8_t h[4];
+        putLe32(h, freeHead_);
+        writeRaw(4, h, sizeof h);
         return off;
     }
     uint32_t off = endOfFile();
@@ -404,6 +414,7 @@ TagHeader File::addTag(TagHeader t) {
     std::string key = t.name;
     key.resize(kDirKeyLen, ' ');
     directory().insert(key, t.offset);
+    lock.release();
     return t;
 }
 
@@ -420,6 +431,7 @@ void File::dropTag(const std::string& name) {
     freePage(t->offset + kPageSize);
     freePage(t->offset);
     roots_.erase(t->offset);
+    lock.release();
 }
 
 }  // namespace tb::xbase::cdx

@@ -187,16 +187,29 @@ class File {
     std::unordered_map<uint32_t, uint32_t> roots_;
 };
 
-// Locks the file for the scope.
+// Locks the file for the scope. A scope that wrote ends with release(), which reports a
+// failing unlock (the header write that publishes the change); the destructor never
+// throws, so when an error is already on its way, that error is the one reported.
 class FileLock {
   public:
     explicit FileLock(File& f) : f_(f) { f_.lock(); }
-    ~FileLock() { f_.unlock(); }
+    ~FileLock() {
+        if (!held_) return;
+        try {
+            f_.unlock();
+        } catch (...) {
+        }
+    }
+    void release() {
+        held_ = false;
+        f_.unlock();
+    }
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
 
   private:
     File& f_;
+    bool held_ = true;
 };
 
 }  // namespace tb::xbase::cdx
