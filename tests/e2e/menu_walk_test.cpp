@@ -249,6 +249,7 @@ const std::vector<Case>& cases() {
         {"form:sleg", Does::OpensForm, "SLEG"},
         {"form:fltown", Does::OpensForm, "TOWN"},
         {"form:flroad", Does::OpensForm, "Road Master File"},
+        {"form:sign", Does::OpensForm, "Sign Master File"},
         {"form:rdclass", Does::OpensForm, "RDCLASS"},
         {"form:rdtype", Does::OpensForm, "RDTYPE"},
         {"form:tabcause", Does::OpensForm, "TABCAUSE"},
