@@ -426,6 +426,8 @@ void SignForm::save() {
 bool SignForm::updateRows() {
     data::Session& s = *context().session;
     data::Cursor& c = sign();
+    // The sign shown is the one checked; the pointer stays on it through the commit.
+    if (!c.eof()) headrec = c.recno();
     data::CommitOptions opts;
     // On the sign table the sign shown and the records the edit deletes are checked; the
     // history copies it made are stored with it.
@@ -437,10 +439,8 @@ bool SignForm::updateRows() {
     opts.checkDeletion = true;
     opts.keepOnFailure = true;
     opts.declinedReason = ui::fromQ(kNotOverwritten);
-    const bool standing = c.recno() == headrec;
     bool ok = data::UpdateRows(s, &ui::prompts(), opts);
     s.select("sign");
-    if (!standing && headrec > 0 && c.exists(headrec)) c.go(headrec);
     headrec = c.recno();
     return ok;
 }
