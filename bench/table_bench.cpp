@@ -4,7 +4,6 @@
 // so a loaded machine disturbs all three alike.
 // Run: bench_table_bench [--records=N]  (default 1,000,000; a few minutes in all)
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -201,14 +201,14 @@ int main(int argc, char** argv) {
     }
     // TB_BENCH_DIR keeps the generated files in a folder of your choice for a closer look.
     const char* keep = std::getenv("TB_BENCH_DIR");
-    std::string tmpl = (fs::temp_directory_path() / "tbbench-XXXXXX").string();
     if (keep) {
         gDir = keep;
         fs::create_directories(gDir);
-    } else if (mkdtemp(tmpl.data())) {
-        gDir = tmpl;
     } else {
-        return 1;
+        std::random_device rd;
+        do {
+            gDir = fs::temp_directory_path() / ("tbbench-" + std::to_string(rd()));
+        } while (!fs::create_directory(gDir));
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -163,6 +163,12 @@ inline bool registerChild(const char* name, ChildBody body) {
         ::tbtest::registerChild(#name, &tbChild_##name);                                  \
     static int tbChild_##name(const ::tbtest::ChildLink& link)
 
+// The same for a header included by several files: one body per program.
+#define TB_CHILD_IN_HEADER(name, link)                                                    \
+    inline int tbChild_##name(const ::tbtest::ChildLink&);                                \
+    inline const bool tbChildReg_##name = ::tbtest::registerChild(#name, &tbChild_##name); \
+    inline int tbChild_##name(const ::tbtest::ChildLink& link)
+
 namespace child_detail {
 
 // Runs a body; 98 when it throws (the reason on stderr), 97 when nobody registered it.
