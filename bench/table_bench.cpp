@@ -146,6 +146,7 @@ void BM_ScanOurs(benchmark::State& st) {
     st.counters["rec/s"] = gOurScan;
 }
 
+#ifndef _WIN32  // the peer readers are Linux programs
 double timeChild(const std::string& cmd) {
     auto start = std::chrono::steady_clock::now();
     int rc = std::system(cmd.c_str());
@@ -182,13 +183,17 @@ void BM_ScanDbfread(benchmark::State& st) {
     st.counters["rec/s"] = gDbfread;
 }
 
+#endif
+
 }  // namespace
 
 BENCHMARK(BM_AppendExclusive)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AppendShared)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ScanOurs)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+#ifndef _WIN32
 BENCHMARK(BM_ScanPgdbf)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ScanDbfread)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
 
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {

@@ -151,8 +151,8 @@ bool osLock(void* h, uint64_t off, uint64_t len, bool exclusive) {
 
 void osUnlock(void* h, uint64_t off, uint64_t len) {
     OVERLAPPED ov = at(off);
-    UnlockFileEx(static_cast<HANDLE>(h), 0, static_cast<DWORD>(len),
-                 static_cast<DWORD>(len >> 32), &ov);
+    UnlockFileEx(static_cast<HANDLE>(h), 0, static_cast<DWORD>(len), static_cast<DWORD>(len >> 32),
+                 &ov);
 }
 
 // The parts of [off, off + len) that none of the held ranges covers.

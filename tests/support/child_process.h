@@ -157,15 +157,15 @@ inline bool registerChild(const char* name, ChildBody body) {
 }
 
 // Defines a child body: int body(const ChildLink& link), its result the exit code.
-#define TB_CHILD(name, link)                                                              \
-    static int tbChild_##name(const ::tbtest::ChildLink&);                                \
-    [[maybe_unused]] static const bool tbChildReg_##name =                                \
-        ::tbtest::registerChild(#name, &tbChild_##name);                                  \
+#define TB_CHILD(name, link)                               \
+    static int tbChild_##name(const ::tbtest::ChildLink&); \
+    [[maybe_unused]] static const bool tbChildReg_##name = \
+        ::tbtest::registerChild(#name, &tbChild_##name);   \
     static int tbChild_##name(const ::tbtest::ChildLink& link)
 
 // The same for a header included by several files: one body per program.
-#define TB_CHILD_IN_HEADER(name, link)                                                    \
-    inline int tbChild_##name(const ::tbtest::ChildLink&);                                \
+#define TB_CHILD_IN_HEADER(name, link)                                                     \
+    inline int tbChild_##name(const ::tbtest::ChildLink&);                                 \
     inline const bool tbChildReg_##name = ::tbtest::registerChild(#name, &tbChild_##name); \
     inline int tbChild_##name(const ::tbtest::ChildLink& link)
 
@@ -217,7 +217,8 @@ class ChildDispatch : public ::testing::Environment {
         std::string name = spec.substr(0, c1);
         auto in = reinterpret_cast<HANDLE>(
             static_cast<uintptr_t>(std::stoull(spec.substr(c1 + 1, c2 - c1 - 1))));
-        auto out = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(std::stoull(spec.substr(c2 + 1))));
+        auto out =
+            reinterpret_cast<HANDLE>(static_cast<uintptr_t>(std::stoull(spec.substr(c2 + 1))));
         std::vector<std::string> args;
         int rc = readArgs(in, &args) ? runBody(name, ChildLink(std::move(args), in, out)) : 96;
         std::fflush(nullptr);
@@ -225,8 +226,7 @@ class ChildDispatch : public ::testing::Environment {
     }
 };
 
-inline const bool kChildDispatch =
-    (::testing::AddGlobalTestEnvironment(new ChildDispatch), true);
+inline const bool kChildDispatch = (::testing::AddGlobalTestEnvironment(new ChildDispatch), true);
 #endif
 
 }  // namespace child_detail
@@ -323,16 +323,15 @@ class ChildProcess {
         std::string cmd = std::string("\"") + exe + "\"";
         // The same test is the one selected, so the program reaches its environments.
         if (const auto* t = ::testing::UnitTest::GetInstance()->current_test_info())
-            cmd += std::string(" \"--gtest_filter=") + t->test_suite_name() + "." + t->name() +
-                   "\"";
-        cmd += " --tb_child=" + name + ":" +
-               std::to_string(reinterpret_cast<uintptr_t>(downR)) + ":" +
-               std::to_string(reinterpret_cast<uintptr_t>(upW));
+            cmd +=
+                std::string(" \"--gtest_filter=") + t->test_suite_name() + "." + t->name() + "\"";
+        cmd += " --tb_child=" + name + ":" + std::to_string(reinterpret_cast<uintptr_t>(downR)) +
+               ":" + std::to_string(reinterpret_cast<uintptr_t>(upW));
         STARTUPINFOA si{};
         si.cb = sizeof si;
         PROCESS_INFORMATION pi{};
-        BOOL ok = CreateProcessA(exe, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                 &si, &pi);
+        BOOL ok =
+            CreateProcessA(exe, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
         CloseHandle(downR);
         CloseHandle(upW);
         to_ = downW;

@@ -84,9 +84,9 @@ TEST(TableLock, LockOffsetsFollowTheHeaderFlag) {
         uint64_t rec5 = structural ? 0x7FFFFFFEull - 5
                                    : 0x40000000ull + t->headerLength() + 4ull * t->recordLength();
         uint64_t header = structural ? 0x7FFFFFFEull : 0x40000000ull;
-        EXPECT_EQ(runChild("ProbeLockBytes",
-                           {p.string(), std::to_string(rec5), std::to_string(header)}),
-                  31);
+        EXPECT_EQ(
+            runChild("ProbeLockBytes", {p.string(), std::to_string(rec5), std::to_string(header)}),
+            31);
     }
 }
 
@@ -153,8 +153,8 @@ TEST(TableLock, AppendsFromTwoProcessesNeverLoseARecord) {
     std::vector<std::unique_ptr<ChildProcess>> kids;
     for (int who = 1; who <= 2; ++who)
         kids.push_back(std::make_unique<ChildProcess>(
-            "Append", std::vector<std::string>{p.string(), std::to_string(who),
-                                               std::to_string(kEach)}));
+            "Append",
+            std::vector<std::string>{p.string(), std::to_string(who), std::to_string(kEach)}));
     for (auto& k : kids) EXPECT_EQ(k->wait(), 0);
     auto t = Table::open(p, OpenMode::ReadOnly);
     ASSERT_EQ(t->recordCount(), 2u * kEach);

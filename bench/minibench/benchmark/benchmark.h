@@ -146,13 +146,13 @@ inline void Shutdown() {}
 
 #define TB_MINIBENCH_CAT2(a, b) a##b
 #define TB_MINIBENCH_CAT(a, b) TB_MINIBENCH_CAT2(a, b)
-#define BENCHMARK(fn)                                                                  \
-    [[maybe_unused]] static ::benchmark::internal::Benchmark* TB_MINIBENCH_CAT(        \
+#define BENCHMARK(fn)                                                           \
+    [[maybe_unused]] static ::benchmark::internal::Benchmark* TB_MINIBENCH_CAT( \
         tbMinibench_, __LINE__) = ::benchmark::internal::add(#fn, fn)
-#define BENCHMARK_MAIN()                         \
-    int main(int argc, char** argv) {            \
-        ::benchmark::Initialize(&argc, argv);    \
-        ::benchmark::RunSpecifiedBenchmarks();   \
-        ::benchmark::Shutdown();                 \
-        return 0;                                \
+#define BENCHMARK_MAIN()                       \
+    int main(int argc, char** argv) {          \
+        ::benchmark::Initialize(&argc, argv);  \
+        ::benchmark::RunSpecifiedBenchmarks(); \
+        ::benchmark::Shutdown();               \
+        return 0;                              \
     }
