@@ -444,8 +444,4 @@ std::vector<TableDef> familyTableDefs() {
             rm3headTable(), zlogTable(),    znameTable(),   zuserTable()};
 }
 
-frame::ReindexResult vehicle(const frame::ReindexEnv& env) {
-    return frame::reindexTable(*frame::findTable("vehicle"), env);
-}
-
 }  // namespace tb::family
