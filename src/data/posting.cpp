@@ -39,9 +39,10 @@ bool fitsField(const FieldDef& f, const Value& v) {
     return v.asDecimal().format(f.length, f.decimals).find('*') == std::string::npos;
 }
 
-std::string tooLargeFor(const RecordStore& store, const FieldDef& f, const Value& v) {
-    return "Value " + trim(v.asDecimal().toString()) + " is too large for " + upper(f.name) +
-           " of " + store.name();
+std::string tooLarge(const FieldDef& f, const Value& v, std::string_view table) {
+    std::string s = "Value " + trim(v.asDecimal().toString()) + " is too large for " + upper(f.name);
+    if (!table.empty()) s += " of " + std::string(table);
+    return s;
 }
 
 std::vector<LinePosting> linePostings(const Cursor& lines, const std::vector<std::string>& lineKey,
@@ -219,7 +220,7 @@ class PostingHook : public CommitHook {
         for (size_t i = 0; i < values.size(); ++i) {
             size_t f = fields.empty() ? i : static_cast<size_t>(fields[i]);
             if (f < fs.size() && !fitsField(fs[f], values[i])) {
-                reason = tooLargeFor(*rule_.items, fs[f], values[i]);
+                reason = tooLarge(fs[f], values[i], rule_.items->name());
                 return false;
             }
         }

@@ -96,8 +96,9 @@ struct PostingRule {
 void applyUsage(ItemEdit& item, const PostingDelta& d, const PendingRow& line,
                 const std::vector<FieldDef>& lineFields);
 
-// The message that refuses a commit whose posting gives a field a value it cannot hold.
-std::string tooLargeFor(const RecordStore& store, const FieldDef& f, const Value& v);
+// The message that refuses a value a field cannot hold: "Value 123456.78 is too large
+// for COST of sign" (without " of " when table is empty).
+std::string tooLarge(const FieldDef& f, const Value& v, std::string_view table);
 
 // Finds the item by scanning (tests) or through an order; key values are compared exact.
 uint32_t findItemByScan(RecordStore& items, const std::vector<std::string>& itemKey,

@@ -63,16 +63,12 @@ Value LineRecord::get(std::string_view name) const {
     return data::lineValue(line_, fields_, name);
 }
 
-std::string tooLarge(const FieldDef& f, const Value& v) {
-    return "Value " + data::trim(v.asDecimal().toString()) + " is too large for " +
-           data::upper(f.name);
-}
-
 void Changes::set(std::string_view name, Value v) { values_.emplace_back(std::string(name), std::move(v)); }
 
 std::string Changes::apply() {
     for (const auto& [name, v] : values_)
-        if (const FieldDef* f = r_.field(name); f && !data::fitsField(*f, v)) return tooLarge(*f, v);
+        if (const FieldDef* f = r_.field(name); f && !data::fitsField(*f, v))
+            return data::tooLarge(*f, v, r_.table());
     for (auto& [name, v] : values_) r_.set(name, v);
     values_.clear();
     return {};

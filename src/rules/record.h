@@ -28,6 +28,8 @@ class Record {
     virtual Value get(std::string_view name) const = 0;
     // A field the record lacks is passed over.
     virtual void set(std::string_view name, Value v) = 0;
+    // The table, named in refusals ("" when none).
+    virtual std::string table() const { return {}; }
 
     std::string text(std::string_view name) const;  // "" for a field that is not text
     Decimal number(std::string_view name) const;    // 0 for a field that is not a number
@@ -43,6 +45,7 @@ class CursorRecord : public Record {
     const FieldDef* field(std::string_view name) const override;
     Value get(std::string_view name) const override;
     void set(std::string_view name, Value v) override;
+    std::string table() const override { return c_.store().name(); }
 
   private:
     data::Cursor& c_;
@@ -55,6 +58,7 @@ class EditRecord : public Record {
     const FieldDef* field(std::string_view name) const override;
     Value get(std::string_view name) const override { return e_.get(name); }
     void set(std::string_view name, Value v) override { e_.set(name, std::move(v)); }
+    std::string table() const override { return e_.store().name(); }
 
   private:
     data::ItemEdit& e_;
@@ -81,7 +85,7 @@ class Changes {
     void set(std::string_view name, Value v);
     bool empty() const { return values_.empty(); }
     // Sets every change; when a number does not fit its field nothing is set and the
-    // refusal is returned ("Value 123456.78 is too large for COST").
+    // refusal is returned ("Value 123456.78 is too large for COST of sign").
     std::string apply();
 
   private:
@@ -95,7 +99,5 @@ struct Outcome {
     std::string refused;
 };
 
-// "Value 123456.78 is too large for COST".
-std::string tooLarge(const FieldDef& f, const Value& v);
 
 }  // namespace tb::rules

@@ -329,7 +329,7 @@ bool ReceiptPosting::fillOrders(data::Cursor& lines, std::string& reason) {
     }
     for (const auto& [r, tot] : received_)
         if (!data::fitsField(orders.fields()[totF], Value::number(tot))) {
-            reason = data::tooLargeFor(orders, orders.fields()[totF], Value::number(tot));
+            reason = data::tooLarge(orders.fields()[totF], Value::number(tot), orders.name());
             return false;
         }
     return true;

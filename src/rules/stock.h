@@ -28,12 +28,12 @@ namespace tb::rules {
 
 
 struct StockTables {
-    std::shared_ptr<data::RecordStore> items;   // raw, by tagnum + loc (tag rtag)
-    std::shared_ptr<data::RecordStore> orders;  // rord, receipts only (tag rmnum3)
+    std::shared_ptr<data::RecordStore> items = {};   // raw, by tagnum + loc (tag rtag)
+    std::shared_ptr<data::RecordStore> orders = {};  // rord, receipts only (tag rmnum3)
     // sign, usage lines only: a line of a sign item stamps the sign its signnum names
     // (tag sign_id). Open the sign cursor before the lines, so that the save stores the
     // sign's own changes before the stamp.
-    std::shared_ptr<data::RecordStore> signs;
+    std::shared_ptr<data::RecordStore> signs = {};
     data::Cursor* signView = nullptr;  // re-read after a stamp when it has nothing pending
 };
 
