@@ -2,7 +2,7 @@
 
 #include "data/paths.h"
 #include "data/session.h"
-#include "signs/sign_rules.h"
+#include "signs/sign_record.h"
 #include "ui/prompter.h"
 
 namespace tb::signs {
@@ -102,14 +102,13 @@ ui::PickerDescriptor historyPickerDescriptor(HistoryOrder order, const ui::DataC
 void reinstateFromHistory(data::Cursor& history, const ui::DataContext& ctx) {
     data::Cursor* sign = ctx.session ? ctx.session->find("sign") : nullptr;
     if (!sign || sign->eof() || history.eof()) return;
-    const data::Date day = rules::runDate(ctx.vars);
+    const data::Date day = runDate(ctx.vars);
     const data::RecNo chosen = history.recno();
     const bool keep = ui::prompter().message(kHistoryQuestion, ui::Buttons::YesNo,
                                              ui::Icon::Question, QStringLiteral(" ")) ==
                       ui::Answer::Yes;
-    if (keep)
-        rules::appendHistoryCopy(*sign, sign->text("sign_no"), history.text("sign_no"), day);
-    rules::reinstate(*sign, history, day);
+    if (keep) historyCopyNaming(*sign, history.text("sign_no"), day);
+    reinstate(*sign, history, day);
     if (!keep) ui::prompter().waitKey(kNotHistory);
     // Taken back with the caller's save; its revert brings the record back.
     const data::RecNo back = sign->recno();
@@ -163,7 +162,7 @@ void takeOldSign(data::Cursor& old, const QString& popfield, const ui::DataConte
             return;
         }
     }
-    rules::copyOldSign(*sign, old);
+    copyOldSign(*sign, old);
 }
 
 void addSignPickers(ui::PickerRegistry& registry) {

@@ -19,7 +19,10 @@
 #include "signs/dispatchers.h"
 #include "signs/history_pickers.h"
 #include "signs/named.h"
-#include "signs/sign_rules.h"
+#include "rules/numbers.h"
+#include "rules/record.h"
+#include "rules/sign_rules.h"
+#include "signs/sign_record.h"
 #include "signs/signnum.h"
 #include "ui/bound_widgets.h"
 #include "ui/form_builder.h"
@@ -104,6 +107,11 @@ std::vector<MasterRow> masterRows() {
 }
 
 QString src(const char* field) { return QStringLiteral("sign.") + QString::fromLatin1(field); }
+
+// A rule that refused a value too large for its field says so.
+void said(const rules::Outcome& o) {
+    if (!o.refused.empty()) ui::prompter().message(ui::toQ(o.refused));
+}
 
 }  // namespace
 
@@ -414,7 +422,7 @@ void SignForm::save() {
     headrec = c.recno();
     if (!c.eof()) {
         c.replace("editdate", data::Value::date(data::Date::today()));
-        c.replace("mutcdpic", data::Value::text(rules::mutcdpic(c.text("legend"))));
+        c.replace("mutcdpic", data::Value::text(mutcdpic(c.text("legend"))));
     }
     if (updateRows()) {
         leaveEdit();
@@ -515,8 +523,13 @@ void SignForm::legendLeft(bool escaped) {
     const std::string code = c.text("legend");
     const bool blank = data::trim(code).empty();
     const bool found = !blank && sleg && sleg->seek(data::Value::text(code));
-    if (!escaped && (found || blank)) {
-        if (sleg) rules::mutcdDefaults(c, *sleg);
+    if (!escaped && blank) {
+        // A blank code clears the description and takes nothing else.
+        c.replace("desc", data::Value::text(""));
+    } else if (!escaped && found) {
+        rules::CursorRecord target(c);
+        rules::CursorRecord code(*sleg);
+        said(rules::applyMutcdDefaults(rules::MutcdSite::SignForm, target, code));
     } else {
         ui::prompter().waitTimed(kCodeNotFound, 2);
     }
@@ -529,7 +542,7 @@ bool SignForm::signNumberValid() {
     const std::string n = c.text("sign_no");
     if (!data::trim(n).empty() && context().paths &&
         context().paths->hasMarker(data::Marker::rightb)) {
-        const std::string r = rules::rightAligned(n);
+        const std::string r = rightAligned(n);
         if (r != n) c.replace("sign_no", data::Value::text(r));
         refreshSign();
     }
@@ -547,7 +560,7 @@ void SignForm::signNumberLeft() {
         return;
     if (ui::prompter().message(kHistoryQuestion, ui::Buttons::YesNo, ui::Icon::Question,
                                QStringLiteral(" ")) == ui::Answer::Yes) {
-        rules::appendHistoryCopy(c, sign_number, sign_number, rules::runDate(context().vars));
+        rules::historyCopy(c, sign_number, runDate(context().vars));
         sign_number = now;
     } else {
         ui::prompter().waitKey(kNotHistory);
@@ -568,7 +581,10 @@ void SignForm::historyPicker() {
 
 void SignForm::routeLeft() {
     data::Session& s = *context().session;
-    if (data::Cursor* road = s.find("rdmast")) rules::routeFill(sign(), *road);
+    if (data::Cursor* road = s.find("rdmast")) {
+        rules::CursorRecord target(sign());
+        rules::fillFromRoute(target, *road);
+    }
     s.select("sign");
     refreshSign();
 }
@@ -588,14 +604,20 @@ void SignForm::roadlen() {
     data::Cursor* road = s.find("rdmast");
     if (!road || c.eof() || data::trim(c.text("loccode")).empty()) return;
     const bool keepLocation =
-        context().vars && context().vars->text("cfcompany").substr(0, 5) == "Mervo";
-    if (rules::roadSectionFill(c, *road, keepLocation) != rules::Section::NotFound) return;
+        context().vars && rules::keepsLocation(context().vars->text("cfcompany"));
+    rules::CursorRecord target(c);
+    if (rules::fillFromSection(target, *road, keepLocation) != rules::SectionFill::NotFound)
+        return;
     const int key = ui::prompter().waitKey(kSectionNotFound);
     if (key != Qt::Key_Y) {
         s.select("sign");
         return;
     }
-    rules::newSection(*road, c);
+    road->append();
+    {
+        rules::CursorRecord section(*road);
+        rules::newSection(section, c.text("loccode"), c.text("road_name"));
+    }
     ui::prompter().waitNoWait(kSectionAdded);
     s.select("rdmast");
     if (context().vars) context().vars->setLogical("keepedit", false);
@@ -604,7 +626,10 @@ void SignForm::roadlen() {
     if (saved) {
         updateRows();  // the new section with the sign's pending changes
         s.select("sign");
-        if (!road->eof()) rules::fillFromSection(c, *road, keepLocation);
+        if (!road->eof()) {
+            rules::CursorRecord section(*road);
+            rules::takeSection(target, section, keepLocation);
+        }
         headrec = c.recno();
     } else {
         // Not saved there: the section and the sign's edit are both taken back.
@@ -615,16 +640,19 @@ void SignForm::roadlen() {
 }
 
 void SignForm::logPointLeft() {
-    if (rules::feetFromMiles(sign())) refreshSign();
+    rules::CursorRecord target(sign());
+    if (rules::fillLogFeet(target)) refreshSign();
 }
 
 void SignForm::logFeetLeft() {
-    if (rules::milesFromFeet(sign())) refreshSign();
+    rules::CursorRecord target(sign());
+    if (rules::fillLogPoint(target)) refreshSign();
 }
 
 void SignForm::dorvaLeft() {
     if (!context().paths || !context().paths->hasMarker(data::Marker::dorva)) return;
-    rules::dorva(sign());
+    rules::CursorRecord target(sign());
+    said(rules::dorva(target));
     refreshSign();
 }
 
@@ -638,8 +666,10 @@ void SignForm::refreshSign() {
 void SignForm::refreshExtras() {
     if (!context().session || !context().session->isOpen("sign")) return;
     data::Cursor& c = sign();
-    data::Date due = rules::replacementDue(c, context().session->find("tabmanufs"));
-    replacementDue->setText(due.empty() ? QString() : ui::toQ(rules::familyDate(due)));
+    data::Date due;
+    if (data::Cursor* manuf = context().session->find("tabmanufs"); manuf && !c.eof())
+        due = rules::replacementDue(rules::CursorRecord(c), *manuf);
+    replacementDue->setText(due.empty() ? QString() : ui::toQ(familyDate(due)));
     // The code picture follows the code shown; nothing is written here.
     const std::string legend = c.text("legend");
     std::filesystem::path start =

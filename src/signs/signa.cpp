@@ -11,7 +11,9 @@
 #include "signs/dispatchers.h"
 #include "signs/named.h"
 #include "signs/sign_form.h"
-#include "signs/sign_rules.h"
+#include "rules/record.h"
+#include "rules/sign_rules.h"
+#include "signs/sign_record.h"
 #include "ui/bound_widgets.h"
 #include "ui/form_builder.h"
 #include "ui/prompter.h"
@@ -216,24 +218,32 @@ void Signa::signNumberLeft() {
         !context().paths->hasMarker(data::Marker::rightb))
         return;
     const std::string n = c->text("sign_no");
-    const std::string r = rules::rightAligned(n);
+    const std::string r = rightAligned(n);
     if (r != n) c->replace("sign_no", data::Value::text(r));
     refreshForm();
 }
 
 void Signa::logPointLeft() {
-    if (data::Cursor* c = sign2(); c && !c->eof() && rules::feetFromMiles(*c)) refreshForm();
+    data::Cursor* c = sign2();
+    if (!c || c->eof()) return;
+    rules::CursorRecord target(*c);
+    if (rules::fillLogFeet(target)) refreshForm();
 }
 
 void Signa::logFeetLeft() {
-    if (data::Cursor* c = sign2(); c && !c->eof() && rules::milesFromFeet(*c)) refreshForm();
+    data::Cursor* c = sign2();
+    if (!c || c->eof()) return;
+    rules::CursorRecord target(*c);
+    if (rules::fillLogPoint(target)) refreshForm();
 }
 
 void Signa::dorvaLeft() {
     data::Cursor* c = sign2();
     if (!c || c->eof() || !context().paths || !context().paths->hasMarker(data::Marker::dorva))
         return;
-    rules::dorva(*c);
+    rules::CursorRecord target(*c);
+    rules::Outcome o = rules::dorva(target);
+    if (!o.refused.empty()) ui::prompter().message(ui::toQ(o.refused));
     refreshForm();
 }
 

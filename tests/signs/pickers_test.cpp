@@ -3,7 +3,7 @@
 #include "sign_fixture.h"
 #include "signs/dispatchers.h"
 #include "signs/history_pickers.h"
-#include "signs/sign_rules.h"
+#include "signs/sign_record.h"
 #include "ui/picker.h"
 
 using namespace signtest;

@@ -10,7 +10,7 @@
 #include "frame/reindex_env.h"
 #include "sign_fixture.h"
 #include "signs/history_pickers.h"
-#include "signs/sign_rules.h"
+#include "signs/sign_record.h"
 #include "signs/signnum.h"
 #include "ui/bound_widgets.h"
 #include "ui/keys.h"
