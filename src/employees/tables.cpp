@@ -79,7 +79,42 @@ TableDef rm3crewTable() {
     return t;
 }
 
-std::vector<TableDef> employeeTableDefs() { return {dwsfmastTable(), rm3crewTable()}; }
+TableDef paymastvTable() {
+    TableDef t;
+    t.name = "paymastv";
+    t.folder = frame::FolderVar::CFI;
+    t.fields = {
+        field("EMP01", 'N', 5),      field("NAME01", 'C', 20),  field("FNAME01", 'C', 15),
+        field("MIDDLE01", 'C', 15),  field("SS01", 'C', 11),    field("PAYTYP", 'C', 10),
+        field("CLASS01", 'C', 30),   field("RATE01", 'N', 7, 4), field("OTRATE", 'N', 7, 4),
+        field("ACODE", 'C', 1),
+    };
+    t.tags = {{"emp01", "emp01"}, {"paymast2", "name01+fname01"}};
+    t.group = "Payroll Employee File";
+    // The payroll product's own: read when present, never created or reindexed here.
+    t.shipped = false;
+    t.reindexed = false;
+    return t;
+}
+
+TableDef paytabTable() {
+    TableDef t;
+    t.name = "paytab";
+    t.folder = frame::FolderVar::CFI;
+    t.fields = {
+        field("CODE", 'C', 10),   field("DESCRIPT", 'C', 40), field("REGACT", 'C', 18),
+        field("OTACT", 'C', 18),  field("COSTCAT", 'C', 10),
+    };
+    t.tags = {{"code", "code"}};
+    t.group = "Pay Type File";
+    t.shipped = false;
+    t.reindexed = false;
+    return t;
+}
+
+std::vector<TableDef> employeeTableDefs() {
+    return {dwsfmastTable(), rm3crewTable(), paymastvTable(), paytabTable()};
+}
 
 frame::ReindexResult dwsfmast(const frame::ReindexEnv& env) {
     return frame::reindexTable(*frame::findTable("dwsfmast"), env);

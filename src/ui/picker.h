@@ -24,6 +24,7 @@ struct PickerColumn {
     QString field;
     int width = 80;
     QString heading{};
+    std::function<QString(const data::Value&)> display{};  // shown in place of the value
 };
 
 struct SortButton {
@@ -78,6 +79,7 @@ struct PickerDescriptor {
     // Runs after the key and the copies are written (pickers that differ).
     std::function<void(data::Cursor& pick, const QString& popfield)> afterPick{};
     QString sortLabel = QStringLiteral("Sort by:");  // before the sort buttons
+    QString note{};  // a read-only line below the list; none when empty
 };
 
 // Opens the picker for popfield and waits; true when a record was chosen.
