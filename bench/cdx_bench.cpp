@@ -197,6 +197,35 @@ void BM_SharedUpdates(benchmark::State& state) {
 }
 BENCHMARK(BM_SharedUpdates)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// Index size after building the fifteen tags on 20,000 signs and after 300 appends of
+// copies of random signs (each lands in a random leaf of most tags).
+void BM_AppendsAfterBuild(benchmark::State& state) {
+    const uint32_t n = 20000;
+    fs::path src = signTable(n);
+    fs::path dir = fs::temp_directory_path() / "tb_cdx_bench_appends";
+    double built = 0, grown = 0;
+    for (auto _ : state) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::copy_file(src, dir / "sign.dbf");
+        IndexedTable t = openTable(dir / "sign.dbf", OpenMode::Exclusive);
+        t.ensureIndex().createTags(signSpecs());
+        built = double(fs::file_size(dir / "sign.cdx"));
+        std::mt19937 rng(5);
+        for (uint32_t i = 0; i < 300; ++i) {
+            Record r = t.table->read(1 + rng() % n);
+            t.table->set(r, 0, Value::text(idText(n + 1 + i)));
+            t.table->append(r);
+        }
+        t.table->close();
+        grown = double(fs::file_size(dir / "sign.cdx"));
+    }
+    fs::remove_all(dir);
+    state.counters["built_MB"] = built / 1e6;
+    state.counters["after300_MB"] = grown / 1e6;
+}
+BENCHMARK(BM_AppendsAfterBuild)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -5,12 +5,11 @@
 #include <cinttypes>
 #include <cstdio>
 #include <iostream>
-#include <map>
+#include <new>
 #include <string>
 
 #include "xbase/codepage.h"
 #include "xbase/index_check.h"
-#include "xbase/memo.h"
 #include "xbase/table.h"
 
 using namespace tb::xbase;
@@ -110,65 +109,8 @@ int dump(Table& t) {
     return 0;
 }
 
-int check(Table& t) {
-    int problems = 0;
-    auto problem = [&](const std::string& s) {
-        std::cout << "problem: " << s << "\n";
-        ++problems;
-    };
-    uint64_t size = std::filesystem::file_size(t.path());
-    uint32_t n = t.recordCount();
-    uint64_t need = t.headerLength() + uint64_t{n} * t.recordLength();
-    if (size < need)
-        problem("file holds fewer records than the header count " + std::to_string(n));
-    else if (size > need + 1)
-        problem("file has " + std::to_string(size - need) + " bytes after the last record");
-    std::unique_ptr<MemoFile> memo;
-    if (auto mp = t.memoPath()) memo = MemoFile::open(*mp, FileAccess::Read);
-    std::multimap<uint32_t, std::pair<uint32_t, uint32_t>> used;  // block -> (blocks, recno)
-    const auto& fields = t.fields();
-    for (uint32_t r = 1; r <= n; ++r) {
-        Record rec;
-        try {
-            rec = t.read(r);
-        } catch (const Error& e) {
-            problem(e.what());
-            break;
-        }
-        if (rec.bytes[0] != ' ' && rec.bytes[0] != '*')
-            problem("record " + std::to_string(r) + " has deletion byte " +
-                    std::to_string(static_cast<unsigned char>(rec.bytes[0])));
-        for (size_t i = 0; i < fields.size(); ++i) {
-            try {
-                t.get(rec, static_cast<int>(i));
-            } catch (const Error& e) {
-                problem("record " + std::to_string(r) + " field " + fields[i].name + ": " +
-                        e.what());
-                continue;
-            }
-            char ty = fields[i].type;
-            if (!memo || (ty != 'M' && ty != 'G' && ty != 'W') || fields[i].length != 4 ||
-                t.isNull(rec, static_cast<int>(i)))
-                continue;
-            const auto* p =
-                reinterpret_cast<const unsigned char*>(rec.bytes.data() + fields[i].offset);
-            uint32_t block = p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t{p[3]} << 24);
-            if (block) used.emplace(block, std::make_pair(memo->blocksUsed(block), r));
-        }
-    }
-    if (memo) {
-        uint32_t end = memo->firstBlock();
-        for (auto& [block, info] : used) {
-            if (block < end)
-                problem("memo of record " + std::to_string(info.second) +
-                        " overlaps another at block " + std::to_string(block));
-            end = std::max(end, block + info.first);
-        }
-        if (memo->nextFree() < end)
-            problem("memo next-free block " + std::to_string(memo->nextFree()) +
-                    " lies inside used blocks (end " + std::to_string(end) + ")");
-    }
-    if (!checkIndexes(t.path(), std::cout)) ++problems;
+int check(const std::string& file) {
+    int problems = checkTable(file, std::cout);
     std::cout << (problems ? "damaged: " + std::to_string(problems) + " problem(s)\n"
                            : std::string("ok\n"));
     return problems ? 1 : 0;
@@ -186,11 +128,20 @@ int main(int argc, char** argv) {
         auto t = Table::open(argv[2], OpenMode::ReadOnly);
         if (cmd == "info") return info(*t);
         if (cmd == "dump") return dump(*t);
-        if (cmd == "check") return check(*t);
+        if (cmd == "check") {
+            t.reset();
+            return check(argv[2]);
+        }
         std::cerr << "unknown command " << cmd << "\n";
         return 2;
-    } catch (const Error& e) {
+    } catch (const std::bad_alloc&) {
+        std::cerr << argv[2] << ": out of memory\n";
+        return 2;
+    } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
+        return 2;
+    } catch (...) {
+        std::cerr << argv[2] << ": unexpected failure\n";
         return 2;
     }
 }

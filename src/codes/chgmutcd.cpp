@@ -127,10 +127,21 @@ CodeChange changeMutcdCode(const std::string& from, const std::string& to,
 }
 
 QString codeChangeMessage(const std::string& from, const std::string& to, const CodeChange& c) {
-    QString text = QStringLiteral("MUTCD Code ") + ui::toQ(data::padRight(from, kCodeWidth)) +
-                   QStringLiteral(" has been changed to ") +
-                   ui::toQ(data::padRight(to, kCodeWidth));
-    text += QStringLiteral("\n%1 sign records changed").arg(c.signsChanged);
+    const QString fromText = ui::toQ(data::padRight(from, kCodeWidth));
+    const QString toText = ui::toQ(data::padRight(to, kCodeWidth));
+    QString text;
+    if (c.codeRecords > 0 || c.signsChanged > 0) {
+        text = QStringLiteral("MUTCD Code ") + fromText + QStringLiteral(" has been changed to ") +
+               toText + QStringLiteral("\n%1 sign records changed").arg(c.signsChanged);
+    } else if (!c.codeRecordsHeld.empty() || !c.signsHeld.empty() || !c.notOpened.empty()) {
+        text = QStringLiteral("MUTCD Code ") + fromText +
+               QStringLiteral(" has not been changed to ") + toText;
+    } else {
+        text = QStringLiteral("MUTCD Code ") + fromText +
+               QStringLiteral(" was not found: nothing has been changed");
+        if (c.pictureCopied)
+            text += QStringLiteral("\nIts picture was copied to ") + ui::toQ(data::trim(to));
+    }
     auto list = [&text](const char* what, const std::vector<std::string>& names) {
         if (names.empty()) return;
         QStringList n;
@@ -187,8 +198,10 @@ Chgmutcd::Chgmutcd(const ui::DataContext& ctx, QWidget* parent) : RptForm(ctx, p
 void Chgmutcd::runChange() {
     if (!context().vars || !context().paths) return;
     for (ui::FieldController* f : findChildren<ui::FieldController*>()) f->commit();
-    const std::string from = data::upper(context().vars->text("bmutcd"));
-    const std::string to = data::upper(context().vars->text("emutcd"));
+    // As entered or picked: typed letters are upper case already, and a code stored in
+    // lower case is matched only as it is stored.
+    const std::string from = context().vars->text("bmutcd");
+    const std::string to = context().vars->text("emutcd");
     if (QString why = refuseCodeChange(from, to); !why.isEmpty()) {
         ui::prompter().message(why, ui::Buttons::Ok, ui::Icon::Exclamation);
         return;

@@ -116,11 +116,4 @@ std::vector<TableDef> employeeTableDefs() {
     return {dwsfmastTable(), rm3crewTable(), paymastvTable(), paytabTable()};
 }
 
-frame::ReindexResult dwsfmast(const frame::ReindexEnv& env) {
-    return frame::reindexTable(*frame::findTable("dwsfmast"), env);
-}
-frame::ReindexResult rm3crew(const frame::ReindexEnv& env) {
-    return frame::reindexTable(*frame::findTable("rm3crew"), env);
-}
-
 }  // namespace tb::employees

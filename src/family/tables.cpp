@@ -82,8 +82,4 @@ void defaultVehicleLabels(xbase::Table& table) {
 
 std::vector<TableDef> familyTableDefs() { return {vehicleTable()}; }
 
-frame::ReindexResult vehicle(const frame::ReindexEnv& env) {
-    return frame::reindexTable(*frame::findTable("vehicle"), env);
-}
-
 }  // namespace tb::family

@@ -18,6 +18,4 @@ void dropUnnumberedVehicles(xbase::Table& table);
 // After the compaction: the five blank maintenance labels get their default labels.
 void defaultVehicleLabels(xbase::Table& table);
 
-frame::ReindexResult vehicle(const frame::ReindexEnv& env);
-
 }  // namespace tb::family

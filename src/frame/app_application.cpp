@@ -9,6 +9,7 @@
 #include "data/session.h"
 #include "frame/error_log.h"
 #include "frame/menu_targets.h"
+#include "ui/error_boundary.h"
 #include "ui/main_window.h"
 #include "ui/prompter.h"
 
@@ -86,10 +87,16 @@ Application::Application(AppContext c, QObject* parent)
     setObjectName(QStringLiteral("app_application"));
     theApp = this;
     ui::setApplicationCaption(config.caption);
+    // Errors that leave an event handler come here, as those of the bars do.
+    ui::setErrorReporter(
+        [this](const QString& where, const std::exception& e) { reportError(where, e); });
 }
 
 Application::~Application() {
-    if (theApp == this) theApp = nullptr;
+    if (theApp == this) {
+        theApp = nullptr;
+        ui::setErrorReporter({});
+    }
 }
 
 Application* Application::instance() { return theApp; }
@@ -232,9 +239,11 @@ void Application::featureNotAvailable() {
 }
 
 void Application::reportError(const QString& where, const std::exception& e) {
-    ctx.log.add(where.toStdString(), e.what());
-    ui::prompter().message(QString::fromStdString(e.what()), ui::Buttons::Ok, ui::Icon::Stop,
-                           config.caption);
+    QString text = QString::fromStdString(e.what());
+    if (!ctx.log.add(where.toStdString(), e.what()))
+        text += QStringLiteral("\n\nThe error log %1 could not be written.")
+                    .arg(QString::fromStdString(ctx.log.file().string()));
+    ui::prompter().message(text, ui::Buttons::Ok, ui::Icon::Stop, config.caption);
 }
 
 void Application::startCheckdata() {

@@ -8,9 +8,9 @@ namespace tb::frame {
 
 ErrorLog::ErrorLog(std::filesystem::path file) : path(std::move(file)) {}
 
-void ErrorLog::add(const std::string& where, const std::string& message) {
+bool ErrorLog::add(const std::string& where, const std::string& message) {
     std::ofstream out(path, std::ios::app | std::ios::binary);
-    if (!out) return;
+    if (!out) return false;
     std::string line =
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toStdString();
     line += "  " + where + ": " + message;
@@ -18,6 +18,8 @@ void ErrorLog::add(const std::string& where, const std::string& message) {
     for (char& c : line)
         if (c == '\n' || c == '\r') c = ' ';
     out << line << '\n';
+    out.flush();
+    return static_cast<bool>(out);
 }
 
 std::vector<std::string> ErrorLog::entries() const {

@@ -13,8 +13,9 @@ class ErrorLog {
     explicit ErrorLog(std::filesystem::path file);
 
     const std::filesystem::path& file() const { return path; }
-    // One entry: a time stamp, where it happened and the message.
-    void add(const std::string& where, const std::string& message);
+    // One entry: a time stamp, where it happened and the message. False when the log
+    // file cannot be written.
+    bool add(const std::string& where, const std::string& message);
     std::vector<std::string> entries() const;
     // Copies the log to dest; false when it cannot be written.
     bool exportTo(const std::filesystem::path& dest) const;

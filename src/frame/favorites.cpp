@@ -1,6 +1,7 @@
 #include "frame/favorites.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <QTextStream>
 
 namespace tb::frame {
@@ -16,28 +17,31 @@ Favorites::Favorites(std::filesystem::path file) : path(std::move(file)) {
     }
 }
 
-void Favorites::add(const Favorite& f) {
+bool Favorites::add(const Favorite& f) {
     for (const Favorite& x : items)
-        if (x.action == f.action) return;
+        if (x.action == f.action) return true;
     items.push_back(f);
-    save();
+    return save();
 }
 
-void Favorites::clear() {
+bool Favorites::clear() {
     items.clear();
-    save();
+    return save();
 }
 
-void Favorites::save() const {
-    if (path.empty()) return;
-    QFile f(QString::fromStdString(path.string()));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) return;
+bool Favorites::save() const {
+    if (path.empty()) return true;
+    // Written beside and put in place whole, so a failed write keeps the old list.
+    QSaveFile f(QString::fromStdString(path.string()));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Text)) return false;
     QTextStream out(&f);
     for (const Favorite& x : items) {
         QString caption = x.caption;
         caption.replace(QLatin1Char('\t'), QLatin1Char(' '));
         out << caption << '\t' << x.action << '\n';
     }
+    out.flush();
+    return out.status() == QTextStream::Ok && f.commit();
 }
 
 }  // namespace tb::frame

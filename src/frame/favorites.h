@@ -17,12 +17,14 @@ class Favorites {
   public:
     explicit Favorites(std::filesystem::path file = {});
     const std::vector<Favorite>& list() const { return items; }
-    // A bar already in the list is not added twice.
-    void add(const Favorite& f);
-    void clear();
+    // A bar already in the list is not added twice. Both write the file at once and
+    // return false when it could not be written (the list in memory is changed).
+    bool add(const Favorite& f);
+    bool clear();
+    const std::filesystem::path& file() const { return path; }
 
   private:
-    void save() const;
+    bool save() const;
     std::filesystem::path path;
     std::vector<Favorite> items;
 };

@@ -119,6 +119,11 @@ void showLog(const ErrorLog& log, const QString& caption) {
 
 void Application::registerFramework() {
     ui::MainWindow& w = ctx.window;
+    auto favoritesNotSaved = [this] {
+        ui::prompter().message(QStringLiteral("The favorites could not be saved to ") +
+                                   QString::fromStdString(favs.file().string()),
+                               ui::Buttons::Ok, ui::Icon::Exclamation, config.caption);
+    };
     auto pick = [this](const QString& title, const QString& pad) {
         DocumentPicker picker(title, documents(pad), &ctx.window);
         const int i = picker.choose();
@@ -220,17 +225,17 @@ void Application::registerFramework() {
     framework[fw::kArrange] = [&w] { w.mdi()->tileSubWindows(); };
     framework[fw::kCycle] = [&w] { w.mdi()->activateNextSubWindow(); };
 
-    framework[fw::kFavAdd] = [this] {
+    framework[fw::kFavAdd] = [this, favoritesNotSaved] {
         DocumentPicker picker(QStringLiteral("Add to Favorites"), documents(), &ctx.window);
         const int i = picker.choose();
         if (i < 0) return;
         const auto& [path, action] = picker.entries()[size_t(i)];
-        favs.add({path.section(QStringLiteral(" > "), -1), action});
+        if (!favs.add({path.section(QStringLiteral(" > "), -1), action})) favoritesNotSaved();
         // The bar that asked is still running; rebuild the menus after it returns.
         QTimer::singleShot(0, this, [this] { install(); });
     };
-    framework[fw::kFavClear] = [this] {
-        favs.clear();
+    framework[fw::kFavClear] = [this, favoritesNotSaved] {
+        if (!favs.clear()) favoritesNotSaved();
         QTimer::singleShot(0, this, [this] { install(); });
     };
 

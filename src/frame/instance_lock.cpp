@@ -14,6 +14,21 @@ namespace tb::frame {
 
 namespace {
 
+// An existing file that would not open: another instance keeps it (the share mode of
+// Windows) or this user may not open it.
+bool sharedAway([[maybe_unused]] const std::filesystem::path& path) {
+#ifdef _WIN32
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_SHARING_VIOLATION;
+    CloseHandle(h);
+    return true;  // opens when shared: it was the other instance's open that refused
+#else
+    return false;  // share modes do not exist here; the lock below tells a running one
+#endif
+}
+
 std::string envOr(const char* name, const char* fallback) {
     const char* v = std::getenv(name);
     return v && *v ? std::string(v) : std::string(fallback);
@@ -59,6 +74,7 @@ InstanceLock::~InstanceLock() { release(); }
 
 InstanceLock::Result InstanceLock::acquire(const std::filesystem::path& path) {
     release();
+    why.clear();
     std::error_code ec;
     const bool existed = std::filesystem::exists(path, ec);
     try {
@@ -67,8 +83,10 @@ InstanceLock::Result InstanceLock::acquire(const std::filesystem::path& path) {
         file = existed ? xbase::OsFile::open(path, xbase::FileAccess::ReadWrite,
                                              xbase::ShareMode::DenyAll)
                        : xbase::OsFile::create(path);
-    } catch (const std::exception&) {
-        return existed ? Result::AlreadyRunning : Result::NotCreated;
+    } catch (const std::exception& e) {
+        if (existed && sharedAway(path)) return Result::AlreadyRunning;
+        why = e.what();
+        return existed ? Result::NoAccess : Result::NotCreated;
     }
     if (!file.tryLock(0, 1, true)) {
         file.close();

@@ -25,6 +25,7 @@ class InstanceLock {
         Held,            // this process holds the file now
         AlreadyRunning,  // another instance holds it
         NotCreated,      // the file could not be created; the program goes on without a lock
+        NoAccess,        // the file is there but may not be opened (permission)
     };
 
     InstanceLock() = default;
@@ -36,9 +37,12 @@ class InstanceLock {
     Result acquire(const std::filesystem::path& file);
     void release();
     bool held() const;
+    // Why the last acquire could not open the file; empty when it could.
+    const std::string& error() const { return why; }
 
   private:
     xbase::OsFile file;
+    std::string why;
 };
 
 }  // namespace tb::frame

@@ -10,11 +10,12 @@
 
 #include "data/paths.h"
 #include "data/session.h"
-#include "data/variables.h"
 #include "frame/app_application.h"
 #include "frame/error_log.h"
+#include "frame/instance_lock.h"
 #include "frame/password_dialog.h"
 #include "frame/startup.h"
+#include "ui/data_context.h"
 #include "ui/keys.h"
 #include "ui/main_window.h"
 #include "ui/prompter.h"
@@ -25,12 +26,6 @@ namespace tb::frame {
 namespace fs = std::filesystem;
 
 namespace {
-
-// The program-wide variables live as long as the process.
-data::Variables& programVariables() {
-    static data::Variables vars;
-    return vars;
-}
 
 void putBackdrop(ui::MainWindow& window, const Backdrop& b) {
     if (b.title) {
@@ -51,9 +46,22 @@ void putBackdrop(ui::MainWindow& window, const Backdrop& b) {
 
 void endprg() { std::_Exit(0); }
 
-int nqxbv9_app() {
+RunningProgram::RunningProgram() = default;
+
+RunningProgram::~RunningProgram() {
+    app.reset();
+    // The forms go with the window and close their tables; whatever is left closes here.
+    mainWindow.reset();
+    data::Session& common = data::Session::common();
+    common.closeAll();
+    common.setPrompts(nullptr);
+    ui::setProgramContext({});
+}
+
+std::unique_ptr<RunningProgram> startProgram(const StartOptions& options, int& exitCode) {
+    exitCode = 1;
     StartEnv env;
-    env.startFolder = fs::current_path();
+    env.startFolder = options.startFolder.empty() ? fs::current_path() : options.startFolder;
     env.tempFolder = QDir::tempPath().toStdString();
     env.station = Workstation::current();
     env.today = data::Date::today();
@@ -61,54 +69,72 @@ int nqxbv9_app() {
     ui::setApplicationCaption(QString::fromLatin1(kAppCaption));
     ui::Prompter& prompter = ui::prompter();
 
-    data::Variables& vars = programVariables();
-    if (!loadConfiguration(vars, env, prompter)) return 1;
+    auto run = std::make_unique<RunningProgram>();
+    if (!loadConfiguration(run->vars, env, prompter)) return nullptr;
     // Deleted records hidden and tables opened shared: what every form assumes.
-    data::Session::common().setShowDeleted(false);
+    data::Session& common = data::Session::common();
+    common.setShowDeleted(false);
+    // Saves that find a record changed elsewhere ask, and failed saves say why.
+    common.setPrompts(&ui::prompts());
 
     ui::bindEndprg([] { endprg(); });
 
-    ui::MainWindow window;
+    run->mainWindow = std::make_unique<ui::MainWindow>();
+    ui::MainWindow& window = *run->mainWindow;
     putBackdrop(window, chooseBackdrop(env));
     // Maximised also where no window manager does it (a virtual display).
     if (QScreen* s = QGuiApplication::primaryScreen()) window.setGeometry(s->availableGeometry());
-    InstanceLock lock;
-    PasswordDialog dialog(&window);
+    run->lock = std::make_unique<InstanceLock>();
     bool shown = false;
-    auto ask = [&] {
-        if (!shown) {
-            window.showMaximized();
-            shown = true;
-        }
-        return dialog.ask();
-    };
-    if (passGate(lock, env, prompter, ask) != Gate::Run) return 1;
+    {
+        PasswordDialog dialog(&window);
+        auto ask = [&] {
+            if (!shown) {
+                window.showMaximized();
+                shown = true;
+            }
+            return dialog.ask();
+        };
+        if (passGate(*run->lock, env, prompter, ask) != Gate::Run) return nullptr;
+    }
     if (!shown) window.showMaximized();
 
-    if (Application::instance()) {
+    if (Application* other = Application::instance()) {
         prompter.message(QStringLiteral("Application already running."), ui::Buttons::Ok,
                          ui::Icon::Exclamation, QString::fromLatin1(kAppCaption));
-        Application::instance()->context().window.raise();
-        return 0;
+        other->context().window.raise();
+        exitCode = 0;
+        return nullptr;
     }
 
     AppSettings settings;
     auto splash = std::make_unique<ui::SplashWindow>(appInfo(settings));
     splash->start();
 
-    data::Paths paths(vars, env.startFolder);
-    ErrorLog log(paths.programFolder() / "errorlog.txt");
-    auto app = std::make_unique<Application>(AppContext{vars, paths, window, log});
+    run->folders = std::make_unique<data::Paths>(run->vars, env.startFolder);
+    // Every form, picker and report finds its tables and variables here.
+    ui::setProgramContext({&common, &run->vars, run->folders.get()});
+    run->log = std::make_unique<ErrorLog>(run->folders->programFolder() / "errorlog.txt");
+    run->app =
+        std::make_unique<Application>(AppContext{run->vars, *run->folders, window, *run->log});
 
-    splash->waitMinimum(3000);
+    splash->waitMinimum(options.splashMilliseconds);
     splash.reset();
 
-    app->install();
+    run->app->install();
     window.setWindowIcon(QIcon(settings.icon));
     window.raise();
     window.activateWindow();
-    const int rc = QApplication::exec();
-    app.reset();
+    exitCode = 0;
+    return run;
+}
+
+int nqxbv9_app() {
+    int rc = 0;
+    std::unique_ptr<RunningProgram> run = startProgram({}, rc);
+    if (!run) return rc;
+    rc = QApplication::exec();
+    run.reset();
     return rc;
 }
 

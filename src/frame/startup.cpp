@@ -49,7 +49,15 @@ Backdrop chooseBackdrop(const StartEnv& env) {
 
 bool takeInstanceLock(InstanceLock& lock, const StartEnv& env, ui::Prompter& prompter) {
     const fs::path file = env.startFolder / lockFileName(kModule, env.station);
-    if (lock.acquire(file) != InstanceLock::Result::AlreadyRunning) return true;
+    const InstanceLock::Result r = lock.acquire(file);
+    if (r == InstanceLock::Result::NoAccess) {
+        // Not a second instance: say what is wrong with the file and go on without it.
+        prompter.message(QStringLiteral("The lock file could not be opened: ") +
+                             QString::fromStdString(lock.error()),
+                         ui::Buttons::Ok, ui::Icon::Exclamation);
+        return true;
+    }
+    if (r != InstanceLock::Result::AlreadyRunning) return true;
     prompter.message(QStringLiteral("Application is already running"), ui::Buttons::Ok,
                      ui::Icon::Stop, QStringLiteral("Title"));
     return false;

@@ -93,7 +93,7 @@ void SysvarbForm::build() {
     auto* outer = new QVBoxLayout(this);
     auto* body = new QWidget(this);
     outer->addWidget(body);
-    rows = new ui::FormBuilder(body, ctx);
+    rows = std::make_unique<ui::FormBuilder>(body, ctx);
     const QString upper = QStringLiteral("!");
     ui::TextBox* owner = rows->add({QStringLiteral("Program Owner"), QStringLiteral("cfcompany")});
     owner->setReadOnly(true);

@@ -4,6 +4,7 @@
 
 #include <QPushButton>
 #include <QWidget>
+#include <memory>
 #include <vector>
 
 #include "data/session.h"
@@ -58,7 +59,7 @@ class SysvarbForm : public QWidget {
     data::Session session{"sysvarb"};
     ui::DataContext ctx;
     std::vector<QString> tablesOpened;
-    ui::FormBuilder* rows = nullptr;
+    std::unique_ptr<ui::FormBuilder> rows;
     ui::Dispatcher dispatcher;
     bool opened = false;
     bool finished = false;

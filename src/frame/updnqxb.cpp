@@ -1,15 +1,19 @@
 #include "frame/updnqxb.h"
 
+#include <QMdiArea>
 #include <QString>
 #include <exception>
 #include <optional>
 #include <system_error>
 
 #include "data/paths.h"
+#include "data/session.h"
 #include "data/value.h"
 #include "data/variables.h"
 #include "frame/app_context.h"
+#include "ui/data_context.h"
 #include "ui/keys.h"
+#include "ui/main_window.h"
 #include "ui/prompter.h"
 #include "xbase/memvar.h"
 
@@ -44,8 +48,16 @@ bool upperExt(const fs::path& p) {
     return e.size() > 1 && e[1] >= 'A' && e[1] <= 'Z';
 }
 
-fs::path memoFor(const fs::path& dbf) {
-    return dbf.parent_path() / (dbf.stem().string() + (upperExt(dbf) ? ".FPT" : ".fpt"));
+// A file of the same table: "SIGN.DBF" has "SIGN.FPT", "sign.dbf" "sign.fpt".
+fs::path sibling(const fs::path& dbf, const std::string& ext) {
+    return dbf.parent_path() / (dbf.stem().string() + (upperExt(dbf) ? data::upper(ext) : ext));
+}
+
+std::optional<fs::path> regularFile(const fs::path& folder, const std::string& name) {
+    std::error_code ec;
+    auto f = data::findNoCase(folder, name);
+    if (f && fs::is_regular_file(*f, ec)) return f;
+    return std::nullopt;
 }
 
 void removeStem(const fs::path& folder, const std::string& stem) {
@@ -65,35 +77,61 @@ uint32_t liveRows(xbase::Table& t) {
     return n;
 }
 
-// Puts a finished table (and its memo) in the place of target, replacing what is there.
-// held, when given, is the table being replaced: it stays held while the files move where
-// the platform allows it, so nobody opens the old file in between.
+// Where the set being replaced waits until the new one is in place.
+constexpr const char* kAsideStem = "_tbupold";
+
+// Puts a finished table (its .dbf, and the .fpt and .cdx built with it) in the place of
+// target. The old set is moved aside first and put back when any move fails, so a
+// failure part-way leaves it whole. An old memo the new table lacks goes; an old index
+// stays (the new header does not point to it, and the next reindex replaces it).
+// held, when given, is the table being replaced: it stays open while the files move
+// where the platform allows it, so nobody opens the old file in between.
 void install(const fs::path& temp, const fs::path& target, xbase::Table* held) {
-    const auto tempMemo = data::findNoCase(temp.parent_path(), temp.stem().string() + ".fpt");
-    const bool newMemo = tempMemo.has_value();
-    std::optional<fs::path> oldMemo;
-    if (held) {
-        oldMemo = held->memoPath();
-    } else if (auto m = data::findNoCase(target.parent_path(), target.stem().string() + ".fpt")) {
-        oldMemo = *m;
+    const fs::path folder = target.parent_path();
+    struct Move {
+        fs::path from, to;
+    };
+    std::vector<Move> aside, placed;
+    auto undo = [&] {
+        std::error_code ec;
+        for (auto m = placed.rbegin(); m != placed.rend(); ++m) fs::rename(m->to, m->from, ec);
+        for (auto m = aside.rbegin(); m != aside.rend(); ++m) fs::rename(m->to, m->from, ec);
+    };
+    auto move = [&](const fs::path& from, const fs::path& to, std::vector<Move>& done) {
+        std::error_code ec;
+        fs::rename(from, to, ec);
+        if (ec && held) {  // a platform that keeps an open file where it is
+            held->close();
+            held = nullptr;
+            ec.clear();
+            fs::rename(from, to, ec);
+        }
+        if (ec) {
+            undo();
+            throw xbase::Error("cannot replace " + target.string() + ": " + ec.message());
+        }
+        done.push_back({from, to});
+    };
+
+    removeStem(folder, kAsideStem);
+    std::vector<Move> fresh;
+    for (const std::string ext : {".dbf", ".fpt", ".cdx"}) {
+        const auto made = regularFile(temp.parent_path(), temp.stem().string() + ext);
+        std::optional<fs::path> old;
+        if (ext == ".dbf") {
+            std::error_code ec;
+            if (fs::is_regular_file(target, ec)) old = target;
+        } else if (ext == ".fpt" && held && held->memoPath()) {
+            old = regularFile(folder, held->memoPath()->filename().string());
+        } else {
+            old = regularFile(folder, target.stem().string() + ext);
+        }
+        if (old && (made || ext != ".cdx")) move(*old, folder / (kAsideStem + ext), aside);
+        if (made) fresh.push_back({*made, ext == ".dbf" ? target : sibling(target, ext)});
     }
-    std::error_code ec;
-    fs::rename(temp, target, ec);
-    if (ec && held) {
-        held->close();
-        held = nullptr;
-        ec.clear();
-        fs::rename(temp, target, ec);
-    }
-    if (ec) throw xbase::Error("cannot replace " + target.string() + ": " + ec.message());
-    const fs::path memo = memoFor(target);
-    if (oldMemo && *oldMemo != memo) fs::remove(*oldMemo, ec);
-    if (newMemo) {
-        fs::rename(*tempMemo, memo);
-    } else if (oldMemo) {
-        fs::remove(*oldMemo, ec);
-    }
+    for (const Move& m : fresh) move(m.from, m.to, placed);
     if (held) held->close();
+    removeStem(folder, kAsideStem);
 }
 
 // The shipped table copied under the temporary name in folder.
@@ -260,6 +298,17 @@ void markerTemplate(const ReindexEnv& env, const fs::path& updateDir) {
     fs::copy_file(*src, dest, fs::copy_options::overwrite_existing);
 }
 
+// The last step: the program's tables are closed, so what opens next opens the files as
+// the update left them. A form that is open keeps its tables (they were in use, so the
+// update left them as they were) and the cursors it works on.
+void closeOpenTables() {
+    if (ui::MainWindow* w = ui::MainWindow::instance(); w && !w->mdi()->subWindowList().isEmpty())
+        return;
+    data::Session& common = data::Session::common();
+    common.closeAll();
+    if (data::Session* s = ui::programContext().session; s && s != &common) s->closeAll();
+}
+
 const char* outcomeText(UpdateOutcome o) {
     switch (o) {
         case UpdateOutcome::NotShipped:
@@ -366,6 +415,7 @@ void updnqxb(const ReindexEnv& env) {
         }
         p.waitKey(QString::fromLatin1(kUpdateDone));
     }
+    closeOpenTables();
     ui::keyboard(Qt::Key_S, Qt::AltModifier);
 }
 

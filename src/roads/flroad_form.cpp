@@ -137,8 +137,13 @@ void FlRoad::buildSectionPage() {
     ui::FormBuilder right(halves[1], context());
     const std::vector<ui::FieldRow> rows = roadSectionRows();
     const size_t half = rows.size() / 2;
-    for (size_t i = 0; i < rows.size(); ++i)
-        boxes[0][rows[i].source] = (i < half ? left : right).add(rows[i]);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        ui::FormBuilder& side = i < half ? left : right;
+        // "Location:" heads its From and To boxes.
+        if (rows[i].source == QStringLiteral("rdmast.fromloc"))
+            side.addWidget(QStringLiteral("Location:"), new QWidget(halves[i < half ? 0 : 1]));
+        boxes[0][rows[i].source] = side.add(rows[i]);
+    }
     right.addWidget(QStringLiteral("Notes:"), memo(halves[1], context(), "rdmast.notes"));
 
     ui::TextBox* pct = boxes[0].at(QStringLiteral("rdmast.truckpct"));

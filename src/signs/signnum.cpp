@@ -41,6 +41,9 @@ frame::TableDef signnumTable() {
     // The one counter record: a new installation hands out sign ID 1 first.
     t.rows = {{rightAligned("1", kSignNumberWidth), ""}};
     t.reindexed = false;  // no tags; not part of the index run
+    // The demo installation holds signs 1 to 3.
+    t.demo = std::vector<frame::DemoRow>{
+        {{"NEXTNUM", rightAligned("4", kSignNumberWidth)}, {"LASTSIGN", "3"}}};
     return t;
 }
 

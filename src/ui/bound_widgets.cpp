@@ -34,6 +34,16 @@ data::Value numberValue(double v, const FieldInfo& f) {
 
 }  // namespace
 
+// A control going away leaves nothing to commit: the focus it loses on the way out must
+// not reach the half-destroyed control or its form.
+TextBox::~TextBox() { ctl->detach(); }
+MemoBox::~MemoBox() { ctl->detach(); }
+DropDown::~DropDown() { ctl->detach(); }
+CheckBox::~CheckBox() { ctl->detach(); }
+OptionGroup::~OptionGroup() { ctl->detach(); }
+Spinner::~Spinner() { ctl->detach(); }
+ImageBox::~ImageBox() { ctl->detach(); }
+
 // ---- TextBox
 
 TextBox::TextBox(QWidget* parent) : QLineEdit(parent), ctl(new FieldController(this)) {
@@ -216,7 +226,9 @@ CheckBox::CheckBox(const QString& caption, QWidget* parent)
     ctl->adapter.modified = [this] { return dirty; };
     connect(this, &QCheckBox::clicked, this, [this] {
         dirty = true;
-        ctl->commit();
+        // A click that could not be stored shows the stored value again: one more
+        // click tries again.
+        if (!ctl->commit()) ctl->refresh();
     });
 }
 
@@ -253,7 +265,7 @@ OptionGroup::OptionGroup(const QStringList& captions, QWidget* parent)
     ctl->adapter.modified = [this] { return dirty; };
     connect(group, &QButtonGroup::idClicked, this, [this] {
         dirty = true;
-        ctl->commit();
+        if (!ctl->commit()) ctl->refresh();
     });
 }
 

@@ -23,6 +23,7 @@ class TextBox : public QLineEdit {
     Q_OBJECT
   public:
     explicit TextBox(QWidget* parent = nullptr);
+    ~TextBox() override;
     FieldController* ctl;
 
   protected:
@@ -38,6 +39,7 @@ class MemoBox : public QPlainTextEdit {
     Q_OBJECT
   public:
     explicit MemoBox(QWidget* parent = nullptr);
+    ~MemoBox() override;
     FieldController* ctl;
 
   private:
@@ -50,6 +52,7 @@ class DropDown : public QComboBox {
     Q_OBJECT
   public:
     explicit DropDown(QWidget* parent = nullptr);
+    ~DropDown() override;
     FieldController* ctl;
 
     struct Column {
@@ -79,6 +82,7 @@ class CheckBox : public QCheckBox {
     Q_OBJECT
   public:
     explicit CheckBox(const QString& caption = {}, QWidget* parent = nullptr);
+    ~CheckBox() override;
     FieldController* ctl;
 
   private:
@@ -91,6 +95,7 @@ class OptionGroup : public QGroupBox {
     Q_OBJECT
   public:
     explicit OptionGroup(const QStringList& captions, QWidget* parent = nullptr);
+    ~OptionGroup() override;
     FieldController* ctl;
     QStringList values;   // optional text value per button
     int current() const;  // 1-based, 0 when none
@@ -105,6 +110,7 @@ class Spinner : public QDoubleSpinBox {
     Q_OBJECT
   public:
     explicit Spinner(QWidget* parent = nullptr);
+    ~Spinner() override;
     FieldController* ctl;
 
   private:
@@ -116,6 +122,7 @@ class ImageBox : public QLabel {
     Q_OBJECT
   public:
     explicit ImageBox(QWidget* parent = nullptr);
+    ~ImageBox() override;
     FieldController* ctl;
     QString placeholder;  // shown when the file is missing
     QString shownFile() const { return file; }

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "ui/error_boundary.h"
 #include "ui/keys.h"
 #include "ui/prompter.h"
 #include "ui/status.h"
@@ -78,7 +79,14 @@ bool FieldController::commit() {
     if (t->isField() && t->fieldCursor()->eof()) return true;  // nothing to write into
     data::Value old = t->read();
     if (!(old == *v)) {
-        t->write(*v);
+        try {
+            t->write(*v);
+        } catch (const std::exception& e) {
+            // Not stored (a record held elsewhere, a failed write): said, and the edit
+            // stays for the user to try again or revert.
+            reportError(describe(w.data()), e);
+            return false;
+        }
         emit interactiveChange();
     }
     // Shown as stored (padding, upper case, rounding).
@@ -128,6 +136,12 @@ void FieldController::moveFocus(bool forward) {
     refusing = true;  // already validated
     QApplication::sendEvent(win, &tab);
     refusing = false;
+}
+
+void FieldController::detach() {
+    if (w) w->removeEventFilter(this);
+    w = nullptr;
+    adapter = {};
 }
 
 void FieldController::fieldFull() {

@@ -66,6 +66,9 @@ class FieldController : public QObject {
 
     // Asks the controller to move on as when the field is full (text boxes call it).
     void fieldFull();
+    // Unbinds from the widget, which is being destroyed: no event reaches the controller
+    // any more.
+    void detach();
 
     // An entry form in View state locks its controls: they take no input, and leaving
     // one writes nothing and runs no Valid.

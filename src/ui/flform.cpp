@@ -37,7 +37,16 @@ FlForm::~FlForm() { closeTables(); }
 
 bool openFormTables(const std::vector<FormTable>& tables, const DataContext& ctx,
                     std::vector<QString>& opened) {
-    if (!ctx.session) return false;
+    if (!ctx.session) {
+        // Only a program started without its data context gets here.
+        QStringList names;
+        for (const FormTable& t : tables) names.append(t.designPath);
+        prompter().message(
+            QStringLiteral("%1: cannot be opened, the program has no data session.")
+                .arg(names.join(QStringLiteral(", "))),
+            Buttons::Ok, Icon::Stop);
+        return false;
+    }
     for (const FormTable& t : tables) {
         std::filesystem::path p = ctx.paths ? ctx.paths->tablePath(fromQ(t.designPath))
                                             : data::nativePath(fromQ(t.designPath));

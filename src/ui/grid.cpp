@@ -8,6 +8,7 @@
 #include "data/cursor.h"
 #include "data/variables.h"
 #include "ui/bound_widgets.h"
+#include "ui/error_boundary.h"
 #include "ui/status.h"
 
 namespace tb::ui {
@@ -201,7 +202,15 @@ bool CursorModel::setData(const QModelIndex& index, const QVariant& value, int r
     if (!v) return false;
     data::RecNo r = recnos[size_t(index.row())];
     if (cur.recno() != r && !cur.go(r)) return false;
-    if (!(cur.get(f) == *v)) cur.replace(f, *v);
+    if (!(cur.get(f) == *v)) {
+        try {
+            cur.replace(f, *v);
+        } catch (const std::exception& e) {
+            // The cell keeps the stored value; editing it again tries again.
+            reportError(describe(QObject::parent()), e);
+            return false;
+        }
+    }
     emit dataChanged(index.siblingAtColumn(0), index.siblingAtColumn(columnCount() - 1));
     return true;
 }

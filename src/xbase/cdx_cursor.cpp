@@ -23,6 +23,7 @@ const CompoundIndex::Tag& TagCursor::tag() const {
         generation_ = index_.generation();
         if (!tag_) throw Error(index_.path().filename().string() + ": no tag " + name_);
     }
+    if (tag_->stale) throw Error(tag_->problem);
     return *tag_;
 }
 

@@ -82,10 +82,11 @@ std::unique_ptr<File> File::create(const std::filesystem::path& path, bool share
     dir.offset = kHeaderSize;
     dir.attributes = attr::Root | attr::Leaf;
     dir.keyLen = kDirKeyLen;
-    encodePage(dir, ' ', buf.data() + kHeaderSize);
+    (void)encodePage(dir, ' ', buf.data() + kHeaderSize);  // empty: always fits
     f->writeRaw(0, buf.data(), buf.size());
     FileLock lock(*f);
     f->readHeader();
+    lock.release();
     return f;
 }
 
@@ -99,6 +100,7 @@ void File::readHeader() {
     if (freeHead != freeHead_ || counter != counter_) {
         pages_.clear();
         roots_.clear();
+        soundHead_ = 0;
     }
     freeHead_ = freeHead;
     counter_ = counter;
@@ -131,14 +133,18 @@ void File::unlock() {
     try {
         if (dirty_) {
             dirty_ = false;
-            ++counter_;
             uint8_t h[8];
             putLe32(h, freeHead_);
-            putBe32(h + 4, counter_);
+            putBe32(h + 4, counter_ + 1);
             writeRaw(4, h, sizeof h);
+            ++counter_;
             dirty_ = false;  // the header write itself is part of this change
         }
     } catch (...) {
+        // What this handle holds in memory may no longer be what the file says.
+        dirty_ = false;
+        pages_.clear();
+        roots_.clear();
         if (shared_) os_.unlock(kLockOffset, 1);
         throw;
     }
@@ -164,22 +170,137 @@ Node& File::node(uint32_t offset, int keyLen, char fill, const std::string& what
 
 void File::writeNode(Node& n, char fill) {
     uint8_t page[kPageSize];
-    encodePage(n, fill, page);
+    if (!encodePage(n, fill, page))
+        throw Error(path_.string() + ": index page at offset " + std::to_string(n.offset) +
+                    " would overflow");
     writeRaw(n.offset, page, kPageSize);
     pages_[n.offset] = n;
+}
+
+void File::patchLink(uint32_t offset, bool right, uint32_t to) {
+    uint8_t b[4];
+    putLe32(b, to);
+    writeRaw(offset + (right ? 8 : 4), b, 4);
+    auto it = pages_.find(offset);
+    if (it != pages_.end()) (right ? it->second.right : it->second.left) = to;
+}
+
+uint32_t File::pageLimit() { return uint32_t(os_.size() / kPageSize); }
+
+bool File::validPage(uint32_t offset) {
+    return offset % kPageSize == 0 && offset >= kHeaderSize && offset < endOfFile();
+}
+
+bool File::pageInUse(uint32_t offset) {
+    if (offset < kHeaderSize) return true;
+    uint8_t raw[kPageSize];
+    readAt(offset, raw, kPageSize);
+    const std::string what = path_.filename().string();
+    // Descends the tree to the page's last entry; the fill of a tag's keys is not known
+    // here, so both are tried.
+    auto reaches = [&](uint32_t header, int keyLen) {
+        uint32_t root = readRoot(header);
+        if (root == offset) return true;
+        for (char fill : {' ', '\0'}) {
+            Node probe;
+            try {
+                probe = decodePage(raw, offset, keyLen, fill, what);
+            } catch (const Error&) {
+                continue;
+            }
+            if (probe.size() == 0) continue;
+            std::string key(probe.key(probe.size() - 1));
+            uint32_t recno = probe.recnos.back();
+            uint32_t page = root;
+            for (int depth = 0; depth < 32 && page != offset; ++depth) {
+                try {
+                    const Node& n = node(page, keyLen, fill, what);
+                    if (n.leaf() || n.size() == 0) break;
+                    page = n.children[std::min(lowerIndex(n, key, recno), n.size() - 1)];
+                } catch (const Error&) {
+                    break;
+                }
+            }
+            if (page == offset) return true;
+        }
+        return false;
+    };
+    if (reaches(0, kDirKeyLen)) return true;
+    std::vector<Entry> dir;
+    try {
+        dir = directory().entries();
+    } catch (const Error&) {
+        return true;  // nothing can be said: keep the page
+    }
+    for (const Entry& e : dir) {
+        if (offset == e.recno || offset == e.recno + kPageSize) return true;
+        try {
+            TagHeader t = readTagHeader(e.recno, trimName(e.key));
+            if (reaches(t.offset, t.keyLen)) return true;
+        } catch (const Error&) {
+        }
+    }
+    return false;
+}
+
+void File::checkFreeList(size_t n) {
+    if (freeHead_ == 0 || (n == 1 && freeHead_ == soundHead_)) return;
+    std::unordered_set<uint32_t> seen;
+    uint32_t off = freeHead_;
+    for (size_t i = 0; i < n && off != 0 && off != kNone; ++i) {
+        auto broken = [&](const std::string& why) {
+            return Error(path_.string() + ": broken free page list (page " + std::to_string(off) +
+                         " " + why + ")");
+        };
+        if (!validPage(off)) throw broken("is outside the file");
+        if (!seen.insert(off).second) throw broken("comes twice");
+        if (pageInUse(off)) throw broken("is in use");
+        uint8_t next[4];
+        readAt(off, next, 4);
+        off = getLe32(next);
+    }
+    if (off != 0 && off != kNone && !validPage(off))
+        throw Error(path_.string() + ": broken free page list (next page " + std::to_string(off) +
+                    " is outside the file)");
+    soundHead_ = freeHead_;
+}
+
+std::vector<uint32_t> File::freeList(std::string& problem) {
+    std::vector<uint32_t> out;
+    std::unordered_set<uint32_t> seen;
+    for (uint32_t off = freeHead_; off != 0 && off != kNone;) {
+        if (!validPage(off)) {
+            problem = "free page pointer " + std::to_string(off) + " is outside the file";
+            break;
+        }
+        if (!seen.insert(off).second) {
+            problem = "the free page list loops at page " + std::to_string(off);
+            break;
+        }
+        out.push_back(off);
+        uint8_t next[4];
+        readAt(off, next, 4);
+        off = getLe32(next);
+    }
+    return out;
 }
 
 uint32_t File::allocPage() {
     requireWritable();
     if (freeHead_ != 0) {
+        checkFreeList(1);
         uint32_t off = freeHead_;
-        if (off % kPageSize != 0 || off < kHeaderSize || off >= endOfFile())
-            throw Error(path_.string() + ": broken free page list");
         uint8_t next[4];
         readAt(off, next, 4);
         uint32_t n = getLe32(next);
         freeHead_ = n == kNone ? 0 : n;
+        pages_.erase(off);
         dirty_ = true;
+        // The list in the file loses the page before the page is used: a kill in between
+        // leaks it rather than leaving a live page on the list.
+        uint8_t h[4];
+        putLe32(h, freeHead_);
+        writeRaw(4, h, sizeof h);
         return off;
     }
     uint32_t off = endOfFile();
@@ -193,7 +314,7 @@ void File::freePage(uint32_t offset) {
     putLe32(page, freeHead_);
     writeRaw(offset, page, kPageSize);
     pages_.erase(offset);
-    freeHead_ = offset;
+    freeHead_ = soundHead_ = offset;
 }
 
 uint32_t File::readRoot(uint32_t header) {
@@ -266,6 +387,7 @@ TagHeader File::addTag(TagHeader t) {
     if (tag(t.name)) throw Error(path_.string() + ": tag " + t.name + " exists already");
     if (t.keyExpr.size() + t.forExpr.size() + 2 > 512)
         throw Error(path_.string() + ", tag " + t.name + ": expressions too long");
+    checkFreeList(1);  // a free list that can not be used stops here, before any write
     t.offset = endOfFile();
     std::vector<uint8_t> buf(kHeaderSize, 0);
     uint8_t* h = buf.data();
@@ -292,6 +414,7 @@ TagHeader File::addTag(TagHeader t) {
     std::string key = t.name;
     key.resize(kDirKeyLen, ' ');
     directory().insert(key, t.offset);
+    lock.release();
     return t;
 }
 
@@ -308,6 +431,7 @@ void File::dropTag(const std::string& name) {
     freePage(t->offset + kPageSize);
     freePage(t->offset);
     roots_.erase(t->offset);
+    lock.release();
 }
 
 }  // namespace tb::xbase::cdx

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "xbase/cdx_page.h"
@@ -78,6 +79,10 @@ class Tree {
     void freePages();
     // Every entry in physical order.
     std::vector<Entry> entries();
+    // Checks the shape of the tree: every page reached once, each interior entry holding
+    // the last entry of its child, entries in order, each level's sibling chain in tree
+    // order. Findings go to problems; the pages reached are added to pages.
+    void verify(std::vector<std::string>& problems, std::unordered_set<uint32_t>& pages);
 
   private:
     struct Step {
@@ -89,7 +94,10 @@ class Tree {
     std::vector<Step> descend(const std::string& key, uint32_t recno, Node*& leaf, size_t& pos);
     std::optional<Entry> firstOf(uint32_t page, bool wantLast);
     void propagate(std::vector<Step>& path, Node leafNode);
-    void collectPages(uint32_t page, std::vector<uint32_t>& out, int depth);
+    std::vector<Node> split(const Node& cur);
+    bool collectPages(std::vector<uint32_t>& out);
+    bool tooFar(uint32_t steps);
+    [[noreturn]] void loop(const char* where);
 
     File& file_;
     uint32_t header_;
@@ -128,11 +136,28 @@ class File {
 
     Tree directory();
 
-    // Page access for trees.
+    // Page access for trees. A node is written only when it fits its page.
     Node& node(uint32_t offset, int keyLen, char fill, const std::string& what);
     void writeNode(Node& n, char fill);
+    // Changes a node's left or right sibling pointer in place; the rest of the page, as
+    // whichever engine wrote it, stays as it is.
+    void patchLink(uint32_t offset, bool right, uint32_t to);
+    // Takes a page from the free list (refusing a list the check would report) or the end.
     uint32_t allocPage();
     void freePage(uint32_t offset);
+    // Throws Error naming the file unless the next n pages of the free list are sound:
+    // inside the file, not in use, no loop. Nothing is written.
+    void checkFreeList(size_t n);
+    uint32_t freeHead() const { return freeHead_; }
+    // The pages of the free list in order; a pointer out of the file or a loop ends the
+    // walk and is described in problem.
+    std::vector<uint32_t> freeList(std::string& problem);
+    // True when the page is a header page, a tag header or a page of some tag's tree
+    // (found by descending each tree to the page's last entry).
+    bool pageInUse(uint32_t offset);
+    // The number of pages the file holds: no walk visits more.
+    uint32_t pageLimit();
+    bool validPage(uint32_t offset);
     uint32_t readRoot(uint32_t header);
     void writeRoot(uint32_t header, uint32_t root);
     TagHeader readTagHeader(uint32_t offset, const std::string& name);
@@ -156,21 +181,35 @@ class File {
     bool dirty_ = false;
     uint32_t dirRoot_ = 0;
     uint32_t freeHead_ = 0;
+    uint32_t soundHead_ = 0;  // a free-list head known to be sound
     uint32_t counter_ = 0;
     std::unordered_map<uint32_t, Node> pages_;
     std::unordered_map<uint32_t, uint32_t> roots_;
 };
 
-// Locks the file for the scope.
+// Locks the file for the scope. A scope that wrote ends with release(), which reports a
+// failing unlock (the header write that publishes the change); the destructor never
+// throws, so when an error is already on its way, that error is the one reported.
 class FileLock {
   public:
     explicit FileLock(File& f) : f_(f) { f_.lock(); }
-    ~FileLock() { f_.unlock(); }
+    ~FileLock() {
+        if (!held_) return;
+        try {
+            f_.unlock();
+        } catch (...) {
+        }
+    }
+    void release() {
+        held_ = false;
+        f_.unlock();
+    }
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
 
   private:
     File& f_;
+    bool held_ = true;
 };
 
 }  // namespace tb::xbase::cdx

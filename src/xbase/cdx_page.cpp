@@ -45,6 +45,18 @@ void Node::moveTail(size_t from, Node& other) {
     }
 }
 
+size_t lowerIndex(const Node& n, std::string_view key, uint32_t recno) {
+    size_t lo = 0, hi = n.size();
+    while (lo < hi) {
+        size_t mid = (lo + hi) / 2;
+        if (n.compare(mid, key, recno) < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
 LeafWidths leafWidths(int keyLen, uint32_t maxRecno) {
     LeafWidths w;
     w.dupBits = w.trailBits = bitsFor(uint32_t(keyLen));
@@ -108,6 +120,10 @@ bool leafFits(const Node& n, char fill) { return leafBytes(n, fill) <= kPageSize
 
 size_t interiorCapacity(int keyLen) { return (kPageSize - kNodeHeader) / size_t(keyLen + 8); }
 
+bool nodeFits(const Node& n, char fill) {
+    return n.leaf() ? leafFits(n, fill) : n.size() <= interiorCapacity(n.keyLen);
+}
+
 Node decodePage(const uint8_t* page, uint32_t offset, int keyLen, char fill,
                 const std::string& what) {
     auto broken = [&](const char* why) {
@@ -162,7 +178,7 @@ Node decodePage(const uint8_t* page, uint32_t offset, int keyLen, char fill,
     return n;
 }
 
-void encodePage(const Node& n, char fill, uint8_t* page) {
+bool encodePage(const Node& n, char fill, uint8_t* page) {
     std::memset(page, 0, kPageSize);
     putLe16(page, n.attributes);
     putLe16(page + 2, uint16_t(n.size()));
@@ -170,13 +186,14 @@ void encodePage(const Node& n, char fill, uint8_t* page) {
     putLe32(page + 8, n.right);
     const int len = n.keyLen;
     if (!n.leaf()) {
+        if (n.size() > interiorCapacity(len)) return false;
         uint8_t* p = page + kNodeHeader;
         for (size_t i = 0; i < n.size(); ++i, p += len + 8) {
             std::memcpy(p, n.keys.data() + i * size_t(len), size_t(len));
             putBe32(p + len, n.recnos[i]);
             putBe32(p + len + 4, n.children[i]);
         }
-        return;
+        return true;
     }
     LeafWidths w = leafWidths(len, maxRecno(n));
     const uint32_t recMask = w.recBits >= 32 ? 0xFFFFFFFFu : ((uint32_t(1) << w.recBits) - 1);
@@ -188,17 +205,21 @@ void encodePage(const Node& n, char fill, uint8_t* page) {
     page[22] = uint8_t(w.trailBits);
     page[23] = uint8_t(w.entryBytes);
     uint8_t* ent = page + kLeafHeader;
+    const size_t low = kLeafHeader + n.size() * size_t(w.entryBytes);
+    if (low > kPageSize) return false;
     size_t top = kPageSize;
     for (size_t i = 0; i < n.size(); ++i, ent += w.entryBytes) {
         Packing p = packing(n, i, fill);
+        size_t fresh = size_t(len - p.dup - p.trail);
+        if (fresh > top - low) return false;
         uint64_t v = uint64_t(n.recnos[i]) | (uint64_t(p.dup) << w.recBits) |
                      (uint64_t(p.trail) << (w.recBits + w.dupBits));
         for (int b = 0; b < w.entryBytes; ++b) ent[b] = uint8_t(v >> (8 * b));
-        size_t fresh = size_t(len - p.dup - p.trail);
         top -= fresh;
         std::memcpy(page + top, n.keys.data() + i * size_t(len) + p.dup, fresh);
     }
-    putLe16(page + 12, uint16_t(top - (kLeafHeader + n.size() * size_t(w.entryBytes))));
+    putLe16(page + 12, uint16_t(top - low));
+    return true;
 }
 
 }  // namespace tb::xbase::cdx

@@ -67,16 +67,20 @@ struct Node {
     void moveTail(size_t from, Node& other);
 };
 
+// First index whose entry is >= (key, recno); key is full length.
+size_t lowerIndex(const Node& n, std::string_view key, uint32_t recno);
+
 // Bytes the entries would take in a leaf (entries and fragments), and whether they fit.
 size_t leafBytes(const Node& n, char fill);
 bool leafFits(const Node& n, char fill);
 size_t interiorCapacity(int keyLen);
+bool nodeFits(const Node& n, char fill);
 
 // Decoding throws Error with `what` naming the file and tag.
 Node decodePage(const uint8_t* page, uint32_t offset, int keyLen, char fill,
                 const std::string& what);
-// Encodes into a 512-byte page; the caller checks the fit first.
-void encodePage(const Node& n, char fill, uint8_t* page);
+// Encodes into a 512-byte page; false (the page half written) when the node does not fit.
+[[nodiscard]] bool encodePage(const Node& n, char fill, uint8_t* page);
 
 // Bit widths of a leaf: the smallest entry size whose record bits hold maxRecno.
 struct LeafWidths {

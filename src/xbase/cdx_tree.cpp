@@ -1,5 +1,6 @@
 // B-tree operations over (key bytes, record number) pairs of one tag.
 #include <algorithm>
+#include <cstring>
 
 #include "xbase/cdx_file.h"
 #include "xbase/value.h"
@@ -9,18 +10,13 @@ namespace tb::xbase::cdx {
 namespace {
 constexpr int kMaxDepth = 32;
 
-// First index whose entry is >= (key, recno).
-size_t lowerIndex(const Node& n, const std::string& key, uint32_t recno) {
-    size_t lo = 0, hi = n.size();
-    while (lo < hi) {
-        size_t mid = (lo + hi) / 2;
-        if (n.compare(mid, key, recno) < 0)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return lo;
+// A bulk build leaves room in each leaf for one or two more of its entries (one and a
+// half by their average size, 24 to 96 of the 488 bytes)...
+size_t leafRoom(size_t entries, size_t bytes) {
+    return entries == 0 ? 0 : std::clamp<size_t>(3 * bytes / entries / 2, 24, 96);
 }
+// ... and fills interior pages to seven eighths of their entries.
+size_t buildFill(size_t cap) { return std::max<size_t>(2, cap - std::max<size_t>(1, cap / 8)); }
 
 Entry entryOf(const Node& n, size_t i) { return Entry{std::string(n.key(i)), n.recnos[i]}; }
 
@@ -64,14 +60,23 @@ std::vector<Tree::Step> Tree::descend(const std::string& key, uint32_t recno, No
     throw Error(what_ + ": broken index (tree too deep)");
 }
 
+// More steps along a sibling chain than the file has pages (the size is asked for only
+// on long chains).
+bool Tree::tooFar(uint32_t steps) { return steps >= 64 && steps > file_.pageLimit(); }
+
+[[noreturn]] void Tree::loop(const char* where) {
+    throw Error(what_ + ": broken index (" + where + ")");
+}
+
 std::optional<Entry> Tree::firstOf(uint32_t page, bool wantLast) {
     for (int depth = 0; depth < kMaxDepth; ++depth) {
         Node* n = &file_.node(page, keyLen_, fill_, what_);
         if (n->leaf()) {
             // Skip empty leaves along the sibling chain.
-            for (int guard = 0; n->size() == 0; ++guard) {
+            for (uint32_t guard = 0; n->size() == 0; ++guard) {
                 uint32_t next = wantLast ? n->left : n->right;
-                if (next == kNone || guard > 1000000) return std::nullopt;
+                if (next == kNone) return std::nullopt;
+                if (tooFar(guard)) loop("sibling loop");
                 n = &file_.node(next, keyLen_, fill_, what_);
             }
             return entryOf(*n, wantLast ? n->size() - 1 : 0);
@@ -79,20 +84,23 @@ std::optional<Entry> Tree::firstOf(uint32_t page, bool wantLast) {
         if (n->size() == 0) return std::nullopt;
         page = n->children[wantLast ? n->size() - 1 : 0];
     }
-    throw Error(what_ + ": broken index (tree too deep)");
+    loop("tree too deep");
 }
 
 std::optional<Entry> Tree::first() { return firstOf(root(), false); }
 std::optional<Entry> Tree::last() { return firstOf(root(), true); }
 
+// Along the sibling chain the position is searched again in every page, so a walk
+// always moves forward, even where a parent entry is stale.
 std::optional<Entry> Tree::lowerBound(const std::string& key, uint32_t recno) {
     Node* n;
     size_t pos;
     descend(key, recno, n, pos);
-    for (int guard = 0; pos >= n->size(); ++guard) {
-        if (n->right == kNone || guard > 1000000) return std::nullopt;
+    for (uint32_t guard = 0; pos >= n->size(); ++guard) {
+        if (n->right == kNone) return std::nullopt;
+        if (tooFar(guard)) loop("sibling loop");
         n = &file_.node(n->right, keyLen_, fill_, what_);
-        pos = 0;
+        pos = lowerIndex(*n, key, recno);
     }
     return entryOf(*n, pos);
 }
@@ -101,10 +109,11 @@ std::optional<Entry> Tree::lastBelow(const std::string& key, uint32_t recno) {
     Node* n;
     size_t pos;
     descend(key, recno, n, pos);
-    for (int guard = 0; pos == 0; ++guard) {
-        if (n->left == kNone || guard > 1000000) return std::nullopt;
+    for (uint32_t guard = 0; pos == 0; ++guard) {
+        if (n->left == kNone) return std::nullopt;
+        if (tooFar(guard)) loop("sibling loop");
         n = &file_.node(n->left, keyLen_, fill_, what_);
-        pos = n->size();
+        pos = lowerIndex(*n, key, recno);
     }
     return entryOf(*n, pos - 1);
 }
@@ -125,12 +134,84 @@ void Tree::insert(const std::string& key, uint32_t recno) {
     propagate(path, std::move(cur));
 }
 
-// Writes a changed node; splits it when it overflows and carries the changes upwards.
+// Pieces of a node that does not fit, in order, each fitting its page: halves when
+// they fit, otherwise as many full pages as it takes (a leaf another engine packed
+// tighter than we do may need more than two).
+std::vector<Node> Tree::split(const Node& cur) {
+    const size_t n = cur.size();
+    const size_t len = size_t(keyLen_);
+    std::vector<size_t> starts{0};
+    if (!cur.leaf()) {
+        const size_t cap = interiorCapacity(keyLen_);
+        const size_t k = std::max<size_t>(2, (n + cap - 1) / cap);
+        for (size_t j = 1; j < k; ++j) starts.push_back(n * j / k);
+    } else {
+        // Bytes of entry i as the first of a page and after its predecessor; the entry
+        // size of the whole node bounds that of every piece.
+        uint32_t maxRec = 0;
+        for (uint32_t r : cur.recnos) maxRec = std::max(maxRec, r);
+        const size_t e = size_t(leafWidths(keyLen_, maxRec).entryBytes);
+        std::vector<size_t> alone(n), after(n);
+        size_t total = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const char* k = cur.keys.data() + i * len;
+            size_t trail = 0;
+            while (trail < len && k[len - 1 - trail] == fill_) ++trail;
+            size_t dup = 0;
+            if (i > 0) {
+                const char* prev = k - len;
+                size_t prevLen = len;
+                while (prevLen > 0 && prev[prevLen - 1] == fill_) --prevLen;
+                size_t limit = std::min(len - trail, prevLen);
+                while (dup < limit && prev[dup] == k[dup]) ++dup;
+            }
+            alone[i] = e + len - trail;
+            after[i] = e + len - trail - dup;
+            total += after[i];
+        }
+        const size_t room = kPageSize - kLeafHeader;
+        auto fill = [&](size_t budget) {
+            starts.assign(1, 0);
+            size_t used = alone[0];
+            for (size_t i = 1; i < n; ++i) {
+                if (used + after[i] > budget) {
+                    starts.push_back(i);
+                    used = alone[i];
+                } else {
+                    used += after[i];
+                }
+            }
+            return starts.size();
+        };
+        // Two halves when they fit, otherwise pages filled to the brim.
+        if (fill(std::min(room, (total + 1) / 2 + len + e)) > 2 || starts.size() < 2) {
+            fill(room);
+            if (starts.size() < 2) starts.push_back(n / 2);
+        }
+    }
+    std::vector<Node> out(starts.size());
+    for (size_t j = 0; j < starts.size(); ++j) {
+        size_t a = starts[j], b = j + 1 < starts.size() ? starts[j + 1] : n;
+        Node& p = out[j];
+        p.keyLen = keyLen_;
+        p.attributes = uint16_t(cur.attributes & ~attr::Root);
+        p.keys.assign(cur.keys, a * len, (b - a) * len);
+        p.recnos.assign(cur.recnos.begin() + long(a), cur.recnos.begin() + long(b));
+        if (!cur.leaf())
+            p.children.assign(cur.children.begin() + long(a), cur.children.begin() + long(b));
+        if (!nodeFits(p, fill_)) throw Error(what_ + ": keys too long for an index page");
+    }
+    return out;
+}
+
+// Writes a changed node; splits it when it does not fit and carries the changes upwards.
+// A split writes the new pages first, then the page that links them in, then the old
+// right neighbour's pointer, then the parent: a write that never happens leaves pages
+// nobody reaches or a parent entry the check reports, never a lost entry.
 void Tree::propagate(std::vector<Step>& path, Node cur) {
-    const size_t cap = interiorCapacity(keyLen_);
+    bool freeChecked = false;
     for (;;) {
-        bool fits = cur.leaf() ? leafFits(cur, fill_) : cur.size() <= cap;
-        if (fits) {
+        if (nodeFits(cur, fill_)) {
             file_.writeNode(cur, fill_);
             // Parent entries hold the largest entry of each child.
             while (!path.empty() && cur.size() > 0) {
@@ -144,45 +225,51 @@ void Tree::propagate(std::vector<Step>& path, Node cur) {
             }
             return;
         }
-        Node right;
-        right.keyLen = keyLen_;
-        right.attributes = uint16_t(cur.attributes & ~attr::Root);
-        right.offset = file_.allocPage();
-        cur.moveTail(cur.size() / 2, right);
-        if (cur.leaf() && (!leafFits(cur, fill_) || !leafFits(right, fill_)))
-            throw Error(what_ + ": keys too long for an index page");
-        right.left = cur.offset;
-        right.right = cur.right;
-        if (cur.right != kNone) {
-            Node next = file_.node(cur.right, keyLen_, fill_, what_);
-            next.left = right.offset;
-            file_.writeNode(next, fill_);
+        std::vector<Node> parts = split(cur);
+        if (!freeChecked) {
+            // Refuse a damaged free list before the first write.
+            file_.checkFreeList(parts.size() + path.size() + 1);
+            freeChecked = true;
         }
-        cur.right = right.offset;
+        parts[0].offset = cur.offset;
+        for (size_t j = 1; j < parts.size(); ++j) parts[j].offset = file_.allocPage();
+        for (size_t j = 0; j < parts.size(); ++j) {
+            parts[j].left = j == 0 ? cur.left : parts[j - 1].offset;
+            parts[j].right = j + 1 == parts.size() ? cur.right : parts[j + 1].offset;
+        }
+        for (size_t j = 1; j < parts.size(); ++j) file_.writeNode(parts[j], fill_);
         if (cur.root()) {
-            cur.attributes = uint16_t(cur.attributes & ~attr::Root);
             Node root;
             root.keyLen = keyLen_;
             root.attributes = attr::Root;
+            for (size_t j = 0; j < parts.size(); ++j) {
+                root.insert(j, std::string(keyLen_, '\0'), 0, 0);
+                setEntry(root, j, parts[j]);
+            }
             root.offset = file_.allocPage();
-            root.insert(0, std::string(keyLen_, '\0'), 0, 0);
-            root.insert(1, std::string(keyLen_, '\0'), 0, 0);
-            setEntry(root, 0, cur);
-            setEntry(root, 1, right);
-            file_.writeNode(cur, fill_);
-            file_.writeNode(right, fill_);
+            if (!nodeFits(root, fill_)) {
+                // More pieces than one interior page holds: the new root splits in turn
+                // and sets the tag's root.
+                file_.writeNode(parts[0], fill_);
+                std::vector<Step> none;
+                propagate(none, std::move(root));
+                return;
+            }
             file_.writeNode(root, fill_);
+            file_.writeNode(parts[0], fill_);
             setRoot(root.offset);
             return;
         }
-        file_.writeNode(cur, fill_);
-        file_.writeNode(right, fill_);
+        file_.writeNode(parts[0], fill_);
+        if (cur.right != kNone) file_.patchLink(cur.right, false, parts.back().offset);
         Step s = path.back();
         path.pop_back();
         Node parent = file_.node(s.page, keyLen_, fill_, what_);
-        setEntry(parent, s.index, cur);
-        parent.insert(s.index + 1, std::string(keyLen_, '\0'), 0, 0);
-        setEntry(parent, s.index + 1, right);
+        setEntry(parent, s.index, parts[0]);
+        for (size_t j = 1; j < parts.size(); ++j) {
+            parent.insert(s.index + j, std::string(keyLen_, '\0'), 0, 0);
+            setEntry(parent, s.index + j, parts[j]);
+        }
         cur = std::move(parent);
     }
 }
@@ -203,17 +290,9 @@ bool Tree::remove(const std::string& key, uint32_t recno) {
             propagate(path, std::move(cur));
             return true;
         }
-        // An empty page leaves the tree.
-        if (cur.left != kNone) {
-            Node l = file_.node(cur.left, keyLen_, fill_, what_);
-            l.right = cur.right;
-            file_.writeNode(l, fill_);
-        }
-        if (cur.right != kNone) {
-            Node r = file_.node(cur.right, keyLen_, fill_, what_);
-            r.left = cur.left;
-            file_.writeNode(r, fill_);
-        }
+        // An empty page leaves the tree; its neighbours' pointers change in place.
+        if (cur.left != kNone) file_.patchLink(cur.left, true, cur.right);
+        if (cur.right != kNone) file_.patchLink(cur.right, false, cur.left);
         file_.freePage(cur.offset);
         Step s = path.back();
         path.pop_back();
@@ -231,7 +310,8 @@ Tree::Prepared Tree::prepare(const std::string& keys, const std::vector<uint32_t
     const uint32_t base = 0;  // relocated when written
     std::vector<uint8_t> out;
 
-    // Leaves, filled left to right as full as they go.
+    // Leaves, filled left to right leaving room for a few keys, so that the appends
+    // that follow a build do not split nearly every leaf.
     Node up;  // last entry of each page, for the level above
     up.keyLen = keyLen_;
     up.attributes = 0;
@@ -253,7 +333,8 @@ Tree::Prepared Tree::prepare(const std::string& keys, const std::vector<uint32_t
             size_t f = len - dup - trail;
             uint32_t m = std::max(maxRec, recnos[i]);
             size_t e = size_t(leafWidths(keyLen_, m).entryBytes);
-            if (i > start && (i - start + 1) * e + fresh + f > kPageSize - kLeafHeader) {
+            const size_t used = (i - start) * e + fresh;
+            if (i > start && used + e + f > kPageSize - kLeafHeader - leafRoom(i - start, used)) {
                 ranges.push_back({start, i});
                 start = i;
                 fresh = len - trail;
@@ -277,7 +358,8 @@ Tree::Prepared Tree::prepare(const std::string& keys, const std::vector<uint32_t
         auto [a, b] = ranges[j];
         n.keys.assign(keys, a * len, (b - a) * len);
         n.recnos.assign(recnos.begin() + long(a), recnos.begin() + long(b));
-        encodePage(n, fill_, out.data() + j * kPageSize);
+        if (!encodePage(n, fill_, out.data() + j * kPageSize))
+            throw Error("index build: keys too long for an index page");
         if (b > a) {
             up.insert(up.size(), n.key(n.size() - 1), n.recnos.back(), n.offset);
         }
@@ -285,7 +367,7 @@ Tree::Prepared Tree::prepare(const std::string& keys, const std::vector<uint32_t
     uint32_t next = base + uint32_t(leaves * kPageSize);
     uint32_t rootOff = base;
     // Interior levels until one page holds them all.
-    const size_t cap = interiorCapacity(keyLen_);
+    const size_t cap = buildFill(interiorCapacity(keyLen_));
     while (leaves > 1 && up.size() > 0) {
         size_t pages = (up.size() + cap - 1) / cap;
         Node above;
@@ -303,7 +385,8 @@ Tree::Prepared Tree::prepare(const std::string& keys, const std::vector<uint32_t
             n.children.assign(up.children.begin() + long(a), up.children.begin() + long(b));
             size_t at = out.size();
             out.resize(at + kPageSize);
-            encodePage(n, fill_, out.data() + at);
+            if (!encodePage(n, fill_, out.data() + at))
+                throw Error("index build: interior page overflow");
             above.insert(above.size(), n.key(n.size() - 1), n.recnos.back(), n.offset);
         }
         rootOff = next;
@@ -338,17 +421,109 @@ void Tree::build(const std::string& keys, const std::vector<uint32_t>& recnos) {
     write(p);
 }
 
-void Tree::collectPages(uint32_t page, std::vector<uint32_t>& out, int depth) {
-    if (depth > kMaxDepth) throw Error(what_ + ": broken index (tree too deep)");
-    Node n = file_.node(page, keyLen_, fill_, what_);
-    out.push_back(page);
-    if (!n.leaf())
-        for (uint32_t c : n.children) collectPages(c, out, depth + 1);
+void Tree::verify(std::vector<std::string>& problems, std::unordered_set<uint32_t>& pages) {
+    const size_t before = problems.size();
+    // True once enough is said about this tree.
+    auto bad = [&](const std::string& s) {
+        problems.push_back(what_ + ": " + s);
+        return problems.size() - before >= 5;
+    };
+    auto at = [](uint32_t off) { return "page " + std::to_string(off); };
+    struct Want {
+        uint32_t page;
+        bool hasParent;
+        std::string key;  // the parent's entry for the page
+        uint32_t recno;
+    };
+    std::unordered_set<uint32_t> mine;
+    // Level by level from the root; returns at the first finding that ends the walk.
+    auto walk = [&] {
+        std::vector<Want> level{{root(), false, std::string(), 0}};
+        std::string prevKey;
+        uint32_t prevRecno = 0;
+        bool havePrev = false;
+        for (int depth = 0; !level.empty(); ++depth) {
+            if (depth > kMaxDepth) {
+                bad("tree too deep");
+                break;
+            }
+            std::vector<Want> below;
+            uint32_t prevPage = kNone, prevRight = kNone;
+            bool leafLevel = false;
+            for (size_t j = 0; j < level.size(); ++j) {
+                const Want& w = level[j];
+                if (!mine.insert(w.page).second || pages.count(w.page)) {
+                    bad(at(w.page) + " is reached twice");
+                    return;
+                }
+                Node n;
+                try {
+                    n = file_.node(w.page, keyLen_, fill_, what_);
+                } catch (const Error& e) {
+                    problems.push_back(e.what());
+                    return;
+                }
+                if (j == 0) leafLevel = n.leaf();
+                if (n.leaf() != leafLevel && bad(at(w.page) + ": leaves at different depths"))
+                    return;
+                if (n.left != prevPage &&
+                    bad(at(w.page) + ": left sibling " + std::to_string(n.left) +
+                        ", the tree gives " + std::to_string(prevPage)))
+                    return;
+                if (j > 0 && prevRight != w.page &&
+                    bad(at(prevPage) + ": right sibling " + std::to_string(prevRight) +
+                        ", the tree gives " + std::to_string(w.page)))
+                    return;
+                if (j + 1 == level.size() && n.right != kNone &&
+                    bad(at(w.page) + ": right sibling " + std::to_string(n.right) +
+                        " after the last page of its level"))
+                    return;
+                prevPage = w.page;
+                prevRight = n.right;
+                if (n.size() == 0) {
+                    if (!n.leaf() && bad(at(w.page) + ": empty interior page")) return;
+                    continue;
+                }
+                const size_t last = n.size() - 1;
+                if (w.hasParent && (n.key(last) != w.key || n.recnos[last] != w.recno) &&
+                    bad(at(w.page) + ": its parent's entry is not its last entry"))
+                    return;
+                if (!n.leaf()) {
+                    for (size_t i = 0; i < n.size(); ++i)
+                        below.push_back({n.children[i], true, std::string(n.key(i)), n.recnos[i]});
+                    continue;
+                }
+                for (size_t i = 0; i < n.size(); ++i) {
+                    if (havePrev && n.compare(i, prevKey, prevRecno) <= 0 &&
+                        bad(at(w.page) + ": entry " + std::to_string(i + 1) + " out of order"))
+                        return;
+                    prevKey.assign(n.key(i));
+                    prevRecno = n.recnos[i];
+                    havePrev = true;
+                }
+            }
+            level = std::move(below);
+        }
+    };
+    walk();
+    pages.insert(mine.begin(), mine.end());
 }
 
+bool Tree::collectPages(std::vector<uint32_t>& out) {
+    std::vector<std::string> problems;
+    std::unordered_set<uint32_t> pages;
+    verify(problems, pages);
+    if (!problems.empty()) return false;
+    out.assign(pages.begin(), pages.end());
+    return true;
+}
+
+// The pages of a damaged tree are left where they are (they may belong to another
+// tree); a rebuild writes its pages at the end of the file anyway.
 void Tree::freePages() {
     std::vector<uint32_t> pages;
-    collectPages(root(), pages, 0);
+    if (!collectPages(pages)) return;
+    std::sort(pages.begin(), pages.end());
     for (uint32_t p : pages) file_.freePage(p);
 }
 
@@ -359,11 +534,11 @@ std::vector<Entry> Tree::entries() {
     Node* n;
     size_t pos;
     descend(f->key, f->recno, n, pos);
-    size_t guard = 0;
+    std::unordered_set<uint32_t> seen{n->offset};
     for (;;) {
         for (size_t i = pos; i < n->size(); ++i) out.push_back(entryOf(*n, i));
         if (n->right == kNone) break;
-        if (++guard > 4000000) throw Error(what_ + ": broken index (sibling loop)");
+        if (!seen.insert(n->right).second) loop("sibling loop");
         n = &file_.node(n->right, keyLen_, fill_, what_);
         pos = 0;
     }

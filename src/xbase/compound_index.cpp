@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 #include <thread>
+
+#include "xbase/file_set.h"
 
 namespace tb::xbase {
 
@@ -83,6 +87,7 @@ std::unique_ptr<CompoundIndex> CompoundIndex::open(Table& table, const std::file
     auto file = cdx::File::open(cdx, table.mode() != OpenMode::Exclusive, readOnly);
     std::unique_ptr<CompoundIndex> ix(new CompoundIndex(table, std::move(file)));
     ix->loadTags(!readOnly);
+    ix->findStaleTags(!readOnly);
     return ix;
 }
 
@@ -90,10 +95,30 @@ std::unique_ptr<CompoundIndex> CompoundIndex::create(Table& table,
                                                      const std::filesystem::path& cdx) {
     if (table.mode() == OpenMode::ReadOnly)
         throw Error(table.path().string() + ": table is open read-only");
-    auto file = cdx::File::create(cdx, table.mode() == OpenMode::Shared);
+    auto file = cdx::File::create(fileset::newName(cdx), table.mode() == OpenMode::Shared);
     std::unique_ptr<CompoundIndex> ix(new CompoundIndex(table, std::move(file)));
-    table.setStructuralFlag(true);
+    ix->freshFinal_ = cdx;
     return ix;
+}
+
+// The new index takes its name, then the table's flag says it is there: a kill in between
+// leaves a table without an index flag, which a reindex builds again.
+void CompoundIndex::commitFresh() {
+    if (freshFinal_.empty()) return;
+    const bool shared = file_->shared();
+    const std::filesystem::path built = file_->path();
+    file_.reset();
+    std::error_code ec;
+    std::filesystem::rename(built, freshFinal_, ec);
+    if (ec) {
+        file_ = cdx::File::open(built, shared, false);
+        throw Error(freshFinal_.string() + ": cannot put the new index in place (" +
+                    ec.message() + ")");
+    }
+    file_ = cdx::File::open(freshFinal_, shared, false);
+    freshFinal_.clear();
+    loadTags(true);
+    table_.setStructuralFlag(true);
 }
 
 CompoundIndex::Tag CompoundIndex::makeTag(const cdx::TagHeader& h, bool strict) {
@@ -138,6 +163,38 @@ void CompoundIndex::loadTags(bool strict) {
     tags_.clear();
     subs_ = cdx::SubExprs();
     for (const auto& h : hs) tags_.push_back(makeTag(h, strict));
+}
+
+void CompoundIndex::findStaleTags(bool strict) {
+    for (int attempt = 0;; ++attempt) {
+        std::vector<Tag*> empty;
+        uint32_t count = 0;
+        {
+            cdx::FileLock lock(*file_);
+            count = table_.recordCount();
+            if (count == 0) return;
+            for (Tag& t : tags_) {
+                if (!t.header.forExpr.empty()) continue;  // a FOR clause may exclude every record
+                if (!cdx::Tree(*file_, t.header.offset, t.header.keyLen, t.type.fill(), t.what)
+                         .first())
+                    empty.push_back(&t);
+            }
+        }
+        if (empty.empty()) return;
+        // Another station's append writes the count before its keys: give it a moment.
+        if (file_->shared() && attempt < 20) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
+        for (Tag* t : empty) {
+            t->stale = true;
+            if (t->problem.empty())
+                t->problem = t->what + ": the tag is empty but the table holds " +
+                             std::to_string(count) + " records; reindex the table";
+        }
+        if (strict) throw Error(empty.front()->problem);
+        return;
+    }
 }
 
 std::vector<std::string> CompoundIndex::tagNames() const {
@@ -278,6 +335,16 @@ void CompoundIndex::rebuild(const std::vector<size_t>& which) {
         for (size_t j = 0; j < which.size(); ++j)
             if (keyFor(tags_[which[j]], rec, recno, keys[j])) recnos[j].push_back(recno);
     });
+    std::vector<uint32_t> headers;
+    for (size_t i : which) headers.push_back(tags_[i].header.offset);
+    writeSorted(*file_, which, headers, keys, recnos, count);
+    lock.release();
+}
+
+void CompoundIndex::writeSorted(cdx::File& f, const std::vector<size_t>& which,
+                                const std::vector<uint32_t>& headers,
+                                std::vector<std::string>& keys,
+                                std::vector<std::vector<uint32_t>>& recnos, uint32_t count) {
     // Sorting runs in parallel, one tag per thread; pages are written in tag order.
     std::vector<std::string> errors(which.size());
     std::vector<cdx::Tree::Prepared> pages(which.size());
@@ -324,7 +391,8 @@ void CompoundIndex::rebuild(const std::vector<size_t>& which) {
         if (failure.empty() && !errors[j].empty()) failure = errors[j];
         if (failure.empty()) {
             try {
-                treeOf(*file_, tags_[which[j]]).write(pages[j]);
+                const Tag& t = tags_[which[j]];
+                cdx::Tree(f, headers[j], t.header.keyLen, t.type.fill(), t.what).write(pages[j]);
             } catch (const std::exception& e) {
                 failure = e.what();
             }
@@ -372,6 +440,7 @@ void CompoundIndex::createTags(const std::vector<TagSpec>& specs) {
         loadTags(false);
         throw;
     }
+    commitFresh();
 }
 
 void CompoundIndex::deleteTag(std::string_view name) {
@@ -387,9 +456,12 @@ void CompoundIndex::deleteAllTags() {
 }
 
 void CompoundIndex::checkWrite(uint32_t recno, const Record& rec) {
+    commitFresh();
     for (const Tag& t : tags_) requireMaintainable(t);
     cdx::FileLock lock(*file_);
+    file_->checkFreeList(1);  // a split would take pages from it
     checkCandidates(recno, rec);
+    lock.release();
 }
 
 void CompoundIndex::checkCandidates(uint32_t recno, const Record& rec) {
@@ -403,6 +475,7 @@ void CompoundIndex::checkCandidates(uint32_t recno, const Record& rec) {
 }
 
 void CompoundIndex::added(uint32_t recno, const Record& rec) {
+    commitFresh();
     for (const Tag& t : tags_) requireMaintainable(t);
     cdx::FileLock lock(*file_);
     checkCandidates(recno, rec);  // before any tag changes
@@ -416,9 +489,11 @@ void CompoundIndex::added(uint32_t recno, const Record& rec) {
             continue;
         tree.insert(*k, recno);
     }
+    lock.release();
 }
 
 void CompoundIndex::changed(uint32_t recno, const Record& before, const Record& after) {
+    commitFresh();
     for (const Tag& t : tags_) requireMaintainable(t);
     cdx::FileLock lock(*file_);
     checkCandidates(recno, after);
@@ -446,14 +521,76 @@ void CompoundIndex::changed(uint32_t recno, const Record& before, const Record& 
             continue;
         tree.insert(*ka, recno);
     }
+    lock.release();
 }
 
-void CompoundIndex::rebuilt() {
-    std::vector<size_t> all(tags_.size());
-    for (size_t i = 0; i < all.size(); ++i) all[i] = i;
-    rebuild(all);
+std::filesystem::path CompoundIndex::filePath() const {
+    return freshFinal_.empty() ? file_->path() : freshFinal_;
 }
 
-void CompoundIndex::close() { file_.reset(); }
+// Keys in record order for every tag, then a new file with the same tags beside this one.
+class CompoundIndex::Builder : public IndexRebuild {
+  public:
+    explicit Builder(CompoundIndex& ix)
+        : ix_(ix), keys_(ix.tags_.size()), recnos_(ix.tags_.size()) {
+        for (size_t i = 0; i < ix.tags_.size(); ++i) {
+            ix.requireMaintainable(ix.tags_[i]);
+            which_.push_back(i);
+        }
+    }
+    void add(uint32_t recno, const Record& rec) override {
+        ix_.subs_.reset();
+        for (size_t j = 0; j < which_.size(); ++j)
+            if (ix_.keyFor(ix_.tags_[j], rec, recno, keys_[j])) recnos_[j].push_back(recno);
+        ++count_;
+    }
+    void finish() override {
+        auto f = cdx::File::create(fileset::newName(ix_.file_->path()), false);
+        std::vector<uint32_t> headers;
+        for (const Tag& t : ix_.tags_) {
+            cdx::TagHeader h;
+            h.name = t.header.name;
+            h.keyExpr = t.header.keyExpr;
+            h.forExpr = t.header.forExpr;
+            h.descending = t.header.descending;
+            h.keyLen = t.header.keyLen;
+            h.options = uint8_t(t.header.options & ~cdx::opt::HasFor);
+            headers.push_back(f->addTag(h).offset);
+        }
+        cdx::FileLock lock(*f);
+        ix_.writeSorted(*f, which_, headers, keys_, recnos_, count_);
+        lock.release();
+    }
+
+  private:
+    CompoundIndex& ix_;
+    std::vector<size_t> which_;
+    std::vector<std::string> keys_;
+    std::vector<std::vector<uint32_t>> recnos_;
+    uint32_t count_ = 0;
+};
+
+std::unique_ptr<IndexRebuild> CompoundIndex::rebuildBeside() {
+    commitFresh();
+    return std::make_unique<Builder>(*this);
+}
+
+void CompoundIndex::reload() {
+    const std::filesystem::path p = file_->path();
+    const bool shared = file_->shared(), readOnly = file_->readOnly();
+    file_.reset();
+    file_ = cdx::File::open(p, shared, readOnly);
+    loadTags(!readOnly);
+}
+
+void CompoundIndex::close() {
+    try {
+        commitFresh();
+    } catch (...) {
+        file_.reset();
+        throw;
+    }
+    file_.reset();
+}
 
 }  // namespace tb::xbase

@@ -66,13 +66,18 @@ class CompoundIndex : public TableIndex {
         std::optional<Expr> filter;
         std::string what;                  // "file.cdx, tag NAME" for messages
         std::string problem;               // why the tag can not be maintained, empty when it can
+        bool stale = false;                // empty on a table with records: needs a reindex
         std::optional<cdx::KeyPlan> plan;  // fast path for plain concatenations
     };
 
     // Opens an existing file. Tags whose expression does not compile or does not match
-    // the key length make the open fail unless the table is read-only.
+    // the key length make the open fail unless the table is read-only; so does a tag
+    // without a FOR clause that is empty while the table holds records (an interrupted
+    // rebuild leaves that): read-only, the tag is marked stale and walking it fails.
     static std::unique_ptr<CompoundIndex> open(Table& table, const std::filesystem::path& cdx);
-    // Creates an empty file (replacing any old one) and sets the table's header flag.
+    // Creates an empty index. It is built beside (cdx + ".new") and takes the place of any
+    // old file, with the table's header flag set, when the first createTags ends (or the
+    // first record is written, or it is closed), so a build cut short leaves no half index.
     static std::unique_ptr<CompoundIndex> create(Table& table, const std::filesystem::path& cdx);
     ~CompoundIndex() override;
 
@@ -104,24 +109,34 @@ class CompoundIndex : public TableIndex {
     // TableIndex
     void added(uint32_t recno, const Record& rec) override;
     void changed(uint32_t recno, const Record& before, const Record& after) override;
-    void rebuilt() override;
+    std::filesystem::path filePath() const override;
+    std::unique_ptr<IndexRebuild> rebuildBeside() override;
+    void reload() override;
     void close() override;
 
   private:
     CompoundIndex(Table& table, std::unique_ptr<cdx::File> file);
     void loadTags(bool strict);
+    void findStaleTags(bool strict);
     Tag makeTag(const cdx::TagHeader& h, bool strict);
     void requireMaintainable(const Tag& t) const;
     void checkCandidates(uint32_t recno, const Record& rec);
     // As keyOf, through the tag's plan; subs_ must have been reset for this record.
     bool keyFor(const Tag& tag, const Record& rec, uint32_t recno, std::string& out);
     void rebuild(const std::vector<size_t>& which);
+    // Sorts the keys of the tags which[j] and writes each as the tree of headers[j] in f.
+    void writeSorted(cdx::File& f, const std::vector<size_t>& which,
+                     const std::vector<uint32_t>& headers, std::vector<std::string>& keys,
+                     std::vector<std::vector<uint32_t>>& recnos, uint32_t count);
+    void commitFresh();
+    class Builder;
 
     Table& table_;
     std::unique_ptr<cdx::File> file_;
     std::vector<Tag> tags_;
     cdx::SubExprs subs_;
     uint64_t generation_ = 0;
+    std::filesystem::path freshFinal_;  // where a new index goes once built; empty after
 };
 
 // An ordered walk over one tag. The position is the (key, recno) pair of the current

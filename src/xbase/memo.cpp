@@ -121,6 +121,25 @@ uint32_t MemoFile::appendAt(uint32_t next, uint32_t type, std::string_view data)
     return next;
 }
 
+// New values go at the next free block, so it must lie past every value: after the
+// header, and at the end of the file, give or take a partial last block and one value a
+// writer stored there before it was killed (before it moved the next free block on).
+void MemoFile::checkNextFree(uint32_t next) const {
+    const uint64_t size = file.size();
+    const uint64_t at = uint64_t{next} * bsize;
+    auto refuse = [&](const std::string& why) {
+        fail(path(), "memo next-free block " + std::to_string(next) + " " + why +
+                         "; the memo file needs a repair");
+    };
+    if (next < firstBlock()) refuse("lies inside the header");
+    if (at > size + bsize) refuse("lies past the end of the file");
+    if (at + 8 > size) return;
+    unsigned char h[8];
+    file.readAt(at, h, 8);
+    const uint64_t end = (at + 8 + be32(h + 4) + bsize - 1) / bsize * bsize;
+    if (end < size) refuse("lies inside values");
+}
+
 uint32_t MemoFile::write(uint32_t oldBlock, uint32_t type, std::string_view data) {
     if (!file.writable()) fail(path(), "memo file is read-only");
     if (data.size() > 0xFFFFFFF0u) fail(path(), "memo value too large");
@@ -129,7 +148,8 @@ uint32_t MemoFile::write(uint32_t oldBlock, uint32_t type, std::string_view data
     if (oldBlock != 0 && need <= blocksUsed(oldBlock)) return appendAt(oldBlock, type, data);
     if (!lockHeader()) fail(path(), "memo file is locked by another user");
     try {
-        uint32_t next = std::max(nextFree(), firstBlock());
+        uint32_t next = nextFree();
+        checkNextFree(next);
         if (uint64_t{next} + need > 0xFFFFFFFFu) fail(path(), "memo file is full");
         appendAt(next, type, data);
         writeNextFree(static_cast<uint32_t>(next + need));
@@ -150,18 +170,12 @@ uint32_t MemoFile::appendPrivate(uint32_t type, std::string_view data) {
     return at;
 }
 
-void MemoFile::replaceWith(MemoFile& other) {
-    uint64_t n = other.file.size();
-    file.truncate(0);
-    std::string buf(1 << 20, '\0');
-    for (uint64_t off = 0; off < n;) {
-        size_t got = other.file.readAt(off, buf.data(), buf.size());
-        if (got == 0) break;
-        file.writeAt(off, buf.data(), got);
-        off += got;
-    }
-    bsize = other.bsize;
-    nextFree();
+void MemoFile::reload() {
+    unsigned char h[8];
+    if (file.readAt(0, h, 8) < 8) fail(path(), "memo file header is truncated");
+    bsize = (uint32_t{h[6]} << 8) | h[7];
+    if (bsize == 0) fail(path(), "memo file block size is 0");
+    cachedNext = be32(h);
 }
 
 void MemoFile::flush() {}

@@ -45,10 +45,10 @@ class MemoFile {
     // Blocks occupied by the value at block (0 when unreadable).
     uint32_t blocksUsed(uint32_t block) const;
 
-    // Empties the file to its header (zap).
+    // Empties the file to its header.
     void clear();
-    // Replaces this file's contents with those of other (after a pack into a fresh file).
-    void replaceWith(MemoFile& other);
+    // Reads the header again (after the file was replaced in place).
+    void reload();
     // Appends without the memo lock; for files only this handle uses (pack, copy).
     uint32_t appendPrivate(uint32_t type, std::string_view data);
     void flush();
@@ -56,6 +56,7 @@ class MemoFile {
   private:
     MemoFile() = default;
     uint32_t appendAt(uint32_t next, uint32_t type, std::string_view data);
+    void checkNextFree(uint32_t next) const;
     void writeNextFree(uint32_t next);
     bool lockHeader();
     void unlockHeader();

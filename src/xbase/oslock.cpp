@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include "xbase/value.h"
@@ -10,6 +11,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -23,6 +25,46 @@ namespace {
 }
 
 }  // namespace
+
+namespace faults {
+
+bool gArmed = false;
+bool gNoSync = false;
+
+namespace {
+enum class Kind { Count, Kill, Fail };
+Kind gKind = Kind::Count;
+uint64_t gAt = 0;
+uint64_t gSeen = 0;
+
+void arm(Kind k, uint64_t n) {
+    gKind = k;
+    gAt = n;
+    gSeen = 0;
+    gArmed = true;
+}
+}  // namespace
+
+void killAt(uint64_t n) { arm(Kind::Kill, n); }
+void failFrom(uint64_t n) { arm(Kind::Fail, n); }
+void count() { arm(Kind::Count, 0); }
+void disarm() { gArmed = false; }
+uint64_t writes() { return gSeen; }
+
+}  // namespace faults
+
+void OsFile::fault() {
+    using namespace faults;
+    ++gSeen;
+    if (gKind == Kind::Kill && gSeen == gAt) {
+#ifdef _WIN32
+        TerminateProcess(GetCurrentProcess(), 137);
+#else
+        ::kill(::getpid(), SIGKILL);
+#endif
+    }
+    if (gKind == Kind::Fail && gSeen >= gAt) fail(where, "write error (No space left on device)");
+}
 
 OsFile::~OsFile() { close(); }
 
@@ -40,6 +82,12 @@ OsFile& OsFile::operator=(OsFile&& o) noexcept {
 #endif
         canWrite = o.canWrite;
         where = std::move(o.where);
+        map_ = o.map_;
+        mapLen_ = o.mapLen_;
+        mapFailed_ = o.mapFailed_;
+        grown_ = o.grown_;
+        o.map_ = nullptr;
+        o.mapLen_ = 0;
     }
     return *this;
 }
@@ -81,6 +129,12 @@ void OsFile::close() {
     handle = nullptr;
 }
 
+void OsFile::unmap() {}
+
+void OsFile::grow(uint64_t) {}
+
+void OsFile::writeMapped(uint64_t off, const void* buf, size_t n) { writeAt(off, buf, n); }
+
 static OVERLAPPED at(uint64_t off) {
     OVERLAPPED ov{};
     ov.Offset = static_cast<DWORD>(off & 0xFFFFFFFFu);
@@ -106,6 +160,8 @@ size_t OsFile::readAt(uint64_t off, void* buf, size_t n) const {
 }
 
 void OsFile::writeAt(uint64_t off, const void* buf, size_t n) {
+    if (faults::gArmed) [[unlikely]]
+        fault();
     size_t done = 0;
     while (done < n) {
         OVERLAPPED ov = at(off + done);
@@ -126,6 +182,8 @@ uint64_t OsFile::size() const {
 }
 
 void OsFile::truncate(uint64_t n) {
+    if (faults::gArmed) [[unlikely]]
+        fault();
     FILE_END_OF_FILE_INFO info{};
     info.EndOfFile.QuadPart = static_cast<LONGLONG>(n);
     if (!SetFileInformationByHandle(static_cast<HANDLE>(handle), FileEndOfFileInfo, &info,
@@ -133,7 +191,10 @@ void OsFile::truncate(uint64_t n) {
         fail(where, "cannot truncate file");
 }
 
-void OsFile::sync() { FlushFileBuffers(static_cast<HANDLE>(handle)); }
+void OsFile::sync() {
+    if (faults::gNoSync) return;
+    if (!FlushFileBuffers(static_cast<HANDLE>(handle))) fail(where, "cannot flush the file");
+}
 
 bool OsFile::tryLock(uint64_t off, uint64_t len, bool exclusive) {
     OVERLAPPED ov = at(off);
@@ -179,8 +240,52 @@ OsFile OsFile::create(const std::filesystem::path& p) {
 bool OsFile::isOpen() const { return fd >= 0; }
 
 void OsFile::close() {
+    unmap();
     if (fd >= 0) ::close(fd);
     fd = -1;
+}
+
+void OsFile::unmap() {
+    if (map_) ::munmap(map_, mapLen_);
+    map_ = nullptr;
+    mapLen_ = 0;
+}
+
+// Extends the file with allocated space (so stores through the mapping never meet a full
+// disk) and maps it whole. A file system that can not map falls back to plain writes.
+void OsFile::grow(uint64_t end) {
+    // Steps grow with the file, from 1 MB to 32 MB.
+    constexpr uint64_t kMB = 1u << 20;
+    unmap();
+    uint64_t cur = size();
+    uint64_t step = std::clamp<uint64_t>(cur / 8, kMB, 32 * kMB) / kMB * kMB;
+    uint64_t want = (std::max(end, cur) + step + kMB - 1) / kMB * kMB;
+    if (want > cur) {
+        int e = ::posix_fallocate(fd, static_cast<off_t>(cur), static_cast<off_t>(want - cur));
+        if (e != 0) {
+            // Gives back what a partial allocation added; the error below says enough.
+            if (::ftruncate(fd, static_cast<off_t>(cur)) != 0) e = e ? e : errno;
+            fail(where, std::string("write error (") + std::strerror(e) + ")");
+        }
+        grown_ = true;
+    }
+    void* m = ::mmap(nullptr, want, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (m == MAP_FAILED) {
+        mapFailed_ = true;
+        return;
+    }
+    map_ = static_cast<char*>(m);
+    mapLen_ = want;
+}
+
+void OsFile::writeMapped(uint64_t off, const void* buf, size_t n) {
+    if (!map_ || off + n > mapLen_) {
+        if (!mapFailed_) grow(off + n);
+        if (mapFailed_) return writeAt(off, buf, n);
+    }
+    if (faults::gArmed) [[unlikely]]
+        fault();
+    std::memcpy(map_ + off, buf, n);
 }
 
 size_t OsFile::readAt(uint64_t off, void* buf, size_t n) const {
@@ -199,6 +304,8 @@ size_t OsFile::readAt(uint64_t off, void* buf, size_t n) const {
 }
 
 void OsFile::writeAt(uint64_t off, const void* buf, size_t n) {
+    if (faults::gArmed) [[unlikely]]
+        fault();
     size_t done = 0;
     while (done < n) {
         ssize_t r = ::pwrite(fd, static_cast<const char*>(buf) + done, n - done,
@@ -218,10 +325,17 @@ uint64_t OsFile::size() const {
 }
 
 void OsFile::truncate(uint64_t n) {
+    if (faults::gArmed) [[unlikely]]
+        fault();
+    unmap();
+    grown_ = false;
     if (::ftruncate(fd, static_cast<off_t>(n)) != 0) fail(where, "cannot truncate file");
 }
 
-void OsFile::sync() { ::fdatasync(fd); }
+void OsFile::sync() {
+    if (faults::gNoSync) return;
+    if (::fdatasync(fd) != 0) fail(where, std::string("cannot flush the file (") + std::strerror(errno) + ")");
+}
 
 namespace {
 struct flock range(short type, uint64_t off, uint64_t len) {

@@ -36,8 +36,16 @@ class OsFile {
     size_t readAt(uint64_t off, void* buf, size_t n) const;
     void writeAt(uint64_t off, const void* buf, size_t n);
     void writeAt(uint64_t off, std::string_view s) { writeAt(off, s.data(), s.size()); }
+    // For a file this handle holds exclusively and that grows at its end (appends): the
+    // bytes go through a shared mapping of the file, so they are in the page cache, as
+    // after writeAt, without a system call each. The file is extended ahead of the data
+    // in allocated steps (a full disk fails here, as an error); grown() tells that its
+    // size is past the data, and truncate gives it its size back.
+    void writeMapped(uint64_t off, const void* buf, size_t n);
+    bool grown() const { return grown_; }
     uint64_t size() const;
     void truncate(uint64_t size);
+    // Throws when the data can not be made durable.
     void sync();
 
     // Non-blocking byte-range locks; false when another handle holds a conflicting lock.
@@ -49,13 +57,36 @@ class OsFile {
     const std::filesystem::path& path() const { return where; }
 
   private:
+    void fault();  // the armed fault seam, see faults below
+    void unmap();
+    void grow(uint64_t end);
 #ifdef _WIN32
     void* handle = nullptr;
 #else
     int fd = -1;
 #endif
+    char* map_ = nullptr;
+    uint64_t mapLen_ = 0;
+    bool mapFailed_ = false;
+    bool grown_ = false;
     bool canWrite = false;
     std::filesystem::path where;
 };
+
+// A fault seam for crash tests: counts the writes and truncates of every OsFile in the
+// process once armed and, at the n-th (counting from 1), kills the process before it is
+// done or fails it and every later one with "no space left on device". Off by default;
+// while off a write costs one test of a flag.
+namespace faults {
+extern bool gArmed;
+void killAt(uint64_t n);        // SIGKILL before the n-th write
+void failFrom(uint64_t n);      // the n-th and every later write fail (ENOSPC)
+void count();                   // counts only
+void disarm();
+uint64_t writes();              // counted since the last arming
+// Crash tests kill processes, not machines: the page cache survives them, and syncs,
+// which only guard against power loss, just slow them down.
+extern bool gNoSync;
+}  // namespace faults
 
 }  // namespace tb::xbase

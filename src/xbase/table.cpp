@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <ctime>
+#include <exception>
 #include <thread>
 
+#include "xbase/file_set.h"
 #include "xbase/memo.h"
 #include "xbase/table_impl.h"
 
@@ -33,6 +36,14 @@ bool isMemoType(char t) { return t == 'M' || t == 'G' || t == 'W' || t == 'P'; }
 std::optional<std::filesystem::path> memoFor(const std::filesystem::path& table) {
     std::string stem = table.stem().string();
     return findFileNoCase(table.parent_path(), stem + ".fpt");
+}
+
+// Finishes a pack or zap that a kill cut short; needs the table for itself meanwhile.
+void finishRewrite(const std::filesystem::path& p) {
+    OsFile f = OsFile::open(p, FileAccess::ReadWrite);
+    if (!f.tryLock(lockpos::kOpen, 1, true))
+        throw Error(p.string() + ": file is in use; a pack or zap cut short waits to be finished");
+    fileset::finish(p, &f);
 }
 
 }  // namespace
@@ -87,10 +98,12 @@ void Table::Impl::fail(const std::string& what) const { throw Error(path.string(
 
 void Table::Impl::requireWritable() const {
     if (mode == OpenMode::ReadOnly) fail("table is open read-only");
+    if (!broken.empty()) fail(broken);
 }
 
 void Table::Impl::requireExclusive(const char* op) const {
     if (mode != OpenMode::Exclusive) fail(std::string(op) + " needs the table open exclusively");
+    if (!broken.empty()) fail(broken);
 }
 
 void Table::Impl::setNullBit(std::string& rec, int bit, bool on) const {
@@ -192,21 +205,59 @@ void Table::Impl::unlockHeader() {
     file.unlock(headerLockPos(), 1);
 }
 
-void Table::Impl::writeCountAndDate() {
-    std::string d = todayBytes(hdr[0]);
-    std::memcpy(hdr + 1, d.data(), 3);
+void Table::Impl::writeCountAndDate(bool mapped) {
+    // The day is looked up again at most once a minute.
+    std::time_t now = std::time(nullptr);
+    if (now >= dayCheckedUntil) {
+        std::string d = todayBytes(hdr[0]);
+        std::memcpy(day, d.data(), 3);
+        dayCheckedUntil = now + 60 - now % 60;
+    }
+    std::memcpy(hdr + 1, day, 3);
     putLe32(hdr + 4, count);
-    file.writeAt(1, hdr + 1, 7);
-    headerDirty = false;
+    if (mapped)
+        file.writeMapped(1, hdr + 1, 7);
+    else
+        file.writeAt(1, hdr + 1, 7);
 }
 
-void Table::Impl::flushPending() {
-    if (!pending.empty()) {
-        pending.push_back('\x1A');
-        file.writeAt(recordOffset(pendingFirst), pending);
-        pending.clear();
+// The header count says which records exist. Past them may lie an append that was
+// killed after its record but before the count (at most a record and the end-of-file
+// byte; it was never acknowledged and the next append overwrites it), then zeros of space
+// an exclusive appender had allocated ahead. Anything more is damage no writer builds on.
+bool Table::Impl::tailIsUnacknowledged(uint64_t size) const {
+    const uint64_t limit = uint64_t{hl} + uint64_t{count} * rl + rl + 1;
+    if (size <= limit) return true;
+    if (size - limit > (uint64_t{64} << 20)) return false;
+    std::string buf;
+    for (uint64_t end = size; end > limit;) {
+        size_t n = static_cast<size_t>(std::min<uint64_t>(end - limit, 1u << 20));
+        buf.resize(n);
+        if (file.readAt(end - n, buf.data(), n) < n) return false;
+        if (buf.find_first_not_of('\0') != std::string::npos) return false;
+        end -= n;
     }
-    if (headerDirty) writeCountAndDate();
+    return true;
+}
+
+void Table::Impl::checkCount(uint64_t size) const {
+    const uint64_t need = uint64_t{hl} + uint64_t{count} * rl;
+    const uint64_t held = size > hl ? (size - hl) / rl : 0;
+    if (size < need)
+        fail("the header count " + std::to_string(count) + " is more than the file holds (" +
+             std::to_string(held) + " records); the table needs a repair");
+    if (!tailIsUnacknowledged(size))
+        fail("the file holds " + std::to_string(held) + " records but the header count is " +
+             std::to_string(count) + "; the table needs a repair");
+}
+
+// Removes what an unacknowledged append left past the count (exclusive opens only).
+void Table::Impl::cleanTail() {
+    const uint64_t need = uint64_t{hl} + uint64_t{count} * rl;
+    const uint64_t size = file.size();
+    if (size <= need + 1 || !tailIsUnacknowledged(size)) return;
+    file.truncate(need);
+    file.writeAt(need, "\x1A", 1);
 }
 
 void Table::Impl::writeRaw(uint32_t recno, const std::string& bytes) {
@@ -223,16 +274,15 @@ uint32_t Table::Impl::appendRaw(std::string bytes, bool fillAutoInc) {
     bool recLocked = false;
     try {
         if (!excl) {
-            // Another station may have appended since: trust the larger of the header
-            // count and what the file size holds.
+            // Another station may have appended since.
             unsigned char h[32];
             if (file.readAt(0, h, 32) < 32) fail("header is truncated");
             std::memcpy(hdr, h, 32);
-            uint64_t size = file.size();
-            uint64_t bySize = size > hl ? (size - hl) / rl : 0;
-            count = std::max<uint64_t>(getLe32(hdr + 4), bySize) > 0xFFFFFFFEu
-                        ? 0xFFFFFFFEu
-                        : static_cast<uint32_t>(std::max<uint64_t>(getLe32(hdr + 4), bySize));
+            count = getLe32(hdr + 4);
+            checkCount(file.size());
+        } else if (!countChecked) {
+            checkCount(file.size());
+            countChecked = true;
         }
         if (count + 1ull > maxRecords()) fail("table is full");
         recno = count + 1;
@@ -262,22 +312,40 @@ uint32_t Table::Impl::appendRaw(std::string bytes, bool fillAutoInc) {
                 file.writeAt(descPos[i] + 19, c, 4);
             }
         }
-        Record rec{bytes};
+        Record rec{std::move(bytes)};
         if (index) index->check(recno, rec);
+        // The record first, then the count that makes it part of the table, then its
+        // index entries: a kill in between leaves an unacknowledged tail or a record that
+        // the index lacks, never an index entry without its record.
         if (excl) {
-            if (pending.empty()) pendingFirst = recno;
-            pending += bytes;
-            count = recno;
-            headerDirty = true;
-            if (pending.size() >= (1u << 20)) flushPending();
+            file.writeMapped(recordOffset(recno), rec.bytes.data(), rl);
+            file.writeMapped(recordOffset(recno) + rl, "\x1A", 1);
         } else {
-            bytes.push_back('\x1A');
-            file.writeAt(recordOffset(recno), bytes);
-            count = recno;
-            writeCountAndDate();
+            appendBuf.assign(rec.bytes);
+            appendBuf.push_back('\x1A');
+            file.writeAt(recordOffset(recno), appendBuf);
+        }
+        count = recno;
+        try {
+            writeCountAndDate(excl);
+        } catch (...) {
+            count = recno - 1;
+            throw;
         }
         modified = true;
-        if (index) index->added(recno, rec);
+        if (index) {
+            try {
+                index->added(recno, rec);
+            } catch (...) {
+                // The record is in the table but the caller is told it is not: it stays
+                // deleted, so no tag that already took it shows a record nobody added.
+                try {
+                    file.writeAt(recordOffset(recno), "*", 1);
+                } catch (...) {
+                }
+                throw;
+            }
+        }
     } catch (...) {
         if (recLocked) file.unlock(recordLockPos(recno), 1);
         unlockHeader();
@@ -305,6 +373,10 @@ std::unique_ptr<Table> Table::open(const std::filesystem::path& file, OpenMode m
     auto found = findFileNoCase(folder, name);
     if (!found && file.extension().empty()) found = findFileNoCase(folder, name + ".dbf");
     if (!found) throw Error(file.string() + ": table file not found");
+
+    // A pack or zap cut short is finished before anything reads the files.
+    std::error_code ec;
+    if (std::filesystem::exists(fileset::marker(*found), ec)) finishRewrite(*found);
 
     std::unique_ptr<Table> t(new Table);
     Impl& d = *t->d;
@@ -429,6 +501,16 @@ std::unique_ptr<Table> Table::open(const std::filesystem::path& file, OpenMode m
         if (!mp) d.fail("memo file " + d.path.stem().string() + ".fpt is missing");
         d.memo = MemoFile::open(
             *mp, mode == OpenMode::ReadOnly ? FileAccess::Read : FileAccess::ReadWrite);
+    }
+    if (mode == OpenMode::Exclusive) {
+        // Nobody else has the table: what a killed writer left behind goes.
+        d.cleanTail();
+        std::string stem = d.path.stem().string();
+        std::filesystem::path dir = d.path.parent_path();
+        std::vector<std::filesystem::path> left{d.path, dir / (stem + ".cdx"),
+                                                dir / (stem + ".CDX")};
+        if (d.memo) left.push_back(d.memo->path());
+        fileset::discard(left);
     }
     d.rebuildBlank();
     d.buildDecodePlan();
@@ -619,7 +701,6 @@ Record Table::blankRecord() const { return Record{d->blank}; }
 // ---- records -------------------------------------------------------------------------
 
 Record Table::read(uint32_t recno) {
-    d->flushPending();
     if (recno < 1 || recno > d->count) {
         if (recno >= 1 && d->mode != OpenMode::Exclusive) d->refreshHeader();
         if (recno < 1 || recno > d->count)
@@ -635,7 +716,6 @@ Record Table::read(uint32_t recno) {
 
 void Table::scan(uint32_t first, uint32_t last,
                  const std::function<void(uint32_t, const Record&)>& fn) {
-    d->flushPending();
     if (d->mode != OpenMode::Exclusive) d->refreshHeader();
     if (first < 1) first = 1;
     last = std::min(last, d->count);
@@ -735,31 +815,51 @@ void Table::setDeleted(uint32_t recno, bool deleted) {
 void Table::attachIndex(std::unique_ptr<TableIndex> index) { d->index = std::move(index); }
 TableIndex* Table::index() const { return d->index.get(); }
 
-void Table::flush() {
-    if (d->mode == OpenMode::ReadOnly) return;
-    d->flushPending();
-}
+void Table::flush() {}
 
 void Table::close() {
     if (!d->file.isOpen()) return;
-    if (d->mode != OpenMode::ReadOnly) {
-        d->flushPending();
+    // Everything is released even when a write fails; the first failure is reported.
+    std::exception_ptr failure;
+    if (d->file.grown() && d->broken.empty()) {
+        // Appends allocated space ahead; the file ends after its last record again.
+        try {
+            d->file.truncate(d->recordOffset(d->count + 1) + 1);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (d->mode != OpenMode::ReadOnly && d->modified && d->broken.empty()) {
         // Stamp the date of the last change, as the other engines do on close.
-        if (d->modified && d->lockHeaderBriefly()) {
-            d->refreshHeader();
-            std::string day = todayBytes(d->hdr[0]);
-            d->file.writeAt(1, day.data(), 3);
-            d->unlockHeader();
+        try {
+            if (d->lockHeaderBriefly()) {
+                try {
+                    d->refreshHeader();
+                    std::string day = todayBytes(d->hdr[0]);
+                    d->file.writeAt(1, day.data(), 3);
+                } catch (...) {
+                    d->unlockHeader();
+                    throw;
+                }
+                d->unlockHeader();
+            }
+        } catch (...) {
+            failure = std::current_exception();
         }
     }
     if (d->index) {
-        d->index->close();
+        try {
+            d->index->close();
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
         d->index.reset();
     }
     d->recLocks.clear();
     d->fileLocked = false;
     d->memo.reset();
     d->file.close();  // closing the descriptor releases every lock it holds
+    if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace tb::xbase

@@ -54,6 +54,14 @@ struct Record {
     bool deleted() const { return !bytes.empty() && bytes[0] == '*'; }
 };
 
+// A table's index built afresh beside the one in use, for a whole-table rewrite.
+class IndexRebuild {
+  public:
+    virtual ~IndexRebuild() = default;
+    virtual void add(uint32_t recno, const Record& rec) = 0;  // in record order
+    virtual void finish() = 0;                                 // writes the new file
+};
+
 // Keeps a table's indexes in step with its records. The compound-index layer
 // implements it; the table calls it inside every write, under the locks it holds.
 class TableIndex {
@@ -66,7 +74,12 @@ class TableIndex {
     }
     virtual void added(uint32_t recno, const Record& rec) = 0;
     virtual void changed(uint32_t recno, const Record& before, const Record& after) = 0;
-    virtual void rebuilt() = 0;  // after pack or zap: build every tag again
+    // Pack and zap: the file the index lives in, a new one with the same tags over the
+    // records given to it (written beside, under the name the table's rewrite gives it),
+    // and reading the index again after the new files replaced the old ones.
+    virtual std::filesystem::path filePath() const = 0;
+    virtual std::unique_ptr<IndexRebuild> rebuildBeside() = 0;
+    virtual void reload() = 0;
     virtual void close() = 0;
 };
 
@@ -123,7 +136,8 @@ class Table {
     void write(uint32_t recno, const Record& rec);
     void setDeleted(uint32_t recno, bool deleted);
 
-    // Exclusive use only.
+    // Exclusive use only. Both build the new table, memo and index files beside the old
+    // ones and then replace them as one set; a kill leaves the old set or the new one.
     void pack();  // keeps record order; packs the memo file too
     void zap();
     // New table of the named fields (all when empty), records in order, memo fields copied.
@@ -150,7 +164,7 @@ class Table {
     void scan(uint32_t first, uint32_t last,
               const std::function<void(uint32_t recno, const Record& rec)>& fn);
 
-    // Writes buffered appends and the header counters.
+    // Nothing is held back: every write is in the file when it returns. Kept for callers.
     void flush();
     void close();  // flushes, closes the index and releases every lock
 

@@ -1,6 +1,7 @@
 // Internal state of Table shared by its source files.
 #pragma once
 
+#include <ctime>
 #include <optional>
 #include <set>
 #include <string>
@@ -44,10 +45,16 @@ struct Table::Impl {
     bool fileLocked = false;
     std::unique_ptr<TableIndex> index;
     bool modified = false;
-    // Exclusive appends are collected here and written in large pieces.
-    std::string pending;
-    uint32_t pendingFirst = 0;
-    bool headerDirty = false;
+    // The record and end-of-file byte of an append, written in one piece.
+    std::string appendBuf;
+    unsigned char day[3] = {};  // header bytes 1..3 for today
+    std::time_t dayCheckedUntil = 0;
+    // An exclusive handle checks the header count against the file size once, before
+    // its first append; shared handles check before every one.
+    bool countChecked = false;
+    // Set when a rewrite failed half way through replacing the files: nothing more is
+    // written through this handle; the next open finishes the replace.
+    std::string broken;
     // Field numbers grouped by how getAll decodes them (plain C, N/F, D, 4-byte memo
     // pointers, everything else), so a scan runs one tight loop per kind instead of
     // switching on every field.
@@ -80,8 +87,12 @@ struct Table::Impl {
     [[noreturn]] void fail(const std::string& what) const;
     void requireWritable() const;
     void requireExclusive(const char* op) const;
-    void flushPending();
-    void writeCountAndDate();
+    void writeCountAndDate(bool mapped = false);
+    bool tailIsUnacknowledged(uint64_t size) const;
+    void checkCount(uint64_t size) const;
+    void cleanTail();
+    std::string headerFor(uint32_t n);
+    void replaceSet(uint32_t n);
     void refreshHeader();
     bool lockHeaderBriefly();
     void unlockHeader();

@@ -44,7 +44,6 @@ bool Table::isRecordLocked(uint32_t recno) const {
 
 void Table::setStructuralFlag(bool on) {
     d->requireWritable();
-    d->flushPending();
     unsigned char b = 0;
     d->file.readAt(28, &b, 1);
     b = on ? (b | 0x01) : (b & 0xFE);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "xbase/codepage.h"
+#include "xbase/file_set.h"
 #include "xbase/memo.h"
 #include "xbase/table_impl.h"
 
@@ -12,89 +13,141 @@ namespace {
 
 bool isMemo(char t) { return t == 'M' || t == 'G' || t == 'W'; }
 
+// The new files of a whole-table rewrite, removed again when it fails before its marker.
+struct NewFiles {
+    explicit NewFiles(std::filesystem::path t) : table(std::move(t)) {}
+    std::filesystem::path table;
+    std::vector<std::filesystem::path> files;
+    ~NewFiles() {
+        std::error_code ec;
+        if (!std::filesystem::exists(fileset::marker(table), ec)) fileset::discard(files);
+    }
+};
+
 }  // namespace
+
+// The new header: the old one (field descriptors, counters) with the new count and today.
+std::string Table::Impl::headerFor(uint32_t n) {
+    std::string h(hl, '\0');
+    if (file.readAt(0, h.data(), hl) < hl) fail("header is truncated");
+    std::string day = todayBytes(hdr[0]);
+    std::copy(day.begin(), day.end(), h.begin() + 1);
+    putLe32(reinterpret_cast<unsigned char*>(h.data()) + 4, n);
+    return h;
+}
+
+// Makes the new files current and reads them again.
+void Table::Impl::replaceSet(uint32_t n) {
+    std::vector<fileset::Target> targets{{path, &file}};
+    if (memo) targets.push_back({memo->path(), nullptr});
+    if (index) targets.push_back({index->filePath(), nullptr});
+    try {
+        fileset::commit(path, targets);
+    } catch (...) {
+        std::error_code ec;
+        if (std::filesystem::exists(fileset::marker(path), ec))
+            broken = "a pack or zap was cut short; open the table again to finish it";
+        throw;
+    }
+    count = n;
+    refreshHeader();
+    countChecked = false;
+    modified = true;
+    if (memo) memo->reload();
+    if (index) index->reload();
+}
 
 void Table::pack() {
     d->requireExclusive("pack");
-    d->flushPending();
     const uint32_t n = d->count;
+    NewFiles made(d->path);
+    made.files.push_back(d->path);
     std::unique_ptr<MemoFile> fresh;
-    std::filesystem::path tmpMemo;
     if (d->memo) {
-        tmpMemo = d->memo->path();
-        tmpMemo += ".pack";
-        fresh = MemoFile::create(tmpMemo, static_cast<uint16_t>(d->memo->blockSize()));
+        made.files.push_back(d->memo->path());
+        fresh = MemoFile::create(fileset::newName(d->memo->path()),
+                                 static_cast<uint16_t>(d->memo->blockSize()));
     }
-    uint32_t out = 0;
-    try {
-        Record rec;
-        for (uint32_t r = 1; r <= n; ++r) {
-            rec = read(r);
-            if (rec.deleted()) continue;
-            if (fresh) {
-                // Live memo values move to the fresh file in record order.
-                for (size_t i = 0; i < d->fields.size(); ++i) {
-                    const FieldDef& f = d->fields[i];
-                    if (!isMemo(f.type)) continue;
-                    if (f.nullBit >= 0 && d->nullBit(rec.bytes, f.nullBit)) {
-                        // A null memo keeps no block in the packed file.
-                        std::copy_n(d->blank.begin() + f.offset, f.length,
-                                    rec.bytes.begin() + f.offset);
-                        continue;
-                    }
-                    Value v = get(rec, static_cast<int>(i));
-                    uint32_t old = 0;
-                    if (f.length == 4)
-                        old =
-                            getLe32(reinterpret_cast<unsigned char*>(rec.bytes.data()) + f.offset);
-                    uint32_t type = 0;
-                    if (old) type = d->memo->read(old).type;
-                    uint32_t nb = fresh->appendPrivate(type, v.asText());
-                    if (f.length == 4) {
-                        putLe32(reinterpret_cast<unsigned char*>(rec.bytes.data()) + f.offset, nb);
-                    } else {
-                        std::string digits = nb ? std::to_string(nb) : std::string();
-                        std::fill_n(rec.bytes.begin() + f.offset, f.length, ' ');
-                        std::copy(digits.begin(), digits.end(),
-                                  rec.bytes.begin() + f.offset + f.length - digits.size());
-                    }
+    std::unique_ptr<IndexRebuild> keys;
+    if (d->index) {
+        made.files.push_back(d->index->filePath());
+        keys = d->index->rebuildBeside();
+    }
+    OsFile out = OsFile::create(fileset::newName(d->path));
+    std::string buf;
+    uint64_t at = d->hl;
+    auto spill = [&] {
+        out.writeAt(at, buf);
+        at += buf.size();
+        buf.clear();
+    };
+    uint32_t kept = 0;
+    Record rec;
+    scan(1, n, [&](uint32_t, const Record& old) {
+        if (old.deleted()) return;
+        ++kept;
+        // Keys come from the record as it was: memo values are still read from the old file.
+        if (keys) keys->add(kept, old);
+        rec.bytes = old.bytes;
+        if (fresh) {
+            // Live memo values move to the fresh file in record order.
+            for (size_t i = 0; i < d->fields.size(); ++i) {
+                const FieldDef& f = d->fields[i];
+                if (!isMemo(f.type)) continue;
+                if (f.nullBit >= 0 && d->nullBit(rec.bytes, f.nullBit)) {
+                    // A null memo keeps no block in the packed file.
+                    std::copy_n(d->blank.begin() + f.offset, f.length,
+                                rec.bytes.begin() + f.offset);
+                    continue;
+                }
+                Value v = get(rec, static_cast<int>(i));
+                uint32_t oldBlock = 0;
+                if (f.length == 4)
+                    oldBlock =
+                        getLe32(reinterpret_cast<unsigned char*>(rec.bytes.data()) + f.offset);
+                uint32_t type = 0;
+                if (oldBlock) type = d->memo->read(oldBlock).type;
+                uint32_t nb = fresh->appendPrivate(type, v.asText());
+                if (f.length == 4) {
+                    putLe32(reinterpret_cast<unsigned char*>(rec.bytes.data()) + f.offset, nb);
+                } else {
+                    std::string digits = nb ? std::to_string(nb) : std::string();
+                    std::fill_n(rec.bytes.begin() + f.offset, f.length, ' ');
+                    std::copy(digits.begin(), digits.end(),
+                              rec.bytes.begin() + f.offset + f.length - digits.size());
                 }
             }
-            ++out;
-            if (out != r || fresh) d->writeRaw(out, rec.bytes);
         }
-    } catch (...) {
-        if (fresh) {
-            fresh.reset();
-            std::error_code ec;
-            std::filesystem::remove(tmpMemo, ec);
-        }
-        throw;
-    }
-    if (fresh) {
-        d->memo->replaceWith(*fresh);
-        fresh.reset();
-        std::error_code ec;
-        std::filesystem::remove(tmpMemo, ec);
-    }
-    d->count = out;
-    d->file.truncate(d->recordOffset(out + 1));
-    d->file.writeAt(d->recordOffset(out + 1), "\x1A", 1);
-    d->writeCountAndDate();
-    d->modified = true;
-    if (d->index) d->index->rebuilt();
+        buf += rec.bytes;
+        if (buf.size() >= (1u << 20)) spill();
+    });
+    buf.push_back('\x1A');
+    spill();
+    out.writeAt(0, d->headerFor(kept));
+    out.close();
+    fresh.reset();
+    if (keys) keys->finish();
+    d->replaceSet(kept);
 }
 
 void Table::zap() {
     d->requireExclusive("zap");
-    d->pending.clear();
-    d->count = 0;
-    d->file.truncate(d->hl);
-    d->file.writeAt(d->hl, "\x1A", 1);
-    d->writeCountAndDate();
-    if (d->memo) d->memo->clear();
-    d->modified = true;
-    if (d->index) d->index->rebuilt();
+    NewFiles made(d->path);
+    made.files.push_back(d->path);
+    {
+        OsFile out = OsFile::create(fileset::newName(d->path));
+        out.writeAt(0, d->headerFor(0) + '\x1A');
+    }
+    if (d->memo) {
+        made.files.push_back(d->memo->path());
+        MemoFile::create(fileset::newName(d->memo->path()),
+                         static_cast<uint16_t>(d->memo->blockSize()));
+    }
+    if (d->index) {
+        made.files.push_back(d->index->filePath());
+        d->index->rebuildBeside()->finish();
+    }
+    d->replaceSet(0);
 }
 
 void Table::copyTo(const std::filesystem::path& dest, const std::vector<std::string>& fieldNames,

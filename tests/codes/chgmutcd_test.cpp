@@ -58,6 +58,7 @@ TEST_F(ChgmutcdTest, RenamesMergesAndRefusesAsTheCodesDecide) {
         std::string from, to;
         std::vector<std::string> sleg, signs;  // afterwards
         QString refused;
+        int signsChanged = 2;
     } cases[] = {
         // R1-1 is not in the file as a To code: renamed in every record, lower case kept.
         {"rename",
@@ -68,6 +69,14 @@ TEST_F(ChgmutcdTest, RenamesMergesAndRefusesAsTheCodesDecide) {
          {}},
         // Every record of the From code goes; the To record stays as it was.
         {"merge", "R1-1", "W1-1", {"W1-1"}, {"W1-1", "r1-1", "W1-1", "W1-1"}, {}},
+        // A code stored in lower case (picked from the list) is matched as stored.
+        {"lower case",
+         "r1-1",
+         "R1-1A",
+         {"R1-1", "W1-1", "R1-1"},
+         {"R1-1", "R1-1A", "W1-1", "R1-1"},
+         {},
+         1},
         {"equal",
          "R1-1",
          "R1-1",
@@ -98,7 +107,8 @@ TEST_F(ChgmutcdTest, RenamesMergesAndRefusesAsTheCodesDecide) {
             ASSERT_FALSE(prompter.texts().isEmpty());
             EXPECT_TRUE(prompter.texts().last().startsWith(QString::fromStdString(
                 "MUTCD Code " + tb::data::padRight(c.from, 12) + " has been changed to " +
-                tb::data::padRight(c.to, 12) + "\n2 sign records changed")))
+                tb::data::padRight(c.to, 12) + "\n" + std::to_string(c.signsChanged) +
+                " sign records changed")))
                 << prompter.texts().last().toStdString();
         } else {
             EXPECT_EQ(prompter.texts(), QStringList{c.refused});
@@ -127,12 +137,19 @@ TEST_F(ChgmutcdTest, ShowsTheStepsAndCopiesThePictureOnlyWhenTheNewCodeHasNone) 
     EXPECT_FALSE(fs::exists(root / "MUTCD" / "X1.jpg"));
 }
 
+// The closing message tells what happened: a code that stands nowhere was not changed.
 TEST_F(ChgmutcdTest, MissingTablesAreSkippedAndTheMessageStillShown) {
     change("R1-1", "R2-1");
     EXPECT_EQ(prompter.texts(),
               (QStringList{"Updating Sign Master File",
-                           "MUTCD Code R1-1         has been changed to R2-1        \n"
-                           "0 sign records changed"}));
+                           "MUTCD Code R1-1         was not found: nothing has been changed"}));
+    makeSleg({{"W1-1", "ARROW"}});
+    makeSigns({"r1-1"});
+    prompter.clear();
+    change("R1-1", "R2-1");
+    EXPECT_EQ(prompter.texts().last(),
+              "MUTCD Code R1-1         was not found: nothing has been changed");
+    EXPECT_EQ(codes("sign"), std::vector<std::string>{"r1-1"});
 }
 
 TEST_F(ChgmutcdTest, SignsHeldElsewhereKeepTheirCodeAndAreNamedFormsStayOpen) {

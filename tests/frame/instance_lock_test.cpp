@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 
 namespace tb::frame {
@@ -64,6 +68,34 @@ TEST_F(InstanceLockTest, UncreatableFileLetsTheProgramGoOn) {
     InstanceLock lock;
     EXPECT_EQ(lock.acquire(dir / "missing" / "SIGNPC7 # clerk.dbf"),
               InstanceLock::Result::NotCreated);
+}
+
+// A lock file this user may not open is reported as such, not as a second instance.
+TEST_F(InstanceLockTest, LockFileWithoutPermissionIsNotARunningInstance) {
+    const fs::path file = dir / "SIGNPC7 # clerk.dbf";
+    std::ofstream(file) << "";
+    fs::permissions(file, fs::perms::owner_read);
+    auto attempt = [&] {
+        InstanceLock lock;
+        const InstanceLock::Result r = lock.acquire(file);
+        const bool named = lock.error().find("Permission denied") != std::string::npos;
+        return r == InstanceLock::Result::NoAccess && named && !lock.held() ? 0 : 1;
+    };
+    if (::geteuid() != 0) {
+        EXPECT_EQ(attempt(), 0);
+        return;
+    }
+    // Permissions do not bind the superuser: try as an ordinary user in a child.
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(2);
+        _exit(attempt());
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

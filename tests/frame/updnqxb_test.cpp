@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QString>
 #include <map>
 #include <set>
@@ -9,6 +11,8 @@
 #include "data/value.h"
 #include "frame/installation.h"
 #include "frame/reindex_env.h"
+#include "ui/data_context.h"
+#include "ui/main_window.h"
 #include "ui/keys.h"
 #include "ui/scripted_prompter.h"
 #include "xbase/table.h"
@@ -293,6 +297,76 @@ TEST_F(SystemUpdate, GridLayoutAndMarkerTemplateComeFromTheUpdateFolder) {
     const auto again = updateTables(in.env());
     EXPECT_EQ(outcome(again, "NQXBG2").outcome, UpdateOutcome::NotShipped);
     EXPECT_EQ(bytesOf(in.root / "NQXBG2"), kept);
+}
+
+// A move that fails while the sets change places puts the old set back whole: here the
+// old memo cannot be moved aside, or the new memo cannot be put in place.
+TEST_F(SystemUpdate, AFailedInstallLeavesTheOldSetWhole) {
+    struct Case {
+        const char* name;
+        bool oldMemo;
+        const char* blocker;  // a folder where a file of the install must go
+    } cases[] = {
+        {"old memo cannot move aside", true, "_tbupold.fpt"},
+        {"new memo cannot be placed", false, "rdhist.fpt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& e : fs::directory_iterator(in.data)) fs::remove_all(e.path());
+        xbase::CreateOptions o;
+        o.variant = c.oldMemo ? xbase::Variant::OldMemo : xbase::Variant::Old;
+        std::vector<xbase::FieldDef> fields = {field("LOCCODE", 'C', 15)};
+        if (c.oldMemo) fields.push_back(field("NOTES", 'M', 10));
+        {
+            auto t = xbase::Table::create(in.data / "rdhist.dbf", fields, o);
+            xbase::Record r = t->blankRecord();
+            t->set(r, 0, xbase::Value::text("A"));
+            if (c.oldMemo) t->set(r, 1, xbase::Value::text("kept note"));
+            t->append(r);
+            t->close();
+        }
+        tb::testing::writeBytes(in.data / "rdhist.cdx", "old index");
+        fs::create_directories(in.data / c.blocker / "x");
+        makeTable(news / "rdhist.dbf",
+                  {field("LOCCODE", 'C', 20), field("NOTES", 'M', 10), field("HDATE", 'D', 8)},
+                  {}, xbase::Variant::OldMemo);
+        std::map<std::string, std::string> before;
+        for (const auto& e : fs::directory_iterator(in.data))
+            if (e.is_regular_file()) before[e.path().filename().string()] = bytesOf(e.path());
+
+        const auto all = updateTables(in.env());
+        EXPECT_EQ(outcome(all, "rdhist").outcome, UpdateOutcome::Refused);
+        std::map<std::string, std::string> after;
+        for (const auto& e : fs::directory_iterator(in.data))
+            if (e.is_regular_file()) after[e.path().filename().string()] = bytesOf(e.path());
+        EXPECT_EQ(after, before);
+        const auto rows = contents(in.data / "rdhist.dbf");
+        ASSERT_EQ(rows.size(), 1u);
+        if (c.oldMemo) {
+            EXPECT_EQ(rows[0].at("NOTES"), "kept note");
+        }
+    }
+}
+
+// Whatever was answered, the program's tables are closed at the end, unless a form has
+// them open.
+TEST_F(SystemUpdate, TheLastStepClosesTheOpenTablesButNotUnderAForm) {
+    makeTable(in.data / "gpsport.dbf", {field("PORTNO", 'C', 10)}, {{"1"}});
+    data::Session own("update");
+    const ui::DataContext previous = ui::programContext();
+    ui::setProgramContext({&own, &in.vars, in.paths.get()});
+    ui::MainWindow window;
+    for (const bool formOpen : {false, true}) {
+        SCOPED_TRACE(formOpen ? "a form is open" : "no form");
+        if (formOpen) window.mdi()->addSubWindow(new QWidget)->show();
+        own.open("gpsport", in.data / "gpsport.dbf");
+        ui::ScriptedPrompter p;
+        p.then(int(Qt::Key_N));
+        updnqxb(in.env());
+        EXPECT_EQ(own.isOpen("gpsport"), formOpen);
+        ui::flushKeyboard();
+    }
+    ui::setProgramContext(previous);
 }
 
 TEST_F(SystemUpdate, ProgramAsksFirstAndChangesNothingWithoutConsent) {

@@ -31,6 +31,7 @@ inline size_t readTableInput(const uint8_t* data, size_t size) {
     size_t n = data[0] | (data[1] << 8) | (data[2] << 16) | (size_t{data[3]} << 24);
     n = std::min(n, size - 4);
     const auto& dir = scratchDir();
+    std::filesystem::create_directories(dir);  // a replay may have removed it
     {
         std::ofstream(dir / "f.dbf", std::ios::binary | std::ios::trunc)
             .write(reinterpret_cast<const char*>(data + 4), static_cast<std::streamsize>(n));

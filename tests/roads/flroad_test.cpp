@@ -1,5 +1,7 @@
 // The Road Master File form: numbering from the counter on Add and Edit, Revert, the
 // duplicate record, the truck share check, F5 and the GPS page.
+#include <QGridLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
@@ -96,6 +98,21 @@ class RoadForm : public tbtest::RoadsTest {
     GpsLog log;
     FakeGeocoder geo;
 };
+
+TEST_F(RoadForm, LocationHeadsFromAndTo) {
+    openForm();
+    // The captions of the section page's left column, top to bottom.
+    QWidget* column = box("fromloc")->parentWidget();
+    auto* grid = qobject_cast<QGridLayout*>(column->layout());
+    ASSERT_NE(grid, nullptr);
+    QStringList captions;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (QLayoutItem* it = grid->itemAtPosition(r, 0))
+            if (auto* l = qobject_cast<QLabel*>(it->widget())) captions << l->text();
+    const qsizetype at = captions.indexOf(QStringLiteral("Location:"));
+    ASSERT_GE(at, 0) << captions.join(" | ").toStdString();
+    EXPECT_EQ(captions.mid(at, 3), (QStringList{"Location:", "From:", "To:"}));
+}
 
 TEST_F(RoadForm, AddNumbersFromTheCounterAndRevertSpendsTheNumber) {
     addRows("rdmast", {{{"recnum", num(9)}, {"loccode", txt("S3")}}});

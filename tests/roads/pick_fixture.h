@@ -20,6 +20,7 @@
 #include "frame/reindex.h"
 #include "support/tables.h"
 #include "ui/data_context.h"
+#include "ui/error_boundary.h"
 #include "ui/keys.h"
 #include "ui/picker.h"
 #include "ui/scripted_prompter.h"
@@ -37,7 +38,7 @@ inline void ensureApp() {
     static int argc = 1;
     static char name[] = "test_roads";
     static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
+    new tb::ui::GuardedApplication(argc, argv);
 }
 
 // A table of text fields (numbers for log points and sections) standing in for one that

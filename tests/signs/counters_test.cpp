@@ -59,7 +59,8 @@ class Counters : public ::testing::Test {
         auto head = xb::Table::create(in.data / "rm3head.dbf", {xb::field("INVOICE", 'C', 15)});
         head->append(head->blankRecord());
         head->close();
-        auto sign = xb::Table::open(in.data / "sign.dbf", xb::OpenMode::Exclusive);
+        // Through its index, so the tags hold the record as well.
+        auto sign = tb::frame::openIndexed(in.data / "sign.dbf", xb::OpenMode::Exclusive);
         sign->append(sign->blankRecord());
         sign->close();
         session.open("sign", in.data / "sign.dbf").goTop();

@@ -293,6 +293,16 @@ TEST_F(EntryForm, ExitClosesTheFormsTables) {
     EXPECT_FALSE(session.isOpen("tabcause"));
 }
 
+TEST_F(EntryForm, WithoutADataSessionTheFormSaysWhyItDoesNotOpen) {
+    DataContext none = ctx;
+    none.session = nullptr;
+    FlForm f(none);
+    f.tables = {{"tabcause", "tabcause.dbf"}};
+    EXPECT_FALSE(f.openTables());
+    EXPECT_EQ(prompter.texts(),
+              QStringList{"tabcause.dbf: cannot be opened, the program has no data session."});
+}
+
 TEST_F(EntryForm, LinkedEditSavesOrDiscardsByKeepedit) {
     openForm();
     btns().cmdNext->click();

@@ -179,7 +179,7 @@ TEST(CdxNorthwind, LeavesReencodeToTheSameBytes) {
             while (page != kNone) {
                 Node n = file->node(page, t.keyLen, fill, t.name);
                 uint8_t out[kPageSize];
-                encodePage(n, fill, out);
+                ASSERT_TRUE(encodePage(n, fill, out));
                 const uint8_t* orig = reinterpret_cast<const uint8_t*>(raw.data()) + page;
                 // The free gap between entries and key bytes may hold old bytes.
                 size_t free = getLe16(orig + 12);

@@ -127,7 +127,8 @@ TEST(CdxTree, EmptiedTreeStaysUsable) {
     fs::remove_all(dir);
 }
 
-// Bulk build: leaves filled almost full, every level linked, Perl reads the same order.
+// Bulk build: leaves keep room for a key or two (24 to 96 of 488 bytes) and no more,
+// every level linked, Perl reads the same order.
 TEST(CdxTree, BulkBuildFillsLeavesAndReadsBack) {
     fs::path dir = cdxtest::scratchDir("bulk");
     fs::path path = dir / "b.cdx";
@@ -151,16 +152,19 @@ TEST(CdxTree, BulkBuildFillsLeavesAndReadsBack) {
     }
     std::ifstream in(path, std::ios::binary);
     std::string raw((std::istreambuf_iterator<char>(in)), {});
-    int leaves = 0, roomy = 0;
-    for (size_t off = 1024; off + kPageSize <= raw.size(); off += kPageSize) {
-        const auto* p = reinterpret_cast<const uint8_t*>(raw.data() + off);
+    int leaves = 0, roomy = 0, full = 0;
+    for (size_t off = 1024 + 3 * kPageSize; off + kPageSize <= raw.size(); off += kPageSize) {
+        const auto* p = reinterpret_cast<const uint8_t*>(raw.data() + off);  // after the tag header
         if (!(getLe16(p) & attr::Leaf) || getLe32(p + 8) == kNone) continue;  // not last
         if (getLe16(p + 2) == 0) continue;
         ++leaves;
-        if (getLe16(p + 12) >= size_t(len + p[23])) ++roomy;
+        size_t free = getLe16(p + 12);
+        if (free >= size_t(96 + len + p[23])) ++roomy;
+        if (free < 24) ++full;
     }
     EXPECT_GT(leaves, 100);
     EXPECT_EQ(roomy, 0);
+    EXPECT_EQ(full, 0);
     auto f = File::open(path, false, true);
     Tree t(*f, f->tag("B")->offset, len, ' ', "B");
     auto lb = t.lowerBound(ref.begin()->first, 0);

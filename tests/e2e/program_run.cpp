@@ -1,0 +1,156 @@
+#include "program_run.h"
+
+#include "xbase/value.h"
+
+namespace e2e {
+
+QStringList Outcome::messages() const {
+    QStringList out;
+    for (const auto& s : shown)
+        if (s.kind == tb::ui::Shown::Kind::Message || s.kind == tb::ui::Shown::Kind::Wait)
+            out << s.text;
+    return out;
+}
+
+QStringList Outcome::questions() const {
+    using K = tb::ui::Shown::Kind;
+    QStringList out;
+    for (const auto& s : shown) {
+        if (s.kind == K::Input) out << QStringLiteral("Input: ") + s.text;
+        if (s.kind == K::File) out << QStringLiteral("File: ") + s.text;
+        if (s.kind == K::Folder) out << QStringLiteral("Folder: ") + s.text;
+        if (s.kind == K::Printer) out << QStringLiteral("Printer");
+    }
+    return out;
+}
+
+std::string Outcome::describe() const {
+    QStringList parts;
+    if (!enabled) parts << QStringLiteral("disabled");
+    for (const QString& f : forms) parts << QStringLiteral("form \"%1\"").arg(f);
+    for (const QString& d : dialogs) parts << QStringLiteral("dialog \"%1\"").arg(d);
+    for (const QString& m : messages()) parts << QStringLiteral("says \"%1\"").arg(m);
+    for (const QString& q : questions()) parts << QStringLiteral("asks %1").arg(q);
+    for (const QString& e : errors) parts << QStringLiteral("logs \"%1\"").arg(e);
+    if (endedRun) parts << QStringLiteral("ends the run");
+    if (parts.isEmpty()) parts << QStringLiteral("nothing");
+    return parts.join(QStringLiteral("; ")).toStdString();
+}
+
+void ProgramRun::SetUp() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    root = fs::temp_directory_path() / ("tb_e2e_" + std::string(info->name()) + "_" +
+                                        std::to_string(QCoreApplication::applicationPid()));
+    fs::remove_all(root);
+    tb::frame::writeDemo(root, fs::path(TB_SOURCE_DIR) / "reports", tb::xbase::Date::today());
+    startedIn = fs::current_path();
+    // scripts/run starts the program in the demo folder.
+    fs::current_path(root);
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &viewer, "open");
+    tb::ui::resetKeyBindings();
+    guard = std::make_unique<QObject>();
+    poll();
+    int rc = -1;
+    program = tb::frame::startProgram({{}, 0}, rc);
+    ASSERT_TRUE(program) << "exit code " << rc << ": "
+                         << prompter.texts().join(" | ").toStdString();
+    prompter.clear();
+}
+
+void ProgramRun::TearDown() {
+    program.reset();
+    guard.reset();
+    tb::ui::flushKeyboard();
+    tb::ui::resetKeyBindings();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    std::error_code ec;
+    fs::current_path(startedIn, ec);
+    fs::remove_all(root, ec);
+}
+
+Outcome ProgramRun::run(const QStringList& path, bool inLoop) {
+    Outcome out;
+    QAction* a = bar(path);
+    if (!a) {
+        ADD_FAILURE() << "no bar " << path.join(" > ").toStdString();
+        return out;
+    }
+    // The menu works out which of its bars are available as it opens.
+    if (auto* menu = qobject_cast<QMenu*>(a->parent())) emit menu->aboutToShow();
+    out.enabled = a->isEnabled();
+    if (!out.enabled) return out;
+    prompter.clear();
+    dialogsSeen.clear();
+    const QList<QMdiSubWindow*> before = window().mdi()->subWindowList();
+    const size_t logged = program->errorLog().entries().size();
+    if (inLoop) {
+        QTimer::singleShot(0, guard.get(), [a] { a->trigger(); });
+        // A bar that does not end the loop is stopped after a while; its test fails.
+        QTimer::singleShot(5000, guard.get(), [] { QCoreApplication::exit(-1); });
+        out.endedRun = QApplication::exec() == 0;
+    } else {
+        a->trigger();
+    }
+    settle();
+    out.shown = prompter.shown;
+    out.dialogs = dialogsSeen;
+    for (QMdiSubWindow* sub : window().mdi()->subWindowList())
+        if (!before.contains(sub)) out.forms << sub->windowTitle();
+    const auto entries = program->errorLog().entries();
+    for (size_t i = logged; i < entries.size(); ++i)
+        out.errors << QString::fromStdString(entries[i]);
+    return out;
+}
+
+void ProgramRun::settle() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    tb::ui::flushKeyboard();
+    while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+}
+
+void ProgramRun::closeForms() {
+    window().mdi()->closeAllSubWindows();
+    settle();
+}
+
+// Each check arms the next one first, so a dialog opened from inside a handler (a picker
+// from a report form) is seen while the handler waits on it.
+void ProgramRun::poll() {
+    QTimer::singleShot(15, guard.get(), [this] {
+        poll();
+        QWidget* m = QApplication::activeModalWidget();
+        if (!m || !m->isVisible()) return;
+        for (const auto& [seen, clock] : handled) {
+            if (seen != m) continue;
+            // A handler that left its dialog open would hang the test.
+            if (clock.elapsed() > 10000) {
+                ADD_FAILURE() << "dialog \"" << m->windowTitle().toStdString() << "\" left open";
+                close(m);
+            }
+            return;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        handled.emplace_back(m, clock);
+        dialogsSeen << m->windowTitle();
+        if (handlers.empty()) {
+            close(m);
+            return;
+        }
+        ModalHandler fn = std::move(handlers.front());
+        handlers.pop_front();
+        fn(m);
+    });
+}
+
+void ProgramRun::close(QWidget* m) {
+    if (auto* d = qobject_cast<QDialog*>(m))
+        d->reject();
+    else
+        m->close();
+}
+
+}  // namespace e2e

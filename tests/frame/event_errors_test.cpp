@@ -1,0 +1,198 @@
+// An error inside an event handler while the program runs: a record another workstation
+// holds under a bound check box or grid cell, and a handler that throws. Each is logged
+// and shown, the program goes on, nothing stored is lost, and a retry succeeds.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+#include <optional>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+#include "data/commit.h"
+#include "data/session.h"
+#include "frame/app_application.h"
+#include "frame/error_log.h"
+#include "frame/reindex_env.h"
+#include "ui/bound_widgets.h"
+#include "ui/grid.h"
+#include "ui/main_window.h"
+#include "ui/scripted_prompter.h"
+
+namespace tb::frame {
+namespace {
+
+using testing::ForeignHolder;
+using testing::TempInstall;
+using xbase::field;
+
+// Qt's own libraries are built without exception support, so what their frames hold is
+// not freed when an exception passes through them (a few bytes per event). The leak
+// checker is told to let those allocations be.
+struct UnwindThroughQt {
+    UnwindThroughQt() {
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_disable();
+#endif
+    }
+    ~UnwindThroughQt() {
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_enable();
+#endif
+    }
+};
+
+class EventErrors : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        table = in.data / "flags.dbf";
+        auto t = xbase::Table::create(
+            table, {field("NAME", 'C', 10), field("DONE", 'L', 1), field("NOTE", 'C', 10)});
+        for (const char* name : {"first", "second"}) {
+            xbase::Record rec = t->blankRecord();
+            t->set(rec, 0, xbase::Value::text(name));
+            t->set(rec, 1, xbase::Value::logical(false));
+            t->append(rec);
+        }
+        t->close();
+        log = std::make_unique<ErrorLog>(in.root / "errorlog.txt");
+        app = std::make_unique<Application>(AppContext{in.vars, *in.paths, window, *log});
+        cursor = &session.open("flags", table);  // unbuffered: every change is written at once
+        ctx = {&session, &in.vars, in.paths.get()};
+    }
+
+    // The stored record as the disk has it.
+    std::pair<bool, std::string> stored(uint32_t recno) {
+        auto t = xbase::Table::open(table, xbase::OpenMode::ReadOnly);
+        xbase::Record rec = t->read(recno);
+        return {t->get(rec, 1).asLogical(), data::trim(t->get(rec, 2).asText())};
+    }
+
+    TempInstall in;
+    std::filesystem::path table;
+    ui::ScriptedPrompter prompter;
+    ui::MainWindow window;
+    std::unique_ptr<ErrorLog> log;
+    std::unique_ptr<Application> app;
+    data::Session session{"events"};
+    data::Cursor* cursor = nullptr;
+    ui::DataContext ctx;
+};
+
+TEST_F(EventErrors, CheckBoxOnARecordHeldElsewhereSaysSoAndClicksAgainOnceFree) {
+    QWidget form;
+    form.setWindowTitle(QStringLiteral("Flags"));
+    auto* layout = new QVBoxLayout(&form);
+    auto* note = new ui::TextBox(&form);
+    note->ctl->setContext(ctx);
+    note->ctl->setControlSource(QStringLiteral("flags.note"));
+    auto* done = new ui::CheckBox(QStringLiteral("Done"), &form);
+    done->setObjectName(QStringLiteral("done"));
+    done->ctl->setContext(ctx);
+    done->ctl->setControlSource(QStringLiteral("flags.done"));
+    layout->addWidget(note);
+    layout->addWidget(done);
+    form.show();
+    note->ctl->refresh();
+    done->ctl->refresh();
+
+    // Typed and stored before the other workstation takes the record.
+    note->setFocus();
+    QTest::keyClicks(note, "kept");
+    ASSERT_TRUE(note->ctl->commit());
+    ASSERT_EQ(stored(1), (std::pair<bool, std::string>{false, "kept"}));
+
+    std::optional<ForeignHolder> other(std::in_place, table, 1);
+    ASSERT_TRUE(other->holding);
+    QTest::mouseClick(done, Qt::LeftButton, {}, QPoint(6, 6));
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_EQ(prompter.shown[0].text, QString::fromLatin1(data::kRecordInUse));
+    EXPECT_EQ(prompter.shown[0].icon, ui::Icon::Stop);
+    ASSERT_EQ(log->entries().size(), 1u);
+    EXPECT_NE(log->entries()[0].find("Flags: done: Record in use by another user"),
+              std::string::npos)
+        << log->entries()[0];
+    // The box shows what is stored, and what was stored before is there.
+    EXPECT_FALSE(done->isChecked());
+    EXPECT_EQ(stored(1), (std::pair<bool, std::string>{false, "kept"}));
+
+    other.reset();
+    prompter.clear();
+    QTest::mouseClick(done, Qt::LeftButton, {}, QPoint(6, 6));
+    EXPECT_TRUE(prompter.shown.empty());
+    EXPECT_TRUE(done->isChecked());
+    EXPECT_EQ(stored(1), (std::pair<bool, std::string>{true, "kept"}));
+}
+
+TEST_F(EventErrors, GridCellOnARecordHeldElsewhereKeepsTheStoredValue) {
+    ui::Grid grid;
+    grid.setWindowTitle(QStringLiteral("Flag list"));
+    grid.bind(*cursor, {{QStringLiteral("flags.name"), QStringLiteral("Name")},
+                        {QStringLiteral("flags.note"), QStringLiteral("Note")}});
+    grid.show();
+    QApplication::setActiveWindow(&grid);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+    auto edit = [&](int row, const char* text) {
+        const QModelIndex cell = grid.model()->index(row, 1);
+        grid.setCurrentIndex(cell);
+        grid.edit(cell);
+        auto* editor = grid.findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The delegate stores the cell and drops its editor queued.
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    edit(0, "one");
+    ASSERT_EQ(stored(1).second, "one");
+
+    std::optional<ForeignHolder> other(std::in_place, table, 2);
+    ASSERT_TRUE(other->holding);
+    edit(1, "two");
+    EXPECT_EQ(prompter.texts(), QStringList{QString::fromLatin1(data::kRecordInUse)});
+    EXPECT_EQ(grid.model()->index(1, 1).data().toString().trimmed(), QString());
+    EXPECT_EQ(stored(2).second, "");
+    EXPECT_EQ(stored(1).second, "one");
+
+    other.reset();
+    prompter.clear();
+    edit(1, "two");
+    EXPECT_TRUE(prompter.shown.empty());
+    EXPECT_EQ(stored(2).second, "two");
+}
+
+// What no control traps: the application object reports it like a failed menu bar.
+TEST_F(EventErrors, AnExceptionLeavingAHandlerIsLoggedAndShownAndTheProgramGoesOn) {
+    QWidget form;
+    form.setWindowTitle(QStringLiteral("Broken"));
+    auto* button = new QPushButton(QStringLiteral("Go"), &form);
+    button->setObjectName(QStringLiteral("go"));
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&clicks] {
+        if (++clicks == 1) throw xbase::Error("flags.dbf: write error (No space left on device)");
+    });
+    form.show();
+    {
+        UnwindThroughQt passing;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    EXPECT_EQ(prompter.texts(),
+              QStringList{QStringLiteral("flags.dbf: write error (No space left on device)")});
+    ASSERT_EQ(log->entries().size(), 1u);
+    EXPECT_NE(log->entries()[0].find("Broken: go: flags.dbf: write error"), std::string::npos)
+        << log->entries()[0];
+    // The same button works the next time.
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(prompter.shown.size(), 1u);
+}
+
+}  // namespace
+}  // namespace tb::frame
