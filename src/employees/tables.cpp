@@ -94,6 +94,18 @@ TableDef paymastvTable() {
     // The payroll product's own: read when present, never created or reindexed here.
     t.shipped = false;
     t.reindexed = false;
+    // Numbers in the 900 range are never issued.
+    t.demo = std::vector<frame::DemoRow>{
+        {{"EMP01", "101"}, {"NAME01", "SMITH"}, {"FNAME01", "JOHN"}, {"MIDDLE01", "D"},
+         {"SS01", "900-00-0101"}, {"PAYTYP", "HOURLY"}, {"CLASS01", "EQUIPMENT OPERATOR"},
+         {"RATE01", "24.5"}, {"OTRATE", "36.75"}, {"ACODE", "A"}},
+        {{"EMP01", "102"}, {"NAME01", "ROSS"}, {"FNAME01", "MARY"}, {"MIDDLE01", "K"},
+         {"SS01", "900-00-0102"}, {"PAYTYP", "HOURLY"}, {"CLASS01", "SIGN TECHNICIAN"},
+         {"RATE01", "22"}, {"OTRATE", "33"}, {"ACODE", "A"}},
+        {{"EMP01", "103"}, {"NAME01", "LANE"}, {"FNAME01", "PETER"}, {"SS01", "900-00-0103"},
+         {"PAYTYP", "SALARY"}, {"CLASS01", "FOREMAN"}, {"RATE01", "30"}, {"OTRATE", "45"},
+         {"ACODE", "A"}},
+    };
     return t;
 }
 
@@ -109,6 +121,12 @@ TableDef paytabTable() {
     t.group = "Pay Type File";
     t.shipped = false;
     t.reindexed = false;
+    t.demo = std::vector<frame::DemoRow>{
+        {{"CODE", "HOURLY"}, {"DESCRIPT", "Hourly road crew"}, {"REGACT", "5100-100-REG"},
+         {"OTACT", "5100-100-OT"}, {"COSTCAT", "LABOR"}},
+        {{"CODE", "SALARY"}, {"DESCRIPT", "Salaried staff"}, {"REGACT", "5100-200-REG"},
+         {"OTACT", "5100-200-OT"}, {"COSTCAT", "LABOR"}},
+    };
     return t;
 }
 
