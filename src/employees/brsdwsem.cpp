@@ -93,8 +93,8 @@ data::Filter brsdwsemFilter(const data::Variables& vars) {
                 c.value = bound.isNumeric() ? bound.asDecimal() : data::Decimal{};
                 if (c.value == def.asDecimal()) continue;
             } else {
-                c.text = data::padRight(data::upper(bound.isNumeric() ? std::string() : bound.asText()),
-                                        c.width);
+                c.text = data::padRight(
+                    data::upper(bound.isNumeric() ? std::string() : bound.asText()), c.width);
                 if (c.text == def.asText()) continue;
             }
             list.push_back(std::move(c));
@@ -178,13 +178,13 @@ void showDwsfmastGrid(data::Cursor& c, const ui::DataContext& ctx) {
         grid->cursorModel()->reload();
         grid->refreshGrid();
     });
-    const std::string file = ctx.paths ? ctx.paths->currentFile("DWSFMAST.MEM").string()
-                                       : std::string("DWSFMAST.MEM");
+    const std::string file =
+        ctx.paths ? ctx.paths->currentFile("DWSFMAST.MEM").string() : std::string("DWSFMAST.MEM");
     const QString oPrefix = QStringLiteral("dwso"), wPrefix = QStringLiteral("dwsw");
     data::Variables layout;
     window.resize(900, 500);
-    if (grid->restoreLayout(ui::toQ(file), oPrefix, wPrefix, layout) &&
-        layout.exists("dwssizew") && layout.exists("dwssizeh"))
+    if (grid->restoreLayout(ui::toQ(file), oPrefix, wPrefix, layout) && layout.exists("dwssizew") &&
+        layout.exists("dwssizeh"))
         window.resize(int(layout.number("dwssizew").rescaled(0).units),
                       int(layout.number("dwssizeh").rescaled(0).units));
     grid->refreshGrid();

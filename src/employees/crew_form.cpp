@@ -13,10 +13,10 @@ CrewForm::CrewForm(const ui::DataContext& ctx, QWidget* parent) : FlForm(ctx, pa
     tables = {{QStringLiteral("rm3crew"), QStringLiteral("rm3crew.dbf")}};
 
     ui::FormBuilder fb(body, ctx);
-    for (const ui::FieldRow& r : std::vector<ui::FieldRow>{
-             {.label = "Crew:", .source = "rm3crew.crew", .width = 10},
-             {.label = "Description:", .source = "rm3crew.desc", .width = 50},
-             {.label = "Foreman:", .source = "rm3crew.foreman", .width = 30}})
+    for (const ui::FieldRow& r :
+         std::vector<ui::FieldRow>{{.label = "Crew:", .source = "rm3crew.crew", .width = 10},
+                                   {.label = "Description:", .source = "rm3crew.desc", .width = 50},
+                                   {.label = "Foreman:", .source = "rm3crew.foreman", .width = 30}})
         boxes[r.source] = fb.add(r);
     auto* notes = new ui::MemoBox(body);
     notes->setObjectName(QStringLiteral("rm3crew.notes"));

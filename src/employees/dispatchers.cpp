@@ -18,21 +18,20 @@ bool setTo(const ui::DataContext& ctx, const char* var, const QString& value) {
 }
 
 // Opens picker when table is in the data folder, else says message.
-ui::PopupCase needs(const char* name, const char* table, const char* picker,
-                    const QString& message, const ui::DataContext& ctx) {
-    return ui::PopupCase::name(
-        QString::fromLatin1(name), [=](const QString& popfield) {
-            if (!ui::tableExists(QString::fromLatin1(table), ctx)) {
-                ui::prompter().waitKey(message);
-                return;
-            }
-            ui::openPicker(QString::fromLatin1(picker), popfield, ctx);
-        });
+ui::PopupCase needs(const char* name, const char* table, const char* picker, const QString& message,
+                    const ui::DataContext& ctx) {
+    return ui::PopupCase::name(QString::fromLatin1(name), [=](const QString& popfield) {
+        if (!ui::tableExists(QString::fromLatin1(table), ctx)) {
+            ui::prompter().waitKey(message);
+            return;
+        }
+        ui::openPicker(QString::fromLatin1(picker), popfield, ctx);
+    });
 }
 
 // Opens yes when test holds, else no.
-ui::PopupCase either(const char* name, std::function<bool()> test, const char* yes,
-                     const char* no, const ui::DataContext& ctx) {
+ui::PopupCase either(const char* name, std::function<bool()> test, const char* yes, const char* no,
+                     const ui::DataContext& ctx) {
     return ui::PopupCase::name(QString::fromLatin1(name), [=](const QString& popfield) {
         ui::openPicker(QString::fromLatin1(test() ? yes : no), popfield, ctx);
     });
@@ -75,6 +74,8 @@ const ui::Dispatcher& popempm() {
     return d;
 }
 
-ui::Dispatcher crewCases() { return ui::Dispatcher::rows({{Name, 1, "rm3crew.foreman", "getemp"}}); }
+ui::Dispatcher crewCases() {
+    return ui::Dispatcher::rows({{Name, 1, "rm3crew.foreman", "getemp"}});
+}
 
 }  // namespace tb::employees

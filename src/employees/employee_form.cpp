@@ -34,7 +34,8 @@ std::string_view part(std::string_view s, size_t from, size_t n) {
 bool blankText(std::string_view s) { return data::trimRight(s).empty(); }
 
 bool clockValid(std::string_view t) {
-    return twoDigitsBetween(part(t, 0, 2), "01", "24") && twoDigitsBetween(part(t, 3, 2), "00", "59");
+    return twoDigitsBetween(part(t, 0, 2), "01", "24") &&
+           twoDigitsBetween(part(t, 3, 2), "00", "59");
 }
 
 }  // namespace
@@ -78,7 +79,8 @@ std::string placeholderId() {
 
 std::string rightJustified(std::string_view value, size_t width) {
     std::string v = data::trimRight(value);
-    if (v.empty() || v.size() >= width) return std::string(value.substr(0, std::min(value.size(), width)));
+    if (v.empty() || v.size() >= width)
+        return std::string(value.substr(0, std::min(value.size(), width)));
     return std::string(width - v.size(), ' ') + v;
 }
 
@@ -162,13 +164,14 @@ EmployeeForm::EmployeeForm(const ui::DataContext& ctx, QWidget* parent)
     const QString material = QStringLiteral("Press F10 (or RIGHT MOUSE CLICK) or F11 to SELECT ");
     const QString work = QStringLiteral("Press F10 for popup of valid Work Codes");
     QWidget* sheet = group(QStringLiteral("Time Sheet and Schedule Entry Defaults:"), 0, 1);
-    QGridLayout* sheetGrid =
-        addRows(sheet, {{.label = "Vehicle Number:", .source = "dwsfmast.vehicle", .width = 10},
-                        {.label = "Spreader Number:", .source = "dwsfmast.spreader", .width = 10},
-                        {.label = "Snow Route:", .source = "dwsfmast.snroute", .width = 7, .status = snow},
-                        {.label = "Material:", .source = "dwsfmast.material", .width = 18, .status = material},
-                        {.label = "Location:", .source = "dwsfmast.location", .width = 10, .format = "!"},
-                        {.label = "Work Code:", .source = "dwsfmast.opno", .width = 3, .status = work}});
+    QGridLayout* sheetGrid = addRows(
+        sheet,
+        {{.label = "Vehicle Number:", .source = "dwsfmast.vehicle", .width = 10},
+         {.label = "Spreader Number:", .source = "dwsfmast.spreader", .width = 10},
+         {.label = "Snow Route:", .source = "dwsfmast.snroute", .width = 7, .status = snow},
+         {.label = "Material:", .source = "dwsfmast.material", .width = 18, .status = material},
+         {.label = "Location:", .source = "dwsfmast.location", .width = 10, .format = "!"},
+         {.label = "Work Code:", .source = "dwsfmast.opno", .width = 3, .status = work}});
     {
         // The second work-code box beside the first.
         auto* b = new ui::TextBox(sheet);

@@ -11,20 +11,17 @@
 namespace tb::employees {
 
 const ListingSpec& selempSpec() {
-    static const ListingSpec s{QStringLiteral("dwsfmast"),
-                               QStringLiteral("initial"),
-                               QStringLiteral("DWSFMAST"),
-                               QStringLiteral("Employee Rates File Report Selection"),
-                               QStringLiteral("dwsfmast"),
-                               true};
+    static const ListingSpec s{
+        QStringLiteral("dwsfmast"), QStringLiteral("initial"),
+        QStringLiteral("DWSFMAST"), QStringLiteral("Employee Rates File Report Selection"),
+        QStringLiteral("dwsfmast"), true};
     return s;
 }
 
 const ListingSpec& selcrewSpec() {
-    static const ListingSpec s{QStringLiteral("rm3crew"), QStringLiteral("crew"),
-                               QStringLiteral("CREW"),
-                               QStringLiteral("Crew Table File Report Selection"),
-                               QStringLiteral("rm3crew")};
+    static const ListingSpec s{
+        QStringLiteral("rm3crew"), QStringLiteral("crew"), QStringLiteral("CREW"),
+        QStringLiteral("Crew Table File Report Selection"), QStringLiteral("rm3crew")};
     return s;
 }
 
@@ -51,10 +48,10 @@ EmployeeListing::EmployeeListing(const ListingSpec& s, const ui::DataContext& ct
         auto* grid = new QGridLayout(body);
         const ui::DataContext& own = context();
         grid->addWidget(new QLabel(QStringLiteral("Report Order"), body), 0, 0);
-        grid->addWidget(ui::choiceList(body, own, kEmpOrder,
-                                       {QStringLiteral("Employee ID"),
-                                        QStringLiteral("Employee Number")}),
-                        0, 1);
+        grid->addWidget(
+            ui::choiceList(body, own, kEmpOrder,
+                           {QStringLiteral("Employee ID"), QStringLiteral("Employee Number")}),
+            0, 1);
         grid->addWidget(new QLabel(QStringLiteral("Active?"), body), 1, 0);
         grid->addWidget(ui::choiceList(body, own, kEmpActive,
                                        {QStringLiteral("Active"), QStringLiteral("Inactive"),
@@ -88,8 +85,7 @@ void EmployeeListing::dispatch() {
     c.setShowDeleted(false);
     if (spec.employeeChoices && context().vars) {
         const data::Variables& v = *context().vars;
-        const bool byNumber =
-            ui::toQ(v.text(ui::fromQ(kEmpOrder))).trimmed() == u"Employee Number";
+        const bool byNumber = ui::toQ(v.text(ui::fromQ(kEmpOrder))).trimmed() == u"Employee Number";
         c.setOrder(byNumber ? "emp01" : "initial");
         c.clearFilter();
         if (data::Filter f = activeFilter(ui::toQ(v.text(ui::fromQ(kEmpActive))))) c.setFilter(f);

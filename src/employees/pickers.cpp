@@ -48,13 +48,22 @@ struct TargetRule {
 
 const std::vector<TargetRule>& targetRules() {
     static const std::vector<TargetRule> rows = {
-        {Test::Begins, 1, "dflt", false, "initial01",
+        {Test::Begins,
+         1,
+         "dflt",
+         false,
+         "initial01",
          {{"dfltrate01", "rate01"}, {"dfltotrate", "otrate"}, {"dfltpaytyp", "paytype"}}},
         {Test::Is, 1, "insp2.inspector", true, "initial01"},
         {Test::Is, 1, "insp2.insp2", true, "initial01"},
         {Test::Begins, 1, "insp2", false, "initial01"},
         // Before the next row: a name beginning "cemp" also has "emp" at 2 to 4.
-        {Test::Begins, 1, "cemp", false, "initial01", {{"nempreg", "rate01"}, {"nempot", "otrate"}}},
+        {Test::Begins,
+         1,
+         "cemp",
+         false,
+         "initial01",
+         {{"nempreg", "rate01"}, {"nempot", "otrate"}}},
         {Test::Chars, 2, "emp", false, "initial01"},
         {Test::Begins, 1, "emp", false, "initial01"},
         {Test::Begins, 1, "inspect", false, "initial01"},
@@ -73,9 +82,12 @@ const std::vector<TargetRule>& targetRules() {
 bool matches(const TargetRule& r, const QString& popfield) {
     const QString text = QString::fromLatin1(r.text);
     switch (r.test) {
-        case Test::Begins: return popfield.startsWith(text);
-        case Test::Is: return trimRight(popfield) == text;
-        case Test::Chars: return popfield.mid(r.start - 1, text.size()) == text;
+        case Test::Begins:
+            return popfield.startsWith(text);
+        case Test::Is:
+            return trimRight(popfield) == text;
+        case Test::Chars:
+            return popfield.mid(r.start - 1, text.size()) == text;
     }
     return false;
 }
@@ -95,8 +107,9 @@ const std::vector<CopyTarget>& companions() {
             {to("emp1rate", "rate01"), to("emp1otr", "otrate"),
              to("paytype", "paytype", When::NotBlank), to("regact", "regact", When::NotBlank),
              to("otact", "otact", When::NotBlank)});
-        CopyPair labor{{}, QStringLiteral("item"), When::Computed,
-                       [](const data::Cursor&) { return data::Value::text("LABOR"); }};
+        CopyPair labor{{}, QStringLiteral("item"), When::Computed, [](const data::Cursor&) {
+                           return data::Value::text("LABOR");
+                       }};
         add({"ttran.item", "ttran2.item"}, {to("ucost", "rate01"), to("idesc", "class01"), labor});
         return out;
     }();
@@ -108,9 +121,12 @@ std::vector<PickerColumn> empColumns(EmpOrder o) {
                        rate = col("rate01", 9, "Rate"), ot = col("otrate", 9, "O.T. Rate"),
                        pay = col("paytype", 10, "Pay Type"), num = col("emp01", 6, "Emp #");
     switch (o) {
-        case EmpOrder::Id: return {id, name, rate, ot, pay, num};
-        case EmpOrder::Number: return {num, id, name, rate, ot, pay};
-        case EmpOrder::Name: return {name, id, rate, ot, pay, num};
+        case EmpOrder::Id:
+            return {id, name, rate, ot, pay, num};
+        case EmpOrder::Number:
+            return {num, id, name, rate, ot, pay};
+        case EmpOrder::Name:
+            return {name, id, rate, ot, pay, num};
     }
     return {};
 }
@@ -231,8 +247,9 @@ ui::PickerDescriptor getempDescriptor(EmpOrder order, const ui::DataContext& ctx
     d.keyField = QStringLiteral("initial01");
     d.writeField = false;
     for (EmpOrder o : {EmpOrder::Number, EmpOrder::Id, EmpOrder::Name}) {
-        const char* caption =
-            o == EmpOrder::Number ? "Emp #" : o == EmpOrder::Id ? "Emp ID" : "Name";
+        const char* caption = o == EmpOrder::Number ? "Emp #"
+                              : o == EmpOrder::Id   ? "Emp ID"
+                                                    : "Name";
         d.sorts.push_back(
             {QString::fromLatin1(caption), QString::fromLatin1(empTag(o)), true, empColumns(o)});
     }
@@ -266,10 +283,11 @@ ui::PickerDescriptor getpaytpDescriptor(const ui::DataContext& ctx) {
                  col("regact", 18, "Regular Account"), col("otact", 18, "OT Account"),
                  col("costcat", 10, "Category")};
     d.stems = {{2, QStringLiteral("paytype")}, {1, QStringLiteral("paytype1")}};
-    d.copies = {{QStringLiteral("dwsfmast.paytype"), {to("regact", "regact"), to("otact", "otact")}},
-                {QStringLiteral("moptab.paytype"), {to("regact", "regact"), to("otact", "otact")}},
-                {QStringLiteral("rm3det.paytype"),
-                 {to("regact", "regact", When::NotBlank), to("otact", "otact", When::NotBlank)}}};
+    d.copies = {
+        {QStringLiteral("dwsfmast.paytype"), {to("regact", "regact"), to("otact", "otact")}},
+        {QStringLiteral("moptab.paytype"), {to("regact", "regact"), to("otact", "otact")}},
+        {QStringLiteral("rm3det.paytype"),
+         {to("regact", "regact", When::NotBlank), to("otact", "otact", When::NotBlank)}}};
     if (ctx.vars && ctx.vars->exists("cfbtitle")) {
         const std::string title = ctx.vars->text("cfbtitle");
         if (!data::trimRight(title).empty())
@@ -380,13 +398,17 @@ void addEmployeePickers(ui::PickerRegistry& registry) {
     for (const auto& [name, order] : lists)
         registry.add(QString::fromLatin1(name),
                      [o = order](const ui::DataContext& ctx) { return getempDescriptor(o, ctx); });
-    registry.add(QStringLiteral("getcrew"), [](const ui::DataContext&) { return getcrewDescriptor(); });
+    registry.add(QStringLiteral("getcrew"),
+                 [](const ui::DataContext&) { return getcrewDescriptor(); });
     registry.add(QStringLiteral("getpaytp"), &getpaytpDescriptor);
     registry.add(QStringLiteral("getemppm"), &getemppmDescriptor);
     registry.add(QStringLiteral("getempnm"), &getempnmDescriptor);
-    registry.add(QStringLiteral("getempno"), [](const ui::DataContext&) { return getempnoDescriptor(); });
-    registry.add(QStringLiteral("getempid"), [](const ui::DataContext&) { return getempidDescriptor(); });
-    registry.add(QStringLiteral("getempn2"), [](const ui::DataContext&) { return getempn2Descriptor(); });
+    registry.add(QStringLiteral("getempno"),
+                 [](const ui::DataContext&) { return getempnoDescriptor(); });
+    registry.add(QStringLiteral("getempid"),
+                 [](const ui::DataContext&) { return getempidDescriptor(); });
+    registry.add(QStringLiteral("getempn2"),
+                 [](const ui::DataContext&) { return getempn2Descriptor(); });
 }
 
 }  // namespace tb::employees

@@ -12,7 +12,8 @@ void registerSubsystem() {
     frame::addTables(employeeTableDefs());
     addEmployeePickers(ui::pickers());
     // The crew form's cases until the road-maintenance dispatcher is registered in full.
-    if (!ui::dispatchers().has(kCrewDispatcher)) ui::dispatchers().add(kCrewDispatcher, crewCases());
+    if (!ui::dispatchers().has(kCrewDispatcher))
+        ui::dispatchers().add(kCrewDispatcher, crewCases());
     frame::addMenuTargets(employeeMenuTargets());
 }
 

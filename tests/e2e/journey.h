@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "program_run.h"
-#include "ui/picker.h"
 #include "ui/grid.h"
+#include "ui/picker.h"
 #include "xbase/index_check.h"
 #include "xbase/table.h"
 

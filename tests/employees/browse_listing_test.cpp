@@ -43,10 +43,9 @@ class Browse : public EmployeesTest {
   protected:
     void SetUp() override {
         EmployeesTest::SetUp();
-        addRows("dwsfmast", {emp("ABC", "AB, C", 0, 10, "N", "EAST"),
-                             emp("AB1", "AB", 7, 10, "", "EAST"),
-                             emp("AB2", "ABC", 7, 12, "N", "WEST"),
-                             emp("NEG", "NEGATIVE,N", 50, -1, "N", "")});
+        addRows("dwsfmast",
+                {emp("ABC", "AB, C", 0, 10, "N", "EAST"), emp("AB1", "AB", 7, 10, "", "EAST"),
+                 emp("AB2", "ABC", 7, 12, "N", "WEST"), emp("NEG", "NEGATIVE,N", 50, -1, "N", "")});
         {
             auto t = frame::openIndexed(dataFile("dwsfmast.dbf"), xbase::OpenMode::Exclusive);
             xbase::Record r = t->read(8);  // AB2: number 7 like AB1, an earlier pay type
@@ -85,19 +84,30 @@ TEST_F(Browse, FilterCases) {
         {"To name AB, C includes it", [this] { vars.setText("enamer6", "AB, C"); }, "AB1 ABC"},
         {"From name AB includes both", [this] { vars.setText("bnamer6", "ab"); },
          "AB1 ABC AB2 ABE  MKR JDS"},
-        {"From number 1 excludes number 0", [this] { vars.setNumber("bempnor6", {1, 0}); },
+        {"From number 1 excludes number 0",
+         [this] {
+             vars.setNumber("bempnor6", {1, 0});
+         },
          "AB1 AB2 ABE  MKR JDS"},
-        {"To number 7", [this] { vars.setNumber("eempnor6", {7, 0}); }, "AB1 ABC AB2"},
+        {"To number 7",
+         [this] {
+             vars.setNumber("eempnor6", {7, 0});
+         },
+         "AB1 ABC AB2"},
         {"Inactive", [this] { vars.setText("incactr6", "Inactive"); }, "OLD"},
         {"All", [this] { vars.setText("incactr6", "All"); }, "AB1 ABC AB2 OLD ABE  MKR JDS"},
-        {"crews EAST to EAST", [this] {
+        {"crews EAST to EAST",
+         [this] {
              vars.setText("bcrew6", "east");
              vars.setText("ecrew6", "EAST");
-         }, "AB1 ABC"},
-        {"identifiers AB1 to AB2", [this] {
+         },
+         "AB1 ABC"},
+        {"identifiers AB1 to AB2",
+         [this] {
              vars.setText("bempr6", "AB1");
              vars.setText("eempr6", "AB2");
-         }, "AB1 AB2"},  // ABC sorts after AB2
+         },
+         "AB1 AB2"},  // ABC sorts after AB2
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -115,7 +125,8 @@ TEST_F(Browse, OrdersClearFilterAndTheDfilterRecord) {
     data::Cursor& c = session.cursor("dwsfmast");
     EXPECT_EQ(c.order(), "initial");
     {
-        auto d = xbase::Table::open(*data::findNoCase(root, "dfilter.dbf"), xbase::OpenMode::ReadOnly);
+        auto d =
+            xbase::Table::open(*data::findNoCase(root, "dfilter.dbf"), xbase::OpenMode::ReadOnly);
         ASSERT_EQ(d->recordCount(), 1u);
         xbase::Record r = d->read(1);
         EXPECT_EQ(data::trimRight(d->get(r, 0).asText()), "Dwsfmast");

@@ -67,12 +67,11 @@ class EmployeesTest : public InstallFixture {
     }
     static Row emp(const char* id, const char* name, int number, double rate, const char* inactive,
                    const char* crew) {
-        return {{"initial01", txt(id)},         {"name01", txt(name)},
-                {"emp01", num(number)},         {"rate01", num(rate)},
-                {"otrate", num(rate * 1.5)},    {"inactive", txt(inactive)},
-                {"crew", txt(crew)},            {"paytype", txt("REG")},
-                {"class01", txt("OPERATOR")},   {"regact", txt("100-REG")},
-                {"otact", txt("100-OT")}};
+        return {
+            {"initial01", txt(id)},     {"name01", txt(name)},       {"emp01", num(number)},
+            {"rate01", num(rate)},      {"otrate", num(rate * 1.5)}, {"inactive", txt(inactive)},
+            {"crew", txt(crew)},        {"paytype", txt("REG")},     {"class01", txt("OPERATOR")},
+            {"regact", txt("100-REG")}, {"otact", txt("100-OT")}};
     }
     // A sibling product's table of text fields (numbers where named), one row.
     void sibling(const std::string& table, const std::vector<std::string>& fields,
@@ -90,9 +89,7 @@ class EmployeesTest : public InstallFixture {
         c.setBuffering(tb::data::Buffering::Table);
         return c;
     }
-    void touch(const char* file) {
-        std::ofstream(dataFile(file)).put(' ');
-    }
+    void touch(const char* file) { std::ofstream(dataFile(file)).put(' '); }
     static std::string t(const tb::data::Cursor& c, const char* f) {
         return tb::data::trimRight(c.text(f));
     }

@@ -1,9 +1,10 @@
 // The Employee Rates File form and the crew form: the time and identifier exit checks,
 // right-justified vehicle numbers, F5 by state and control, the duplicate record, the
 // Browse button's ends, and the crew form's foreman.
-#include <QPushButton>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <QPushButton>
 
 #include "employees/brsdwsem.h"
 #include "employees/crew_form.h"
@@ -25,14 +26,11 @@ TEST(TimeChecks, HoursAndMinutesAndTimeOutByHourOnly) {
         const char* out;
         bool inOk, outOk;
     } cases[] = {
-        {"08:30", "08:10", true, true},   // hours only
-        {"09:00", "08:59", true, false},
-        {"24:59", "", true, true},
-        {"00:30", "", false, true},
-        {"", "", true, true},
+        {"08:30", "08:10", true, true},  // hours only
+        {"09:00", "08:59", true, false},  {"24:59", "", true, true},
+        {"00:30", "", false, true},       {"", "", true, true},
         {"     ", "00:10", true, false},  // a blank Time In, but no hour 00
-        {"", "01:00", true, true},
-        {"12:60", "13:60", false, false},
+        {"", "01:00", true, true},        {"12:60", "13:60", false, false},
         {"25:00", "24:00", false, false},  // 24 is before the hour typed in
         {"", "24:59", true, true},
     };

@@ -1,10 +1,11 @@
 // What the employee lists write: the target rule, the companion fields of the calling
 // record (sibling tables only where open), which employees are listed and in what order,
 // the sister lists, the crew and pay-type lists and the payroll fill.
+#include "employees/pickers.h"
+
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "employees/pickers.h"
 #include "employees/tables.h"
 #include "employees_fixture.h"
 #include "ui/dispatcher.h"
@@ -21,7 +22,8 @@ class EmpPick : public EmployeesTest {
   protected:
     // The employee cursor standing on identifier id.
     data::Cursor& employee(const char* id) {
-        data::Cursor& c = session.isOpen("pick") ? session.cursor("pick") : open("pick", "dwsfmast");
+        data::Cursor& c =
+            session.isOpen("pick") ? session.cursor("pick") : open("pick", "dwsfmast");
         EXPECT_TRUE(c.locate([id](const data::Cursor& r) { return t(r, "initial01") == id; }));
         return c;
     }
@@ -57,7 +59,8 @@ TEST_F(EmpPick, TargetsAndCompanionsOfEverySiblingTable) {
         const char* popfield;
         std::vector<std::pair<const char*, const char*>> want;  // "alias.field" -> text
     } cases[] = {
-        {"maint2.employee", {{"maint2.employee", "JDS"}, {"maint2.rate", "24.5"}, {"maint2.hours", "OLD"}}},
+        {"maint2.employee",
+         {{"maint2.employee", "JDS"}, {"maint2.rate", "24.5"}, {"maint2.hours", "OLD"}}},
         {"insp2.inspector", {{"insp2.inspector", "JDS"}, {"insp2.rate1", "0"}}},
         {"insp2.insp2", {{"insp2.insp2", "JDS"}, {"insp2.rate1", "0"}}},
         {"rsal.empid", {{"rsal.empid", "JDS"}, {"rsal.ucost", "0"}}},
@@ -72,15 +75,23 @@ TEST_F(EmpPick, TargetsAndCompanionsOfEverySiblingTable) {
         {"wodetail.emp1", {{"wodetail.emp1", "JDS"}, {"wodetail.emp1rate", "24.5"}}},
         {"vjob.mechanic", {{"vjob.mechanic", "JDS"}, {"vjob.rate", "24.5"}}},
         {"stdvjob.mechanic", {{"stdvjob.mechanic", "JDS"}, {"stdvjob.rate", "24.5"}}},
-        {"vjoblab.chg1", {{"vjoblab.chg1", "JDS"}, {"vjoblab.rate", "24.5"}, {"vjoblab.otrate", "36.75"}}},
-        {"stdlab.chg1", {{"stdlab.chg1", "JDS"}, {"stdlab.rate", "24.5"}, {"stdlab.otrate", "36.75"}}},
+        {"vjoblab.chg1",
+         {{"vjoblab.chg1", "JDS"}, {"vjoblab.rate", "24.5"}, {"vjoblab.otrate", "36.75"}}},
+        {"stdlab.chg1",
+         {{"stdlab.chg1", "JDS"}, {"stdlab.rate", "24.5"}, {"stdlab.otrate", "36.75"}}},
         {"rm3det.emp1",
-         {{"rm3det.emp1", "JDS"}, {"rm3det.emp1rate", "24.5"}, {"rm3det.emp1otr", "36.75"},
-          {"rm3det.paytype", "REG"}, {"rm3det.regact", "100-REG"}, {"rm3det.otact", "100-OT"}}},
+         {{"rm3det.emp1", "JDS"},
+          {"rm3det.emp1rate", "24.5"},
+          {"rm3det.emp1otr", "36.75"},
+          {"rm3det.paytype", "REG"},
+          {"rm3det.regact", "100-REG"},
+          {"rm3det.otact", "100-OT"}}},
         {"rm3time.emp1",
          {{"rm3time.emp1", "JDS"}, {"rm3time.emp1rate", "24.5"}, {"rm3time.paytype", "REG"}}},
-        {"ttran.item", {{"ttran.item", "LABOR"}, {"ttran.ucost", "24.5"}, {"ttran.idesc", "OPERATOR"}}},
-        {"ttran2.item", {{"ttran2.item", "LABOR"}, {"ttran2.ucost", "24.5"}, {"ttran2.idesc", "OPERATOR"}}},
+        {"ttran.item",
+         {{"ttran.item", "LABOR"}, {"ttran.ucost", "24.5"}, {"ttran.idesc", "OPERATOR"}}},
+        {"ttran2.item",
+         {{"ttran2.item", "LABOR"}, {"ttran2.ucost", "24.5"}, {"ttran2.idesc", "OPERATOR"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.popfield);
@@ -98,7 +109,8 @@ TEST_F(EmpPick, TargetsAndCompanionsOfEverySiblingTable) {
 }
 
 TEST_F(EmpPick, BlankPayTypeAndAccountsKeepTheDetailLines) {
-    addRows("dwsfmast", {{{"initial01", txt("NOP")}, {"name01", txt("NOPAY")}, {"rate01", num(18)}}});
+    addRows("dwsfmast",
+            {{{"initial01", txt("NOP")}, {"name01", txt("NOPAY")}, {"rate01", num(18)}}});
     sibling("rm3det", {"emp1", "paytype", "regact", "otact"}, {"emp1rate", "emp1otr"},
             {{"paytype", txt("OLDPAY")}, {"regact", txt("OLDREG")}, {"otact", txt("OLDOT")}});
     data::Cursor& det = open("rm3det");
@@ -113,15 +125,15 @@ TEST_F(EmpPick, BlankPayTypeAndAccountsKeepTheDetailLines) {
 }
 
 TEST_F(EmpPick, VariablesByTheirNamesWithTheirCompanionVariables) {
-    for (const char* v : {"empb2", "inspectb2", "insp2b2", "cempx", "dfltemp", "dfltrate01",
-                          "dfltotrate", "dfltpaytyp", "nempreg", "nempot", "xforeman", "bemp3",
-                          "owners", "xitem"})
+    for (const char* v :
+         {"empb2", "inspectb2", "insp2b2", "cempx", "dfltemp", "dfltrate01", "dfltotrate",
+          "dfltpaytyp", "nempreg", "nempot", "xforeman", "bemp3", "owners", "xitem"})
         vars.setText(v, "?");
     struct Case {
         const char* name;
         const char* want;
-    } cases[] = {{"empb2", "JDS"},  {"inspectb2", "JDS"}, {"insp2b2", "JDS"}, {"cempx", "JDS"},
-                 {"dfltemp", "JDS"}, {"xforeman", "JDS"}, {"bemp3", "JDS"},   {"xitem", "JDS"}};
+    } cases[] = {{"empb2", "JDS"},   {"inspectb2", "JDS"}, {"insp2b2", "JDS"}, {"cempx", "JDS"},
+                 {"dfltemp", "JDS"}, {"xforeman", "JDS"},  {"bemp3", "JDS"},   {"xitem", "JDS"}};
     for (const Case& c : cases) {
         storeEmployee(employee("JDS"), QString::fromLatin1(c.name), ctx);
         EXPECT_EQ(vars.text(c.name), std::string(c.want) + "  ") << c.name;  // five characters
@@ -148,7 +160,8 @@ TEST_F(EmpPick, OnlyActiveEmployeesWithAnIdentifierInEachOrder) {
             ran = true;
             p.reject();
         });
-        EXPECT_FALSE(ui::runPicker(getempDescriptor(c.order, ctx), QStringLiteral("maint2.employee"), ctx));
+        EXPECT_FALSE(
+            ui::runPicker(getempDescriptor(c.order, ctx), QStringLiteral("maint2.employee"), ctx));
         EXPECT_TRUE(ran);
     }
 }
@@ -203,9 +216,11 @@ TEST_F(EmpPick, CrewListWritesTheCodeIntoFieldOrRangeVariable) {
 
 TEST_F(EmpPick, PayTypeFillsTheAccountsAlsoWhenBlank) {
     tbtest::makeTable(root / "data", paytabTable(),
-              {{{"code", txt("HOURLY")}, {"descript", txt("Hourly")}},
-               {{"code", txt("SALARY")}, {"regact", txt("200-REG")}, {"otact", txt("200-OT")},
-                {"costcat", txt("B")}}});
+                      {{{"code", txt("HOURLY")}, {"descript", txt("Hourly")}},
+                       {{"code", txt("SALARY")},
+                        {"regact", txt("200-REG")},
+                        {"otact", txt("200-OT")},
+                        {"costcat", txt("B")}}});
     data::Cursor& dws = open("dwsfmast");  // MKR, with accounts
     vars.setText("cfbtitle", "BONUS          ");
     sibling("rm3det", {"paytype", "regact", "otact"}, {},
@@ -240,19 +255,30 @@ class PayrollPick : public EmpPick {
     void SetUp() override {
         EmpPick::SetUp();
         tbtest::makeTable(root / "data", paymastvTable(),
-                  {{{"emp01", num(17)}, {"name01", txt("L")}, {"fname01", txt("F")},
-                    {"middle01", txt("M")}, {"ss01", txt("123-45-6789")}, {"paytyp", txt("SALARY")},
-                    {"class01", txt("CLERK")}, {"rate01", num(15)}, {"otrate", num(22.5)},
-                    {"acode", txt("A")}},
-                   {{"emp01", num(18)}, {"name01", txt("GONE")}, {"acode", txt("N")}},
-                   {{"emp01", num(19)}, {"name01", txt("NOMID")}, {"fname01", txt("ANN")},
-                    {"paytyp", txt("MISSING")}, {"acode", txt("A")}}});
-        tbtest::makeTable(root / "data", paytabTable(),
-                  {{{"code", txt("SALARY")}, {"regact", txt("200-REG")}, {"otact", txt("200-OT")}}});
+                          {{{"emp01", num(17)},
+                            {"name01", txt("L")},
+                            {"fname01", txt("F")},
+                            {"middle01", txt("M")},
+                            {"ss01", txt("123-45-6789")},
+                            {"paytyp", txt("SALARY")},
+                            {"class01", txt("CLERK")},
+                            {"rate01", num(15)},
+                            {"otrate", num(22.5)},
+                            {"acode", txt("A")}},
+                           {{"emp01", num(18)}, {"name01", txt("GONE")}, {"acode", txt("N")}},
+                           {{"emp01", num(19)},
+                            {"name01", txt("NOMID")},
+                            {"fname01", txt("ANN")},
+                            {"paytyp", txt("MISSING")},
+                            {"acode", txt("A")}}});
+        tbtest::makeTable(
+            root / "data", paytabTable(),
+            {{{"code", txt("SALARY")}, {"regact", txt("200-REG")}, {"otact", txt("200-OT")}}});
     }
     data::Cursor& pay(int number) {
         data::Cursor& c = session.isOpen("pay") ? session.cursor("pay") : open("pay", "paymastv");
-        EXPECT_TRUE(c.locate([number](const data::Cursor& r) { return r.get("emp01").asDouble() == number; }));
+        EXPECT_TRUE(c.locate(
+            [number](const data::Cursor& r) { return r.get("emp01").asDouble() == number; }));
         return c;
     }
 };
