@@ -11,6 +11,7 @@
 
 #include "codes/code_form.h"
 #include "frame/sysvarb_form.h"
+#include "frame/table_registry.h"
 #include "journey.h"
 #include "roads/flroad_form.h"
 #include "ui/bound_widgets.h"
@@ -136,6 +137,17 @@ TEST_F(Journey, IndexDataFilesKeepsEveryRowAndLeavesSoundIndexes) {
     for (const auto& e : fs::directory_iterator(dataFolder()))
         if (e.path().extension() == ".cdx")
             expectIndexesSound(fs::path(e.path()).replace_extension(".dbf"));
+    // Every table of the run said it was being indexed, and each passes the full check.
+    for (const char* t : {"sign", "signold", "signpic", "dwsfmast", "rm3crew", "raw", "radj",
+                          "rquo", "rinvloc", "rrcp", "rord", "rsal", "name", "maint2", "insp2",
+                          "vehicle"}) {
+        const tb::frame::TableDef* def = tb::frame::findTable(t);
+        ASSERT_NE(def, nullptr) << t;
+        EXPECT_TRUE(o.messages().contains(QString::fromStdString(def->indexing()))) << t;
+        std::ostringstream report;
+        EXPECT_EQ(tb::xbase::checkTable(dataFolder() / (std::string(t) + ".dbf"), report), 0)
+            << t << ": " << report.str();
+    }
 }
 
 }  // namespace
