@@ -18,10 +18,10 @@ struct Member {
 
 ui::PickerColumn col(const char* field, int width) {
     static const std::map<QString, QString> headings = {
-        {"sign_no", "Sign #"},     {"sign_id", "Sign ID"},     {"legend", "MUTCD"},
-        {"desc", "Description"},   {"route_no", "Route"},      {"road_name", "Road Name"},
-        {"unit", "Twp"},           {"log_point", "Log Point"}, {"side", "Dir"},
-        {"dirface", "Dir"},        {"loccode", "Road Section"}, {"comments", "Comments"},
+        {"sign_no", "Sign #"},   {"sign_id", "Sign ID"},      {"legend", "MUTCD"},
+        {"desc", "Description"}, {"route_no", "Route"},       {"road_name", "Road Name"},
+        {"unit", "Twp"},         {"log_point", "Log Point"},  {"side", "Dir"},
+        {"dirface", "Dir"},      {"loccode", "Road Section"}, {"comments", "Comments"},
     };
     const QString f = QString::fromLatin1(field);
     return {f, width, headings.at(f)};
@@ -47,8 +47,8 @@ const std::vector<Member>& members() {
          withTail({col("legend", 50), col("sign_id", 75), col("sign_no", 75), col("desc", 75),
                    col("route_no", 50), col("road_name", 125)})},
         {HistoryOrder::RoadName, "getisgnrd", "roadname",
-         withTail({col("road_name", 125), col("sign_no", 75), col("sign_id", 75),
-                   col("legend", 50), col("desc", 75), col("route_no", 50)})},
+         withTail({col("road_name", 125), col("sign_no", 75), col("sign_id", 75), col("legend", 50),
+                   col("desc", 75), col("route_no", 50)})},
         {HistoryOrder::Route, "getisgnrt", "route",
          withTail({col("route_no", 50), col("sign_no", 75), col("sign_id", 75), col("legend", 50),
                    col("desc", 75), col("road_name", 125)})},
@@ -85,14 +85,13 @@ ui::PickerDescriptor historyPickerDescriptor(HistoryOrder order, const ui::DataC
     d.columns = m.columns;
     d.keyField = QStringLiteral("sign_no");
     d.sortLabel = QStringLiteral("Sort Signs by:");
-    for (auto [caption, o] : {std::pair{"Road Name", HistoryOrder::RoadName},
-                              std::pair{"Route", HistoryOrder::Route},
-                              std::pair{"Sign ID", HistoryOrder::Id},
-                              std::pair{"Sign #", HistoryOrder::Number},
-                              std::pair{"MUTCD", HistoryOrder::Mutcd}}) {
+    for (auto [caption, o] :
+         {std::pair{"Road Name", HistoryOrder::RoadName}, std::pair{"Route", HistoryOrder::Route},
+          std::pair{"Sign ID", HistoryOrder::Id}, std::pair{"Sign #", HistoryOrder::Number},
+          std::pair{"MUTCD", HistoryOrder::Mutcd}}) {
         const Member& to = member(o);
-        d.sorts.push_back({QString::fromLatin1(caption), QString::fromLatin1(to.tag), true,
-                           to.columns});
+        d.sorts.push_back(
+            {QString::fromLatin1(caption), QString::fromLatin1(to.tag), true, to.columns});
     }
     d.writeField = false;
     d.afterPick = [ctx](data::Cursor& pick, const QString&) { reinstateFromHistory(pick, ctx); };
@@ -104,9 +103,9 @@ void reinstateFromHistory(data::Cursor& history, const ui::DataContext& ctx) {
     if (!sign || sign->eof() || history.eof()) return;
     const data::Date day = runDate(ctx.vars);
     const data::RecNo chosen = history.recno();
-    const bool keep = ui::prompter().message(kHistoryQuestion, ui::Buttons::YesNo,
-                                             ui::Icon::Question, QStringLiteral(" ")) ==
-                      ui::Answer::Yes;
+    const bool keep =
+        ui::prompter().message(kHistoryQuestion, ui::Buttons::YesNo, ui::Icon::Question,
+                               QStringLiteral(" ")) == ui::Answer::Yes;
     if (keep) historyCopyNaming(*sign, history.text("sign_no"), day);
     reinstate(*sign, history, day);
     if (!keep) ui::prompter().waitKey(kNotHistory);
@@ -125,11 +124,16 @@ ui::PickerDescriptor oldSignPickerDescriptor(const ui::DataContext& ctx) {
     d.tag = QStringLiteral("roadname");
     d.caption = QStringLiteral("Select Sign ");
     d.title = QStringLiteral("Select Sign From Old Sign File");
-    d.columns = {{"road_name", 200, "Road Name"}, {"log_point", 75, "Log Point"},
-                 {"sign_id", 75, "Sign ID"},      {"legend", 50, "MUTCD"},
-                 {"desc", 200, "Description"},    {"route_no", 50, "Route"},
-                 {"unit", 25, "Twp"},             {"sign_no", 75, "Sign #"},
-                 {"side", 10, "Dir"},             {"dirface", 10, "F"}};
+    d.columns = {{"road_name", 200, "Road Name"},
+                 {"log_point", 75, "Log Point"},
+                 {"sign_id", 75, "Sign ID"},
+                 {"legend", 50, "MUTCD"},
+                 {"desc", 200, "Description"},
+                 {"route_no", 50, "Route"},
+                 {"unit", 25, "Twp"},
+                 {"sign_no", 75, "Sign #"},
+                 {"side", 10, "Dir"},
+                 {"dirface", 10, "F"}};
     d.keyField = QStringLiteral("sign_id");
     d.writeField = false;
     d.afterPick = [ctx](data::Cursor& pick, const QString& popfield) {
@@ -168,9 +172,8 @@ void takeOldSign(data::Cursor& old, const QString& popfield, const ui::DataConte
 void addSignPickers(ui::PickerRegistry& registry) {
     for (const Member& m : members()) {
         HistoryOrder o = m.order;
-        registry.add(QString::fromLatin1(m.name), [o](const ui::DataContext& ctx) {
-            return historyPickerDescriptor(o, ctx);
-        });
+        registry.add(QString::fromLatin1(m.name),
+                     [o](const ui::DataContext& ctx) { return historyPickerDescriptor(o, ctx); });
     }
     registry.add(QStringLiteral("getsigno"), &oldSignPickerDescriptor);
 }

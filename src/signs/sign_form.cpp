@@ -16,12 +16,12 @@
 #include "data/commit.h"
 #include "data/paths.h"
 #include "frame/helpers.h"
-#include "signs/dispatchers.h"
-#include "signs/history_pickers.h"
-#include "signs/named.h"
 #include "rules/numbers.h"
 #include "rules/record.h"
 #include "rules/sign_rules.h"
+#include "signs/dispatchers.h"
+#include "signs/history_pickers.h"
+#include "signs/named.h"
 #include "signs/sign_record.h"
 #include "signs/signnum.h"
 #include "ui/bound_widgets.h"
@@ -44,7 +44,7 @@ const QString kNumberStatus = QStringLiteral(
     "Press F10 to assign next sign number (System Variables form) - RIGHT CLICK TO SELECT "
     "INACTIVE SIGN FOR REPLACEMENT");
 
-const QStringList kPages = {"Sign Master", "Notes",    "Summary",  "Materials",
+const QStringList kPages = {"Sign Master", "Notes",       "Summary",  "Materials",
                             "Inspections", "Maintenance", "Pictures", "GPS"};
 const QStringList kYesNo = {" ", "Y", "N"};
 const QStringList kRatings = {" ", "Excellent", "Good", "Fair", "Poor", "Unknown"};
@@ -265,10 +265,9 @@ void SignForm::buildSummaryPage() {
     row->addWidget(insp, 1, Qt::AlignTop);
     row->addWidget(maint, 1, Qt::AlignTop);
     ui::FormBuilder left(insp, context());
-    for (auto [label, field] : {std::pair{"Sign Condition:", "cond"},
-                                std::pair{"Post Condition:", "cond_pole"},
-                                std::pair{"Visibility:", "visi"},
-                                std::pair{"Reflectivity:", "reflect"}}) {
+    for (auto [label, field] :
+         {std::pair{"Sign Condition:", "cond"}, std::pair{"Post Condition:", "cond_pole"},
+          std::pair{"Visibility:", "visi"}, std::pair{"Reflectivity:", "reflect"}}) {
         auto* dd = new ui::DropDown(insp);
         dd->setObjectName(src(field));
         dd->setValues(kRatings);
@@ -303,9 +302,9 @@ void SignForm::buildHeader(int pageNo) {
     auto* h = new QHBoxLayout(bar);
     h->setContentsMargins(0, 0, 0, 0);
     std::vector<QLineEdit*> shown;
-    for (auto [label, width] : {std::pair{"Type:", 10}, std::pair{"MUTCD Code:", 12},
-                                std::pair{"Sign_no:", 20}, std::pair{"Description:", 40},
-                                std::pair{"", 20}}) {
+    for (auto [label, width] :
+         {std::pair{"Type:", 10}, std::pair{"MUTCD Code:", 12}, std::pair{"Sign_no:", 20},
+          std::pair{"Description:", 40}, std::pair{"", 20}}) {
         if (*label) h->addWidget(new QLabel(QString::fromLatin1(label), bar));
         auto* e = new QLineEdit(bar);
         e->setEnabled(false);
@@ -606,8 +605,7 @@ void SignForm::roadlen() {
     const bool keepLocation =
         context().vars && rules::keepsLocation(context().vars->text("cfcompany"));
     rules::CursorRecord target(c);
-    if (rules::fillFromSection(target, *road, keepLocation) != rules::SectionFill::NotFound)
-        return;
+    if (rules::fillFromSection(target, *road, keepLocation) != rules::SectionFill::NotFound) return;
     const int key = ui::prompter().waitKey(kSectionNotFound);
     if (key != Qt::Key_Y) {
         s.select("sign");
@@ -714,9 +712,9 @@ bool SignForm::eventFilter(QObject* o, QEvent* e) {
 
 void SignForm::contextMenuEvent(QContextMenuEvent* e) {
     QWidget* at = childAt(e->pos());
-    const bool onPage = flframe1->currentIndex() == 0 &&
-                        (!at || at == page(0) || at->parentWidget() == page(0) ||
-                         qobject_cast<QLabel*>(at));
+    const bool onPage =
+        flframe1->currentIndex() == 0 &&
+        (!at || at == page(0) || at->parentWidget() == page(0) || qobject_cast<QLabel*>(at));
     if (!onPage || (at && ui::FieldController::of(at))) {
         FlFrame::contextMenuEvent(e);
         return;

@@ -29,8 +29,7 @@ namespace tb::signs {
 
 inline const QString kCodeNotFound = QStringLiteral("Sign MUTCD Code not found in MUTCD File");
 inline const QString kSectionNotFound = QStringLiteral("Road Section not found - Press Y to ADD");
-inline const QString kSectionAdded =
-    QStringLiteral("Road Section was added to Road Master File");
+inline const QString kSectionAdded = QStringLiteral("Road Section was added to Road Master File");
 inline const QString kSaveFirst =
     QStringLiteral("SAVE CURRENT ENTRY BEFORE ADDING ANOTHER PAYMENT");
 inline const QString kDuplicateRecord = QStringLiteral("Duplicate Record");
@@ -44,7 +43,7 @@ class SignForm : public ui::FlFrame {
                       const ui::DataContext& ctx = ui::programContext(), QWidget* parent = nullptr);
     bool open();
 
-    int64_t headrec = 0;     // the sign shown
+    int64_t headrec = 0;      // the sign shown
     std::string sign_number;  // the number as it stood on entry to its field
     std::string lstrdsec;     // the road section code as it stood on entry to its field
     // The sign's replace, visi, reflect and times when it was positioned for entry or its

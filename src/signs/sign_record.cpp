@@ -33,16 +33,17 @@ data::RecNo historyCopyNaming(data::Cursor& sign, std::string_view remarkNumber,
     const data::RecNo back = sign.recno();
     const data::RecNo copy = rules::historyCopy(sign, sign.text("sign_no"), day);
     if (sign.go(copy)) {
-        sign.replace("notes", data::Value::text(notes + rules::historyRemark(id, remarkNumber, day)));
+        sign.replace("notes",
+                     data::Value::text(notes + rules::historyRemark(id, remarkNumber, day)));
         sign.go(back);
     }
     return copy;
 }
 
 const std::vector<std::string>& reinstatedFields() {
-    static const std::vector<std::string> f = {"sign_no",   "legend",     "desc",      "type",
-                                               "size",      "manuf",      "back_color",
-                                               "leg_color", "mattype",    "sign_class"};
+    static const std::vector<std::string> f = {"sign_no", "legend",    "desc",       "type",
+                                               "size",    "manuf",     "back_color", "leg_color",
+                                               "mattype", "sign_class"};
     return f;
 }
 
@@ -54,9 +55,9 @@ void reinstate(data::Cursor& sign, const data::Cursor& history, data::Date day) 
 
 const std::vector<std::string>& oldSignFields() {
     static const std::vector<std::string> f = {
-        "road_name", "route_no", "log_point",  "legend",    "desc",    "manuf",   "support",
-        "size",      "offset",   "height",     "side",      "dirface", "back_color",
-        "leg_color", "type",     "log_feet",   "roaddir",   "owner",   "numsign", "sign_id"};
+        "road_name", "route_no", "log_point", "legend", "desc",    "manuf",      "support",
+        "size",      "offset",   "height",    "side",   "dirface", "back_color", "leg_color",
+        "type",      "log_feet", "roaddir",   "owner",  "numsign", "sign_id"};
     return f;
 }
 

@@ -8,11 +8,11 @@
 #include "codes/getsleg.h"
 #include "data/commit.h"
 #include "data/paths.h"
+#include "rules/record.h"
+#include "rules/sign_rules.h"
 #include "signs/dispatchers.h"
 #include "signs/named.h"
 #include "signs/sign_form.h"
-#include "rules/record.h"
-#include "rules/sign_rules.h"
 #include "signs/sign_record.h"
 #include "ui/bound_widgets.h"
 #include "ui/form_builder.h"
@@ -214,8 +214,7 @@ void Signa::legendLeft() {
 
 void Signa::signNumberLeft() {
     data::Cursor* c = sign2();
-    if (!c || c->eof() || !context().paths ||
-        !context().paths->hasMarker(data::Marker::rightb))
+    if (!c || c->eof() || !context().paths || !context().paths->hasMarker(data::Marker::rightb))
         return;
     const std::string n = c->text("sign_no");
     const std::string r = rightAligned(n);

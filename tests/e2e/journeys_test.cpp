@@ -91,7 +91,8 @@ TEST_F(Journey, SignAddedWithItsCodeRouteAndNewSectionKeepsItsHistory) {
         QApplication::setActiveWindow(quick);
         quick->activateWindow();
         (void)QTest::qWaitForWindowActive(quick);
-        for (auto [field, text] : {std::pair{"rdmast.route", "CR 99"}, std::pair{"rdmast.twp", "03"}}) {
+        for (auto [field, text] :
+             {std::pair{"rdmast.route", "CR 99"}, std::pair{"rdmast.twp", "03"}}) {
             tb::ui::TextBox* b = quick->box(field);
             b->setFocus(Qt::MouseFocusReason);
             b->selectAll();
@@ -101,7 +102,8 @@ TEST_F(Journey, SignAddedWithItsCodeRouteAndNewSectionKeepsItsHistory) {
     });
     type(box("loccode"), "099-0001");
     press(box("loccode"), Qt::Key_Tab);
-    EXPECT_TRUE(prompter.showed(tb::signs::kSectionNotFound)) << prompter.texts().join("|").toStdString();
+    EXPECT_TRUE(prompter.showed(tb::signs::kSectionNotFound))
+        << prompter.texts().join("|").toStdString();
     EXPECT_EQ(box("unit")->text().trimmed(), "03");
     click(buttons.cmdAdd);  // Save
     EXPECT_FALSE(buttons.EditMode);
@@ -128,7 +130,8 @@ TEST_F(Journey, SignAddedWithItsCodeRouteAndNewSectionKeepsItsHistory) {
     QStringList numbers;
     for (click(form->txtbtns1->cmdTop); !form->txtbtns1->EndFile; click(form->txtbtns1->cmdNext))
         numbers << form->box("sign.sign_no")->text().trimmed();
-    EXPECT_TRUE(numbers.contains("600") && numbers.contains("500")) << numbers.join(",").toStdString();
+    EXPECT_TRUE(numbers.contains("600") && numbers.contains("500"))
+        << numbers.join(",").toStdString();
     closeForms();
 
     const auto signs = rows("sign");

@@ -31,8 +31,7 @@ class PickerTest : public SignTest {
                           {"SIGN_CLASS", "W"},
                           {"ROAD_NAME", "ELSEWHERE"}}});
         tb::ui::pickers().setRunner([this](const QString& name, const tb::ui::PickerDescriptor& d,
-                                           const QString& popfield,
-                                           const tb::ui::DataContext& c) {
+                                           const QString& popfield, const tb::ui::DataContext& c) {
             opened << name;
             tb::data::Cursor& cur =
                 c.session->open(tb::ui::fromQ(d.alias), c.paths->tablePath(tb::ui::fromQ(d.table)));

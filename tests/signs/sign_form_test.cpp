@@ -88,9 +88,9 @@ TEST_F(SignForms, HistoryCopyOfAChangedNumber) {
     EXPECT_EQ(stored("sign", 4, "activity"), "Y");
     EXPECT_EQ(storedDate("sign", 4, "date"), "20140630");
     EXPECT_EQ(stored("sign", 4, "legend"), tb::data::padRight("R1-1", 12));
-    EXPECT_EQ(stored("sign", 4, "notes"),
-              "FIRST NOTE" + right("1") + " SIGN ID REASSIGNED TO SIGN NUMBER " +
-                  tb::data::padRight("100", 20) + " ON 06/30/2014");
+    EXPECT_EQ(stored("sign", 4, "notes"), "FIRST NOTE" + right("1") +
+                                              " SIGN ID REASSIGNED TO SIGN NUMBER " +
+                                              tb::data::padRight("100", 20) + " ON 06/30/2014");
 }
 
 TEST_F(SignForms, HistoryQuestionCases) {
@@ -533,8 +533,8 @@ TEST_F(SaveMatrix, APendingDeletionIsLockedAndChecked) {
         auto shown = messages();
         ASSERT_EQ(shown.size(), 3u);
         EXPECT_EQ(shown[1].text, QString::fromLatin1(tb::data::kOverwriteQuestion));
-        EXPECT_EQ(shown[2].text, QString::fromLatin1(tb::data::kFailedToUpdate) +
-                                     tb::signs::kNotOverwritten);
+        EXPECT_EQ(shown[2].text,
+                  QString::fromLatin1(tb::data::kFailedToUpdate) + tb::signs::kNotOverwritten);
         EXPECT_FALSE(readTable("sign")->read(1).deleted());
         EXPECT_FALSE(sign().hasChanges());
         form.reset();

@@ -1,12 +1,13 @@
 // The quick Add/Update Sign form over the caller's `sign2`: its own buffering, the code's
 // defaults, the log-point rules, SAVE through the conflict-checked commit (open on
 // failure) and REVERT.
+#include "signs/signa.h"
+
 #include <QDialog>
 
 #include "data/commit.h"
 #include "frame/reindex_env.h"
 #include "sign_fixture.h"
-#include "signs/signa.h"
 #include "ui/bound_widgets.h"
 
 using namespace signtest;
