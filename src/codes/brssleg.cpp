@@ -126,8 +126,8 @@ Brssleg::Brssleg(const ui::DataContext& ctx, QWidget* parent) : RptForm(ctx, par
     cmdoptsClick = [this] {
         if (prtwhere() == u"Continue") newFilter();
     };
-    popup1 = &brsPopup();
-    popup11 = &noPopup();
+    popup1 = &namedOr("popsignr", brsPopup());
+    popup11 = &namedOr("nqxbpop2", noPopup());
     textBoxCheck = true;
     openGrid = [ctx](data::Cursor& sleg) { slegGrid(sleg, ctx); };
     refreshForm();

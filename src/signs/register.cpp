@@ -1,10 +1,13 @@
 #include "signs/register.h"
 
 #include "frame/table_registry.h"
+#include "signs/active_pickers.h"
+#include "signs/dispatchers.h"
 #include "signs/history_pickers.h"
 #include "signs/menu.h"
 #include "signs/signnum.h"
 #include "signs/tables.h"
+#include "signs/utilities.h"
 #include "ui/picker.h"
 
 namespace tb::signs {
@@ -13,7 +16,10 @@ void registerSubsystem() {
     frame::addTables(signnumTableDefs());
     frame::addTables(signTableDefs());
     addSignPickers(ui::pickers());
+    addActiveSignPickers(ui::pickers());
+    addSignDispatchers(ui::dispatchers());
     frame::addMenuTargets(signMenuTargets());
+    frame::addMenuTargets(utilityMenuTargets());
 }
 
 }  // namespace tb::signs

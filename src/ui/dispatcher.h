@@ -18,7 +18,8 @@ inline const QString kNoPopup = QStringLiteral("Popup selection is not available
 struct PopupCase {
     enum class Match {
         Name,   // the whole name equals text (trailing blanks aside)
-        Chars,  // the characters of the name from position start (1-based) equal text
+        Chars,  // the characters of the name from position start (1-based) equal text,
+                // trailing blanks aside
     };
     Match match = Match::Name;
     QString text{};

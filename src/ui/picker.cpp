@@ -69,6 +69,16 @@ Picker::Picker(const PickerDescriptor& d, data::Cursor& cursor, QWidget* parent)
     }
     connect(grid, &QAbstractItemView::activated, this, &QDialog::accept);
     connect(grid, &QAbstractItemView::doubleClicked, this, &QDialog::accept);
+    if (d.rightClick) {
+        grid->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+            const QModelIndex i = grid->indexAt(at);
+            if (i.isValid()) grid->setCurrentIndex(i);
+            if (cur.eof()) return;
+            desc.rightClick(cur);
+            grid->refreshGrid();
+        });
+    }
     auto* row = new QHBoxLayout;
     if (!d.sorts.empty()) {
         row->addWidget(new QLabel(d.sortLabel, this));
@@ -81,10 +91,15 @@ Picker::Picker(const PickerDescriptor& d, data::Cursor& cursor, QWidget* parent)
     }
     row->addStretch(1);
     if (d.addNew) {
-        auto* b = new QPushButton(QStringLiteral("Add NEW"), this);
+        auto* b = new QPushButton(d.addNewCaption, this);
+        b->setObjectName(QStringLiteral("addnew"));
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, [this] {
             desc.addNew(cur);
+            if (desc.addNewCloses) {
+                reject();
+                return;
+            }
             grid->refreshGrid();
         });
         row->addWidget(b);
@@ -202,6 +217,8 @@ bool runOne(const PickerDescriptor& first, const QString& popfield, const DataCo
     PickerDescriptor d = first;
     // A twin's columns begin with its sort field; it still stores the first picker's key.
     if (d.keyField.isEmpty() && !d.columns.empty()) d.keyField = d.columns.front().field;
+    if (d.addNewFor)
+        d.addNew = [add = d.addNewFor, popfield](data::Cursor& c) { add(c, popfield); };
     std::string alias = fromQ(d.alias.isEmpty() ? d.table : d.alias);
     data::Cursor* existing = ctx.session->find(alias);
     Saved saved;

@@ -86,8 +86,16 @@ struct PickerDescriptor {
     // With typeAhead: the field typed characters are matched against from the top, for a
     // list whose first column is not its order's key.
     QString typeAheadField{};
-    // "Add NEW": the hook adds a record (its own form); the list is read again after.
+    // "Add NEW": the hook adds a record (its own form); the list is read again after, or
+    // with addNewCloses the picker closes without picking.
     std::function<void(data::Cursor& pick)> addNew{};
+    // The same, given the name the picker was opened for (in place of addNew).
+    std::function<void(data::Cursor& pick, const QString& popfield)> addNewFor{};
+    QString addNewCaption = QStringLiteral("Add NEW");
+    bool addNewCloses = false;
+    // A right click on the list: the hook runs on the row clicked; the picker stays open
+    // and reads the list again after.
+    std::function<void(data::Cursor& pick)> rightClick{};
     // Runs after the key and the copies are written (pickers that differ).
     std::function<void(data::Cursor& pick, const QString& popfield)> afterPick{};
     QString sortLabel = QStringLiteral("Sort by:");  // before the sort buttons
