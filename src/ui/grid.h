@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "data/value.h"
 #include "ui/input_format.h"
 
 namespace tb::data {
@@ -31,6 +32,8 @@ struct GridColumn {
     std::function<void()> dblClick{};
     // An editor in place of the text box (a drop-down list); it receives the cell text.
     std::function<QWidget*(QWidget* parent)> editor{};
+    // A computed column (no control source): its value for a row, never edited.
+    std::function<data::Value(const data::Cursor& row)> value{};
 };
 
 class CursorModel : public QAbstractTableModel {
