@@ -104,6 +104,8 @@ bool ItemEdit::save() {
     if (QWidget* f = QApplication::focusWidget(); f && isAncestorOf(f))
         if (ui::FieldController* c = ui::FieldController::of(f))
             if (!c->leave()) return false;
+    for (ui::FieldController* typed : findChildren<ui::FieldController*>())
+        if (!typed->commit()) return false;
     data::Cursor* c = view();
     if (!c) return true;
     // A failed commit gives the edits back, so the user can save again or revert.
