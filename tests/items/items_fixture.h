@@ -34,6 +34,14 @@ void whenShown(std::function<void(T&)> fn) {
     });
 }
 
+// Shows w, makes it the active window and waits until it is.
+inline bool activate(QWidget* w) {
+    w->show();
+    QApplication::setActiveWindow(w);
+    w->activateWindow();
+    return QTest::qWaitForWindowActive(w);
+}
+
 inline QPushButton* buttonOf(QWidget& w, const QString& caption) {
     for (QPushButton* b : w.findChildren<QPushButton*>())
         if (b->text() == caption) return b;
