@@ -25,21 +25,33 @@ class ViewerGrid : public ui::Grid {
     using QAbstractItemView::closeEditor;
     using QAbstractItemView::commitData;
     bool editing() const { return state() == QAbstractItemView::EditingState; }
+    // The open cell editor, nullptr when none.
+    QWidget* editor() const {
+        if (!editing()) return nullptr;
+        QWidget* f = QApplication::focusWidget();
+        if (f && f->isVisible() && viewport()->isAncestorOf(f)) return f;
+        for (QWidget* w : viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w->isVisible()) return w;
+        return nullptr;
+    }
 };
 
-// "Y" or "N" once the cell was changed; anything else is refused with the message.
+// "Y" or "N" once the cell was typed into; anything else is refused with the message.
 class YesNo : public QValidator {
   public:
-    explicit YesNo(QLineEdit* edit) : QValidator(edit), edit(edit) {}
+    explicit YesNo(QLineEdit* edit) : QValidator(edit) {
+        connect(edit, &QLineEdit::textEdited, this, [this] { typed = true; });
+    }
     State validate(QString& input, int&) const override {
-        const QString t = input.trimmed().toUpper();
-        if (!edit->isModified() || t == u"Y" || t == u"N") return Acceptable;
+        input = input.toUpper();
+        const QString t = input.trimmed();
+        if (!typed || t == u"Y" || t == u"N") return Acceptable;
         return Intermediate;
     }
     void fixup(QString&) const override { ui::prompter().waitKey(kMustBeYN); }
 
   private:
-    QLineEdit* edit;
+    bool typed = false;
 };
 
 ui::GridColumn column(const QString& alias, const char* field, const char* heading,
@@ -181,8 +193,7 @@ HistoryWindow::~HistoryWindow() {
 
 void HistoryWindow::leave(bool keep) {
     auto* g = static_cast<ViewerGrid*>(grid_);
-    QWidget* editor = QApplication::focusWidget();
-    if (g->editing() && editor && g->isAncestorOf(editor)) {
+    if (QWidget* editor = g->editor()) {
         if (keep) {
             auto* line = qobject_cast<QLineEdit*>(editor);
             if (line && line->validator() && !line->hasAcceptableInput()) {

@@ -173,6 +173,7 @@ QVariant CursorModel::data(const QModelIndex& index, int role) const {
         else if (walker->reader.go(r))
             row = &walker->reader;
         if (!row) return {};
+        if (row == &walker->reader) walker->reader.refresh();  // as stored now
         QString s = col.format.display(col.value(*row), {});
         return role == Qt::EditRole ? s.trimmed() : s;
     }
