@@ -81,11 +81,4 @@ TableDef rm3crewTable() {
 
 std::vector<TableDef> employeeTableDefs() { return {dwsfmastTable(), rm3crewTable()}; }
 
-frame::ReindexResult dwsfmast(const frame::ReindexEnv& env) {
-    return frame::reindexTable(*frame::findTable("dwsfmast"), env);
-}
-frame::ReindexResult rm3crew(const frame::ReindexEnv& env) {
-    return frame::reindexTable(*frame::findTable("rm3crew"), env);
-}
-
 }  // namespace tb::employees

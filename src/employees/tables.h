@@ -13,7 +13,4 @@ frame::TableDef rm3crewTable();
 // Rows for the table registry.
 std::vector<frame::TableDef> employeeTableDefs();
 
-frame::ReindexResult dwsfmast(const frame::ReindexEnv& env);
-frame::ReindexResult rm3crew(const frame::ReindexEnv& env);
-
 }  // namespace tb::employees

@@ -290,17 +290,4 @@ std::vector<TableDef> itemTableDefs() {
             rawsrceTable(),  rawpartsTable(),  mtableTable()};
 }
 
-frame::ReindexResult raw(const frame::ReindexEnv& env) {
-    return frame::reindexTable(*frame::findTable("raw"), env);
-}
-frame::ReindexResult radj(const frame::ReindexEnv& env) {
-    return frame::reindexTable(*frame::findTable("radj"), env);
-}
-frame::ReindexResult rquo(const frame::ReindexEnv& env) {
-    return frame::reindexTable(*frame::findTable("rquo"), env);
-}
-frame::ReindexResult rinvloc(const frame::ReindexEnv& env) {
-    return frame::reindexTable(*frame::findTable("rinvloc"), env);
-}
-
 }  // namespace tb::items

@@ -11,8 +11,11 @@
 
 #include "codes/code_form.h"
 #include "frame/sysvarb_form.h"
+#include "frame/table_registry.h"
 #include "program_run.h"
 #include "roads/flroad_form.h"
+#include "roads/fltown_form.h"
+#include "roads/roaddet.h"
 #include "ui/bound_widgets.h"
 #include "ui/grid.h"
 #include "ui/picker.h"
@@ -132,6 +135,49 @@ TEST_F(Journey, RoadSectionAddedWithPickersIsStoredWithItsCodes) {
     expectIndexesSound(dataFolder() / "rdmast.dbf");
 }
 
+TEST_F(Journey, TownshipCityFromAMailRouteFillsStateAndZip) {
+    ASSERT_EQ(run({"Data Entry", "Township Master File Form"}).forms.size(), 1);
+    auto* form = activeForm<tb::roads::FlTown>();
+    ASSERT_NE(form, nullptr);
+    const std::string unit = form->box("town.unit")->text().trimmed().toStdString();
+    click(form->txtbtns1->cmdEdit);
+    pickNext("DUNMORE");  // a mail route of the demo's sample sibling tables
+    press(form->box("town.city"), Qt::Key_F5);
+    EXPECT_EQ(form->box("town.city")->text().trimmed(), "DUNMORE");
+    EXPECT_EQ(form->box("town.zip")->text().trimmed(), "44030");
+    click(form->txtbtns1->cmdAdd);  // Save
+    bool found = false;
+    for (const auto& t : rows("town")) {
+        if (t.at("unit") != unit) continue;
+        found = true;
+        EXPECT_EQ(t.at("city"), "DUNMORE");
+        EXPECT_EQ(t.at("state"), "OH");
+        EXPECT_EQ(t.at("zip"), "44030");
+    }
+    EXPECT_TRUE(found) << unit;
+    expectIndexesSound(dataFolder() / "town.dbf");
+}
+
+TEST_F(Journey, RoadHistoryProjectFromAWorkOrder) {
+    ASSERT_EQ(run({"Data Entry", "Road Master File Form"}).forms.size(), 1);
+    auto* form = activeForm<tb::roads::FlRoad>();
+    ASSERT_NE(form, nullptr);
+    tb::roads::Roaddet* grid = form->Roaddet1;
+    ASSERT_GT(grid->model()->rowCount(), 0) << "the first section has a history row";
+    const int64_t row = grid->cursorModel()->recnoAt(0);
+    click(form->txtbtns1->cmdEdit);
+    grid->setCurrentIndex(grid->model()->index(0, 4));  // the project column
+    pickNext("WO-25-014");
+    press(grid, Qt::Key_F5);
+    EXPECT_EQ(grid->model()->index(0, 4).data().toString().trimmed(), "WO-25-014");
+    click(form->txtbtns1->cmdAdd);  // Save
+    const auto history = rows("rdhist");
+    ASSERT_GE(int64_t(history.size()), row);
+    EXPECT_EQ(history[size_t(row - 1)].at("project"), "WO-25-014");
+    EXPECT_FALSE(prompter.texts().join("|").contains("not found"))
+        << prompter.texts().join("|").toStdString();
+}
+
 TEST_F(Journey, CodeAddedToTheColorTableIsStored) {
     ASSERT_EQ(run({"Data Entry", "Table Files", "Color Table File"}).forms.size(), 1);
     auto* form = activeForm<tb::codes::CodeForm>();
@@ -206,6 +252,17 @@ TEST_F(Journey, IndexDataFilesKeepsEveryRowAndLeavesSoundIndexes) {
     for (const auto& e : fs::directory_iterator(dataFolder()))
         if (e.path().extension() == ".cdx")
             expectIndexesSound(fs::path(e.path()).replace_extension(".dbf"));
+    // Every table of the run said it was being indexed, and each passes the full check.
+    for (const char* t : {"sign", "signold", "signpic", "dwsfmast", "rm3crew", "raw", "radj",
+                          "rquo", "rinvloc", "rrcp", "rord", "rsal", "name", "maint2", "insp2",
+                          "vehicle"}) {
+        const tb::frame::TableDef* def = tb::frame::findTable(t);
+        ASSERT_NE(def, nullptr) << t;
+        EXPECT_TRUE(o.messages().contains(QString::fromStdString(def->indexing()))) << t;
+        std::ostringstream report;
+        EXPECT_EQ(tb::xbase::checkTable(dataFolder() / (std::string(t) + ".dbf"), report), 0)
+            << t << ": " << report.str();
+    }
 }
 
 }  // namespace
