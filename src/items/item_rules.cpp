@@ -3,6 +3,8 @@
 #include <QString>
 
 #include "data/value.h"
+#include "rules/record.h"
+#include "rules/sign_rules.h"
 
 namespace tb::items {
 
@@ -124,19 +126,16 @@ bool applyPhysicalCount(data::Cursor& item) {
     return true;
 }
 
-// The item form's defaults; to be served by the rules library's table of call sites.
-bool applyMutcdDefaults(data::Cursor& item, const data::Cursor& code) {
-    if (item.eof() || code.eof()) return false;
+std::string applyMutcdDefaults(data::Cursor& item, data::Cursor& code, bool& applied) {
+    applied = false;
+    if (item.eof() || code.eof()) return {};
     const std::string legend = data::trimRight(item.text("legend"));
-    if (legend.empty() || legend != data::trimRight(code.text("legend"))) return false;
-    if (item.get("acost").asDouble() == 0) item.replace("acost", code.get("lprice"));
-    static const std::pair<const char*, const char*> whenBlank[] = {
-        {"back_color", "back_color"}, {"leg_color", "leg_color"}, {"size", "size"},
-        {"desc", "ldesc"},            {"mattype", "mattype"},     {"signtype", "type"},
-    };
-    for (auto [target, source] : whenBlank)
-        if (data::trim(item.text(target)).empty()) item.replace(target, code.get(source));
-    return true;
+    if (legend.empty() || legend != data::trimRight(code.text("legend"))) return {};
+    rules::CursorRecord target(item);
+    rules::CursorRecord source(code);
+    rules::Outcome o = rules::applyMutcdDefaults(rules::MutcdSite::ItemForm, target, source);
+    applied = o.applied;
+    return o.refused;
 }
 
 }  // namespace tb::items

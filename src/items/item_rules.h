@@ -32,8 +32,10 @@ bool fillVendor(data::Cursor& item, data::RecordStore& vendors);
 // The physical count: while nothing was received or used, on hand becomes the count.
 bool applyPhysicalCount(data::Cursor& item);
 
-// The MUTCD code defaults of a sign item from the code's record (sleg): false when the
-// code is blank or is not the code's record.
-bool applyMutcdDefaults(data::Cursor& item, const data::Cursor& code);
+// The MUTCD code defaults of a sign item from the code's record (sleg), as the rules
+// give them for the item form: nothing when the code is blank or is not the code's
+// record. applied tells whether they were set; the refusal is returned when a value
+// does not fit.
+std::string applyMutcdDefaults(data::Cursor& item, data::Cursor& code, bool& applied);
 
 }  // namespace tb::items

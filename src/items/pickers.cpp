@@ -184,8 +184,12 @@ PickerDescriptor itemList(Family f, const ItemOrder& opening, const ui::DataCont
             return true;
         return data::trimRight(c.text("loc")) == home;
     };
-    for (const ItemOrder& o : itemOrders())
-        d.sorts.push_back({q(o.button), q(o.buttonTag), true, itemColumns(f, o.sortField)});
+    // The list's own button re-sorts in place; each other one opens the sister list.
+    for (const ItemOrder& o : itemOrders()) {
+        ui::SortButton b{q(o.button), q(o.buttonTag)};
+        if (&o != &opening) b.opens = q(f == Family::Materials ? o.materials : o.items);
+        d.sorts.push_back(std::move(b));
+    }
     const EditForm edit = f == Family::Materials ? EditForm::Raw3 : EditForm::Raw2;
     d.buttons = {
         {QStringLiteral("Show MY Location"),
@@ -228,11 +232,11 @@ PickerDescriptor itemList(Family f, const ItemOrder& opening, const ui::DataCont
                    {1, q("btag")},
                    {1, q("etag")}};
         d.copies = itemCopies();
-        d.afterPick = [ctx](data::Cursor& pick, const QString& popfield) {
+        // The type order's list takes the quantity in every case.
+        const bool always = std::string_view(opening.items) == "getrawtp";
+        d.afterPick = [ctx, always](data::Cursor& pick, const QString& popfield) {
             const std::string name = trimmed(popfield);
             if (name.starts_with("cmatt")) {
-                // The type order's list takes the quantity in every case.
-                const bool always = data::lower(pick.order()) == "type";
                 if (ctx.vars && ctx.vars->exists("amt2trx") &&
                     (always || ctx.vars->number("amt2trx") == data::Decimal{}))
                     ctx.vars->set("amt2trx", pick.get("qtyhand"));
@@ -282,9 +286,19 @@ PickerDescriptor costList(CostOrder o) {
     d.keyField = QStringLiteral("cd");
     if (o != CostOrder::All) {
         d.filter = [](const data::Cursor& c) { return data::trimRight(c.text("cdtype")) == "M"; };
-        d.sorts = {{q("Description"), q("matdesc"), true, costColumns(CostOrder::Description)},
-                   {q("Supplier"), q("vendor"), true, costColumns(CostOrder::Vendor)},
-                   {q("Material"), q("cd"), true, costColumns(CostOrder::Code)}};
+        // The list's own button re-sorts in place; each other one opens the sister list.
+        const std::pair<CostOrder, ui::SortButton> buttons[] = {
+            {CostOrder::Description, {q("Description"), q("matdesc")}},
+            {CostOrder::Vendor, {q("Supplier"), q("vendor")}},
+            {CostOrder::Code, {q("Material"), q("cd")}},
+        };
+        for (auto [order, b] : buttons) {
+            if (order != o)
+                b.opens = order == CostOrder::Code ? q("getmat")
+                          : order == CostOrder::Description ? q("getmat2")
+                                                            : q("getmat3");
+            d.sorts.push_back(std::move(b));
+        }
     }
     d.stems = {{2, q("cd")}, {1, q("cmat"), q("newcost"), q("unit")}, {2, q("mat")}, {2, q("item")}};
     d.copies = {
@@ -315,19 +329,23 @@ struct CodePicker {
     const char* caption;
     const char* title;
     std::vector<std::pair<int, const char*>> stems;
+    const char* group;  // said when the table is missing
 };
 
 const std::vector<CodePicker>& codePickers() {
     static const std::vector<CodePicker> v = {
         {"getinvl", "rinvloc", "loc", "loc", "Location", "cname", " ",
          "Select Inventory Location", "Select Inventory Location",
-         {{3, "invloc"}, {4, "loc"}, {2, "loc"}}},
+         {{3, "invloc"}, {4, "loc"}, {2, "loc"}}, "Inventory Locations"},
         {"getrawc", "rawcat", "cat", "cat", "Category", "desc", "Description",
-         "Select Inventory Category", "Inventory Category Table File", {{2, "cat"}, {4, "cat"}}},
+         "Select Inventory Category", "Inventory Category Table File", {{2, "cat"}, {4, "cat"}},
+         "Inventory Category"},
         {"getrawt", "rawtype", "type", "type", "Type", "desc", "Description",
-         "Select Inventory Type", "Inventory Type Table File", {{2, "type"}, {4, "type"}}},
+         "Select Inventory Type", "Inventory Type Table File", {{2, "type"}, {4, "type"}},
+         "Inventory Type"},
         {"getraws", "rawsrce", "srce", "srce", "Source", "desc", "Description",
-         "Select Inventory Source", "Inventory Source Table File", {{2, "srce"}, {4, "srce"}}},
+         "Select Inventory Source", "Inventory Source Table File", {{2, "srce"}, {4, "srce"}},
+         "Inventory Source"},
     };
     return v;
 }
@@ -342,6 +360,7 @@ PickerDescriptor codeList(const CodePicker& p) {
     d.columns = {col(p.code, 10, p.codeHeading), col(p.nameField, 40, p.nameHeading)};
     d.keyField = q(p.code);
     for (auto [start, text] : p.stems) d.stems.push_back({start, q(text)});
+    d.group = q(p.group);
     return d;
 }
 

@@ -8,6 +8,7 @@
 #include "items/dispatchers.h"
 #include "items/item_rules.h"
 #include "ui/bound_widgets.h"
+#include "ui/prompter.h"
 #include "ui/txtbtns.h"
 
 namespace tb::items {
@@ -142,7 +143,11 @@ void RawForm::wireLegend() {
     legend->lostFocus = [this, legend, seekCode] {
         if (legend->leftWithEsc()) return;
         data::Cursor* sleg = seekCode();
-        if (sleg && applyMutcdDefaults(items(), *sleg)) refreshForm();
+        if (!sleg) return;
+        bool applied = false;
+        const std::string refused = applyMutcdDefaults(items(), *sleg, applied);
+        if (!refused.empty()) ui::prompter().waitKey(ui::toQ(refused));
+        if (applied) refreshForm();
     };
 }
 

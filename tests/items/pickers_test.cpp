@@ -62,23 +62,15 @@ TEST_F(ItemPickers, LocationButtonsOverTheDefaultLocation) {
             vars.setText("cfinvloc", c.cfinvloc);
             QStringList opening, mine, all;
             whenShown<Picker>([&](Picker& p) {
-                if (std::string_view(picker) == "getmatgp") {
-                    // Its list first runs by item number alone; "Material" adds the location.
-                    buttonOf(p, "Material")->click();
-                    return whenShown<Picker>([&](Picker& q) {
-                        opening = keysOf(q);
-                        buttonOf(q, "Show MY Location")->click();
-                        mine = keysOf(q);
-                        buttonOf(q, "Show ALL Locations")->click();
-                        all = keysOf(q);
-                        QTest::keyClick(q.list(), Qt::Key_Escape);
-                    });
-                }
+                // getmatgp first runs by item number alone; "Material" adds the location.
+                if (std::string_view(picker) == "getmatgp") buttonOf(p, "Material")->click();
                 opening = keysOf(p);
                 buttonOf(p, "Show MY Location")->click();
                 mine = keysOf(p);
                 buttonOf(p, "Show ALL Locations")->click();
                 all = keysOf(p);
+                buttonOf(p, "Material")->click();  // its own order: the filter stays
+                EXPECT_EQ(keysOf(p), all);
                 QTest::keyClick(p.list(), Qt::Key_Escape);
             });
             EXPECT_FALSE(tb::ui::openPicker(picker, "btagnum", ctx));
@@ -103,10 +95,12 @@ TEST_F(ItemPickers, TheirWindowsAndTheSisterOrders) {
         buttonOf(p, "Type")->click();
         whenShown<Picker>([&](Picker& q) {
             typeFirst = rowsOf(q, 0);
-            QTest::keyClick(q.list(), Qt::Key_Escape);
+            pickRow(q, 3);  // the sister answers the same name
         });
     });
-    tb::ui::openPicker("getraw", "btagnum", ctx);
+    vars.setText("btagnum", "");
+    EXPECT_TRUE(tb::ui::openPicker("getraw", "btagnum", ctx));
+    EXPECT_EQ(tb::data::trim(vars.text("btagnum")), "A1");
     EXPECT_EQ(caption, "Select Inventory Item");
     EXPECT_EQ(title, "Select Inventory Item");
     EXPECT_EQ(hint, "Right Mouse Click to Edit Exisiting Inventory Record");
@@ -153,10 +147,8 @@ TEST_F(ItemPickers, PickWritesTheTargetAndItsFamilysCompanions) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.picker) + " " + c.target);
         whenShown<Picker>([](Picker& p) {
-            if (p.windowTitle() == u"Select Materials") {
-                buttonOf(p, "Material")->click();  // item number and location
-                return whenShown<Picker>([](Picker& q) { pickRow(q, 0); });
-            }
+            // By item number and location.
+            if (p.windowTitle() == u"Select Materials") buttonOf(p, "Material")->click();
             pickRow(p, 0);
         });
         EXPECT_TRUE(tb::ui::openPicker(c.picker, c.target, ctx));
