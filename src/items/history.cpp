@@ -213,11 +213,19 @@ void HistoryWindow::leave(bool keep) {
 }
 
 bool HistoryWindow::eventFilter(QObject* o, QEvent* e) {
-    if (e->type() != QEvent::KeyPress || !o->isWidgetType()) return false;
+    const bool override = e->type() == QEvent::ShortcutOverride;
+    if ((e->type() != QEvent::KeyPress && !override) || !o->isWidgetType()) return false;
     auto* w = static_cast<QWidget*>(o);
     if (w->window() != this) return false;
     auto* k = static_cast<QKeyEvent*>(e);
     const auto mods = k->modifiers() & ~Qt::KeypadModifier;
+    if (override) {
+        // Esc and Ctrl+W end the browse whatever a menu binds them to.
+        const bool ours = (k->key() == Qt::Key_Escape && mods == Qt::NoModifier) ||
+                          (k->key() == Qt::Key_W && mods == Qt::ControlModifier);
+        if (ours) e->accept();
+        return ours;
+    }
     if (k->key() == Qt::Key_Escape && mods == Qt::NoModifier) {
         leave(false);
         return true;
@@ -237,10 +245,16 @@ struct Bindings : QObject {
     std::set<int> keys;
     ui::DataContext ctx;
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() != QEvent::KeyPress || !o->isWidgetType()) return false;
+        const bool override = e->type() == QEvent::ShortcutOverride;
+        if ((e->type() != QEvent::KeyPress && !override) || !o->isWidgetType()) return false;
         auto* k = static_cast<QKeyEvent*>(e);
         if ((k->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
         if (!keys.count(k->key())) return false;
+        if (override) {
+            // A bound key is ours, not a menu's hot key (F1 is Help's).
+            e->accept();
+            return true;
+        }
         if (const HistoryViewer* v = historyViewer(k->key())) {
             ui::DataContext c = ctx;
             viewHistory(v->which, c);
