@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -28,7 +29,8 @@ std::vector<GridColumn> gridColumns(const std::vector<PickerColumn>& cols) {
         out.push_back({.controlSource = c.field,
                        .header = c.heading.isEmpty() ? c.field : c.heading,
                        .width = c.width,
-                       .readOnly = true});
+                       .readOnly = true,
+                       .display = c.display});
     return out;
 }
 
@@ -58,6 +60,13 @@ Picker::Picker(const PickerDescriptor& d, data::Cursor& cursor, QWidget* parent)
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->bind(cur, gridColumns(d.columns));
     box->addWidget(grid, 1);
+    if (!d.note.isEmpty()) {
+        auto* note = new QLineEdit(d.note, this);
+        note->setObjectName(QStringLiteral("note"));
+        note->setReadOnly(true);
+        note->setFocusPolicy(Qt::NoFocus);
+        box->addWidget(note);
+    }
     connect(grid, &QAbstractItemView::activated, this, &QDialog::accept);
     connect(grid, &QAbstractItemView::doubleClicked, this, &QDialog::accept);
     auto* row = new QHBoxLayout;

@@ -24,6 +24,7 @@ struct PickerColumn {
     QString field;
     int width = 80;
     QString heading{};
+    std::function<QString(const data::Value&)> display{};  // shown in place of the value
 };
 
 struct SortButton {
@@ -103,6 +104,7 @@ struct PickerDescriptor {
     // Named when the table's file is not in the data folder: group + " File not found";
     // the table's name when empty.
     QString group{};
+    QString note{};  // a read-only line below the list; none when empty
 };
 
 // Opens the picker for popfield and waits; true when a record was chosen. A sort button

@@ -14,7 +14,7 @@
 #include "frame/table_registry.h"
 #include "items/history.h"
 #include "items/raw_form.h"
-#include "program_run.h"
+#include "journey.h"
 #include "roads/flroad_form.h"
 #include "roads/fltown_form.h"
 #include "roads/roaddet.h"
@@ -28,76 +28,6 @@
 
 namespace e2e {
 namespace {
-
-using tb::xbase::OpenMode;
-using tb::xbase::Table;
-
-class Journey : public ProgramRun {
-  public:
-    // The rows of a table in the data folder, each as field name -> trimmed text.
-    std::vector<std::map<std::string, std::string>> rows(const char* table) {
-        std::vector<std::map<std::string, std::string>> out;
-        auto t = Table::open(dataFolder() / (std::string(table) + ".dbf"), OpenMode::ReadOnly);
-        for (uint32_t r = 1; r <= t->recordCount(); ++r) {
-            const tb::xbase::Record rec = t->read(r);
-            std::map<std::string, std::string> row;
-            for (size_t f = 0; f < t->fields().size(); ++f) {
-                const tb::xbase::Value v = t->get(rec, int(f));
-                std::string s;
-                if (v.isText())
-                    s = tb::data::trimRight(v.asText());
-                else if (v.isNumeric())
-                    s = std::to_string(int64_t(v.asDouble()));
-                row[tb::data::lower(t->fields()[f].name)] = s;
-            }
-            out.push_back(std::move(row));
-        }
-        return out;
-    }
-    void expectIndexesSound(const fs::path& table) {
-        std::ostringstream out;
-        EXPECT_TRUE(tb::xbase::checkIndexes(table, out)) << table << ": " << out.str();
-    }
-    // Focus as a click gives it: the main window active, the control focused.
-    void focus(QWidget* w) {
-        QApplication::setActiveWindow(&window());
-        w->setFocus(Qt::MouseFocusReason);
-        settle();
-        ASSERT_EQ(QApplication::focusWidget(), w);
-    }
-    void type(QWidget* box, const QString& text) {
-        focus(box);
-        if (auto* line = qobject_cast<QLineEdit*>(box)) line->selectAll();
-        QTest::keyClicks(box, text);
-    }
-    void press(QWidget* box, int key) {
-        focus(box);
-        QTest::keyClick(box, Qt::Key(key));
-    }
-    // A mouse click: the button takes the focus (what was typed is kept) and runs.
-    void click(QPushButton* b) {
-        QApplication::setActiveWindow(b->window());
-        QTest::mouseClick(b, Qt::LeftButton);
-        settle();
-    }
-    // The next picker chooses the row whose first column reads key.
-    void pickNext(const QString& key) {
-        whenModal([key](QWidget* m) {
-            auto* p = qobject_cast<tb::ui::Picker*>(m);
-            ASSERT_NE(p, nullptr) << m->windowTitle().toStdString();
-            QAbstractItemModel* model = p->list()->model();
-            for (int r = 0; r < model->rowCount(); ++r) {
-                if (model->index(r, 0).data().toString().trimmed() == key) {
-                    p->list()->setCurrentIndex(model->index(r, 0));
-                    QTest::keyClick(p->list(), Qt::Key_Return);
-                    return;
-                }
-            }
-            ADD_FAILURE() << "no row " << key.toStdString() << " in the picker";
-            p->reject();
-        });
-    }
-};
 
 TEST_F(Journey, RoadSectionAddedWithPickersIsStoredWithItsCodes) {
     ASSERT_EQ(run({"Data Entry", "Road Master File Form"}).forms.size(), 1);

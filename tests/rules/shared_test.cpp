@@ -5,11 +5,36 @@
 #include "data/support.h"
 #include "rules/stock.h"
 #include "rules_fixture.h"
+#include "support/child_process.h"
 
 namespace tbrules {
 namespace {
 
 namespace dt = tb::data::test;
+
+// Reads the item, enters a line of the amount given into its own line table, says so, and
+// saves when told to.
+TB_CHILD(PostUsageLine, link) {
+    const std::filesystem::path data = link.arg(0);
+    const std::string table = link.arg(1);
+    tb::data::Session s;
+    auto raw = tb::data::TableStore::openPrivate(data / "raw.dbf");
+    tb::data::Cursor& item = s.open("raw", raw);
+    item.setBuffering(tb::data::Buffering::Table);
+    item.goBottom();  // the form shows the item as it stood
+    tb::data::Cursor& lines =
+        s.open(table, tb::data::TableStore::openPrivate(data / (table + ".dbf")));
+    lines.setBuffering(tb::data::Buffering::Table);
+    tb::rules::postUsage(lines, {.items = raw});
+    lines.append();
+    lines.replace("tagnum", txt("A"));
+    lines.replace("loc", txt("M"));
+    lines.replace("rcvqty", num(link.intArg(2)));
+    link.send();
+    if (link.receive() == 0) return 2;
+    dt::ScriptedPrompts p;
+    return tb::data::UpdateRows(s, &p) ? 0 : 1;
+}
 
 class SharedPosting : public RulesFixture {};
 
@@ -20,37 +45,19 @@ TEST_F(SharedPosting, TwoProcessesFromTwoLineTablesBothCount) {
     tbtest::makeTable(root / "data", second);
     addRows("raw", {{{"tagnum", "B"}, {"loc", "M"}, {"qtyhand", "7"}},
                     {{"tagnum", "A"}, {"loc", "M"}, {"qtyhand", "100"}}});
-    dt::Pipe bothRead, go, turn;
-    auto post = [&](const std::string& table, int amount, bool first) {
-        return dt::spawn([&, table, amount, first] {
-            tb::data::Session s;
-            auto raw = tb::data::TableStore::openPrivate(dataFile("raw.dbf"));
-            tb::data::Cursor& item = s.open("raw", raw);
-            item.setBuffering(tb::data::Buffering::Table);
-            item.goBottom();  // the form shows the item as it stood
-            tb::data::Cursor& lines =
-                s.open(table, tb::data::TableStore::openPrivate(dataFile(table + ".dbf")));
-            lines.setBuffering(tb::data::Buffering::Table);
-            tb::rules::postUsage(lines, {.items = raw});
-            lines.append();
-            lines.replace("tagnum", txt("A"));
-            lines.replace("loc", txt("M"));
-            lines.replace("rcvqty", num(amount));
-            bothRead.send();
-            (first ? go : turn).receive();
-            dt::ScriptedPrompts p;
-            bool ok = tb::data::UpdateRows(s, &p);
-            if (first) turn.send();
-            return ok ? 0 : 1;
-        });
+    auto post = [&](const std::string& table, int amount) {
+        return std::make_unique<tbtest::ChildProcess>(
+            "PostUsageLine",
+            std::vector<std::string>{(root / "data").string(), table, std::to_string(amount)});
     };
-    pid_t a = post("rsal", 5, true);
-    pid_t b = post("rsalwork", 3, false);
-    bothRead.receive();
-    bothRead.receive();
-    go.send();
-    EXPECT_EQ(dt::waitChild(a), 0);
-    EXPECT_EQ(dt::waitChild(b), 0);
+    auto a = post("rsal", 5);
+    auto b = post("rsalwork", 3);
+    ASSERT_EQ(a->receive(), 'x');
+    ASSERT_EQ(b->receive(), 'x');  // both have read the item
+    a->send();
+    EXPECT_EQ(a->wait(), 0);
+    b->send();  // saves after a did
+    EXPECT_EQ(b->wait(), 0);
     EXPECT_EQ(number("raw", 2, "qtyhand"), 92);
     EXPECT_EQ(number("raw", 2, "sellqty"), 8);
     EXPECT_EQ(number("raw", 1, "qtyhand"), 7);
