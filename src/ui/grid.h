@@ -32,14 +32,11 @@ struct GridColumn {
     std::function<void()> dblClick{};
     // An editor in place of the text box (a drop-down list); it receives the cell text.
     std::function<QWidget*(QWidget* parent)> editor{};
-<<<<<<< HEAD
-    // A computed column (no control source): its value for a row, never edited.
-    std::function<data::Value(const data::Cursor& row)> value{};
-=======
     // What the cell shows in place of the value (a masked number); the column is then
     // never edited.
     std::function<QString(const data::Value&)> display{};
->>>>>>> main
+    // A computed column (no control source): its value for a row, never edited.
+    std::function<data::Value(const data::Cursor& row)> value{};
 };
 
 class CursorModel : public QAbstractTableModel {
