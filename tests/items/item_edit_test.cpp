@@ -88,4 +88,20 @@ TEST_F(ItemEditTest, KeyCheckCountsRecordsOutsideThePickersView) {
     EXPECT_TRUE(prompter.showed(kItemExistsShort));
 }
 
+TEST_F(ItemEditTest, LinkedEditLeavesTheStoreToItsOpener) {
+    auto& raw = open("raw", "raw");
+    raw.setBuffering(tb::data::Buffering::Table);
+    for (bool save : {false, true}) {
+        raw.go(1);
+        vars.setLogical("keepedit", !save);
+        ItemEdit form(EditForm::Rawa, ctx);
+        EXPECT_EQ(form.windowTitle(), "RAWA");
+        raw.replace("desc", Value::text("CHANGED"));
+        buttonOf(form, save ? "End Edit/SAVE" : "End Edit/REVERT")->click();
+        EXPECT_EQ(vars.logical("keepedit"), save);
+        EXPECT_EQ(trim(raw.text("desc")), save ? "CHANGED" : "OLD ONE");
+        EXPECT_EQ(trim(stored("raw", 1, "DESC")), "OLD ONE");  // stored by the opener only
+    }
+}
+
 }  // namespace
