@@ -173,7 +173,9 @@ QVariant CursorModel::data(const QModelIndex& index, int role) const {
     } else if (walker->reader.go(r)) {
         v = walker->reader.get(f);
     }
-    QString s = cols[size_t(index.column())].format.display(v, infoOf(cur, f));
+    const GridColumn& col = cols[size_t(index.column())];
+    if (col.display) return col.display(v);
+    QString s = col.format.display(v, infoOf(cur, f));
     return role == Qt::EditRole ? s.trimmed() : s;
 }
 
@@ -186,6 +188,7 @@ QVariant CursorModel::headerData(int section, Qt::Orientation o, int role) const
 Qt::ItemFlags CursorModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
     if (index.isValid() && !cols[size_t(index.column())].readOnly &&
+        !cols[size_t(index.column())].display &&
         fields[size_t(index.column())] >= 0)
         f |= Qt::ItemIsEditable;
     return f;

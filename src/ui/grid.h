@@ -31,6 +31,9 @@ struct GridColumn {
     std::function<void()> dblClick{};
     // An editor in place of the text box (a drop-down list); it receives the cell text.
     std::function<QWidget*(QWidget* parent)> editor{};
+    // What the cell shows in place of the value (a masked number); the column is then
+    // never edited.
+    std::function<QString(const data::Value&)> display{};
 };
 
 class CursorModel : public QAbstractTableModel {

@@ -11,8 +11,11 @@
 
 #include "codes/code_form.h"
 #include "frame/sysvarb_form.h"
-#include "program_run.h"
+#include "frame/table_registry.h"
+#include "journey.h"
 #include "roads/flroad_form.h"
+#include "roads/fltown_form.h"
+#include "roads/roaddet.h"
 #include "ui/bound_widgets.h"
 #include "ui/grid.h"
 #include "ui/picker.h"
@@ -23,76 +26,6 @@
 
 namespace e2e {
 namespace {
-
-using tb::xbase::OpenMode;
-using tb::xbase::Table;
-
-class Journey : public ProgramRun {
-  public:
-    // The rows of a table in the data folder, each as field name -> trimmed text.
-    std::vector<std::map<std::string, std::string>> rows(const char* table) {
-        std::vector<std::map<std::string, std::string>> out;
-        auto t = Table::open(dataFolder() / (std::string(table) + ".dbf"), OpenMode::ReadOnly);
-        for (uint32_t r = 1; r <= t->recordCount(); ++r) {
-            const tb::xbase::Record rec = t->read(r);
-            std::map<std::string, std::string> row;
-            for (size_t f = 0; f < t->fields().size(); ++f) {
-                const tb::xbase::Value v = t->get(rec, int(f));
-                std::string s;
-                if (v.isText())
-                    s = tb::data::trimRight(v.asText());
-                else if (v.isNumeric())
-                    s = std::to_string(int64_t(v.asDouble()));
-                row[tb::data::lower(t->fields()[f].name)] = s;
-            }
-            out.push_back(std::move(row));
-        }
-        return out;
-    }
-    void expectIndexesSound(const fs::path& table) {
-        std::ostringstream out;
-        EXPECT_TRUE(tb::xbase::checkIndexes(table, out)) << table << ": " << out.str();
-    }
-    // Focus as a click gives it: the main window active, the control focused.
-    void focus(QWidget* w) {
-        QApplication::setActiveWindow(&window());
-        w->setFocus(Qt::MouseFocusReason);
-        settle();
-        ASSERT_EQ(QApplication::focusWidget(), w);
-    }
-    void type(QWidget* box, const QString& text) {
-        focus(box);
-        if (auto* line = qobject_cast<QLineEdit*>(box)) line->selectAll();
-        QTest::keyClicks(box, text);
-    }
-    void press(QWidget* box, int key) {
-        focus(box);
-        QTest::keyClick(box, Qt::Key(key));
-    }
-    // A mouse click: the button takes the focus (what was typed is kept) and runs.
-    void click(QPushButton* b) {
-        QApplication::setActiveWindow(b->window());
-        QTest::mouseClick(b, Qt::LeftButton);
-        settle();
-    }
-    // The next picker chooses the row whose first column reads key.
-    void pickNext(const QString& key) {
-        whenModal([key](QWidget* m) {
-            auto* p = qobject_cast<tb::ui::Picker*>(m);
-            ASSERT_NE(p, nullptr) << m->windowTitle().toStdString();
-            QAbstractItemModel* model = p->list()->model();
-            for (int r = 0; r < model->rowCount(); ++r) {
-                if (model->index(r, 0).data().toString().trimmed() == key) {
-                    p->list()->setCurrentIndex(model->index(r, 0));
-                    QTest::keyClick(p->list(), Qt::Key_Return);
-                    return;
-                }
-            }
-            ADD_FAILURE() << "no row " << key.toStdString() << " in the picker";
-            p->reject();
-        });
-    }
-};
 
 TEST_F(Journey, RoadSectionAddedWithPickersIsStoredWithItsCodes) {
     ASSERT_EQ(run({"Data Entry", "Road Master File Form"}).forms.size(), 1);
@@ -130,6 +63,49 @@ TEST_F(Journey, RoadSectionAddedWithPickersIsStoredWithItsCodes) {
     EXPECT_EQ(added.at("recnum"), "5");  // the demo's counter stood at 5
     EXPECT_EQ(rows("rdrec").front().at("recnum"), "6");
     expectIndexesSound(dataFolder() / "rdmast.dbf");
+}
+
+TEST_F(Journey, TownshipCityFromAMailRouteFillsStateAndZip) {
+    ASSERT_EQ(run({"Data Entry", "Township Master File Form"}).forms.size(), 1);
+    auto* form = activeForm<tb::roads::FlTown>();
+    ASSERT_NE(form, nullptr);
+    const std::string unit = form->box("town.unit")->text().trimmed().toStdString();
+    click(form->txtbtns1->cmdEdit);
+    pickNext("DUNMORE");  // a mail route of the demo's sample sibling tables
+    press(form->box("town.city"), Qt::Key_F5);
+    EXPECT_EQ(form->box("town.city")->text().trimmed(), "DUNMORE");
+    EXPECT_EQ(form->box("town.zip")->text().trimmed(), "44030");
+    click(form->txtbtns1->cmdAdd);  // Save
+    bool found = false;
+    for (const auto& t : rows("town")) {
+        if (t.at("unit") != unit) continue;
+        found = true;
+        EXPECT_EQ(t.at("city"), "DUNMORE");
+        EXPECT_EQ(t.at("state"), "OH");
+        EXPECT_EQ(t.at("zip"), "44030");
+    }
+    EXPECT_TRUE(found) << unit;
+    expectIndexesSound(dataFolder() / "town.dbf");
+}
+
+TEST_F(Journey, RoadHistoryProjectFromAWorkOrder) {
+    ASSERT_EQ(run({"Data Entry", "Road Master File Form"}).forms.size(), 1);
+    auto* form = activeForm<tb::roads::FlRoad>();
+    ASSERT_NE(form, nullptr);
+    tb::roads::Roaddet* grid = form->Roaddet1;
+    ASSERT_GT(grid->model()->rowCount(), 0) << "the first section has a history row";
+    const int64_t row = grid->cursorModel()->recnoAt(0);
+    click(form->txtbtns1->cmdEdit);
+    grid->setCurrentIndex(grid->model()->index(0, 4));  // the project column
+    pickNext("WO-25-014");
+    press(grid, Qt::Key_F5);
+    EXPECT_EQ(grid->model()->index(0, 4).data().toString().trimmed(), "WO-25-014");
+    click(form->txtbtns1->cmdAdd);  // Save
+    const auto history = rows("rdhist");
+    ASSERT_GE(int64_t(history.size()), row);
+    EXPECT_EQ(history[size_t(row - 1)].at("project"), "WO-25-014");
+    EXPECT_FALSE(prompter.texts().join("|").contains("not found"))
+        << prompter.texts().join("|").toStdString();
 }
 
 TEST_F(Journey, CodeAddedToTheColorTableIsStored) {
@@ -206,6 +182,17 @@ TEST_F(Journey, IndexDataFilesKeepsEveryRowAndLeavesSoundIndexes) {
     for (const auto& e : fs::directory_iterator(dataFolder()))
         if (e.path().extension() == ".cdx")
             expectIndexesSound(fs::path(e.path()).replace_extension(".dbf"));
+    // Every table of the run said it was being indexed, and each passes the full check.
+    for (const char* t : {"sign", "signold", "signpic", "dwsfmast", "rm3crew", "raw", "radj",
+                          "rquo", "rinvloc", "rrcp", "rord", "rsal", "name", "maint2", "insp2",
+                          "vehicle"}) {
+        const tb::frame::TableDef* def = tb::frame::findTable(t);
+        ASSERT_NE(def, nullptr) << t;
+        EXPECT_TRUE(o.messages().contains(QString::fromStdString(def->indexing()))) << t;
+        std::ostringstream report;
+        EXPECT_EQ(tb::xbase::checkTable(dataFolder() / (std::string(t) + ".dbf"), report), 0)
+            << t << ": " << report.str();
+    }
 }
 
 }  // namespace

@@ -251,6 +251,8 @@ const std::vector<Case>& cases() {
         {"form:flroad", Does::OpensForm, "Road Master File"},
         {"form:rdclass", Does::OpensForm, "RDCLASS"},
         {"form:rdtype", Does::OpensForm, "RDTYPE"},
+        {"form:dwsfmast", Does::OpensForm, "DWSFMAST"},
+        {"form:rm3crew", Does::OpensForm, "RM3CREW"},
         {"form:tabcause", Does::OpensForm, "TABCAUSE"},
         {"form:tabpwork", Does::OpensForm, "TABPWORK"},
         {"form:tabswork", Does::OpensForm, "TABSWORK"},
@@ -269,6 +271,8 @@ const std::vector<Case>& cases() {
         // Reports
         {"prog:selsleg", Does::OpensDialog, "Sign MUTCD Code File Report Selection"},
         {"prog:seltown", Does::OpensDialog, "Township Master File Report Selection"},
+        {"prog:selemp", Does::OpensDialog, "Employee Rates File Report Selection"},
+        {"prog:selcrew", Does::OpensDialog, "Crew Table File Report Selection"},
         {"prog:selrdmast", Does::OpensDialog, "Road Master File Report Selection"},
         {"prog:selclass", Does::OpensDialog, "Road Class Table File Report Selection"},
         {"prog:seltype", Does::OpensDialog, "Road Surface Type Table File Report Selection"},
