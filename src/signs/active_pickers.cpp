@@ -298,13 +298,16 @@ ui::PickerDescriptor activeSignPicker(HistoryOrder order, const ui::DataContext&
     d.afterPick = [ctx, sibling](data::Cursor& pick, const QString& popfield) {
         writeBackSign(pick, popfield, ctx, sibling);
     };
-    d.addNewFor = [ctx](data::Cursor& pick, const QString& popfield) {
-        addNewSign(pick, popfield, ctx);
-    };
-    d.addNewCaption = QStringLiteral("Add NEW Sign");
-    d.addNewCloses = true;
+    // The name the dispatcher declared for the picker: what a new sign is linked to.
+    d.buttons = {{QStringLiteral("Add NEW Sign"), [ctx](data::Cursor& pick) {
+                      const QString popfield = ctx.vars && ctx.vars->exists("popfield")
+                                                   ? ui::toQ(ctx.vars->text("popfield"))
+                                                   : QString();
+                      addNewSign(pick, popfield, ctx);
+                      return true;
+                  }}};
     d.rightClick = [ctx](data::Cursor& pick) { editSign(pick, ctx); };
-    d.note = QStringLiteral("Right Mouse Click to Edit Exisiting Sign Master File Record");
+    d.hint = QStringLiteral("Right Mouse Click to Edit Exisiting Sign Master File Record");
     d.group = QStringLiteral("Sign");
     return d;
 }

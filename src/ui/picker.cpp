@@ -69,16 +69,6 @@ Picker::Picker(const PickerDescriptor& d, data::Cursor& cursor, QWidget* parent)
     }
     connect(grid, &QAbstractItemView::activated, this, &QDialog::accept);
     connect(grid, &QAbstractItemView::doubleClicked, this, &QDialog::accept);
-    if (d.rightClick) {
-        grid->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-            const QModelIndex i = grid->indexAt(at);
-            if (i.isValid()) grid->setCurrentIndex(i);
-            if (cur.eof()) return;
-            desc.rightClick(cur);
-            grid->refreshGrid();
-        });
-    }
     auto* row = new QHBoxLayout;
     if (!d.sorts.empty()) {
         row->addWidget(new QLabel(d.sortLabel, this));
@@ -90,21 +80,31 @@ Picker::Picker(const PickerDescriptor& d, data::Cursor& cursor, QWidget* parent)
         }
     }
     row->addStretch(1);
-    if (d.addNew) {
-        auto* b = new QPushButton(d.addNewCaption, this);
-        b->setObjectName(QStringLiteral("addnew"));
+    for (const PickerButton& pb : d.buttons) {
+        auto* b = new QPushButton(pb.caption, this);
         b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this] {
-            desc.addNew(cur);
-            if (desc.addNewCloses) {
+        connect(b, &QPushButton::clicked, this, [this, run = pb.run] {
+            if (run && run(cur)) {
                 reject();
                 return;
             }
+            cur.goTop();
             grid->refreshGrid();
         });
         row->addWidget(b);
     }
     box->addLayout(row);
+    if (d.rightClick) {
+        grid->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+            QModelIndex idx = grid->indexAt(at);
+            if (idx.isValid()) grid->setCurrentIndex(idx);
+            if (cur.eof()) return;
+            desc.rightClick(cur);
+            grid->refreshGrid();
+        });
+    }
+    if (!d.hint.isEmpty()) box->addWidget(new QLabel(d.hint, this));
     int w = 40;
     for (const PickerColumn& c : d.columns) w += c.width;
     resize(std::max(w, 300), 420);
@@ -217,8 +217,6 @@ bool runOne(const PickerDescriptor& first, const QString& popfield, const DataCo
     PickerDescriptor d = first;
     // A twin's columns begin with its sort field; it still stores the first picker's key.
     if (d.keyField.isEmpty() && !d.columns.empty()) d.keyField = d.columns.front().field;
-    if (d.addNewFor)
-        d.addNew = [add = d.addNewFor, popfield](data::Cursor& c) { add(c, popfield); };
     std::string alias = fromQ(d.alias.isEmpty() ? d.table : d.alias);
     data::Cursor* existing = ctx.session->find(alias);
     Saved saved;

@@ -12,6 +12,8 @@
 #include "codes/code_form.h"
 #include "frame/sysvarb_form.h"
 #include "frame/table_registry.h"
+#include "items/history.h"
+#include "items/raw_form.h"
 #include "journey.h"
 #include "roads/flroad_form.h"
 #include "roads/flroada.h"
@@ -66,6 +68,75 @@ TEST_F(Journey, RoadSectionAddedWithPickersIsStoredWithItsCodes) {
     EXPECT_EQ(added.at("recnum"), "5");  // the demo's counter stood at 5
     EXPECT_EQ(rows("rdrec").front().at("recnum"), "6");
     expectIndexesSound(dataFolder() / "rdmast.dbf");
+}
+
+TEST_F(Journey, ItemAddedAtTheDefaultLocationThenASignItemFromItsMutcdCodeAndItsHistory) {
+    tb::ui::programContext().vars->setText("cfinvloc", "MAIN");
+    ASSERT_EQ(run({"Data Entry", "Consumable Inventory", "Inventory Master File Form"}).forms.size(),
+              1);
+    auto* form = activeForm<tb::items::RawForm>();
+    ASSERT_NE(form, nullptr);
+    click(form->txtbtns1->cmdAdd);
+    EXPECT_EQ(form->box("loc")->text().trimmed(), "MAIN");
+    type(form->box("tagnum"), "cone-28");
+    press(form->box("tagnum"), Qt::Key_Tab);
+    type(form->box("desc"), "TRAFFIC CONE 28 IN");
+    // The vendor by its number: name, phone and account come from the vendor table.
+    type(form->box("supnum"), "42");
+    press(form->box("supnum"), Qt::Key_Tab);
+    EXPECT_EQ(form->box("supname")->text().trimmed(), "ACME SIGN SUPPLY");
+    click(form->txtbtns1->cmdAdd);  // Save
+    EXPECT_FALSE(form->txtbtns1->EditMode);
+
+    ASSERT_EQ(run({"Data Entry", "Consumable Inventory", "Inventory Master File-Road Inventory Only"})
+                  .forms.size(),
+              1);
+    auto* road = activeForm<tb::items::RawForm>();
+    ASSERT_TRUE(road && road->isRoad());
+    click(road->txtbtns1->cmdAdd);
+    type(road->box("tagnum"), "R1-1 36");
+    press(road->box("tagnum"), Qt::Key_Tab);
+    type(road->box("legend"), "R1-1");
+    press(road->box("legend"), Qt::Key_Tab);
+    EXPECT_EQ(road->box("back_color")->text(), "RED");
+    click(road->txtbtns1->cmdAdd);  // Save
+    EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join("|").toStdString();
+
+    std::map<std::string, std::map<std::string, std::string>> byItem;
+    for (const auto& r : rows("raw")) byItem[r.at("tagnum")] = r;
+    ASSERT_TRUE(byItem.count("CONE-28"));
+    EXPECT_EQ(byItem["CONE-28"].at("loc"), "MAIN");
+    EXPECT_EQ(byItem["CONE-28"].at("acode"), "Y");
+    EXPECT_EQ(byItem["CONE-28"].at("supname"), "ACME SIGN SUPPLY");
+    EXPECT_EQ(byItem["CONE-28"].at("code"), "101-220-5300");
+    ASSERT_TRUE(byItem.count("R1-1 36"));
+    const auto& sign = byItem["R1-1 36"];
+    EXPECT_EQ(sign.at("anotheri"), "Y");
+    EXPECT_EQ(sign.at("legend"), "R1-1");
+    EXPECT_EQ(sign.at("desc"), "STOP");
+    EXPECT_EQ(sign.at("leg_color"), "WHITE");
+    EXPECT_EQ(sign.at("size"), "30 X 30");
+    EXPECT_EQ(sign.at("signtype"), "REGULATORY");
+    EXPECT_EQ(sign.at("acost"), "42");
+    expectIndexesSound(dataFolder() / "raw.dbf");
+
+    // The item browse's keys over the stop sign at MAIN.
+    road->items().goTop();  // R1-1 30 at MAIN, the first sign item
+    ASSERT_EQ(tb::data::trimRight(road->items().text("tagnum")), "R1-1 30");
+    tb::items::HistoryKeys keys({Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4});
+    QStringList seen;
+    for (int key : {Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4}) {
+        whenModal([&seen](QWidget* m) {
+            auto* w = qobject_cast<tb::items::HistoryWindow*>(m);
+            ASSERT_NE(w, nullptr) << m->windowTitle().toStdString();
+            QAbstractItemModel* model = w->grid()->model();
+            while (model->canFetchMore({})) model->fetchMore({});
+            seen << w->windowTitle().section(u' ', 0, 0) + u' ' + QString::number(model->rowCount());
+            QTest::keyClick(w->grid(), Qt::Key_Escape);
+        });
+        press(road->box("desc"), key);
+    }
+    EXPECT_EQ(seen, (QStringList{"RECEIPT 2", "USAGE 1", "ADJUSTMENT 0", "MANUFACTURER 1"}));
 }
 
 TEST_F(Journey, SignAddedWithItsCodeRouteAndNewSectionKeepsItsHistory) {

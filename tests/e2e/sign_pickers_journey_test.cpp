@@ -82,9 +82,10 @@ TEST_F(SignPickersJourney, JobSignIdPickedAddedAndUtilitiesRun) {
     whenModal([this](QWidget* m) {
         auto* p = qobject_cast<tb::ui::Picker*>(m);
         ASSERT_NE(p, nullptr);
-        auto* add = p->findChild<QPushButton*>("addnew");
+        QPushButton* add = nullptr;
+        for (QPushButton* b : p->findChildren<QPushButton*>())
+            if (b->text() == "Add NEW Sign") add = b;
         ASSERT_NE(add, nullptr);
-        EXPECT_EQ(add->text(), "Add NEW Sign");
         whenModal([](QWidget* q) {
             auto* quick = qobject_cast<tb::signs::Signa*>(q);
             ASSERT_NE(quick, nullptr) << q->windowTitle().toStdString();

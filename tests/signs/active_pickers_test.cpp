@@ -103,9 +103,10 @@ TEST_F(ActiveSigns, ListHoldsCurrentSignsOnlyInEachOrder) {
         EXPECT_EQ(d.tag, c.tag);
         EXPECT_EQ(d.columns.front().field, c.first);
         EXPECT_EQ(d.caption, "Select Sign ");
-        EXPECT_EQ(d.addNewCaption, "Add NEW Sign");
-        EXPECT_TRUE(d.addNewCloses);
-        EXPECT_EQ(d.note, "Right Mouse Click to Edit Exisiting Sign Master File Record");
+        ASSERT_EQ(d.buttons.size(), 1u);
+        EXPECT_EQ(d.buttons.front().caption, "Add NEW Sign");
+        EXPECT_TRUE(d.rightClick);
+        EXPECT_EQ(d.hint, "Right Mouse Click to Edit Exisiting Sign Master File Record");
         ASSERT_EQ(d.sorts.size(), 5u);
         QStringList opens;
         for (const tb::ui::SortButton& b : d.sorts) {
