@@ -1,7 +1,5 @@
 #include "codes/brssleg.h"
 
-#include "frame/dfilter.h"
-
 #include <QDialog>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -12,6 +10,7 @@
 #include "codes/dispatchers.h"
 #include "data/paths.h"
 #include "data/session.h"
+#include "frame/dfilter.h"
 #include "ui/bound_widgets.h"
 #include "ui/grid.h"
 #include "ui/main_window.h"

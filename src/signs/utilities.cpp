@@ -93,8 +93,8 @@ std::optional<int> rewriteNumbers(const data::Paths& paths, const QString& quest
                   QStringLiteral("Confirmation")) != ui::Answer::Yes)
         return std::nullopt;
     Held held("fixsign", paths);
-    data::Cursor* sign = held.open("sign.dbf", "sign", QStringLiteral("Sign File not found"),
-                                   kSignFileInUse);
+    data::Cursor* sign =
+        held.open("sign.dbf", "sign", QStringLiteral("Sign File not found"), kSignFileInUse);
     if (!sign) return std::nullopt;
     int changed = 0;
     try {
@@ -138,10 +138,10 @@ bool confirmedByY(const QString& text) {
 }  // namespace
 
 std::optional<int> rightJustifySignNumbers(const data::Paths& paths) {
-    return rewriteNumbers(
-        paths, QStringLiteral("Are you sure you want to Right Justify the Sign Number?"),
-        QStringLiteral("%1 sign numbers have been right justified."),
-        [](const std::string& s) { return justify(s, true); });
+    return rewriteNumbers(paths,
+                          QStringLiteral("Are you sure you want to Right Justify the Sign Number?"),
+                          QStringLiteral("%1 sign numbers have been right justified."),
+                          [](const std::string& s) { return justify(s, true); });
 }
 
 std::optional<int> leftJustifySignNumbers(const data::Paths& paths) {
@@ -157,8 +157,8 @@ std::optional<int> removeDuplicateSigns(const data::Paths& paths) {
                                      "entered later will be deleted.\nPress Y to Confirm")))
         return std::nullopt;
     Held held("fixsign2", paths);
-    data::Cursor* sign = held.open("sign.dbf", "sign", QStringLiteral("Sign File not found"),
-                                   kSignFileInUse);
+    data::Cursor* sign =
+        held.open("sign.dbf", "sign", QStringLiteral("Sign File not found"), kSignFileInUse);
     if (!sign) return std::nullopt;
     int removed = 0;
     try {
@@ -187,9 +187,9 @@ std::optional<int> removeDuplicateSigns(const data::Paths& paths) {
         return removed;
     }
     held.own.closeAll();
-    p.waitKey(QStringLiteral("%1 duplicate sign records deleted.\n").arg(removed) +
-              QStringLiteral(
-                  "DUPLICATES HAVE BEEN REMOVED FROM THE SIGN MASTER FILE. PLEASE REINDEX"));
+    p.waitKey(
+        QStringLiteral("%1 duplicate sign records deleted.\n").arg(removed) +
+        QStringLiteral("DUPLICATES HAVE BEEN REMOVED FROM THE SIGN MASTER FILE. PLEASE REINDEX"));
     return removed;
 }
 
@@ -205,8 +205,8 @@ std::optional<CodeRefresh> refreshFromCodes(const data::Paths& paths) {
                   QStringLiteral("Inventory Master File in Use-Close all data forms and try "
                                  "again. Nothing was changed."));
     if (!raw) return std::nullopt;
-    data::Cursor* sign = held.open("sign.dbf", "sign2", QStringLiteral("Sign File not found"),
-                                   kSignFileInUse);
+    data::Cursor* sign =
+        held.open("sign.dbf", "sign2", QStringLiteral("Sign File not found"), kSignFileInUse);
     if (!sign) return std::nullopt;
     data::Cursor* sleg =
         held.open("sleg.dbf", "sleg", QStringLiteral("MUTCD Code File not found"),
@@ -226,8 +226,8 @@ std::optional<CodeRefresh> refreshFromCodes(const data::Paths& paths) {
         };
 
         raw->setOrder("");
-        raw->setFilter({[](const data::Cursor& c) { return c.text("anotheri") == "Y"; },
-                        "anotheri = \"Y\""});
+        raw->setFilter(
+            {[](const data::Cursor& c) { return c.text("anotheri") == "Y"; }, "anotheri = \"Y\""});
         sign->setOrder("");
         Steps steps(QStringLiteral("Updating from the MUTCD File"),
                     visibleCount(*raw) + visibleCount(*sign));
@@ -321,8 +321,8 @@ void Asssigno::assign() {
     if (!context().paths) return;
     std::optional<Numbering> n = assignSignNumbers(*context().paths);
     if (!n) return;
-    QString text = QStringLiteral("Sign records have been updated\n%1 sign numbers assigned")
-                       .arg(n->numbered);
+    QString text =
+        QStringLiteral("Sign records have been updated\n%1 sign numbers assigned").arg(n->numbered);
     if (!n->held.empty()) {
         QStringList names;
         for (const std::string& s : n->held) names << ui::toQ(s);

@@ -21,9 +21,9 @@ class Paths;
 namespace tb::signs {
 
 inline const QString kReindexPlease = QStringLiteral("PLEASE REINDEX YOUR DATA FILES");
-inline const QString kSignFileInUse =
-    QStringLiteral("Sign Master File in Use-Close all data forms and try again. "
-                   "Nothing was changed.");
+inline const QString kSignFileInUse = QStringLiteral(
+    "Sign Master File in Use-Close all data forms and try again. "
+    "Nothing was changed.");
 
 // fixsign and leftsign: asks, then rewrites every sign number that is not in place. The
 // numbers changed; nullopt when nothing ran (declined, missing, in use).
@@ -64,9 +64,9 @@ class Asssigno : public ui::RptForm {
 inline const QString kBlankCode = QStringLiteral("Please Enter the MUTCD Code to delete");
 inline const QString kNoSignFile =
     QStringLiteral("Sign File Not Found. No sign records were deleted.");
-inline const QString kSignFileInUseNoDelete =
-    QStringLiteral("Sign Master File in Use-Close all data forms and try again. "
-                   "No sign records were deleted.");
+inline const QString kSignFileInUseNoDelete = QStringLiteral(
+    "Sign Master File in Use-Close all data forms and try again. "
+    "No sign records were deleted.");
 
 // delsigns: every sign (history copies too) whose code is code, after the question with
 // the count and the records of other tables that still name them; the table is packed.

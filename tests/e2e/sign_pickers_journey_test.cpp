@@ -118,8 +118,8 @@ TEST_F(SignPickersJourney, JobSignIdPickedAddedAndUtilitiesRun) {
 
     prompter.then(int(Qt::Key_Y));
     o = run({"Maintenance", "Update Sign Fields in Sign Master File and KVT Master File"});
-    EXPECT_TRUE(o.messages().last().endsWith(
-        "THE SIGN MASTER FILE AND INVENTORY FILE HAVE BEEN UPDATED"))
+    EXPECT_TRUE(
+        o.messages().last().endsWith("THE SIGN MASTER FILE AND INVENTORY FILE HAVE BEEN UPDATED"))
         << o.describe();
 
     whenModal([](QWidget* m) {
@@ -148,7 +148,8 @@ TEST_F(SignPickersJourney, JobSignIdPickedAddedAndUtilitiesRun) {
         f->reject();
     });
     o = run({"Maintenance", "Delete Sign Master File Records"});
-    EXPECT_TRUE(o.messages().last().contains(" Sign records with MUTCD Code R1-1 ")) << o.describe();
+    EXPECT_TRUE(o.messages().last().contains(" Sign records with MUTCD Code R1-1 "))
+        << o.describe();
     EXPECT_EQ(rows("sign").size(), all - size_t(ofCode));
     expectIndexesSound(dataFolder() / "sign.dbf");
     EXPECT_TRUE(o.errors.isEmpty());

@@ -1,11 +1,12 @@
 // The pickers of current signs: what their list holds, their orders and hand-over, the
 // write-back by calling name with the companions, the right click and "Add NEW Sign" with
 // the quick sign form saved, reverted and used again.
+#include "signs/active_pickers.h"
+
 #include <QApplication>
 #include <QTimer>
 
 #include "sign_fixture.h"
-#include "signs/active_pickers.h"
 #include "signs/signa.h"
 #include "ui/picker.h"
 
@@ -22,18 +23,19 @@ class ActiveSigns : public SignTest {
     void SetUp() override {
         SignTest::SetUp();
         make({"maint2", "insp2", "signpic", "rsal", "signmat", "project", "zlog"});
-        addRows("sign", {{{"SIGN_NO", "OLD7"}, {"ACTIVITY", "Y"}, {"ROAD_NAME", "ELSEWHERE"}},
-                         {{"SIGN_ID", kDriveBy}, {"ROAD_NAME", "DRIVE BY LOG RECORD"}},
-                         {{"SIGN_ID", right("7")},
-                          {"SIGN_NO", "207"},
-                          {"LEGEND", "W1-2"},
-                          {"ROUTE_NO", "CR 12"},
-                          {"ROAD_NAME", "MILL CREEK ROAD"},
-                          {"LOG_POINT", "1.25"},
-                          {"LOCCODE", "CR 12  01"},
-                          {"FROMLOC", "SR 4"},
-                          {"UNIT", "01"}},
-                         {{"SIGN_ID", right("8")}, {"SIGN_NO", "208"}, {"ROAD_NAME", "ONLY ROAD"}}});
+        addRows("sign",
+                {{{"SIGN_NO", "OLD7"}, {"ACTIVITY", "Y"}, {"ROAD_NAME", "ELSEWHERE"}},
+                 {{"SIGN_ID", kDriveBy}, {"ROAD_NAME", "DRIVE BY LOG RECORD"}},
+                 {{"SIGN_ID", right("7")},
+                  {"SIGN_NO", "207"},
+                  {"LEGEND", "W1-2"},
+                  {"ROUTE_NO", "CR 12"},
+                  {"ROAD_NAME", "MILL CREEK ROAD"},
+                  {"LOG_POINT", "1.25"},
+                  {"LOCCODE", "CR 12  01"},
+                  {"FROMLOC", "SR 4"},
+                  {"UNIT", "01"}},
+                 {{"SIGN_ID", right("8")}, {"SIGN_NO", "208"}, {"ROAD_NAME", "ONLY ROAD"}}});
         // One record each, the one the caller stands on.
         for (auto [t, f] : {std::pair{"maint2", "SIGN_ID"}, std::pair{"insp2", "SIGN_ID"},
                             std::pair{"signpic", "SIGN_ID"}, std::pair{"rsal", "SIGNNUM"},
@@ -57,7 +59,8 @@ class ActiveSigns : public SignTest {
         return c;
     }
     bool standOn(tb::data::Cursor& c, const std::string& id) {
-        return c.locate([&id](const tb::data::Cursor& x) { return x.text("sign_id") == right(id); });
+        return c.locate(
+            [&id](const tb::data::Cursor& x) { return x.text("sign_id") == right(id); });
     }
     std::string field(const char* alias, const char* f) {
         return tb::data::trimRight(session.cursor(alias).text(f));
@@ -134,12 +137,12 @@ TEST_F(ActiveSigns, WriteBackByCallingName) {
         const char* name;
         const char* gets;  // "id", "no" or "legend"
     } cases[] = {
-        {"maint2.sign_id", "id"}, {"insp2.sign_id", "id"},    {"signpic.sign_id", "id"},
-        {"rsal.signnum", "id"},   {"signmat.sign_id", "id"},  {"signb2", "no"},
-        {"signe2", "no"},         {"bsignid", "id"},          {"esignid", "id"},
-        {"s1signnob2", "no"},     {"s1signnoe2", "no"},       {"bsignnum", "id"},
-        {"esignnum", "id"},       {"bsignnum2", "id"},        {"esignnum2", "id"},
-        {"legendb2", "legend"},   {"project.sign_no", "id"},  {"zlog.sign_no", "id"},
+        {"maint2.sign_id", "id"}, {"insp2.sign_id", "id"},   {"signpic.sign_id", "id"},
+        {"rsal.signnum", "id"},   {"signmat.sign_id", "id"}, {"signb2", "no"},
+        {"signe2", "no"},         {"bsignid", "id"},         {"esignid", "id"},
+        {"s1signnob2", "no"},     {"s1signnoe2", "no"},      {"bsignnum", "id"},
+        {"esignnum", "id"},       {"bsignnum2", "id"},       {"esignnum2", "id"},
+        {"legendb2", "legend"},   {"project.sign_no", "id"}, {"zlog.sign_no", "id"},
     };
     tb::data::Cursor& pick = openPick();
     ASSERT_TRUE(standOn(pick, "7"));
@@ -155,11 +158,12 @@ TEST_F(ActiveSigns, WriteBackByCallingName) {
         if (dot < 0)
             vars.setText(c.name, "X");
         else
-            setField(tb::ui::fromQ(name.left(dot)).c_str(), tb::ui::fromQ(name.mid(dot + 1)).c_str(),
-                     "X");
+            setField(tb::ui::fromQ(name.left(dot)).c_str(),
+                     tb::ui::fromQ(name.mid(dot + 1)).c_str(), "X");
         tb::signs::writeBackSign(pick, name, ctx, true);
-        const std::string want =
-            std::string(c.gets) == "id" ? "7" : std::string(c.gets) == "no" ? "207" : "W1-2";
+        const std::string want = std::string(c.gets) == "id"   ? "7"
+                                 : std::string(c.gets) == "no" ? "207"
+                                                               : "W1-2";
         EXPECT_EQ(tb::data::trim(read()), want);
     }
 }
@@ -276,8 +280,8 @@ TEST_F(ActiveSigns, RightClickEditsTheHighlightedSign) {
     for (uint32_t r = 1; r <= t->recordCount(); ++r) {
         const auto rec = t->read(r);
         if (t->get(rec, t->fieldIndex("sign_id")).asText() == right("8"))
-            found = tb::data::trimRight(t->get(rec, t->fieldIndex("comments")).asText()) ==
-                    "CHECKED";
+            found =
+                tb::data::trimRight(t->get(rec, t->fieldIndex("comments")).asText()) == "CHECKED";
     }
     EXPECT_TRUE(found);
     EXPECT_EQ(pick.buffering(), tb::data::Buffering::None);

@@ -1,9 +1,10 @@
 // The sign side's pop-up dispatchers as case tables: which picker, routine or message each
 // bound name reaches, with the tables a case looks for present or absent.
+#include "signs/dispatchers.h"
+
 #include <fstream>
 
 #include "sign_fixture.h"
-#include "signs/dispatchers.h"
 #include "ui/dispatcher.h"
 #include "ui/picker.h"
 
@@ -18,7 +19,7 @@ using Get = const tb::ui::Dispatcher& (*)();
 struct Row {
     Get dispatcher;
     const char* name;
-    const char* expect;     // a picker, "routine", or the message shown
+    const char* expect;      // a picker, "routine", or the message shown
     const char* files = "";  // the looked-for tables present; "-sign" takes sign.dbf away
 };
 
@@ -300,9 +301,9 @@ const std::vector<Row>& rows() {
 }
 
 const std::vector<const char*>& lookedFor() {
-    static const std::vector<const char*> t = {"project", "zlog",    "rinvloc", "signold",
-                                               "buexp",   "rawcat",  "rawtype", "rawsrce",
-                                               "culvert", "guard",   "dwsfmast"};
+    static const std::vector<const char*> t = {"project", "zlog",   "rinvloc", "signold",
+                                               "buexp",   "rawcat", "rawtype", "rawsrce",
+                                               "culvert", "guard",  "dwsfmast"};
     return t;
 }
 
@@ -313,9 +314,8 @@ class DispatcherTable : public SignTest {
         for (const Row& r : rows()) {
             const QString p = QString::fromLatin1(r.expect);
             if (p.startsWith("get") && !tb::ui::pickers().has(p)) {
-                tb::ui::pickers().add(p, [](const tb::ui::DataContext&) {
-                    return tb::ui::PickerDescriptor{};
-                });
+                tb::ui::pickers().add(
+                    p, [](const tb::ui::DataContext&) { return tb::ui::PickerDescriptor{}; });
                 stubs << p;
             }
         }

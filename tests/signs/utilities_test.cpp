@@ -1,10 +1,11 @@
 // The sign-file utilities on a small sign file: justify twice, numbers for the blank ones
 // from the shared counter (pictures too), duplicates of one ID, the refresh from the MUTCD
 // codes, the deletion of one code's signs, and each refused while the file is open.
+#include "signs/utilities.h"
+
 #include "sign_fixture.h"
 #include "signs/dispatchers.h"
 #include "signs/signnum.h"
-#include "signs/utilities.h"
 
 using namespace signtest;
 using tb::ui::Answer;
@@ -223,9 +224,9 @@ TEST_F(Utilities, DeletingOneCodesSigns) {
     prompter.clear();
     prompter.then(Answer::Yes);
     EXPECT_EQ(tb::signs::deleteSignsOfCode("R1-1", *paths), 2);
-    EXPECT_EQ(prompter.texts().last(),
-              " " + QString("%1").arg(2, 6) + " Sign records with MUTCD Code R1-1        " +
-                  " have been deleted.");
+    EXPECT_EQ(prompter.texts().last(), " " + QString("%1").arg(2, 6) +
+                                           " Sign records with MUTCD Code R1-1        " +
+                                           " have been deleted.");
     EXPECT_EQ(column("sign", "sign_no", false), (std::vector<std::string>{"101", "102"}));
     EXPECT_EQ(column("rsal", "signnum").size(), 1u);  // other tables untouched
     expectIndexesSound("sign");
