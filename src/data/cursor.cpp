@@ -47,9 +47,27 @@ std::vector<RecNo> Cursor::addedOrder() const {
     return out;
 }
 
+const KeyStretch* Cursor::stretch() const {
+    const KeyStretch* s = filter_.stretch.get();
+    return s && order_ && filter_.test && lower(s->tag) == orderName_ ? s : nullptr;
+}
+
+bool Cursor::pastStretch(RecNo r) const {
+    const KeyStretch* s = stretch();
+    return r > 0 && s && s->past && s->past(*this);
+}
+
 RecNo Cursor::firstRaw() {
-    uint32_t r = order_ ? order_->first() : (store_->count() > 0 ? 1 : 0);
+    const KeyStretch* s = stretch();
+    uint32_t r = s && !s->from.isNull() ? order_->seek(s->from, TextCompare::Shorter, true)
+                 : order_                ? order_->first()
+                                         : (store_->count() > 0 ? 1 : 0);
     if (r) return r;
+    auto added = addedOrder();
+    return added.empty() ? 0 : added.front();
+}
+
+RecNo Cursor::afterStored() const {
     auto added = addedOrder();
     return added.empty() ? 0 : added.front();
 }
@@ -130,12 +148,15 @@ void Cursor::goEof() {
 bool Cursor::goEnd(bool top) {
     leaveRow();
     bof_ = false;
-    for (RecNo r = top ? firstRaw() : lastRaw(); r != 0; r = top ? nextRaw(r) : prevRaw(r))
+    RecNo r = top ? firstRaw() : lastRaw();
+    while (r != 0) {
         if (visible(r)) {
             eof_ = false;
             settle();
             return true;
         }
+        r = !top ? prevRaw(r) : pastStretch(r) ? afterStored() : nextRaw(r);
+    }
     bof_ = true;
     goEof();
     return false;
@@ -156,9 +177,9 @@ bool Cursor::skip(int n) {
         bof_ = false;
         RecNo r = recno_;
         for (int step = 0; step < n; ++step) {
-            do {
-                r = nextRaw(r);
-            } while (r != 0 && !visible(r));
+            r = nextRaw(r);
+            // Past the filter's stretch no stored record can pass: on to the added ones.
+            while (r != 0 && !visible(r)) r = pastStretch(r) ? afterStored() : nextRaw(r);
             if (r == 0) {
                 goEof();
                 return false;

@@ -32,10 +32,21 @@ enum class Buffering {
 enum class FieldState { Unchanged, Changed };
 enum class RecordState { Unchanged, Changed, Added, Deleted, AddedDeleted };
 
+// The stretch of an index tag's key order that holds every record a filter admits: under
+// that tag a forward walk begins at the first key at or after `from` (a key prefix; null
+// for the first record) and ends at the first stored record `past` says lies beyond it
+// (and so does every later one). The filter's test still decides each record.
+struct KeyStretch {
+    std::string tag;
+    Value from;
+    std::function<bool(const Cursor&)> past;
+};
+
 // A filter is a predicate; its text form only describes it (browse display, dfilter).
 struct Filter {
     std::function<bool(const Cursor&)> test;
     std::string text;
+    std::shared_ptr<const KeyStretch> stretch{};
     explicit operator bool() const { return static_cast<bool>(test); }
 };
 
@@ -150,6 +161,11 @@ class Cursor {
 
   private:
     bool visible(RecNo r);  // loads r and tests deleted and filter
+    // The filter's key stretch when it narrows the current order, else null.
+    const KeyStretch* stretch() const;
+    // After visible(r) failed on a stored record: whether the walk has left the stretch.
+    bool pastStretch(RecNo r) const;
+    RecNo afterStored() const;  // the first record added in the buffer, 0 when none
     bool goEnd(bool top);
     RecNo firstRaw();
     RecNo lastRaw();
