@@ -52,9 +52,17 @@ const KeyStretch* Cursor::stretch() const {
     return s && order_ && filter_.test && lower(s->tag) == orderName_ ? s : nullptr;
 }
 
-bool Cursor::pastStretch(RecNo r) const {
+RecNo Cursor::nextCandidate(RecNo r) {
     const KeyStretch* s = stretch();
-    return r > 0 && s && s->past && s->past(*this);
+    if (r > 0 && s && s->next) {
+        if (std::optional<Value> key = s->next(*this)) {
+            if (key->isNull()) return afterStored();
+            const uint32_t n = order_->seek(*key, TextCompare::Shorter, true);
+            if (n == 0) return afterStored();
+            if (n != static_cast<uint32_t>(r)) return n;
+        }
+    }
+    return nextRaw(r);
 }
 
 RecNo Cursor::firstRaw() {
@@ -155,7 +163,7 @@ bool Cursor::goEnd(bool top) {
             settle();
             return true;
         }
-        r = !top ? prevRaw(r) : pastStretch(r) ? afterStored() : nextRaw(r);
+        r = top ? nextCandidate(r) : prevRaw(r);
     }
     bof_ = true;
     goEof();
@@ -178,8 +186,7 @@ bool Cursor::skip(int n) {
         RecNo r = recno_;
         for (int step = 0; step < n; ++step) {
             r = nextRaw(r);
-            // Past the filter's stretch no stored record can pass: on to the added ones.
-            while (r != 0 && !visible(r)) r = pastStretch(r) ? afterStored() : nextRaw(r);
+            while (r != 0 && !visible(r)) r = nextCandidate(r);
             if (r == 0) {
                 goEof();
                 return false;
@@ -236,17 +243,27 @@ void Cursor::setOrder(std::string_view tag) {
     if (tag.empty()) {
         order_.reset();
         orderName_.clear();
+        orderKey_ = nullptr;
         return;
     }
     auto o = store_->openOrder(tag);
     if (!o) throw xbase::Error("Index tag '" + std::string(tag) + "' is not found");
     order_ = std::move(o);
     orderName_ = lower(tag);
+    orderKey_ = nullptr;
 }
 
 void Cursor::setOrder(std::string name, KeyFunction key) {
     orderName_ = lower(name);
+    orderKey_ = key;
     order_ = store_->orderBy(std::move(name), std::move(key));
+}
+
+void Cursor::followOrder(const Cursor& other) {
+    if (other.orderKey_ && other.order_)
+        setOrder(other.orderName_, other.orderKey_);
+    else
+        setOrder(other.orderName_);
 }
 
 bool Cursor::seek(const Value& key, TextCompare how, bool soft) {

@@ -49,7 +49,40 @@ std::pair<QString, std::string> splitField(const std::string& f) {
 
 const QString kAll = QStringLiteral("All");
 
+unsigned char upperByte(unsigned char b) { return b >= 'a' && b <= 'z' ? b - 32 : b; }
+
 }  // namespace
+
+// The key stretch of a text To side, over a key that holds the field as stored while the
+// side compares its capitals. Small letters sort after every capital, so the records
+// whose capitals pass lie in runs, one per spelling in small and capital letters. At a
+// record whose capitals lie above To, at the first place they disagree: the next record
+// that can pass has the same part before it and there a greater byte whose capital is
+// not above To's (a small letter); without one, it lies at the next spelling of that
+// part (its last capital letter made small); with no capital left, none can pass.
+std::optional<data::Value> nextCaseVariant(std::string_view stored, std::string_view to) {
+    const size_t n = std::max(stored.size(), to.size());
+    size_t i = 0;
+    auto at = [](std::string_view s, size_t k) {
+        return static_cast<unsigned char>(k < s.size() ? s[k] : ' ');
+    };
+    while (i < n && upperByte(at(stored, i)) == at(to, i)) ++i;
+    if (i == n || upperByte(at(stored, i)) < at(to, i)) return std::nullopt;  // not above To
+    std::string part(stored.substr(0, std::min(i, stored.size())));
+    part.resize(i, ' ');
+    for (unsigned b = at(stored, i) + 1u; b <= 0xFF; ++b)
+        if (upperByte(static_cast<unsigned char>(b)) <= at(to, i))
+            return data::Value::text(part + static_cast<char>(b));
+    for (size_t j = part.size(); j-- > 0;) {
+        const auto ch = static_cast<unsigned char>(part[j]);
+        if (ch >= 'A' && ch <= 'Z') {
+            part.resize(j + 1);
+            part[j] = static_cast<char>(ch + 32);
+            return data::Value::text(part);
+        }
+    }
+    return data::Value{};
+}
 
 int compareBlankFilled(std::string_view a, std::string_view b) {
     const size_t n = std::max(a.size(), b.size());
@@ -110,25 +143,15 @@ data::Filter browseFilter(std::vector<BrowseCondition> all, const std::string& t
     std::shared_ptr<data::KeyStretch> stretch;
     if (!tag.empty() && !lead.empty()) {
         data::Value from;
-        std::function<bool(const data::Cursor&)> past;
+        std::function<std::optional<data::Value>(const data::Cursor&)> next;
         for (const BrowseCondition& c : all) {
             if (data::lower(c.field) != data::lower(lead) || c.exact) continue;
             if (c.value.isText()) {
                 const std::string v = data::trimRight(c.value.asText());
                 if (c.op == BrowseCondition::Op::AtLeast && !v.empty()) from = data::Value::text(v);
-                // The field as stored is never below its capitals, and lies above the
-                // lower-cased To only when its capitals lie above To, unless To holds a
-                // character between the capitals and the small letters.
-                const bool plain = std::none_of(v.begin(), v.end(), [](char ch) {
-                    return static_cast<unsigned char>(ch) >= 0x5B &&
-                           static_cast<unsigned char>(ch) <= 0x60;
-                });
-                if (c.op == BrowseCondition::Op::AtMost && plain) {
-                    const std::string top = data::lower(v);
+                if (c.op == BrowseCondition::Op::AtMost) {
                     const std::string field = c.field;
-                    past = [field, top](const data::Cursor& r) {
-                        return compareBlankFilled(r.text(field), top) > 0;
-                    };
+                    next = [field, v](const data::Cursor& r) { return nextCaseVariant(r.text(field), v); };
                 }
             } else if (!c.value.isNumeric()) {
                 const data::Date d = c.value.asDate();
@@ -136,12 +159,15 @@ data::Filter browseFilter(std::vector<BrowseCondition> all, const std::string& t
                     from = data::Value::text(d.dtos());
                 if (c.op == BrowseCondition::Op::AtMost) {
                     const std::string field = c.field;
-                    past = [field, d](const data::Cursor& r) { return r.date(field) > d; };
+                    next = [field, d](const data::Cursor& r) -> std::optional<data::Value> {
+                        if (r.date(field) > d) return data::Value{};  // dates sort as keys
+                        return std::nullopt;
+                    };
                 }
             }
         }
-        if (!from.isNull() || past)
-            stretch = std::make_shared<data::KeyStretch>(data::KeyStretch{tag, from, past});
+        if (!from.isNull() || next)
+            stretch = std::make_shared<data::KeyStretch>(data::KeyStretch{tag, from, next});
     }
     f.stretch = stretch;
     f.test = [all = std::move(all)](const data::Cursor& c) {
@@ -567,6 +593,18 @@ void recordBrowseFilter(const data::Cursor& c, const std::string& table1,
         // A row held by another workstation keeps what it had.
     }
     own.closeAll();
+}
+
+bool withTablesOpen(const std::vector<FormTable>& tables, const DataContext& ctx,
+                    const std::function<void()>& fn) {
+    std::vector<FormTable> missing;
+    for (const FormTable& t : tables)
+        if (!ctx.session || !ctx.session->find(fromQ(t.alias))) missing.push_back(t);
+    std::vector<QString> opened;
+    if (!missing.empty() && !openFormTables(missing, ctx, opened)) return false;
+    fn();
+    closeFormTables(ctx, opened);
+    return true;
 }
 
 // ---- screens by name

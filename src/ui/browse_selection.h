@@ -44,6 +44,11 @@ struct BrowseCondition {
 // Text compared as the conditions do: byte by byte, the shorter side filled with blanks.
 int compareBlankFilled(std::string_view a, std::string_view b);
 
+// Where the next record that can pass a text To side may lie, after a record as stored:
+// nullopt to walk on, a key prefix to seek, or a null value when none can (see the key
+// stretch of browseFilter).
+std::optional<data::Value> nextCaseVariant(std::string_view stored, std::string_view to);
+
 // Every condition must hold. When the table is ordered by tag, whose key begins with the
 // field lead, the lead's range sides make the filter's key stretch: the walk seeks to
 // From and stops past To.
@@ -190,6 +195,12 @@ void recordBrowseFilter(const data::Cursor& c, const std::string& table1,
 
 // Runs a screen modally over the caller's open tables (nothing when they are not open).
 void runBrowseSelection(BrowseSelection selection, const DataContext& ctx, QWidget* parent);
+
+// Runs fn with tables open in ctx's session as an entry form has them: those not open
+// yet are opened for the run (after the data path rewrite) and closed after it. False,
+// after the message, when one cannot be opened.
+bool withTablesOpen(const std::vector<FormTable>& tables, const DataContext& ctx,
+                    const std::function<void()>& fn);
 
 // Browse screens by name, so that an entry form reaches a screen another subsystem
 // registers: run(name, form) runs it over the form's tables ("Feature not available."

@@ -38,6 +38,11 @@ bool openFormTables(const std::vector<FormTable>& tables, const DataContext& ctx
                     std::vector<QString>& opened);
 void closeFormTables(const DataContext& ctx, std::vector<QString>& opened);
 
+// What the Browse button does when the screen left the table at its end (nothing chosen):
+// begin an Add without the filter, or go back to the record it left, without the filter
+// (an Add that would draw a number is not started).
+enum class EmptyBrowse { BeginAdd, ReturnToRecord };
+
 // Which pop-up keys the Browse-button guard covers.
 enum class PopupGuard { None, F5, Both };
 
@@ -104,6 +109,7 @@ class FlForm : public QWidget {
     // pick a record of the main table in a list.
     std::function<void()> browseScreen;
     void defaultBrowseScreen();
+    EmptyBrowse emptyBrowse = EmptyBrowse::BeginAdd;
 
   signals:
     void closed();

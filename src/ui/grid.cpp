@@ -80,7 +80,7 @@ void follow(data::Cursor& c, const data::Cursor& main) {
     c.setShowDeleted(main.showDeleted());
     if (!main.order().empty()) {
         try {
-            c.setOrder(main.order());
+            c.followOrder(main);
         } catch (const std::exception&) {
             // An order held in memory only; record order then.
         }

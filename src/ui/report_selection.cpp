@@ -141,6 +141,7 @@ TextBox* rangeBox(QWidget* parent, const DataContext& ctx, const SelectionRange&
     const QString& status = to && !r.toStatus.isEmpty() ? r.toStatus : r.status;
     TextBox* box = rangeBox(parent, ctx, to ? r.to : r.from, r.width == 0, status);
     if (!r.mask.isEmpty()) box->ctl->setFormat(InputFormat(r.mask));
+    if (r.asTyped) box->ctl->setFormat(InputFormat());
     return box;
 }
 

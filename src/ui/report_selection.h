@@ -34,6 +34,7 @@ struct SelectionRange {
     int decimals = 0;
     data::Decimal lowest{}, highest{};
     QString toStatus{};  // of the To box, when it differs from status
+    bool asTyped = false;  // text keeps the case typed (compared upper-cased all the same)
 };
 
 // Blanks or a run of "Z" of the entry width; the empty date or the far date; a number
