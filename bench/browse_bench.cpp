@@ -82,18 +82,19 @@ fs::path signs(uint32_t n) {
         t.set(r, t.fieldIndex("unit"), xbase::Value::text(std::to_string(rng() % 40)));
         t.set(r, t.fieldIndex("log_point"),
               xbase::Value::number(xbase::Decimal{int64_t(rng() % 10000000), 4}));
-        t.set(r, t.fieldIndex("cost"), xbase::Value::number(xbase::Decimal{int64_t(rng() % 9000), 2}));
+        t.set(r, t.fieldIndex("cost"),
+              xbase::Value::number(xbase::Decimal{int64_t(rng() % 9000), 2}));
     });
 }
 
 fs::path jobs(uint32_t n, uint32_t signCount) {
-    return table("maint2", n,
-                 [signCount](xbase::Table& t, xbase::Record& r, uint32_t i, std::mt19937& rng) {
-                     t.set(r, t.fieldIndex("maint_id"), xbase::Value::text(right(i + 1)));
-                     t.set(r, t.fieldIndex("sign_id"), xbase::Value::text(right(1 + rng() % signCount)));
-                     t.set(r, t.fieldIndex("date"),
-                           xbase::Value::date(xbase::Date{int32_t(2459000 + rng() % 3000)}));
-                 });
+    return table(
+        "maint2", n, [signCount](xbase::Table& t, xbase::Record& r, uint32_t i, std::mt19937& rng) {
+            t.set(r, t.fieldIndex("maint_id"), xbase::Value::text(right(i + 1)));
+            t.set(r, t.fieldIndex("sign_id"), xbase::Value::text(right(1 + rng() % signCount)));
+            t.set(r, t.fieldIndex("date"),
+                  xbase::Value::date(xbase::Date{int32_t(2459000 + rng() % 3000)}));
+        });
 }
 
 // The rows the window reads before it shows.

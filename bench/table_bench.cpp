@@ -4,7 +4,6 @@
 // so a loaded machine disturbs all three alike.
 // Run: bench_table_bench [--records=N]  (default 1,000,000; a few minutes in all)
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -146,6 +146,7 @@ void BM_ScanOurs(benchmark::State& st) {
     st.counters["rec/s"] = gOurScan;
 }
 
+#ifndef _WIN32  // the peer readers are Linux programs
 double timeChild(const std::string& cmd) {
     auto start = std::chrono::steady_clock::now();
     int rc = std::system(cmd.c_str());
@@ -182,13 +183,17 @@ void BM_ScanDbfread(benchmark::State& st) {
     st.counters["rec/s"] = gDbfread;
 }
 
+#endif
+
 }  // namespace
 
 BENCHMARK(BM_AppendExclusive)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AppendShared)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ScanOurs)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+#ifndef _WIN32
 BENCHMARK(BM_ScanPgdbf)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ScanDbfread)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
 
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
@@ -201,14 +206,14 @@ int main(int argc, char** argv) {
     }
     // TB_BENCH_DIR keeps the generated files in a folder of your choice for a closer look.
     const char* keep = std::getenv("TB_BENCH_DIR");
-    std::string tmpl = (fs::temp_directory_path() / "tbbench-XXXXXX").string();
     if (keep) {
         gDir = keep;
         fs::create_directories(gDir);
-    } else if (mkdtemp(tmpl.data())) {
-        gDir = tmpl;
     } else {
-        return 1;
+        std::random_device rd;
+        do {
+            gDir = fs::temp_directory_path() / ("tbbench-" + std::to_string(rd()));
+        } while (!fs::create_directory(gDir));
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

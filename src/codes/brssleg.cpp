@@ -25,10 +25,14 @@ std::vector<ui::GridColumn> slegColumns(const data::Cursor&) {
                               .header = QString::fromLatin1(head),
                               .width = width};
     };
-    return {col("legend", "MUTCD Code", 100), col("ldesc", "Description", 260),
-            col("back_color", "back_color", 100), col("leg_color", "leg_color", 100),
-            col("mattype", "Blank Material", 140), col("type", "type", 120),
-            col("size", "size", 100),           col("lprice", "Cost", 80)};
+    return {col("legend", "MUTCD Code", 100),
+            col("ldesc", "Description", 260),
+            col("back_color", "back_color", 100),
+            col("leg_color", "leg_color", 100),
+            col("mattype", "Blank Material", 140),
+            col("type", "type", 120),
+            col("size", "size", 100),
+            col("lprice", "Cost", 80)};
 }
 
 ui::BrowseView slegView(data::Cursor& sleg) {

@@ -4,12 +4,11 @@
 
 #include "data/paths.h"
 #include "data/session.h"
+#include "rules/sign_rules.h"
 
 namespace tb::codes {
 
 namespace {
-
-bool leapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
 // The record of the code table whose tag holds value; nullptr when none (or no table).
 template <typename Fn>
@@ -39,13 +38,7 @@ SignRenewal applyNewSign(const SignRenewal& asLookedUp, std::string_view newsign
 }
 
 data::Date replacementDue(std::optional<int> lifeyears, data::Date dateer, data::Date replace) {
-    data::Date from = std::max(dateer, replace);
-    if (!lifeyears || *lifeyears <= 0 || from.empty()) return {};
-    int y, m, d;
-    from.toYmd(y, m, d);
-    y += *lifeyears;
-    if (m == 2 && d == 29 && !leapYear(y)) d = 28;
-    return data::Date::fromYmd(y, m, d);
+    return rules::replacementDue(lifeyears, dateer, replace);
 }
 
 std::optional<std::string> newsignOf(const data::Paths& paths, std::string_view signwork) {

@@ -68,8 +68,8 @@ RecNo Cursor::nextCandidate(RecNo r) {
 RecNo Cursor::firstRaw() {
     const KeyStretch* s = stretch();
     uint32_t r = s && !s->from.isNull() ? order_->seek(s->from, TextCompare::Shorter, true)
-                 : order_                ? order_->first()
-                                         : (store_->count() > 0 ? 1 : 0);
+                 : order_               ? order_->first()
+                                        : (store_->count() > 0 ? 1 : 0);
     if (r) return r;
     auto added = addedOrder();
     return added.empty() ? 0 : added.front();

@@ -62,7 +62,11 @@ std::string Paths::var(std::string_view name) const { return trim(vars_.text(nam
 
 fs::path Paths::resolve(std::string_view familyPath) const {
     fs::path p = nativePath(familyPath);
-    return p.is_absolute() ? p : start_ / p;
+    // A network share (\\server\share\...) names no drive; the Windows build's library
+    // does not take it for absolute and would put the start folder's drive before it.
+    auto sep = [](char c) { return c == '\\' || c == '/'; };
+    bool share = familyPath.size() > 2 && sep(familyPath[0]) && sep(familyPath[1]);
+    return p.is_absolute() || share ? p : start_ / p;
 }
 
 fs::path Paths::programFolder() const {

@@ -26,8 +26,6 @@ void ItemEdit::set(std::string_view field, Value v) {
     values_.push_back(std::move(v));
 }
 
-namespace {
-
 Value lineValue(const PendingRow& line, const std::vector<FieldDef>& fields,
                 std::string_view name) {
     std::string want = upper(name);
@@ -35,6 +33,49 @@ Value lineValue(const PendingRow& line, const std::vector<FieldDef>& fields,
         if (upper(fields[i].name) == want) return line.current[i];
     return Value();
 }
+
+bool fitsField(const FieldDef& f, const Value& v) {
+    if ((f.type != 'N' && f.type != 'F') || !v.isNumeric()) return true;
+    return v.asDecimal().format(f.length, f.decimals).find('*') == std::string::npos;
+}
+
+std::string tooLarge(const FieldDef& f, const Value& v, std::string_view table) {
+    std::string s = "Value " + trim(v.asDecimal().toString()) + " is too large for " + upper(f.name);
+    if (!table.empty()) s += " of " + std::string(table);
+    return s;
+}
+
+std::vector<LinePosting> linePostings(const Cursor& lines, const std::vector<std::string>& lineKey,
+                                      std::string_view quantity) {
+    std::vector<int> keyIdx;
+    for (const auto& k : lineKey) keyIdx.push_back(lines.fieldIndex(k));
+    int qtyIdx = lines.fieldIndex(quantity);
+    if (qtyIdx < 0) throw xbase::Error("Variable '" + std::string(quantity) + "' is not found");
+    std::vector<LinePosting> out;
+    for (RecNo r : lines.changedRecords()) {
+        const PendingRow& p = *lines.pending(r);
+        LinePosting lp;
+        lp.line = &p;
+        // What the line has posted is what is stored (as read); what it posts now is what
+        // it says unless it is going away.
+        lp.hadPosting = !p.added && !p.deletedAsRead;
+        lp.hasPosting = !p.deleted;
+        for (int k : keyIdx) {
+            lp.oldKey.push_back(k >= 0 ? p.asRead[k] : Value());
+            lp.newKey.push_back(k >= 0 ? p.current[k] : Value());
+        }
+        auto num = [](const Value& v) { return v.isNumeric() ? v.asDecimal() : Decimal{}; };
+        lp.posted = lp.hadPosting ? num(p.asRead[qtyIdx]) : Decimal{};
+        lp.quantity = lp.hasPosting ? num(p.current[qtyIdx]) : Decimal{};
+        lp.sameItem = lp.hadPosting && lp.hasPosting;
+        for (size_t i = 0; i < lp.oldKey.size() && lp.sameItem; ++i)
+            lp.sameItem = compare(lp.oldKey[i], lp.newKey[i]) == 0;
+        out.push_back(std::move(lp));
+    }
+    return out;
+}
+
+namespace {
 
 Decimal num(const Value& v) { return v.isNumeric() ? v.asDecimal() : Decimal{}; }
 
@@ -105,59 +146,57 @@ class PostingHook : public CommitHook {
 
     bool prepare(Cursor& lines, std::string& reason) override {
         const auto& lf = lines.fields();
-        std::vector<int> keyIdx;
-        for (const auto& k : rule_.lineKey) keyIdx.push_back(lines.fieldIndex(k));
-        int qtyIdx = lines.fieldIndex(rule_.quantity);
-        if (qtyIdx < 0) throw xbase::Error("Variable '" + rule_.quantity + "' is not found");
-
-        for (RecNo r : lines.changedRecords()) {
-            const PendingRow& p = *lines.pending(r);
-            // What the line has posted is what is stored (as read); what it posts now is
-            // what it says unless it is going away.
-            bool hadPosting = !p.added && !p.deletedAsRead;
-            bool hasPosting = !p.deleted;
-            std::vector<Value> oldKey, newKey;
-            for (int k : keyIdx) {
-                oldKey.push_back(k >= 0 ? p.asRead[k] : Value());
-                newKey.push_back(k >= 0 ? p.current[k] : Value());
-            }
-            Decimal posted = hadPosting ? num(p.asRead[qtyIdx]) : Decimal{};
-            Decimal quantity = hasPosting ? num(p.current[qtyIdx]) : Decimal{};
-            bool sameItem = hadPosting && hasPosting && sameKey(oldKey, newKey);
-            if (hadPosting && !sameItem) {
+        lineFields_ = lf;
+        for (const LinePosting& lp : linePostings(lines, rule_.lineKey, rule_.quantity)) {
+            Decimal posted = lp.posted;
+            if (lp.hadPosting && !lp.sameItem) {
                 PostingDelta d;
                 d.posted = posted;
                 d.giveBack = true;
-                d.line = &p;
-                if (!add(oldKey, d, reason)) return false;
+                d.line = lp.line;
+                if (!add(lp.oldKey, d, reason)) return false;
                 posted = Decimal{};
             }
-            if (hasPosting) {
+            if (lp.hasPosting) {
                 PostingDelta d;
                 d.posted = posted;
-                d.quantity = quantity;
+                d.quantity = lp.quantity;
                 d.firstPosting = posted == Decimal{};
-                d.line = &p;
-                if (!add(newKey, d, reason)) return false;
+                d.line = lp.line;
+                if (!add(lp.newKey, d, reason)) return false;
             }
         }
         // Every item record is locked: apply the deltas to the values stored now.
         for (auto& [rec, item] : items_) {
             item.edit = std::make_unique<ItemEdit>(*rule_.items, item.row);
             for (const auto& d : item.deltas) rule_.apply(*item.edit, d, *d.line, lf);
+            if (!fits(item.edit->fields(), item.edit->values(), reason)) return false;
         }
+        for (auto& c : created_)
+            if (!fits({}, c.values, reason)) return false;
         return true;
     }
 
-    void write(Cursor&) override {
+    void write(Cursor& lines) override {
         for (auto& [rec, item] : items_)
             if (!item.edit->fields().empty())
                 rule_.items->write(rec, item.edit->fields(), item.edit->values());
+        for (auto& c : created_) {
+            uint32_t rec = rule_.items->append(c.values);
+            for (const auto& d : c.later) {
+                StoredRow row = rule_.items->read(rec);
+                ItemEdit edit(*rule_.items, row);
+                rule_.apply(edit, d, *d.line, lines.fields());
+                if (!edit.fields().empty()) rule_.items->write(rec, edit.fields(), edit.values());
+            }
+        }
+        if (rule_.written) rule_.written(lines, created_.size());
     }
 
     void release() override {
         for (auto& [rec, item] : items_) rule_.items->unlock(rec);
         items_.clear();
+        created_.clear();
     }
 
   private:
@@ -166,6 +205,27 @@ class PostingHook : public CommitHook {
         std::vector<PostingDelta> deltas;
         std::unique_ptr<ItemEdit> edit;
     };
+    // An item record added by the commit, with the postings that follow to its key.
+    struct Created {
+        std::vector<Value> key;
+        std::vector<Value> values;
+        std::vector<PostingDelta> later;
+    };
+
+    // Refuses values the item fields cannot hold, before anything is written. fields empty:
+    // values are a whole record in field order.
+    bool fits(const std::vector<int>& fields, const std::vector<Value>& values,
+              std::string& reason) const {
+        const auto& fs = rule_.items->fields();
+        for (size_t i = 0; i < values.size(); ++i) {
+            size_t f = fields.empty() ? i : static_cast<size_t>(fields[i]);
+            if (f < fs.size() && !fitsField(fs[f], values[i])) {
+                reason = tooLarge(fs[f], values[i], rule_.items->name());
+                return false;
+            }
+        }
+        return true;
+    }
 
     static bool sameKey(const std::vector<Value>& a, const std::vector<Value>& b) {
         for (size_t i = 0; i < a.size(); ++i)
@@ -175,7 +235,7 @@ class PostingHook : public CommitHook {
 
     bool add(const std::vector<Value>& key, const PostingDelta& d, std::string& reason) {
         uint32_t rec = rule_.find(*rule_.items, key);
-        if (rec == 0) return true;  // no item record: nothing to post, the line still saves
+        if (rec == 0) return addMissing(key, d);
         auto it = items_.find(rec);
         if (it == items_.end()) {
             if (!rule_.items->lock(rec)) {
@@ -189,8 +249,23 @@ class PostingHook : public CommitHook {
         return true;
     }
 
+    // No item record: nothing to post and the line still saves, unless the rule adds one.
+    bool addMissing(const std::vector<Value>& key, const PostingDelta& d) {
+        if (d.giveBack || !rule_.create) return true;
+        for (auto& c : created_)
+            if (sameKey(c.key, key)) {
+                c.later.push_back(d);
+                return true;
+            }
+        auto values = rule_.create(d, *d.line, lineFields_);
+        if (values && !values->empty()) created_.push_back({key, std::move(*values), {}});
+        return true;
+    }
+
     PostingRule rule_;
     std::map<uint32_t, Item> items_;
+    std::vector<Created> created_;
+    std::vector<FieldDef> lineFields_;
 };
 
 }  // namespace

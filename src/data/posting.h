@@ -5,7 +5,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/commit.h"
@@ -22,12 +24,40 @@ struct PostingDelta {
     const PendingRow* line = nullptr;
 };
 
+// What one changed line of a lines cursor posts, from its stored values (as read) to its
+// pending ones: the quantity it had posted to the item of oldKey and the quantity it posts
+// now to the item of newKey.
+struct LinePosting {
+    const PendingRow* line = nullptr;
+    std::vector<Value> oldKey, newKey;
+    bool hadPosting = false;  // the line is stored (and was not deleted)
+    bool hasPosting = false;  // the line stays (is not deleted)
+    bool sameItem = false;    // both, with equal keys
+    Decimal posted;           // stored quantity (0 when not hadPosting)
+    Decimal quantity;         // pending quantity (0 when not hasPosting)
+    // What goes to the item of newKey on top of what it already has from the line.
+    Decimal difference() const { return quantity - (sameItem ? posted : Decimal{}); }
+};
+
+// Every changed record of lines, in the commit's order. Key values are compared exact.
+std::vector<LinePosting> linePostings(const Cursor& lines, const std::vector<std::string>& lineKey,
+                                      std::string_view quantity);
+
+// A line's value by field name (null when the lines have no such field).
+Value lineValue(const PendingRow& line, const std::vector<FieldDef>& fields,
+                std::string_view name);
+
+// Whether a value can be stored in a field: text of C fields is cut to the width, numbers
+// must fit the width at the field's decimals.
+bool fitsField(const FieldDef& f, const Value& v);
+
 // Edits the freshly read, locked item record.
 class ItemEdit {
   public:
     ItemEdit(RecordStore& store, const StoredRow& row);
     Value get(std::string_view field) const;
     void set(std::string_view field, Value v);
+    RecordStore& store() const { return store_; }
     const std::vector<int>& fields() const { return fields_; }
     const std::vector<Value>& values() const { return values_; }
 
@@ -51,12 +81,24 @@ struct PostingRule {
     std::function<void(ItemEdit& item, const PostingDelta& d, const PendingRow& line,
                        const std::vector<FieldDef>& lineFields)>
         apply;
+    // A posting to an item that has no record: the values (in the items' field order) of
+    // the record to add, appended with the line; nothing to add when empty or none given.
+    // Later postings of the same commit to that key are applied to the added record.
+    std::function<std::optional<std::vector<Value>>(const PostingDelta& d, const PendingRow& line,
+                                                    const std::vector<FieldDef>& lineFields)>
+        create;
+    // Run once the line, the items and the added records are written (messages).
+    std::function<void(Cursor& lines, size_t added)> written;
 };
 
 // The usage rule of the item master: on hand minus usage, used total plus usage (never
 // below 0), last usage on a first posting, vendor, costs and units filled where empty.
 void applyUsage(ItemEdit& item, const PostingDelta& d, const PendingRow& line,
                 const std::vector<FieldDef>& lineFields);
+
+// The message that refuses a value a field cannot hold: "Value 123456.78 is too large
+// for COST of sign" (without " of " when table is empty).
+std::string tooLarge(const FieldDef& f, const Value& v, std::string_view table);
 
 // Finds the item by scanning (tests) or through an order; key values are compared exact.
 uint32_t findItemByScan(RecordStore& items, const std::vector<std::string>& itemKey,

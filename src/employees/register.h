@@ -1,4 +1,5 @@
-// What employees and crews brings to the program, registered once at start-up: its tables.
+// What employees and crews brings to the program, registered once at start-up: its tables,
+// pickers, the crew form's dispatcher cases and its bars.
 #pragma once
 
 namespace tb::employees {

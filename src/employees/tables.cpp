@@ -79,13 +79,85 @@ TableDef rm3crewTable() {
     return t;
 }
 
-std::vector<TableDef> employeeTableDefs() { return {dwsfmastTable(), rm3crewTable()}; }
-
-frame::ReindexResult dwsfmast(const frame::ReindexEnv& env) {
-    return frame::reindexTable(*frame::findTable("dwsfmast"), env);
+TableDef paymastvTable() {
+    TableDef t;
+    t.name = "paymastv";
+    t.folder = frame::FolderVar::CFI;
+    t.fields = {
+        field("EMP01", 'N', 5),     field("NAME01", 'C', 20),   field("FNAME01", 'C', 15),
+        field("MIDDLE01", 'C', 15), field("SS01", 'C', 11),     field("PAYTYP", 'C', 10),
+        field("CLASS01", 'C', 30),  field("RATE01", 'N', 7, 4), field("OTRATE", 'N', 7, 4),
+        field("ACODE", 'C', 1),
+    };
+    t.tags = {{"emp01", "emp01"}, {"paymast2", "name01+fname01"}};
+    t.group = "Payroll Employee File";
+    // The payroll product's own: read when present, never created or reindexed here.
+    t.shipped = false;
+    t.reindexed = false;
+    // Numbers in the 900 range are never issued.
+    t.demo = std::vector<frame::DemoRow>{
+        {{"EMP01", "101"},
+         {"NAME01", "SMITH"},
+         {"FNAME01", "JOHN"},
+         {"MIDDLE01", "D"},
+         {"SS01", "900-00-0101"},
+         {"PAYTYP", "HOURLY"},
+         {"CLASS01", "EQUIPMENT OPERATOR"},
+         {"RATE01", "24.5"},
+         {"OTRATE", "36.75"},
+         {"ACODE", "A"}},
+        {{"EMP01", "102"},
+         {"NAME01", "ROSS"},
+         {"FNAME01", "MARY"},
+         {"MIDDLE01", "K"},
+         {"SS01", "900-00-0102"},
+         {"PAYTYP", "HOURLY"},
+         {"CLASS01", "SIGN TECHNICIAN"},
+         {"RATE01", "22"},
+         {"OTRATE", "33"},
+         {"ACODE", "A"}},
+        {{"EMP01", "103"},
+         {"NAME01", "LANE"},
+         {"FNAME01", "PETER"},
+         {"SS01", "900-00-0103"},
+         {"PAYTYP", "SALARY"},
+         {"CLASS01", "FOREMAN"},
+         {"RATE01", "30"},
+         {"OTRATE", "45"},
+         {"ACODE", "A"}},
+    };
+    return t;
 }
-frame::ReindexResult rm3crew(const frame::ReindexEnv& env) {
-    return frame::reindexTable(*frame::findTable("rm3crew"), env);
+
+TableDef paytabTable() {
+    TableDef t;
+    t.name = "paytab";
+    t.folder = frame::FolderVar::CFI;
+    t.fields = {
+        field("CODE", 'C', 10),  field("DESCRIPT", 'C', 40), field("REGACT", 'C', 18),
+        field("OTACT", 'C', 18), field("COSTCAT", 'C', 10),
+    };
+    t.tags = {{"code", "code"}};
+    t.group = "Pay Type File";
+    t.shipped = false;
+    t.reindexed = false;
+    t.demo = std::vector<frame::DemoRow>{
+        {{"CODE", "HOURLY"},
+         {"DESCRIPT", "Hourly road crew"},
+         {"REGACT", "5100-100-REG"},
+         {"OTACT", "5100-100-OT"},
+         {"COSTCAT", "LABOR"}},
+        {{"CODE", "SALARY"},
+         {"DESCRIPT", "Salaried staff"},
+         {"REGACT", "5100-200-REG"},
+         {"OTACT", "5100-200-OT"},
+         {"COSTCAT", "LABOR"}},
+    };
+    return t;
+}
+
+std::vector<TableDef> employeeTableDefs() {
+    return {dwsfmastTable(), rm3crewTable(), paymastvTable(), paytabTable()};
 }
 
 }  // namespace tb::employees

@@ -1,4 +1,5 @@
-// The sibling products' tables this program reads, registered once at start-up.
+// The sibling products' tables this program reads and the look-up pickers over them,
+// registered once at start-up.
 #pragma once
 
 namespace tb::family {

@@ -1,5 +1,8 @@
-// Sibling products' tables this program reindexes when the data folder holds them: the
-// fleet product's vehicle and equipment master `vehicle`.
+// Sibling products' tables this program reads when the data folder holds them, never
+// created there: the fleet product's vehicle and equipment master `vehicle`, which it
+// also reindexes, and the tables the look-up pickers list (structures, their counters,
+// mail routes, A/R customers, work orders, work codes, project codes, crew worksheets,
+// the response log, its constituents and users). Each carries a few demo rows.
 #pragma once
 
 #include <vector>
@@ -9,6 +12,19 @@
 namespace tb::family {
 
 frame::TableDef vehicleTable();
+frame::TableDef culvertTable();  // culverts and bridges, told apart by typestr
+frame::TableDef guardTable();
+frame::TableDef culvnumTable();  // the last culvert number handed out
+frame::TableDef gardnumTable();  // the last guardrail number handed out
+frame::TableDef mailTable();
+frame::TableDef townrTable();
+frame::TableDef projectTable();
+frame::TableDef moptabTable();
+frame::TableDef rm3codeTable();
+frame::TableDef rm3headTable();
+frame::TableDef zlogTable();
+frame::TableDef znameTable();
+frame::TableDef zuserTable();
 // Rows for the table registry.
 std::vector<frame::TableDef> familyTableDefs();
 
@@ -17,7 +33,5 @@ std::vector<frame::TableDef> familyTableDefs();
 void dropUnnumberedVehicles(xbase::Table& table);
 // After the compaction: the five blank maintenance labels get their default labels.
 void defaultVehicleLabels(xbase::Table& table);
-
-frame::ReindexResult vehicle(const frame::ReindexEnv& env);
 
 }  // namespace tb::family

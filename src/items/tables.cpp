@@ -213,17 +213,4 @@ std::vector<TableDef> itemTableDefs() {
     return {rawTable(), radjTable(), rquoTable(), rinvlocTable(), rtransTable(), nextinvTable()};
 }
 
-frame::ReindexResult raw(const frame::ReindexEnv& env) {
-    return frame::reindexTable(*frame::findTable("raw"), env);
-}
-frame::ReindexResult radj(const frame::ReindexEnv& env) {
-    return frame::reindexTable(*frame::findTable("radj"), env);
-}
-frame::ReindexResult rquo(const frame::ReindexEnv& env) {
-    return frame::reindexTable(*frame::findTable("rquo"), env);
-}
-frame::ReindexResult rinvloc(const frame::ReindexEnv& env) {
-    return frame::reindexTable(*frame::findTable("rinvloc"), env);
-}
-
 }  // namespace tb::items

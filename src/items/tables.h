@@ -22,9 +22,4 @@ std::vector<frame::TableDef> itemTableDefs();
 // the next run).
 void repairRaw(xbase::Table& table);
 
-frame::ReindexResult raw(const frame::ReindexEnv& env);
-frame::ReindexResult radj(const frame::ReindexEnv& env);
-frame::ReindexResult rquo(const frame::ReindexEnv& env);
-frame::ReindexResult rinvloc(const frame::ReindexEnv& env);
-
 }  // namespace tb::items

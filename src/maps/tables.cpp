@@ -68,10 +68,6 @@ void describePictures(xbase::Table& table) {
 
 std::vector<TableDef> mapTableDefs() { return {signpicTable()}; }
 
-frame::ReindexResult signpic(const frame::ReindexEnv& env) {
-    return frame::reindexTable(*frame::findTable("signpic"), env);
-}
-
 bool delsignp(const data::Paths& paths) {
     const auto file = data::findNoCase(paths.dataFolder(), "signpic.dbf");
     if (!file) return false;

@@ -22,8 +22,6 @@ std::vector<frame::TableDef> mapTableDefs();
 // the photo path `gpspic`, cut to its width.
 void describePictures(xbase::Table& table);
 
-frame::ReindexResult signpic(const frame::ReindexEnv& env);
-
 // Empties the picture file, held exclusively. False (and nothing removed) when the file
 // is missing or another user has it open; the error is reported through the prompter.
 bool delsignp(const data::Paths& paths);

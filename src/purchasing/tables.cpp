@@ -292,17 +292,4 @@ std::vector<TableDef> purchasingTableDefs() {
     return {rrcpTable(), rordTable(), rsalTable(), nameTable()};
 }
 
-frame::ReindexResult rrcp(const frame::ReindexEnv& env) {
-    return frame::reindexTable(*frame::findTable("rrcp"), env);
-}
-frame::ReindexResult rord(const frame::ReindexEnv& env) {
-    return frame::reindexTable(*frame::findTable("rord"), env);
-}
-frame::ReindexResult rsal(const frame::ReindexEnv& env) {
-    return frame::reindexTable(*frame::findTable("rsal"), env);
-}
-frame::ReindexResult name(const frame::ReindexEnv& env) {
-    return frame::reindexTable(*frame::findTable("name"), env);
-}
-
 }  // namespace tb::purchasing

@@ -25,9 +25,4 @@ std::string dashedPhone(const std::string& phone);
 // becomes "Y". Fields a sibling's table lacks are passed over.
 void repairVendors(xbase::Table& table);
 
-frame::ReindexResult rrcp(const frame::ReindexEnv& env);
-frame::ReindexResult rord(const frame::ReindexEnv& env);
-frame::ReindexResult rsal(const frame::ReindexEnv& env);
-frame::ReindexResult name(const frame::ReindexEnv& env);
-
 }  // namespace tb::purchasing

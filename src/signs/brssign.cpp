@@ -16,7 +16,7 @@ constexpr int kSignNoWidth = 20;
 ui::SelectionRange text(const char* label, const char* field, const char* from, const char* to,
                         int width, QString status = {}) {
     ui::SelectionRange r{QString::fromLatin1(label), field, QString::fromLatin1(from),
-                         QString::fromLatin1(to), width, std::move(status)};
+                         QString::fromLatin1(to),    width, std::move(status)};
     r.farDate = data::Date::fromYmd(2099, 12, 31);
     return r;
 }
@@ -167,15 +167,16 @@ ui::BrowseSelection brssignSelection() {
     };
     s.orderDefault = QStringLiteral("Road Name/Log Point");
     s.fallback = ui::BrowseOrder{QString(), "sunit2", "unit"};
-    ui::BrowseList active{{QStringLiteral("Active?"),
-                           QStringLiteral("incactb"),
-                           {QStringLiteral("Active"), QStringLiteral("Inactive"),
-                            QStringLiteral("All")},
-                           QStringLiteral("Active")},
-                          {}};
+    ui::BrowseList active{
+        {QStringLiteral("Active?"),
+         QStringLiteral("incactb"),
+         {QStringLiteral("Active"), QStringLiteral("Inactive"), QStringLiteral("All")},
+         QStringLiteral("Active")},
+        {}};
     active.condition = [](const QString& item) -> std::optional<BrowseCondition> {
         const QString i = item.trimmed();
-        if (i == u"Active") return BrowseCondition{"activity", Op::NotEqual, data::Value::text("Y")};
+        if (i == u"Active")
+            return BrowseCondition{"activity", Op::NotEqual, data::Value::text("Y")};
         if (i == u"Inactive") return BrowseCondition{"activity", Op::Equal, data::Value::text("Y")};
         return std::nullopt;
     };

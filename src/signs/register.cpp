@@ -3,26 +3,27 @@
 #include "frame/menu_targets.h"
 #include "frame/table_registry.h"
 #include "signs/brssign.h"
+#include "signs/history_pickers.h"
+#include "signs/menu.h"
 #include "signs/signnum.h"
 #include "signs/tables.h"
-#include "ui/flform.h"
+#include "ui/picker.h"
 
 namespace tb::signs {
 
 void registerSubsystem() {
     frame::addTables(signnumTableDefs());
     frame::addTables(signTableDefs());
-    // The sign form's Browse: the screen over the form's own `sign`.
-    ui::addBrowseScreen(QStringLiteral("brssign"),
-                        [](ui::FlForm& form) { brssign(form.context(), &form); });
-    // By name from the program: over the `sign` a form has open, else over one of its own.
+    addSignPickers(ui::pickers());
+    frame::addMenuTargets(signMenuTargets());
+    // The sign form's Browse (runNamed): over the form's open `sign`; run otherwise, over
+    // a `sign` of its own.
     frame::addMenuTargets({{"brssign", [](frame::AppContext& app) {
                                 const ui::DataContext ctx = ui::programContext();
-                                ui::withTablesOpen({{QStringLiteral("sign"),
-                                                     QStringLiteral("sign.dbf"),
-                                                     QStringLiteral("log"),
-                                                     data::Buffering::None}},
-                                                   ctx, [&] { brssign(ctx, &app.window); });
+                                ui::withTablesOpen(
+                                    {{QStringLiteral("sign"), QStringLiteral("sign.dbf"),
+                                      QStringLiteral("log"), data::Buffering::None}},
+                                    ctx, [&] { brssign(ctx, &app.window); });
                             }}});
 }
 

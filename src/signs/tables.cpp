@@ -125,8 +125,4 @@ frame::ReindexResult sign(const frame::ReindexEnv& env) {
     return frame::reindexTable(*frame::findTable("sign"), env);
 }
 
-frame::ReindexResult signold(const frame::ReindexEnv& env) {
-    return frame::reindexTable(*frame::findTable("signold"), env);
-}
-
 }  // namespace tb::signs

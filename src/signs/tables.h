@@ -24,6 +24,5 @@ std::vector<frame::TableDef> signTableDefs();
 
 // The reindex programs `sign` and `signold`.
 frame::ReindexResult sign(const frame::ReindexEnv& env);
-frame::ReindexResult signold(const frame::ReindexEnv& env);
 
 }  // namespace tb::signs

@@ -151,7 +151,9 @@ data::Filter browseFilter(std::vector<BrowseCondition> all, const std::string& t
                 if (c.op == BrowseCondition::Op::AtLeast && !v.empty()) from = data::Value::text(v);
                 if (c.op == BrowseCondition::Op::AtMost) {
                     const std::string field = c.field;
-                    next = [field, v](const data::Cursor& r) { return nextCaseVariant(r.text(field), v); };
+                    next = [field, v](const data::Cursor& r) {
+                        return nextCaseVariant(r.text(field), v);
+                    };
                 }
             } else if (!c.value.isNumeric()) {
                 const data::Date d = c.value.asDate();
@@ -604,34 +606,6 @@ bool withTablesOpen(const std::vector<FormTable>& tables, const DataContext& ctx
     if (!missing.empty() && !openFormTables(missing, ctx, opened)) return false;
     fn();
     closeFormTables(ctx, opened);
-    return true;
-}
-
-// ---- screens by name
-
-namespace {
-std::map<QString, BrowseScreenFn>& screens() {
-    static std::map<QString, BrowseScreenFn> all;
-    return all;
-}
-}  // namespace
-
-void addBrowseScreen(const QString& name, BrowseScreenFn fn) {
-    screens()[name.toLower()] = std::move(fn);
-}
-
-BrowseScreenFn findBrowseScreen(const QString& name) {
-    auto it = screens().find(name.toLower());
-    return it == screens().end() ? BrowseScreenFn{} : it->second;
-}
-
-bool runBrowseScreen(const QString& name, FlForm& caller) {
-    BrowseScreenFn fn = findBrowseScreen(name);
-    if (!fn) {
-        prompter().message(kFeatureNotAvailable);
-        return false;
-    }
-    fn(caller);
     return true;
 }
 

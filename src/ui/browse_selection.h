@@ -86,8 +86,8 @@ BrowseList equalityList(SelectionChoice choice, std::string field, bool exact);
 
 // The second table of a two-table screen (the sign table beside a job table).
 struct BrowsePartner {
-    QString alias;                  // "sign"
-    std::string key = "sign_id";    // relates the two; both tables' tag of the same name
+    QString alias;                // "sign"
+    std::string key = "sign_id";  // relates the two; both tables' tag of the same name
     // A record that passes the partner's filter whatever the ranges (the drive-by log).
     std::function<bool(const data::Cursor&)> alwaysPasses{};
     std::string alwaysText{};
@@ -96,10 +96,10 @@ struct BrowsePartner {
 };
 
 struct BrowseSelection {
-    QString formName;  // "brssign"
-    QString caption;   // "Sign Master File Browse"
-    QString alias;     // the browsed table as the caller has it open
-    std::string table1;  // its dfilter row, the alias in proper case
+    QString formName;                    // "brssign"
+    QString caption;                     // "Sign Master File Browse"
+    QString alias;                       // the browsed table as the caller has it open
+    std::string table1;                  // its dfilter row, the alias in proper case
     std::vector<SelectionRange> ranges;  // screen order; "sign.unit" names the partner's field
     // Fields in the order the filter is built (and described); empty: screen order.
     std::vector<std::string> buildOrder{};
@@ -190,8 +190,7 @@ class BrowseSelectionForm : public RptForm {
 // What a screen leaves in `dfilter` when it closes: the row of table1 (e.g. "Sign") gets
 // the cursor's filter description and order; a missing row is appended. Nothing happens
 // when there is no `dfilter`, and a row held by another workstation keeps what it had.
-void recordBrowseFilter(const data::Cursor& c, const std::string& table1,
-                        const data::Paths& paths);
+void recordBrowseFilter(const data::Cursor& c, const std::string& table1, const data::Paths& paths);
 
 // Runs a screen modally over the caller's open tables (nothing when they are not open).
 void runBrowseSelection(BrowseSelection selection, const DataContext& ctx, QWidget* parent);
@@ -201,13 +200,5 @@ void runBrowseSelection(BrowseSelection selection, const DataContext& ctx, QWidg
 // after the message, when one cannot be opened.
 bool withTablesOpen(const std::vector<FormTable>& tables, const DataContext& ctx,
                     const std::function<void()>& fn);
-
-// Browse screens by name, so that an entry form reaches a screen another subsystem
-// registers: run(name, form) runs it over the form's tables ("Feature not available."
-// when nobody registered the name).
-using BrowseScreenFn = std::function<void(FlForm& caller)>;
-void addBrowseScreen(const QString& name, BrowseScreenFn fn);
-BrowseScreenFn findBrowseScreen(const QString& name);
-bool runBrowseScreen(const QString& name, FlForm& caller);
 
 }  // namespace tb::ui

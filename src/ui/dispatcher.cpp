@@ -81,4 +81,34 @@ bool Dispatcher::run(const QString& popfield, const DataContext& ctx) const {
     return true;
 }
 
+void DispatcherRegistry::add(const QString& name, Dispatcher d) {
+    auto& slot = rows[name];
+    if (slot)
+        *slot = std::move(d);  // forms holding the old one see the new cases
+    else
+        slot = std::make_unique<Dispatcher>(std::move(d));
+}
+
+bool DispatcherRegistry::has(const QString& name) const { return rows.count(name) != 0; }
+
+const Dispatcher* DispatcherRegistry::find(const QString& name) const {
+    auto it = rows.find(name);
+    return it == rows.end() ? nullptr : it->second.get();
+}
+
+bool DispatcherRegistry::run(const QString& name, const QString& popfield,
+                             const DataContext& ctx) const {
+    const Dispatcher* d = find(name);
+    if (!d) {
+        prompter().message(kFeatureNotAvailable);
+        return false;
+    }
+    return d->run(popfield, ctx);
+}
+
+DispatcherRegistry& dispatchers() {
+    static DispatcherRegistry registry;
+    return registry;
+}
+
 }  // namespace tb::ui

@@ -5,6 +5,8 @@
 #include <QString>
 #include <functional>
 #include <initializer_list>
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "ui/data_context.h"
@@ -93,6 +95,23 @@ class Dispatcher {
   private:
     std::vector<PopupCase> cases_;
 };
+
+// Dispatchers by name, for a form whose pop-up keys run a dispatcher another subsystem
+// builds (the crew form's `nqxmpop`). A second add under a name replaces the first.
+class DispatcherRegistry {
+  public:
+    void add(const QString& name, Dispatcher d);
+    bool has(const QString& name) const;
+    // nullptr when nobody registered the name.
+    const Dispatcher* find(const QString& name) const;
+    // Runs name's dispatcher; a name not (yet) registered answers "Feature not available.".
+    bool run(const QString& name, const QString& popfield, const DataContext& ctx) const;
+
+  private:
+    std::map<QString, std::unique_ptr<Dispatcher>> rows;
+};
+
+DispatcherRegistry& dispatchers();
 
 // Tests whether the table's file exists in the data folder (name found ignoring case).
 bool tableExists(const QString& table, const DataContext& ctx);

@@ -22,7 +22,8 @@ class FieldController;
 
 inline const QString kPlaceCursor = QStringLiteral("Place cursor in textbox first");
 inline const QString kDeleteQuestion = QStringLiteral("Do you want to delete this record?");
-inline const QString kSaveOnClose = QStringLiteral("Do you want to save the changes to this record?");
+inline const QString kSaveOnClose =
+    QStringLiteral("Do you want to save the changes to this record?");
 
 // A table of a form's list: opened under alias from the data folder.
 struct FormTable {

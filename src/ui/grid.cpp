@@ -258,6 +258,7 @@ QVariant CursorModel::data(const QModelIndex& index, int role) const {
         data::Cursor& rd = *walker->oreader;
         v = o != 0 && rd.go(o) ? rd.get(f) : data::Value{};
         if (v.isNull()) return QString();
+        if (col.display) return col.display(v);
         QString s = col.format.display(v, infoOf(*pair.other, f));
         if (col.firstChars > 0) s = s.left(col.firstChars);
         return role == Qt::EditRole ? s.trimmed() : s;
@@ -269,6 +270,7 @@ QVariant CursorModel::data(const QModelIndex& index, int role) const {
     } else if (walker->reader.go(r)) {
         v = walker->reader.get(f);
     }
+    if (col.display) return col.display(v);
     QString s = col.format.display(v, infoOf(cur, f));
     if (col.firstChars > 0) s = s.left(col.firstChars);
     return role == Qt::EditRole ? s.trimmed() : s;
@@ -284,7 +286,7 @@ Qt::ItemFlags CursorModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
     if (index.isValid() && !cols[size_t(index.column())].readOnly &&
         cols[size_t(index.column())].firstChars == 0 && !onOther(index.column()) &&
-        fields[size_t(index.column())] >= 0)
+        !cols[size_t(index.column())].display && fields[size_t(index.column())] >= 0)
         f |= Qt::ItemIsEditable;
     return f;
 }

@@ -37,6 +37,9 @@ struct GridColumn {
     int firstChars = 0;
     // Tests a changed value: a message refuses it and the cell keeps the stored value.
     std::function<QString(const data::Value&)> refuse{};
+    // What the cell shows in place of the value (a masked number); the column is then
+    // never edited.
+    std::function<QString(const data::Value&)> display{};
 };
 
 // A second table beside the grid's cursor, each grid row pairing a record of the cursor

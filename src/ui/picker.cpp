@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -28,7 +29,8 @@ std::vector<GridColumn> gridColumns(const std::vector<PickerColumn>& cols) {
         out.push_back({.controlSource = c.field,
                        .header = c.heading.isEmpty() ? c.field : c.heading,
                        .width = c.width,
-                       .readOnly = true});
+                       .readOnly = true,
+                       .display = c.display});
     return out;
 }
 
@@ -58,6 +60,13 @@ Picker::Picker(const PickerDescriptor& d, data::Cursor& cursor, QWidget* parent)
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->bind(cur, gridColumns(d.columns));
     box->addWidget(grid, 1);
+    if (!d.note.isEmpty()) {
+        auto* note = new QLineEdit(d.note, this);
+        note->setObjectName(QStringLiteral("note"));
+        note->setReadOnly(true);
+        note->setFocusPolicy(Qt::NoFocus);
+        box->addWidget(note);
+    }
     connect(grid, &QAbstractItemView::activated, this, &QDialog::accept);
     connect(grid, &QAbstractItemView::doubleClicked, this, &QDialog::accept);
     auto* row = new QHBoxLayout;
@@ -89,7 +98,8 @@ Picker::Picker(const PickerDescriptor& d, data::Cursor& cursor, QWidget* parent)
 
 void Picker::sortBy(int i) {
     const SortButton& b = desc.sorts[size_t(i)];
-    if (b.twin && QString::fromStdString(cur.order()).compare(b.tag, Qt::CaseInsensitive) != 0) {
+    if (!b.opens.isEmpty() ||
+        (b.twin && QString::fromStdString(cur.order()).compare(b.tag, Qt::CaseInsensitive) != 0)) {
         twin = i;
         reject();
         return;
@@ -133,38 +143,66 @@ void storePick(const PickerDescriptor& d, data::Cursor& pick, const QString& pop
     data::Value key = pick.get(fromQ(keyField));
     for (const PickerStem& s : d.stems) {
         if (popfield.mid(s.start - 1, s.text.size()) != s.text) continue;
-        if (auto t = Target::resolve(popfield, ctx); t && !t->isField()) t->write(key);
-        if (!s.secondVariable.isEmpty() && ctx.vars)
-            ctx.vars->set(fromQ(s.secondVariable), pick.get(fromQ(s.secondField)));
+        if (s.assignsOwn)
+            if (auto t = Target::resolve(popfield, ctx); t && !t->isField())
+                t->write(s.valueField.isEmpty() ? key : pick.get(fromQ(s.valueField)));
+        // The fixed companions, when the caller has them; names are never created here.
+        auto fixed = [&](const QString& var, const QString& field) {
+            if (var.isEmpty() || !ctx.vars || !ctx.vars->exists(fromQ(var))) return;
+            ctx.vars->set(fromQ(var), pick.get(fromQ(field)));
+        };
+        fixed(s.secondVariable, s.secondField);
+        for (const auto& [var, field] : s.also) fixed(var, field);
         return;
     }
     auto target = Target::resolve(popfield, ctx);
     if (!target || !target->isField()) return;
     data::Cursor& caller = *target->fieldCursor();
+    if (caller.eof()) return;
     if (d.writeField) target->write(key);
     QString trimmed = trimRight(popfield);
     for (const CopyTarget& c : d.copies) {
         if (trimRight(c.name) != trimmed) continue;
         for (const CopyPair& p : c.pairs) {
-            data::Value v = p.when == CopyPair::When::Computed && p.compute
-                                ? p.compute(pick)
-                                : pick.get(fromQ(p.source));
-            if (p.when == CopyPair::When::NotBlank && v.empty()) continue;
-            if (p.when == CopyPair::When::Positive && !(v.isNumeric() && v.asDouble() > 0))
-                continue;
-            caller.replace(fromQ(p.target), v);
+            const std::string field = fromQ(p.target);
+            data::Value v;
+            switch (p.when) {
+                case CopyPair::When::Computed:
+                    v = p.compute ? p.compute(pick) : data::Value();
+                    if (v.isNull()) continue;
+                    break;
+                case CopyPair::When::TargetBlank:
+                    if (!caller.get(field).empty()) continue;
+                    v = pick.get(fromQ(p.source));
+                    break;
+                case CopyPair::When::NotBlank:
+                    v = pick.get(fromQ(p.source));
+                    if (v.empty()) continue;
+                    break;
+                case CopyPair::When::Positive:
+                    v = pick.get(fromQ(p.source));
+                    if (!(v.isNumeric() && v.asDouble() > 0)) continue;
+                    break;
+                case CopyPair::When::Always:
+                    v = pick.get(fromQ(p.source));
+                    break;
+            }
+            caller.replace(field, v);
         }
         break;
     }
 }
 
-bool runPicker(const PickerDescriptor& first, const QString& popfield, const DataContext& ctx) {
-    if (!ctx.session) return false;
+namespace {
+
+// One picker form over its cursor, with the twins that only re-sort or change columns;
+// set in `next` when a button asked for another registered picker.
+bool runOne(const PickerDescriptor& first, const QString& popfield, const DataContext& ctx,
+            QString& next) {
     PickerDescriptor d = first;
     // A twin's columns begin with its sort field; it still stores the first picker's key.
     if (d.keyField.isEmpty() && !d.columns.empty()) d.keyField = d.columns.front().field;
     std::string alias = fromQ(d.alias.isEmpty() ? d.table : d.alias);
-    std::string caller = ctx.session->selectedAlias();
     data::Cursor* existing = ctx.session->find(alias);
     Saved saved;
     data::Cursor* cur = existing;
@@ -173,6 +211,15 @@ bool runPicker(const PickerDescriptor& first, const QString& popfield, const Dat
     } else {
         std::filesystem::path p =
             ctx.paths ? ctx.paths->tablePath(fromQ(d.table)) : data::nativePath(fromQ(d.table));
+        std::error_code ec;
+        if (!std::filesystem::exists(p, ec) &&
+            !data::findNoCase(p.parent_path().empty() ? "." : p.parent_path(),
+                              p.filename().string())) {
+            QString group = d.group;
+            if (group.isEmpty()) group = toQ(p.stem().string());
+            prompter().waitKey(group + QStringLiteral(" File not found"));
+            return false;
+        }
         try {
             cur = &ctx.session->open(alias, p);
         } catch (const std::exception& e) {
@@ -182,27 +229,38 @@ bool runPicker(const PickerDescriptor& first, const QString& popfield, const Dat
     }
     ctx.session->select(alias);
     bool picked = false;
-    for (;;) {
-        if (!d.tag.isEmpty()) cur->setOrder(fromQ(d.tag));
-        if (d.filter) cur->setFilter({d.filter, "picker"});
-        cur->goTop();
-        Picker dialog(d, *cur);
-        if (dialog.exec() == QDialog::Accepted && !cur->eof()) {
-            try {
-                storePick(d, *cur, popfield, ctx);
-                if (d.afterPick) d.afterPick(*cur, popfield);
-            } catch (const std::exception& e) {
-                prompter().message(toQ(e.what()), Buttons::Ok, Icon::Stop);
+    try {
+        for (;;) {
+            // No tag: the table's record order.
+            cur->setOrder(fromQ(d.tag));
+            cur->clearFilter();
+            if (d.filter) cur->setFilter({d.filter, "picker"});
+            cur->goTop();
+            Picker dialog(d, *cur);
+            if (dialog.exec() == QDialog::Accepted && !cur->eof()) {
+                try {
+                    storePick(d, *cur, popfield, ctx);
+                    if (d.afterPick) d.afterPick(*cur, popfield);
+                } catch (const std::exception& e) {
+                    prompter().message(toQ(e.what()), Buttons::Ok, Icon::Stop);
+                }
+                picked = true;
+                break;
             }
-            picked = true;
-            break;
+            int t = dialog.twinRequested();
+            if (t < 0) break;
+            const SortButton b = d.sorts[size_t(t)];
+            if (!b.opens.isEmpty()) {
+                next = b.opens;
+                break;
+            }
+            // The twin: same table, filter, stems and copies; its own order and columns.
+            d.tag = b.tag;
+            if (!b.columns.empty()) d.columns = b.columns;
         }
-        int t = dialog.twinRequested();
-        if (t < 0) break;
-        // The twin: same table, filter, stems and copies; its own order and columns.
-        const SortButton b = d.sorts[size_t(t)];
-        d.tag = b.tag;
-        if (!b.columns.empty()) d.columns = b.columns;
+    } catch (const std::exception& e) {
+        // A tag the table does not have.
+        prompter().message(toQ(e.what()), Buttons::Ok, Icon::Stop);
     }
     if (existing) {
         existing->clearFilter();
@@ -211,6 +269,23 @@ bool runPicker(const PickerDescriptor& first, const QString& popfield, const Dat
         if (saved.eof || !existing->go(saved.recno)) existing->goEof();
     } else {
         ctx.session->close(alias);
+    }
+    return picked;
+}
+
+}  // namespace
+
+bool runPicker(const PickerDescriptor& first, const QString& popfield, const DataContext& ctx) {
+    if (!ctx.session) return false;
+    std::string caller = ctx.session->selectedAlias();
+    std::optional<PickerDescriptor> d = first;
+    bool picked = false;
+    while (d) {
+        QString next;
+        picked = runOne(*d, popfield, ctx, next);
+        if (next.isEmpty()) break;
+        d = pickers().descriptor(next, ctx);
+        if (!d) prompter().message(kFeatureNotAvailable);
     }
     if (caller.empty() || ctx.session->isOpen(caller)) ctx.session->select(caller);
     return picked;

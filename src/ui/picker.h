@@ -24,6 +24,7 @@ struct PickerColumn {
     QString field;
     int width = 80;
     QString heading{};
+    std::function<QString(const data::Value&)> display{};  // shown in place of the value
 };
 
 struct SortButton {
@@ -31,6 +32,9 @@ struct SortButton {
     QString tag;
     bool twin = false;                    // opens a twin picker instead of re-sorting
     std::vector<PickerColumn> columns{};  // the twin's columns (begin with the sort field)
+    // A registered picker over the same table: the button closes this one and opens it for
+    // the same name, also when its order is the one shown (twins may share a tag).
+    QString opens{};
 };
 
 // A stem: the characters of popfield from start (1-based) equal text -> a variable.
@@ -40,10 +44,19 @@ struct PickerStem {
     // Optional second value: field of the chosen record into a fixed variable.
     QString secondVariable{};
     QString secondField{};
+    // The field of the chosen record the named variable takes; the key when empty.
+    QString valueField{};
+    // false: the named variable takes nothing, only the fixed ones do.
+    bool assignsOwn = true;
+    // Further fixed variables, each with the field of the chosen record it takes.
+    std::vector<std::pair<QString, QString>> also{};
 };
 
+// A pair is written always, when the source text is not blank, when the source number
+// is greater than zero, when the target field is still blank, or as computed (a null
+// result writes nothing).
 struct CopyPair {
-    enum class When { Always, NotBlank, Positive, Computed };
+    enum class When { Always, NotBlank, Positive, Computed, TargetBlank };
     QString source;  // field of the picker's table
     QString target;  // field of the caller's table
     When when = When::Always;
@@ -78,13 +91,20 @@ struct PickerDescriptor {
     // Runs after the key and the copies are written (pickers that differ).
     std::function<void(data::Cursor& pick, const QString& popfield)> afterPick{};
     QString sortLabel = QStringLiteral("Sort by:");  // before the sort buttons
+    // Named when the table's file is not in the data folder: group + " File not found";
+    // the table's name when empty.
+    QString group{};
+    QString note{};  // a read-only line below the list; none when empty
 };
 
-// Opens the picker for popfield and waits; true when a record was chosen.
+// Opens the picker for popfield and waits; true when a record was chosen. A sort button
+// that opens another registered picker closes this one and opens that one in its place.
 bool runPicker(const PickerDescriptor& d, const QString& popfield,
                const DataContext& ctx = programContext());
 
-// Writes the chosen record of pick as the picker does (stems, field, copies).
+// Writes the chosen record of pick as the picker does (stems, field, copies). Values are
+// cut to the width of the field they go into; a variable takes them whole. A field name
+// whose table stands at its end gets nothing.
 void storePick(const PickerDescriptor& d, data::Cursor& pick, const QString& popfield,
                const DataContext& ctx);
 

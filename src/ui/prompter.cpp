@@ -86,21 +86,20 @@ class WaitWindow : public QLabel {
     }
 };
 
+// Ends a wait on the first key or click. A key typed ahead, before the message could be read
+// (a box left by auto-advance with the next key already on its way), is swallowed instead.
 class KeyCatcher : public QObject {
   public:
     QEventLoop* loop = nullptr;
     int key = 0;
+    QElapsedTimer shown;
     bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::KeyPress) {
-            key = static_cast<QKeyEvent*>(e)->key();
-            loop->quit();
-            return true;
-        }
-        if (e->type() == QEvent::MouseButtonPress) {
-            loop->quit();
-            return true;
-        }
-        return false;
+        const bool press = e->type() == QEvent::KeyPress;
+        if (!press && e->type() != QEvent::MouseButtonPress) return false;
+        if (shown.isValid() && shown.elapsed() < kTypeAheadMs) return true;
+        if (press) key = static_cast<QKeyEvent*>(e)->key();
+        loop->quit();
+        return true;
     }
 };
 
@@ -151,6 +150,7 @@ class QtPrompter : public Prompter {
         QEventLoop loop;
         KeyCatcher catcher;
         catcher.loop = &loop;
+        catcher.shown.start();
         qApp->installEventFilter(&catcher);
         if (req.kind == WaitKind::Timed)
             QTimer::singleShot(int(req.seconds * 1000), &loop, &QEventLoop::quit);

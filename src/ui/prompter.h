@@ -57,6 +57,10 @@ class Progress {
     virtual bool cancelled() const = 0;
 };
 
+// A key or click that reaches a wait window sooner than this after it appeared was typed
+// ahead, not an answer to it.
+inline constexpr int kTypeAheadMs = 250;
+
 class Prompter {
   public:
     virtual ~Prompter() = default;

@@ -33,7 +33,7 @@ struct SelectionRange {
     QString mask{};
     int decimals = 0;
     data::Decimal lowest{}, highest{};
-    QString toStatus{};  // of the To box, when it differs from status
+    QString toStatus{};    // of the To box, when it differs from status
     bool asTyped = false;  // text keeps the case typed (compared upper-cased all the same)
 };
 

@@ -25,8 +25,8 @@ SelectionRange typed(const char* label, const std::string& field, const std::str
 
 // The sign ranges of both screens; their variables end in n.
 std::vector<SelectionRange> signRanges(const std::string& n) {
-    SelectionRange reflect = text("Reflectivity", "sign.reflect2", "reflectb" + n,
-                                  "reflecte" + n, 0);
+    SelectionRange reflect =
+        text("Reflectivity", "sign.reflect2", "reflectb" + n, "reflecte" + n, 0);
     reflect.mask = QStringLiteral("999.99");
     reflect.decimals = 2;
     reflect.highest = data::Decimal{99999, 2};
@@ -163,26 +163,32 @@ ui::BrowseSelection brsmaintSelection() {
                            QStringLiteral("Next Year"), QStringLiteral("All")},
                           QStringLiteral("All")},
                          "priority", false),
-        ui::equalityList({QStringLiteral("Complete?:"),
-                          QStringLiteral("completeb8"),
-                          {QStringLiteral(" "), QStringLiteral("Y"), QStringLiteral("N"),
-                           QStringLiteral("All")},
-                          QStringLiteral("All")},
-                         "complete", true),
+        ui::equalityList(
+            {QStringLiteral("Complete?:"),
+             QStringLiteral("completeb8"),
+             {QStringLiteral(" "), QStringLiteral("Y"), QStringLiteral("N"), QStringLiteral("All")},
+             QStringLiteral("All")},
+            "complete", true),
     };
     s.layout = QStringLiteral("maint2ne");
     s.windowTitle = QStringLiteral("Maint2");
     s.columns = [](const data::Cursor&) {
         return std::vector<ui::GridColumn>{
-            col("sign.sign_no", nullptr, 140),  col("sign.sign_id", nullptr, 150),
-            col("sign.road_name", nullptr, 200), col("sign.route_no"),
-            col("sign.legend"),                 col("sign.desc", nullptr, 200),
-            col("sign.reflect2"),               col("maint2.date"),
+            col("sign.sign_no", nullptr, 140),
+            col("sign.sign_id", nullptr, 150),
+            col("sign.road_name", nullptr, 200),
+            col("sign.route_no"),
+            col("sign.legend"),
+            col("sign.desc", nullptr, 200),
+            col("sign.reflect2"),
+            col("maint2.date"),
             col("maint2.rep_cause1", "Repair Cause", 200),
             col("maint2.rep_work1", "Sign Work", 200),
             col("maint2.rep_work2", "Post Work", 200),
-            col("maint2.priority"),             col("maint2.employee"),
-            col("maint2.hours"),                col("maint2.labor"),
+            col("maint2.priority"),
+            col("maint2.employee"),
+            col("maint2.hours"),
+            col("maint2.labor"),
             notes("maint2.notes"),
         };
     };

@@ -3,7 +3,6 @@
 #include "data/session.h"
 #include "frame/menu_targets.h"
 #include "frame/table_registry.h"
-#include "ui/flform.h"
 #include "upkeep/brsjobs.h"
 #include "upkeep/tables.h"
 
@@ -37,10 +36,7 @@ void overJobTables(frame::AppContext& app, const char* job,
 
 void registerSubsystem() {
     frame::addTables(upkeepTableDefs());
-    ui::addBrowseScreen(QStringLiteral("brsmaint"),
-                        [](ui::FlForm& form) { brsmaint(form.context(), &form); });
-    ui::addBrowseScreen(QStringLiteral("brsinsp"),
-                        [](ui::FlForm& form) { brsinsp(form.context(), &form); });
+    // The job forms' Browse by name: over the form's open tables, else over their own.
     frame::addMenuTargets({
         {"brsmaint", [](frame::AppContext& app) { overJobTables(app, "maint2", brsmaint); }},
         {"brsinsp", [](frame::AppContext& app) { overJobTables(app, "insp2", brsinsp); }},

@@ -142,16 +142,6 @@ std::vector<TableDef> upkeepTableDefs() {
     return {maint2Table(), maintnumTable(), insp2Table(), signmatTable()};
 }
 
-frame::ReindexResult maint2(const frame::ReindexEnv& env) {
-    return frame::reindexTable(*frame::findTable("maint2"), env);
-}
-frame::ReindexResult insp2(const frame::ReindexEnv& env) {
-    return frame::reindexTable(*frame::findTable("insp2"), env);
-}
-frame::ReindexResult signmat(const frame::ReindexEnv& env) {
-    return frame::reindexTable(*frame::findTable("signmat"), env);
-}
-
 std::filesystem::path maintnumFile(const data::Paths& paths) {
     const std::filesystem::path folder = paths.dataFolder();
     if (auto found = data::findNoCase(folder, "maintnum.dbf")) return *found;

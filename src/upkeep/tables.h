@@ -28,9 +28,6 @@ frame::TableDef signmatTable();
 std::vector<frame::TableDef> upkeepTableDefs();
 
 // The reindex programs; no program runs signmat's.
-frame::ReindexResult maint2(const frame::ReindexEnv& env);
-frame::ReindexResult insp2(const frame::ReindexEnv& env);
-frame::ReindexResult signmat(const frame::ReindexEnv& env);
 
 std::filesystem::path maintnumFile(const data::Paths& paths);
 

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "xbase/value.h"
 
@@ -76,6 +78,8 @@ OsFile& OsFile::operator=(OsFile&& o) noexcept {
 #ifdef _WIN32
         handle = o.handle;
         o.handle = nullptr;
+        held = std::move(o.held);
+        o.held.clear();
 #else
         fd = o.fd;
         o.fd = -1;
@@ -127,6 +131,7 @@ bool OsFile::isOpen() const { return handle != nullptr; }
 void OsFile::close() {
     if (handle) CloseHandle(static_cast<HANDLE>(handle));
     handle = nullptr;
+    held.clear();
 }
 
 void OsFile::unmap() {}
@@ -196,23 +201,111 @@ void OsFile::sync() {
     if (!FlushFileBuffers(static_cast<HANDLE>(handle))) fail(where, "cannot flush the file");
 }
 
-bool OsFile::tryLock(uint64_t off, uint64_t len, bool exclusive) {
+namespace {
+
+bool osLock(void* h, uint64_t off, uint64_t len, bool exclusive) {
     OVERLAPPED ov = at(off);
     DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
-    return LockFileEx(static_cast<HANDLE>(handle), flags, 0, static_cast<DWORD>(len),
+    return LockFileEx(static_cast<HANDLE>(h), flags, 0, static_cast<DWORD>(len),
                       static_cast<DWORD>(len >> 32), &ov) != 0;
 }
 
-void OsFile::unlock(uint64_t off, uint64_t len) {
+void osUnlock(void* h, uint64_t off, uint64_t len) {
     OVERLAPPED ov = at(off);
-    UnlockFileEx(static_cast<HANDLE>(handle), 0, static_cast<DWORD>(len),
-                 static_cast<DWORD>(len >> 32), &ov);
+    UnlockFileEx(static_cast<HANDLE>(h), 0, static_cast<DWORD>(len), static_cast<DWORD>(len >> 32),
+                 &ov);
 }
 
+// The parts of [off, off + len) that none of the held ranges covers.
+template <class Map>
+std::vector<std::pair<uint64_t, uint64_t>> gaps(const Map& held, uint64_t off, uint64_t len) {
+    std::vector<std::pair<uint64_t, uint64_t>> out;
+    uint64_t pos = off, end = off + len;
+    auto it = held.upper_bound(off);
+    if (it != held.begin()) --it;
+    for (; it != held.end() && it->first < end; ++it) {
+        uint64_t s = it->first, e = s + it->second.len;
+        if (e <= pos) continue;
+        if (s > pos) out.emplace_back(pos, s - pos);
+        pos = std::max(pos, e);
+    }
+    if (pos < end) out.emplace_back(pos, end - pos);
+    return out;
+}
+
+}  // namespace
+
+// Locks what this handle does not hold yet, range by range, and turns its own shared
+// ranges inside an exclusive request into exclusive ones (Windows cannot convert a lock,
+// so such a range is released and taken again). Any refusal undoes this call's changes.
+bool OsFile::tryLock(uint64_t off, uint64_t len, bool exclusive) {
+    if (len == 0) return true;
+    std::vector<std::pair<uint64_t, uint64_t>> taken;
+    std::vector<uint64_t> raised;
+    auto undo = [&] {
+        for (auto [o, l] : taken) osUnlock(handle, o, l);
+        for (uint64_t o : raised) {
+            osUnlock(handle, o, held[o].len);
+            osLock(handle, o, held[o].len, false);
+        }
+        return false;
+    };
+    for (auto [o, l] : gaps(held, off, len)) {
+        if (!osLock(handle, o, l, exclusive)) return undo();
+        taken.emplace_back(o, l);
+    }
+    if (exclusive) {
+        auto it = held.upper_bound(off);
+        if (it != held.begin()) --it;
+        for (; it != held.end() && it->first < off + len; ++it) {
+            if (it->second.exclusive || it->first + it->second.len <= off) continue;
+            osUnlock(handle, it->first, it->second.len);
+            if (!osLock(handle, it->first, it->second.len, true)) {
+                osLock(handle, it->first, it->second.len, false);
+                return undo();
+            }
+            raised.push_back(it->first);
+        }
+        for (uint64_t o : raised) held[o].exclusive = true;
+    }
+    for (auto [o, l] : taken) held[o] = Held{l, exclusive};
+    return true;
+}
+
+// Releases every held range inside [off, off + len); a range reaching outside keeps its
+// outer parts.
+void OsFile::unlock(uint64_t off, uint64_t len) {
+    uint64_t end = off + len;
+    auto it = held.upper_bound(off);
+    if (it != held.begin()) --it;
+    while (it != held.end() && it->first < end) {
+        uint64_t s = it->first, e = s + it->second.len;
+        bool ex = it->second.exclusive;
+        if (e <= off) {
+            ++it;
+            continue;
+        }
+        osUnlock(handle, s, e - s);
+        it = held.erase(it);
+        if (s < off && osLock(handle, s, off - s, ex)) held[s] = Held{off - s, ex};
+        if (e > end && osLock(handle, end, e - end, ex)) held[end] = Held{e - end, ex};
+    }
+}
+
+// Other handles' locks only, as on Linux: the ranges this handle holds are not asked.
 bool OsFile::probeLocked(uint64_t off, uint64_t len) const {
-    OsFile probe = OsFile::open(where, FileAccess::Read);
-    if (!probe.tryLock(off, len, true)) return true;
-    probe.unlock(off, len);
+    auto open = gaps(held, off, len);
+    if (open.empty()) return false;
+    OsFile probe;
+    try {
+        probe = OsFile::open(where, FileAccess::Read);
+    } catch (const Error&) {
+        return true;  // opened exclusively elsewhere
+    }
+    for (auto [o, l] : open) {
+        if (!osLock(probe.handle, o, l, true)) return true;
+        osUnlock(probe.handle, o, l);
+    }
     return false;
 }
 

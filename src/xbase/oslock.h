@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#ifdef _WIN32
+#include <map>
+#endif
 
 namespace tb::xbase {
 
@@ -61,7 +64,15 @@ class OsFile {
     void unmap();
     void grow(uint64_t end);
 #ifdef _WIN32
+    // This handle's locked ranges by offset, never overlapping: Windows refuses an
+    // exclusive lock over one the same handle holds and unlocks only whole ranges, so
+    // tryLock/unlock keep the per-range rules of the Linux locks on top of them.
+    struct Held {
+        uint64_t len;
+        bool exclusive;
+    };
     void* handle = nullptr;
+    std::map<uint64_t, Held> held;
 #else
     int fd = -1;
 #endif

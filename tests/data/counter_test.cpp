@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 
 #include "support.h"
@@ -110,6 +111,19 @@ TEST(Counter, RefusedCounterIsLeftAsItIsAndSaysWhy) {
     EXPECT_TRUE(s->lock(1)) << "the lock was given back";
 }
 
+// Draws numbers from both counters in turn, one line per number drawn.
+TB_CHILD(DrawNumbers, link) {
+    auto store = ownStore(link.arg(0));
+    for (int i = 0, n = link.intArg(1); i < n;) {
+        bool second = i % 2 == 1;
+        auto got = second ? drawIncnum(*store, "lastsign") : drawNextNumber(*store, "nextnum");
+        if (!got) continue;
+        link.write((second ? "L" : "N") + trim(*got) + "\n");
+        ++i;
+    }
+    return 0;
+}
+
 // N processes each drawing M numbers from one shared counter get N x M distinct,
 // consecutive numbers. A failed lock hands out nothing; the caller tries again.
 TEST(Counter, ProcessesDrawDistinctConsecutiveNumbers) {
@@ -118,30 +132,16 @@ TEST(Counter, ProcessesDrawDistinctConsecutiveNumbers) {
     makeTable(dir / "signnum.dbf",
               {xbase::field("NEXTNUM", 'C', 20), xbase::field("LASTSIGN", 'C', 20)},
               {{txt(std::string(19, ' ') + "1"), txt("000000")}});
-    Pipe results;
-    std::vector<pid_t> kids;
+    std::vector<std::unique_ptr<ChildProcess>> kids;
     for (int k = 0; k < kProcs; ++k)
-        kids.push_back(spawn([&] {
-            auto store = ownStore(dir / "signnum.dbf");
-            for (int i = 0; i < kEach;) {
-                bool second = i % 2 == 1;
-                auto n =
-                    second ? drawIncnum(*store, "lastsign") : drawNextNumber(*store, "nextnum");
-                if (!n) continue;
-                std::string line = (second ? "L" : "N") + trim(*n) + "\n";
-                if (::write(results.fd[1], line.data(), line.size()) !=
-                    static_cast<ssize_t>(line.size()))
-                    return 2;
-                ++i;
-            }
-            return 0;
-        }));
-    for (pid_t k : kids) EXPECT_EQ(waitChild(k), 0);
-    ::close(results.fd[1]);
-    results.fd[1] = -1;
+        kids.push_back(std::make_unique<ChildProcess>(
+            "DrawNumbers",
+            std::vector<std::string>{(dir / "signnum.dbf").string(), std::to_string(kEach)}));
     std::string all;
-    char buf[4096];
-    for (ssize_t n; (n = ::read(results.fd[0], buf, sizeof buf)) > 0;) all.append(buf, n);
+    for (auto& k : kids) {
+        all += k->readAll();
+        EXPECT_EQ(k->wait(), 0);
+    }
     std::set<long> next, last;
     size_t lines = 0;
     for (size_t at = 0; at < all.size();) {

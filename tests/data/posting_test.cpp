@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "data/session.h"
 #include "support.h"
 #include "xbase/compound_index.h"
@@ -132,6 +134,29 @@ TEST_F(Posting, ItemHeldElsewhereFailsTheLineTable) {
     EXPECT_EQ(state(*items, 1).hand, 100);
 }
 
+// Reads the item, enters a line of the amount given, says so, and saves when told to.
+TB_CHILD(PostUsage, link) {
+    fs::path dir = link.arg(0);
+    Session s;
+    auto raw = ownStore(dir / "raw.dbf");
+    Cursor& item = s.open("raw", raw);
+    item.setBuffering(Buffering::Table);
+    item.goTop();  // the form shows the item as it stood
+    Cursor& line = s.open("rsal", ownStore(dir / "rsal.dbf"));
+    line.setBuffering(Buffering::Table);
+    PostingRule rule = usageRule(raw);
+    rule.itemTag = "rtag";
+    addCommitHook(line, makePostingHook(rule));
+    line.append();
+    line.replace("tagnum", txt("A"));
+    line.replace("loc", txt("M"));
+    line.replace("rcvqty", qty(link.intArg(1)));
+    link.send();
+    if (link.receive() == 0) return 2;
+    ScriptedPrompts p;
+    return UpdateRows(s, &p) ? 0 : 1;
+}
+
 // Two workstations post +3 and +5 to one item; both had read the item before either
 // saved. The item ends 8 lower.
 TEST(PostingShared, TwoProcessesBothCount) {
@@ -146,38 +171,18 @@ TEST(PostingShared, TwoProcessesBothCount) {
         t.ensureIndex().createTags({rtag});
     }
     makeTable(dir / "rsal.dbf", lineFields(), {});
-    Pipe bothRead, go, turn;
-    auto post = [&](int amount, bool first) {
-        return spawn([&, amount, first] {
-            Session s;
-            auto raw = ownStore(dir / "raw.dbf");
-            Cursor& item = s.open("raw", raw);
-            item.setBuffering(Buffering::Table);
-            item.goTop();  // the form shows the item as it stood
-            Cursor& line = s.open("rsal", ownStore(dir / "rsal.dbf"));
-            line.setBuffering(Buffering::Table);
-            PostingRule rule = usageRule(raw);
-            rule.itemTag = "rtag";
-            addCommitHook(line, makePostingHook(rule));
-            line.append();
-            line.replace("tagnum", txt("A"));
-            line.replace("loc", txt("M"));
-            line.replace("rcvqty", qty(amount));
-            bothRead.send();
-            (first ? go : turn).receive();
-            ScriptedPrompts p;
-            bool ok = UpdateRows(s, &p);
-            if (first) turn.send();
-            return ok ? 0 : 1;
-        });
+    auto post = [&](int amount) {
+        return std::make_unique<ChildProcess>(
+            "PostUsage", std::vector<std::string>{dir.path().string(), std::to_string(amount)});
     };
-    pid_t a = post(3, true);
-    pid_t b = post(5, false);
-    bothRead.receive();
-    bothRead.receive();
-    go.send();
-    EXPECT_EQ(waitChild(a), 0);
-    EXPECT_EQ(waitChild(b), 0);
+    auto a = post(3);
+    auto b = post(5);
+    ASSERT_EQ(a->receive(), 'x');
+    ASSERT_EQ(b->receive(), 'x');  // both have read the item
+    a->send();
+    EXPECT_EQ(a->wait(), 0);
+    b->send();  // saves after a did
+    EXPECT_EQ(b->wait(), 0);
     auto raw = ownStore(dir / "raw.dbf");
     EXPECT_EQ(state(*raw, 2).hand, 92);
     EXPECT_EQ(state(*raw, 2).used, 8);

@@ -35,28 +35,40 @@ class SharedFolder : public ::testing::Test {
     TempDir dir;
 };
 
+// Holds record 1 of the table until the parent says so.
+TB_CHILD(HoldRecord1, link) {
+    auto a = ownStore(link.arg(0));
+    if (!a->lock(1)) return 1;
+    link.send();
+    link.receive();
+    return 0;
+}
+
 TEST_F(SharedFolder, RecordHeldByTheOtherProcess) {
-    Pipe locked, done;
-    pid_t child = spawn([&] {
-        auto a = ownStore(dir / "a.dbf");
-        if (!a->lock(1)) return 1;
-        locked.send();
-        done.receive();
-        return 0;
-    });
-    ASSERT_EQ(locked.receive(), 'x');
+    ChildProcess child("HoldRecord1", {(dir / "a.dbf").string()});
+    ASSERT_EQ(child.receive(), 'x');
     Session s;
     editBoth(s);
     ScriptedPrompts p;
     std::vector<TableOutcome> out;
     EXPECT_FALSE(UpdateRows(s, &p, {}, &out));
-    done.send();
-    EXPECT_EQ(waitChild(child), 0);
+    child.send();
+    EXPECT_EQ(child.wait(), 0);
     EXPECT_EQ(p.messages,
               (std::vector<std::string>{"Failed to update table: Record in use by another user"}));
     EXPECT_FALSE(s.cursor("a").hasChanges());
     EXPECT_EQ(stored("a.dbf", 1, 1), num(100, 2)) << "the held table is reverted";
     EXPECT_EQ(stored("b.dbf", 1, 1), num(500, 2)) << "the other table still commits";
+}
+
+TB_CHILD(ChangeRecords1And2, link) {
+    Session other;
+    Cursor& c = other.open("a", ownStore(link.arg(0)));
+    c.go(1);
+    c.replace("qty", num(7, 0));
+    c.go(2);
+    c.replace("qty", num(8, 0));
+    return 0;
 }
 
 class SharedConflict : public SharedFolder, public ::testing::WithParamInterface<bool> {};
@@ -67,16 +79,7 @@ TEST_P(SharedConflict, ChangedSinceReadAsksOncePerTable) {
     s.cursor("a").go(2);
     s.cursor("a").replace("qty", num(6, 0));
     // The other workstation changes both edited records of a after they were read.
-    pid_t child = spawn([&] {
-        Session other;
-        Cursor& c = other.open("a", ownStore(dir / "a.dbf"));
-        c.go(1);
-        c.replace("qty", num(7, 0));
-        c.go(2);
-        c.replace("qty", num(8, 0));
-        return 0;
-    });
-    ASSERT_EQ(waitChild(child), 0);
+    ASSERT_EQ(runChild("ChangeRecords1And2", {(dir / "a.dbf").string()}), 0);
     ScriptedPrompts p;
     p.answers = {GetParam()};
     EXPECT_EQ(UpdateRows(s, &p), GetParam());
@@ -94,6 +97,12 @@ TEST_P(SharedConflict, ChangedSinceReadAsksOncePerTable) {
 INSTANTIATE_TEST_SUITE_P(Answer, SharedConflict, ::testing::Values(true, false),
                          [](const auto& i) { return i.param ? "Yes" : "No"; });
 
+TB_CHILD(LockRecord1ThroughASession, link) {
+    Session other;
+    Cursor& c = other.open("a", link.arg(0));
+    return c.store().lock(1) ? 1 : 0;
+}
+
 TEST_F(SharedFolder, CursorsOnOneFileShareOneTable) {
     Session s;
     Cursor& one = s.open("a", dir / "a.dbf");
@@ -106,12 +115,7 @@ TEST_F(SharedFolder, CursorsOnOneFileShareOneTable) {
 
     // A child process never reuses the parent's handle: its lock must exclude the parent's.
     ASSERT_TRUE(one.store().lock(1));
-    pid_t child = spawn([&] {
-        Session other;
-        Cursor& c = other.open("a", dir / "a.dbf");
-        return c.store().lock(1) ? 1 : 0;
-    });
-    EXPECT_EQ(waitChild(child), 0);
+    EXPECT_EQ(runChild("LockRecord1ThroughASession", {(dir / "a.dbf").string()}), 0);
     one.store().unlock(1);
 }
 

@@ -2,10 +2,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -14,6 +11,8 @@
 
 #include "data/prompts.h"
 #include "data/record_store.h"
+#include "support/child_process.h"
+#include "support/temp_dir.h"
 #include "xbase/table.h"
 
 namespace tb::data::test {
@@ -39,13 +38,7 @@ class ScriptedPrompts : public Prompts {
 
 class TempDir {
   public:
-    TempDir() {
-        static std::atomic<int> n{0};
-        path_ = fs::temp_directory_path() /
-                ("tb_data_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
+    TempDir() : path_(tbtest::makeTempDir("tb_data_")) {}
     ~TempDir() {
         std::error_code ec;
         fs::remove_all(path_, ec);
@@ -77,45 +70,8 @@ inline std::shared_ptr<TableStore> ownStore(const fs::path& file) {
     return TableStore::openPrivate(file);
 }
 
-// A one-byte pipe signal between processes.
-struct Pipe {
-    int fd[2] = {-1, -1};
-    Pipe() {
-        if (::pipe(fd) != 0) throw std::runtime_error("pipe");
-    }
-    ~Pipe() {
-        for (int f : fd)
-            if (f >= 0) ::close(f);
-    }
-    void send(char c = 'x') const {
-        if (::write(fd[1], &c, 1) != 1) _exit(90);
-    }
-    char receive() const {
-        char c = 0;
-        if (::read(fd[0], &c, 1) != 1) return 0;
-        return c;
-    }
-};
-
-// Runs fn in a child process; its exit code is fn's result (0 = ok).
-inline pid_t spawn(const std::function<int()>& fn) {
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        int rc = 99;
-        try {
-            rc = fn();
-        } catch (...) {
-            rc = 98;
-        }
-        _exit(rc);
-    }
-    return pid;
-}
-
-inline int waitChild(pid_t pid) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using tbtest::ChildLink;
+using tbtest::ChildProcess;
+using tbtest::runChild;
 
 }  // namespace tb::data::test

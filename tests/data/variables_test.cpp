@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "data/paths.h"
+#include "data/session.h"
 #include "support.h"
 
 namespace tb::data::test {
@@ -118,6 +119,71 @@ TEST(Paths, MarkersAreLookedForInTheirOwnFolders) {
     EXPECT_FALSE(p.hasMarker(Marker::capslock));
     v.setText("cfsysdir", "");
     EXPECT_TRUE(p.hasMarker(Marker::rightb)) << "changes of the variables apply at once";
+}
+
+// Folder variables in the family's form (backslashes, drive letters on Windows) as the
+// files the program opens.
+struct PathCase {
+    const char* cfsysdrv;
+    const char* cfi;
+    const char* want;  // the data file SIGN.DBF, in the platform's own form
+};
+
+#ifdef _WIN32
+const fs::path kStart = "D:\\RUN";
+const PathCase kCases[] = {
+    {"C:\\TB\\", "DATA\\", "C:\\TB\\DATA\\SIGN.DBF"},
+    {"c:/tb/", "DATA\\", "c:\\tb\\DATA\\SIGN.DBF"},
+    {"\\\\SERVER\\SHARE\\TB\\", "DATA\\", "\\\\SERVER\\SHARE\\TB\\DATA\\SIGN.DBF"},
+    {"\\TB\\", "DATA\\", "D:\\TB\\DATA\\SIGN.DBF"},  // the start folder's drive
+    {"", "DATA\\", "D:\\RUN\\DATA\\SIGN.DBF"},
+    {"  C:\\TB\\  ", " DATA\\ ", "C:\\TB\\DATA\\SIGN.DBF"},  // as stored, padded
+};
+#else
+const fs::path kStart = "/run/tb";
+const PathCase kCases[] = {
+    {"\\srv\\tb\\", "DATA\\", "/srv/tb/DATA/SIGN.DBF"},
+    {"", "DATA\\", "/run/tb/DATA/SIGN.DBF"},
+};
+#endif
+
+TEST(Paths, FamilyFoldersBecomeNativePaths) {
+    for (const PathCase& c : kCases) {
+        SCOPED_TRACE(std::string(c.cfsysdrv) + "|" + c.cfi);
+        Variables vars;
+        vars.setText("cfsysdrv", c.cfsysdrv);
+        vars.setText("cfi", c.cfi);
+        Paths paths(vars, kStart);
+        EXPECT_EQ(paths.dataFile("SIGN.DBF").make_preferred().string(), c.want);
+        EXPECT_EQ(paths.tablePath("X:\\DESIGN\\TIME\\SIGN.DBF").make_preferred().string(), c.want)
+            << "a design-time path is re-pointed to the data folder";
+    }
+}
+
+// A data folder named as a workstation stores it: backslashes (and on Windows the drive
+// letter of the temporary folder); tables and markers found whatever their case.
+TEST(Paths, DataFolderInFamilyFormOpensTablesAnyCase) {
+    TempDir root;
+    fs::create_directories(root / "DATA");
+    makeTable(root / "DATA" / "SIGN.DBF", {xbase::field("CODE", 'C', 4)}, {{txt("R1")}});
+    std::ofstream(root / "DATA" / "RIGHTB").put('x');
+    std::string drv = root.path().string() + "\\";
+    for (char& c : drv)
+        if (c == '/') c = '\\';
+#ifdef _WIN32
+    ASSERT_EQ(drv[1], ':') << drv;
+#endif
+    Variables vars;
+    vars.setText("cfsysdrv", drv);
+    vars.setText("cfi", "DATA\\");
+    Paths paths(vars, kStart);
+    auto found = findNoCase(paths.dataFolder(), "sign.dbf");
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(fs::equivalent(*found, root / "DATA" / "SIGN.DBF"));
+    EXPECT_TRUE(paths.hasMarker(Marker::rightb));
+    Session s;
+    Cursor& c = s.open("sign", paths.dataFile("Sign"));
+    EXPECT_EQ(c.get("code"), txt("R1  "));
 }
 
 }  // namespace

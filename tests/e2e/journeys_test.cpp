@@ -11,10 +11,16 @@
 #include <sstream>
 
 #include "codes/code_form.h"
-#include "frame/sysvarb_form.h"
-#include "program_run.h"
-#include "roads/flroad_form.h"
 #include "frame/menu_targets.h"
+#include "frame/sysvarb_form.h"
+#include "frame/table_registry.h"
+#include "journey.h"
+#include "roads/flroad_form.h"
+#include "roads/flroada.h"
+#include "roads/fltown_form.h"
+#include "roads/roaddet.h"
+#include "signs/history_pickers.h"
+#include "signs/sign_form.h"
 #include "ui/bound_widgets.h"
 #include "ui/browse_selection.h"
 #include "ui/grid.h"
@@ -26,76 +32,6 @@
 
 namespace e2e {
 namespace {
-
-using tb::xbase::OpenMode;
-using tb::xbase::Table;
-
-class Journey : public ProgramRun {
-  public:
-    // The rows of a table in the data folder, each as field name -> trimmed text.
-    std::vector<std::map<std::string, std::string>> rows(const char* table) {
-        std::vector<std::map<std::string, std::string>> out;
-        auto t = Table::open(dataFolder() / (std::string(table) + ".dbf"), OpenMode::ReadOnly);
-        for (uint32_t r = 1; r <= t->recordCount(); ++r) {
-            const tb::xbase::Record rec = t->read(r);
-            std::map<std::string, std::string> row;
-            for (size_t f = 0; f < t->fields().size(); ++f) {
-                const tb::xbase::Value v = t->get(rec, int(f));
-                std::string s;
-                if (v.isText())
-                    s = tb::data::trimRight(v.asText());
-                else if (v.isNumeric())
-                    s = std::to_string(int64_t(v.asDouble()));
-                row[tb::data::lower(t->fields()[f].name)] = s;
-            }
-            out.push_back(std::move(row));
-        }
-        return out;
-    }
-    void expectIndexesSound(const fs::path& table) {
-        std::ostringstream out;
-        EXPECT_TRUE(tb::xbase::checkIndexes(table, out)) << table << ": " << out.str();
-    }
-    // Focus as a click gives it: the main window active, the control focused.
-    void focus(QWidget* w) {
-        QApplication::setActiveWindow(&window());
-        w->setFocus(Qt::MouseFocusReason);
-        settle();
-        ASSERT_EQ(QApplication::focusWidget(), w);
-    }
-    void type(QWidget* box, const QString& text) {
-        focus(box);
-        if (auto* line = qobject_cast<QLineEdit*>(box)) line->selectAll();
-        QTest::keyClicks(box, text);
-    }
-    void press(QWidget* box, int key) {
-        focus(box);
-        QTest::keyClick(box, Qt::Key(key));
-    }
-    // A mouse click: the button takes the focus (what was typed is kept) and runs.
-    void click(QPushButton* b) {
-        QApplication::setActiveWindow(b->window());
-        QTest::mouseClick(b, Qt::LeftButton);
-        settle();
-    }
-    // The next picker chooses the row whose first column reads key.
-    void pickNext(const QString& key) {
-        whenModal([key](QWidget* m) {
-            auto* p = qobject_cast<tb::ui::Picker*>(m);
-            ASSERT_NE(p, nullptr) << m->windowTitle().toStdString();
-            QAbstractItemModel* model = p->list()->model();
-            for (int r = 0; r < model->rowCount(); ++r) {
-                if (model->index(r, 0).data().toString().trimmed() == key) {
-                    p->list()->setCurrentIndex(model->index(r, 0));
-                    QTest::keyClick(p->list(), Qt::Key_Return);
-                    return;
-                }
-            }
-            ADD_FAILURE() << "no row " << key.toStdString() << " in the picker";
-            p->reject();
-        });
-    }
-};
 
 TEST_F(Journey, RoadSectionAddedWithPickersIsStoredWithItsCodes) {
     ASSERT_EQ(run({"Data Entry", "Road Master File Form"}).forms.size(), 1);
@@ -133,6 +69,139 @@ TEST_F(Journey, RoadSectionAddedWithPickersIsStoredWithItsCodes) {
     EXPECT_EQ(added.at("recnum"), "5");  // the demo's counter stood at 5
     EXPECT_EQ(rows("rdrec").front().at("recnum"), "6");
     expectIndexesSound(dataFolder() / "rdmast.dbf");
+}
+
+TEST_F(Journey, SignAddedWithItsCodeRouteAndNewSectionKeepsItsHistory) {
+    ASSERT_EQ(run({"Data Entry", "Sign Master File Form"}).forms.size(), 1);
+    auto* form = activeForm<tb::signs::SignForm>();
+    ASSERT_NE(form, nullptr);
+    auto box = [form](const char* f) { return form->box(QStringLiteral("sign.") + f); };
+    tb::ui::TxtBtns& buttons = *form->txtbtns1;
+
+    click(buttons.cmdAdd);
+    EXPECT_EQ(box("sign_id")->text().trimmed(), "4");  // the demo's counter stood at 4
+    type(box("sign_no"), "500");
+    type(box("legend"), "R1-1");
+    type(box("route_no"), "CR 99");  // a route the road file does not have yet
+    type(box("road_name"), "HERON LAKE ROAD");
+    EXPECT_EQ(box("desc")->text().trimmed(), "STOP");  // the code's defaults
+    EXPECT_EQ(box("size")->text().trimmed(), "30 X 30");
+    // The missing section is added through the road section quick edit.
+    prompter.then(int(Qt::Key_Y));
+    whenModal([](QWidget* m) {
+        auto* quick = qobject_cast<tb::roads::FlRoada*>(m);
+        ASSERT_NE(quick, nullptr) << m->windowTitle().toStdString();
+        QApplication::setActiveWindow(quick);
+        quick->activateWindow();
+        (void)QTest::qWaitForWindowActive(quick);
+        for (auto [field, text] :
+             {std::pair{"rdmast.route", "CR 99"}, std::pair{"rdmast.twp", "03"}}) {
+            tb::ui::TextBox* b = quick->box(field);
+            b->setFocus(Qt::MouseFocusReason);
+            b->selectAll();
+            QTest::keyClicks(b, text);
+        }
+        QTest::mouseClick(quick->button("cmdsave"), Qt::LeftButton);
+    });
+    type(box("loccode"), "099-0001");
+    press(box("loccode"), Qt::Key_Tab);
+    EXPECT_TRUE(prompter.showed(tb::signs::kSectionNotFound))
+        << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(box("unit")->text().trimmed(), "03");
+    click(buttons.cmdAdd);  // Save
+    EXPECT_FALSE(buttons.EditMode);
+
+    // A new number, keeping the old one as history.
+    click(buttons.cmdEdit);
+    prompter.then(tb::ui::Answer::Yes);
+    type(box("sign_no"), "600");
+    type(box("city"), "ASHFORD");
+    EXPECT_TRUE(prompter.showed(tb::signs::kHistoryQuestion));
+    click(buttons.cmdAdd);  // Save
+    for (QPushButton* b : {buttons.cmdTop, buttons.cmdNext, buttons.cmdEnd, buttons.cmdPrev})
+        click(b);
+    closeForms();
+
+    // Read back after the program starts again.
+    program.reset();
+    int rc = -1;
+    program = tb::frame::startProgram({{}, 0}, rc);
+    ASSERT_TRUE(program);
+    ASSERT_EQ(run({"Data Entry", "Sign Master File Form"}).forms.size(), 1);
+    form = activeForm<tb::signs::SignForm>();
+    ASSERT_NE(form, nullptr);
+    QStringList numbers;
+    for (click(form->txtbtns1->cmdTop); !form->txtbtns1->EndFile; click(form->txtbtns1->cmdNext))
+        numbers << form->box("sign.sign_no")->text().trimmed();
+    EXPECT_TRUE(numbers.contains("600") && numbers.contains("500"))
+        << numbers.join(",").toStdString();
+    closeForms();
+
+    const auto signs = rows("sign");
+    ASSERT_EQ(signs.size(), 5u);
+    const auto& added = signs[3];
+    EXPECT_EQ(added.at("sign_no"), "600");
+    EXPECT_EQ(added.at("sign_id"), "                   4");
+    EXPECT_EQ(added.at("desc"), "STOP");
+    EXPECT_EQ(added.at("back_color"), "RED");
+    EXPECT_EQ(added.at("cost"), "42");
+    EXPECT_EQ(added.at("route_no"), "CR 99");
+    EXPECT_EQ(added.at("loccode"), "099-0001");
+    EXPECT_EQ(added.at("unit"), "03");
+    EXPECT_EQ(added.at("mutcdpic"), "mutcd\\R1-1.jpg");
+    const auto& history = signs[4];
+    EXPECT_EQ(history.at("sign_no"), "500");
+    EXPECT_EQ(history.at("sign_id"), "");
+    EXPECT_EQ(history.at("activity"), "Y");
+    const auto roads = rows("rdmast");
+    EXPECT_EQ(roads.back().at("loccode"), "099-0001");
+    EXPECT_EQ(roads.back().at("roadname"), "HERON LAKE ROAD");
+    EXPECT_EQ(roads.back().at("twp"), "03");
+    expectIndexesSound(dataFolder() / "sign.dbf");
+    expectIndexesSound(dataFolder() / "rdmast.dbf");
+}
+
+TEST_F(Journey, TownshipCityFromAMailRouteFillsStateAndZip) {
+    ASSERT_EQ(run({"Data Entry", "Township Master File Form"}).forms.size(), 1);
+    auto* form = activeForm<tb::roads::FlTown>();
+    ASSERT_NE(form, nullptr);
+    const std::string unit = form->box("town.unit")->text().trimmed().toStdString();
+    click(form->txtbtns1->cmdEdit);
+    pickNext("DUNMORE");  // a mail route of the demo's sample sibling tables
+    press(form->box("town.city"), Qt::Key_F5);
+    EXPECT_EQ(form->box("town.city")->text().trimmed(), "DUNMORE");
+    EXPECT_EQ(form->box("town.zip")->text().trimmed(), "44030");
+    click(form->txtbtns1->cmdAdd);  // Save
+    bool found = false;
+    for (const auto& t : rows("town")) {
+        if (t.at("unit") != unit) continue;
+        found = true;
+        EXPECT_EQ(t.at("city"), "DUNMORE");
+        EXPECT_EQ(t.at("state"), "OH");
+        EXPECT_EQ(t.at("zip"), "44030");
+    }
+    EXPECT_TRUE(found) << unit;
+    expectIndexesSound(dataFolder() / "town.dbf");
+}
+
+TEST_F(Journey, RoadHistoryProjectFromAWorkOrder) {
+    ASSERT_EQ(run({"Data Entry", "Road Master File Form"}).forms.size(), 1);
+    auto* form = activeForm<tb::roads::FlRoad>();
+    ASSERT_NE(form, nullptr);
+    tb::roads::Roaddet* grid = form->Roaddet1;
+    ASSERT_GT(grid->model()->rowCount(), 0) << "the first section has a history row";
+    const int64_t row = grid->cursorModel()->recnoAt(0);
+    click(form->txtbtns1->cmdEdit);
+    grid->setCurrentIndex(grid->model()->index(0, 4));  // the project column
+    pickNext("WO-25-014");
+    press(grid, Qt::Key_F5);
+    EXPECT_EQ(grid->model()->index(0, 4).data().toString().trimmed(), "WO-25-014");
+    click(form->txtbtns1->cmdAdd);  // Save
+    const auto history = rows("rdhist");
+    ASSERT_GE(int64_t(history.size()), row);
+    EXPECT_EQ(history[size_t(row - 1)].at("project"), "WO-25-014");
+    EXPECT_FALSE(prompter.texts().join("|").contains("not found"))
+        << prompter.texts().join("|").toStdString();
 }
 
 TEST_F(Journey, CodeAddedToTheColorTableIsStored) {
@@ -209,10 +278,22 @@ TEST_F(Journey, IndexDataFilesKeepsEveryRowAndLeavesSoundIndexes) {
     for (const auto& e : fs::directory_iterator(dataFolder()))
         if (e.path().extension() == ".cdx")
             expectIndexesSound(fs::path(e.path()).replace_extension(".dbf"));
+    // Every table of the run said it was being indexed, and each passes the full check.
+    for (const char* t :
+         {"sign", "signold", "signpic", "dwsfmast", "rm3crew", "raw", "radj", "rquo", "rinvloc",
+          "rrcp", "rord", "rsal", "name", "maint2", "insp2", "vehicle"}) {
+        const tb::frame::TableDef* def = tb::frame::findTable(t);
+        ASSERT_NE(def, nullptr) << t;
+        EXPECT_TRUE(o.messages().contains(QString::fromStdString(def->indexing()))) << t;
+        std::ostringstream report;
+        EXPECT_EQ(tb::xbase::checkTable(dataFolder() / (std::string(t) + ".dbf"), report), 0)
+            << t << ": " << report.str();
+    }
 }
 
-// The browse screens by name from the started program (no bar of the menu tree names them;
-// the sign form's Browse reaches brssign once that form is in).
+// The browse screens from the started program: the sign browse from the sign form's Browse
+// and by its target name, the job browses by theirs (their forms are still to come, and no
+// bar of the menu tree names the screens themselves).
 class BrowseJourney : public Journey {
   public:
     // Runs the screen target: fill sets its values, then "Browse/New Filter"; the window's
@@ -220,6 +301,18 @@ class BrowseJourney : public Journey {
     // on the last row.
     QStringList browse(const char* target, std::function<void(tb::ui::BrowseSelectionForm&)> fill,
                        const QString& layout, std::vector<int> columns) {
+        return browseFrom(
+            [&] {
+                tb::frame::TargetFn run = tb::frame::findMenuTarget(target);
+                EXPECT_TRUE(run) << target;
+                if (run) run(app().context());
+            },
+            fill, layout, columns);
+    }
+    // The same, with the screen opened by start.
+    QStringList browseFrom(const std::function<void()>& start,
+                           std::function<void(tb::ui::BrowseSelectionForm&)> fill,
+                           const QString& layout, std::vector<int> columns) {
         QStringList shown;
         whenModal([&, fill](QWidget* m) {
             auto* screen = qobject_cast<tb::ui::BrowseSelectionForm*>(m);
@@ -239,14 +332,13 @@ class BrowseJourney : public Journey {
                     for (int c : columns) cells << model->index(r, c).data().toString().trimmed();
                     shown << cells.join("/");
                 }
-                if (model->rowCount() > 0) grid->setCurrentIndex(model->index(model->rowCount() - 1, 0));
+                if (model->rowCount() > 0)
+                    grid->setCurrentIndex(model->index(model->rowCount() - 1, 0));
                 QTest::keyClick(w, Qt::Key_W, Qt::ControlModifier);
             });
             screen->button(QStringLiteral("cmdcont"))->click();
         });
-        tb::frame::TargetFn run = tb::frame::findMenuTarget(target);
-        EXPECT_TRUE(run) << target;
-        if (run) run(app().context());
+        start();
         settle();
         return shown;
     }
@@ -259,23 +351,39 @@ TEST_F(BrowseJourney, SignsWithARangeAndJobsAndInspectionsInBothArrangements) {
     const auto signs = rows("sign");
     ASSERT_FALSE(signs.empty());
     const std::string road = signs.front().at("road_name");
-    const QStringList chosen = browse(
-        "brssign",
-        [&](tb::ui::BrowseSelectionForm& s) {
-            pick(s, "s1roadnameb6", road);
-            pick(s, "s1roadnamee6", road);
-        },
-        "sign", {2});
+    const QStringList chosen = browse("brssign",
+                                      [&](tb::ui::BrowseSelectionForm& s) {
+                                          pick(s, "s1roadnameb6", road);
+                                          pick(s, "s1roadnamee6", road);
+                                      },
+                                      "sign", {2});
     ASSERT_FALSE(chosen.isEmpty());
     for (const QString& r : chosen) EXPECT_EQ(r.toStdString(), road);
 
+    // From the sign form's Browse: the sign picked in the window is the form's.
+    ASSERT_EQ(run({"Data Entry", "Sign Master File Form"}).forms.size(), 1);
+    auto* form = activeForm<tb::signs::SignForm>();
+    ASSERT_NE(form, nullptr);
+    const QStringList picked = browseFrom([&] { click(form->txtbtns1->cmdBrowse); },
+                                          [&](tb::ui::BrowseSelectionForm& s) {
+                                              pick(s, "s1roadnameb6", road);
+                                              pick(s, "s1roadnamee6", road);
+                                          },
+                                          "sign", {2, 8});
+    ASSERT_FALSE(picked.isEmpty());
+    tb::data::Cursor& sign = tb::data::Session::common().cursor("sign");
+    EXPECT_EQ(QString::fromStdString(tb::data::trimRight(sign.text("sign_no"))),
+              picked.back().section('/', 1));
+    EXPECT_FALSE(form->txtbtns1->EditMode);
+    EXPECT_TRUE(sign.filter());  // the form goes on under the browse's filter
+    closeForms();
+
     // Jobs: the signs drive (each sign, then its jobs) or the jobs do (by date).
-    const QStringList bySign = browse(
-        "brsmaint", [](tb::ui::BrowseSelectionForm& s) { pick(s, "rpt_srt8", "Road Name"); },
-        "maint2ne", {2, 7});
+    const QStringList bySign =
+        browse("brsmaint", [](tb::ui::BrowseSelectionForm& s) { pick(s, "rpt_srt8", "Road Name"); },
+               "maint2ne", {2, 7});
     const QStringList byDate = browse(
-        "brsmaint",
-        [](tb::ui::BrowseSelectionForm& s) { pick(s, "rpt_srt8", "Maintenance Date"); },
+        "brsmaint", [](tb::ui::BrowseSelectionForm& s) { pick(s, "rpt_srt8", "Maintenance Date"); },
         "maint2ne", {2, 7});
     EXPECT_FALSE(bySign.isEmpty());
     EXPECT_EQ(QStringList(bySign).size(), byDate.size());
@@ -287,9 +395,9 @@ TEST_F(BrowseJourney, SignsWithARangeAndJobsAndInspectionsInBothArrangements) {
     });
     EXPECT_EQ(dates, sorted);
 
-    const QStringList inspBySign = browse(
-        "brsinsp", [](tb::ui::BrowseSelectionForm& s) { pick(s, "rpt_srt9", "Route"); },
-        "Insp2ne", {0, 5});
+    const QStringList inspBySign =
+        browse("brsinsp", [](tb::ui::BrowseSelectionForm& s) { pick(s, "rpt_srt9", "Route"); },
+               "Insp2ne", {0, 5});
     const QStringList inspByDate = browse(
         "brsinsp", [](tb::ui::BrowseSelectionForm& s) { pick(s, "rpt_srt9", "Inspection Date"); },
         "Insp2ne", {0, 5});

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
-#include <optional>
+#include <memory>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -107,7 +107,7 @@ TEST_F(EventErrors, CheckBoxOnARecordHeldElsewhereSaysSoAndClicksAgainOnceFree) 
     ASSERT_TRUE(note->ctl->commit());
     ASSERT_EQ(stored(1), (std::pair<bool, std::string>{false, "kept"}));
 
-    std::optional<ForeignHolder> other(std::in_place, table, 1);
+    auto other = std::make_unique<ForeignHolder>(table, 1);
     ASSERT_TRUE(other->holding);
     QTest::mouseClick(done, Qt::LeftButton, {}, QPoint(6, 6));
     ASSERT_EQ(prompter.shown.size(), 1u);
@@ -153,7 +153,7 @@ TEST_F(EventErrors, GridCellOnARecordHeldElsewhereKeepsTheStoredValue) {
     edit(0, "one");
     ASSERT_EQ(stored(1).second, "one");
 
-    std::optional<ForeignHolder> other(std::in_place, table, 2);
+    auto other = std::make_unique<ForeignHolder>(table, 2);
     ASSERT_TRUE(other->holding);
     edit(1, "two");
     EXPECT_EQ(prompter.texts(), QStringList{QString::fromLatin1(data::kRecordInUse)});

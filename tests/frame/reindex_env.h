@@ -2,9 +2,6 @@
 // folder variables pointing there, and a holder that keeps a table open in another process.
 #pragma once
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +12,7 @@
 #include "data/paths.h"
 #include "data/variables.h"
 #include "frame/table_registry.h"
+#include "support/child_process.h"
 #include "xbase/table.h"
 
 namespace tb::testing {
@@ -52,41 +50,28 @@ inline void writeBytes(const fs::path& p, const std::string& s) {
     out << s;
 }
 
+// Opens the table shared, locks the record given unless it is 0, answers '1' when it
+// could, and holds on until the parent lets go.
+TB_CHILD_IN_HEADER(HoldTableOpen, link) {
+    auto t = xbase::Table::open(link.arg(0), xbase::OpenMode::Shared);
+    uint32_t recno = static_cast<uint32_t>(std::stoul(link.arg(1)));
+    link.send(recno == 0 || t->lockRecord(recno) ? '1' : '0');
+    link.receive();
+    return 0;
+}
+
 // Keeps a table open (and optionally one record locked) in a child process.
 class ForeignHolder {
   public:
-    explicit ForeignHolder(const fs::path& table, uint32_t lockRecno = 0) {
-        if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
-        pid = fork();
-        if (pid == 0) {
-            char ok = '0';
-            std::unique_ptr<xbase::Table> t;
-            try {
-                t = xbase::Table::open(table, xbase::OpenMode::Shared);
-                ok = (lockRecno == 0 || t->lockRecord(lockRecno)) ? '1' : '0';
-            } catch (...) {
-            }
-            (void)!write(fromChild[1], &ok, 1);
-            char c;
-            (void)!read(toChild[0], &c, 1);
-            _exit(0);
-        }
-        char ok = '0';
-        (void)!read(fromChild[0], &ok, 1);
-        holding = ok == '1';
-    }
-    ~ForeignHolder() {
-        char c = 'x';
-        (void)!write(toChild[1], &c, 1);
-        if (pid > 0) waitpid(pid, nullptr, 0);
-        for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) close(fd);
-    }
-    bool holding = false;
+    explicit ForeignHolder(const fs::path& table, uint32_t lockRecno = 0)
+        : child("HoldTableOpen", {table.string(), std::to_string(lockRecno)}),
+          holding(child.receive() == '1') {}
 
   private:
-    pid_t pid = -1;
-    int toChild[2] = {-1, -1};
-    int fromChild[2] = {-1, -1};
+    tbtest::ChildProcess child;
+
+  public:
+    bool holding = false;
 };
 
 }  // namespace tb::testing

@@ -3,8 +3,6 @@
 // must end in tb::xbase::Error, never in a crash.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -12,16 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
 #include "xbase/table.h"
 
 namespace tbfuzz {
 
 inline const std::filesystem::path& scratchDir() {
-    static const std::filesystem::path dir = [] {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "tbfuzz-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) std::abort();
-        return std::filesystem::path(tmpl);
-    }();
+    static const std::filesystem::path dir = tbtest::makeTempDir("tbfuzz-");
     return dir;
 }
 

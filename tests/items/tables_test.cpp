@@ -190,33 +190,34 @@ TEST(TableKeys, OrderingCases) {
 
 // Every table of these subsystems with tags, filled with varied rows and indexed by its
 // own reindex program.
+ReindexResult reindex(const std::string& table, const tb::frame::ReindexEnv& env) {
+    return tb::frame::reindexTable(*tb::frame::findTable(table), env);
+}
+
 struct Program {
     std::string table;
-    std::function<ReindexResult(const tb::frame::ReindexEnv&)> run;
     size_t tags;
+    ReindexResult run(const tb::frame::ReindexEnv& env) const { return reindex(table, env); }
 };
 
 const std::vector<Program>& programs() {
-    namespace it = tb::items;
-    namespace pu = tb::purchasing;
-    namespace up = tb::upkeep;
     static const std::vector<Program> all = {
-        {"dwsfmast", tb::employees::dwsfmast, 5},
-        {"rm3crew", tb::employees::rm3crew, 1},
-        {"raw", it::raw, 10},
-        {"radj", it::radj, 6},
-        {"rquo", it::rquo, 7},
-        {"rinvloc", it::rinvloc, 2},
-        {"rrcp", pu::rrcp, 12},
-        {"rord", pu::rord, 8},
-        {"rsal", pu::rsal, 11},
-        {"name", pu::name, 9},
-        {"maint2", up::maint2, 5},
-        {"insp2", up::insp2, 4},
-        {"signmat", up::signmat, 4},
-        {"signpic", tb::maps::signpic, 16},
-        {"signold", tb::signs::signold, 15},
-        {"vehicle", tb::family::vehicle, 7},
+        {"dwsfmast", 5},
+        {"rm3crew", 1},
+        {"raw", 10},
+        {"radj", 6},
+        {"rquo", 7},
+        {"rinvloc", 2},
+        {"rrcp", 12},
+        {"rord", 8},
+        {"rsal", 11},
+        {"name", 9},
+        {"maint2", 5},
+        {"insp2", 4},
+        {"signmat", 4},
+        {"signpic", 16},
+        {"signold", 15},
+        {"vehicle", 7},
     };
     return all;
 }
@@ -375,7 +376,7 @@ TEST(RawReindex, BlankActiveFlagBecomesYAndKeylessItemsGoInTwoRuns) {
                   {{"TAGNUM", "AB"}, {"LOC", "NORTH"}, {"ACODE", "N"}},
                   {{"DESC", "NO KEY"}},
                   {{"LOC", "MAIN"}, {"ACODE", "N"}}});
-    ASSERT_EQ(tb::items::raw(in.env()), ReindexResult::Done);
+    ASSERT_EQ(reindex("raw", in.env()), ReindexResult::Done);
     {
         auto t = xb::Table::open(file, xb::OpenMode::ReadOnly);
         ASSERT_EQ(t->recordCount(), 4u);
@@ -390,7 +391,7 @@ TEST(RawReindex, BlankActiveFlagBecomesYAndKeylessItemsGoInTwoRuns) {
     expectSoundTags(file, 10);
     EXPECT_EQ(walk(file, "rtag").size(), 4u) << "the marked record is indexed until it goes";
     quiet.clear();
-    ASSERT_EQ(tb::items::raw(in.env()), ReindexResult::Done);
+    ASSERT_EQ(reindex("raw", in.env()), ReindexResult::Done);
     EXPECT_TRUE(quiet.showed("File Maintenance In Progress - Please Wait"));
     EXPECT_EQ(rowsOf(file), 3u);
 }
@@ -418,7 +419,7 @@ TEST(VendorReindex, PhoneVariants) {
     const fs::path file = bare("name", in.data);
     append(file, {{{"HPHONE", "555/201/4400"}, {"WPHONE", "555-201-4402"}, {"FAX", "555-201/4401"}},
                   {{"HPHONE", "555-310-7000"}, {"FAX", "555-310-7001"}}});
-    ASSERT_EQ(tb::purchasing::name(in.env()), ReindexResult::Done);
+    ASSERT_EQ(reindex("name", in.env()), ReindexResult::Done);
     auto t = xb::Table::open(file, xb::OpenMode::ReadOnly);
     auto get = [&](uint32_t r, const char* f) {
         return tb::data::trim(t->get(t->read(r), t->fieldIndex(f)).asText());
@@ -443,7 +444,7 @@ TEST(VendorReindex, OldValuesAreTakenOnceAndABlankActiveFlagBecomesY) {
                    {"STATE", "OH"},
                    {"ZIP", "45501"}},
                   {{"VENDORNO", "500"}, {"SUPNAM", "COUNTY STEEL"}, {"ACODE", "N"}}});
-    ASSERT_EQ(tb::purchasing::name(in.env()), ReindexResult::Done);
+    ASSERT_EQ(reindex("name", in.env()), ReindexResult::Done);
     {  // the vendor changes after the first run
         auto t = tb::frame::openIndexed(file, xb::OpenMode::Exclusive);
         xb::Record rec = t->read(1);
@@ -452,7 +453,7 @@ TEST(VendorReindex, OldValuesAreTakenOnceAndABlankActiveFlagBecomesY) {
         t->set(rec, t->fieldIndex("ad1"), xb::Value::text("1 NEW RD"));
         t->write(1, rec);
     }
-    ASSERT_EQ(tb::purchasing::name(in.env()), ReindexResult::Done);
+    ASSERT_EQ(reindex("name", in.env()), ReindexResult::Done);
     auto t = xb::Table::open(file, xb::OpenMode::ReadOnly);
     auto get = [&](uint32_t r, const char* f) {
         return tb::data::trim(t->get(t->read(r), t->fieldIndex(f)).asText());
@@ -478,7 +479,7 @@ TEST(VehicleReindex, UnnumberedRowsGoAndBlankLabelsGetDefaults) {
                   {{"DESC", "NO NUMBER"}},
                   {{"INV_NO", "T-9"}, {"*", ""}},
                   {{"INV_NO", "T-31"}, {"MC4OC", "OIL"}}});
-    ASSERT_EQ(tb::family::vehicle(in.env()), ReindexResult::Done);
+    ASSERT_EQ(reindex("vehicle", in.env()), ReindexResult::Done);
     EXPECT_TRUE(p.showed("File Maintenance In Progress - Please Wait"));
     auto t = xb::Table::open(file, xb::OpenMode::ReadOnly);
     ASSERT_EQ(t->recordCount(), 2u);
@@ -497,7 +498,7 @@ TEST(VehicleReindex, UnnumberedRowsGoAndBlankLabelsGetDefaults) {
 
     // Nothing to remove: no compaction.
     p.clear();
-    ASSERT_EQ(tb::family::vehicle(in.env()), ReindexResult::Done);
+    ASSERT_EQ(reindex("vehicle", in.env()), ReindexResult::Done);
     EXPECT_FALSE(p.showed("File Maintenance In Progress - Please Wait"));
 }
 
@@ -508,7 +509,7 @@ TEST(PictureReindex, DescriptionsFromThePhotoAndDelsignpEmptiesTheFile) {
     const fs::path file = bare("signpic", in.data);
     append(file, {{{"DATE", "20250609"}, {"GPSTIME", "10:42:17"}, {"GPSPIC", "photos\\IMG_1.JPG"}},
                   {{"GPSTIME", "08:00:00"}, {"GPSPIC", longPath}}});
-    ASSERT_EQ(tb::maps::signpic(in.env()), ReindexResult::Done);
+    ASSERT_EQ(reindex("signpic", in.env()), ReindexResult::Done);
     {
         auto t = xb::Table::open(file, xb::OpenMode::ReadOnly);
         auto get = [&](uint32_t r, const char* f) {

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "frame/dfilter.h"
+#include "frame/menu_targets.h"
 #include "support/tables.h"
 #include "ui/flform.h"
 #include "ui/grid.h"
@@ -27,18 +28,29 @@ class Brssign : public tbtest::InstallFixture {
         InstallFixture::SetUp();
         make({"sign"});
         // Stored order: road names are not sorted.
-        addRows("sign", {
-                            {{"sign_id", "1"}, {"road_name", "ASH"}, {"log_point", "1.5"},
-                             {"cost", "10"}, {"activity", "N"}, {"mantdate", "20140305"},
-                             {"sign_no", "12"}},
-                            {{"sign_id", "2"}, {"road_name", "BIRCH"}, {"log_point", "2.25"},
-                             {"cost", "0"}},
-                            {{"sign_id", ""}, {"road_name", "ASH"}, {"log_point", "1"},
-                             {"cost", "5"}, {"activity", "Y"}},  // a history copy
-                            {{"sign_id", "4"}, {"road_name", "CEDAR"}, {"cost", "-1"}},
-                            {{"sign_id", "5"}, {"road_name", "O'NEIL ROAD"}, {"log_point", "0.5"},
-                             {"cost", "1"}, {"mantdate", "21000601"}},
-                        });
+        addRows(
+            "sign",
+            {
+                {{"sign_id", "1"},
+                 {"road_name", "ASH"},
+                 {"log_point", "1.5"},
+                 {"cost", "10"},
+                 {"activity", "N"},
+                 {"mantdate", "20140305"},
+                 {"sign_no", "12"}},
+                {{"sign_id", "2"}, {"road_name", "BIRCH"}, {"log_point", "2.25"}, {"cost", "0"}},
+                {{"sign_id", ""},
+                 {"road_name", "ASH"},
+                 {"log_point", "1"},
+                 {"cost", "5"},
+                 {"activity", "Y"}},  // a history copy
+                {{"sign_id", "4"}, {"road_name", "CEDAR"}, {"cost", "-1"}},
+                {{"sign_id", "5"},
+                 {"road_name", "O'NEIL ROAD"},
+                 {"log_point", "0.5"},
+                 {"cost", "1"},
+                 {"mantdate", "21000601"}},
+            });
         sign = &session.open("sign", dataFile("sign.dbf"));
         sign->setBuffering(data::Buffering::Table);
         sign->setOrder("sign_id");
@@ -60,7 +72,8 @@ class Brssign : public tbtest::InstallFixture {
     void withDfilter() { frame::createShippedTable(frame::dfilterTable(), root); }
     std::vector<std::string> dfilterRows() {
         std::vector<std::string> out;
-        auto t = xbase::Table::open(*data::findNoCase(root, "dfilter.dbf"), xbase::OpenMode::ReadOnly);
+        auto t =
+            xbase::Table::open(*data::findNoCase(root, "dfilter.dbf"), xbase::OpenMode::ReadOnly);
         for (uint32_t r = 1; r <= t->recordCount(); ++r) {
             xbase::Record rec = t->read(r);
             std::string row;
@@ -85,7 +98,9 @@ TEST_F(Brssign, NewFilterFromTheRangesAndActive) {
         {"All", {{"incactb", data::Value::text("All")}}, "ASH|ASH|BIRCH|O'NEIL ROAD"},
         {"a From date hides signs without one", {{"s1dateb6", day(2014, 1, 1)}}, "ASH|O'NEIL ROAD"},
         {"12/31/2099 adds no To", {{"s1datee6", day(2099, 12, 31)}}, "ASH|BIRCH|O'NEIL ROAD"},
-        {"an earlier To keeps signs without a date", {{"s1datee6", day(2099, 12, 30)}}, "ASH|BIRCH"},
+        {"an earlier To keeps signs without a date",
+         {{"s1datee6", day(2099, 12, 30)}},
+         "ASH|BIRCH"},
         {"log points 1.5 to 2.25 inclusive",
          {{"s1logpointb6", data::Value::number({15, 1})},
           {"s1logpointe6", data::Value::number({225, 2})}},
@@ -125,8 +140,9 @@ TEST_F(Brssign, TheDfilterRowIsAppendedUpdatedAndWrittenOnExit) {
         vars.setText("s1roadnameb6", "b");
         s.newFilter();
     });
-    EXPECT_EQ(dfilterRows(), (std::vector<std::string>{
-                                 "Sign|COST>=0 AND UPPER(ROAD_NAME)>=\"B\" AND UPPER(ACTIVITY)<>\"Y\"|log|"}));
+    EXPECT_EQ(dfilterRows(),
+              (std::vector<std::string>{
+                  "Sign|COST>=0 AND UPPER(ROAD_NAME)>=\"B\" AND UPPER(ACTIVITY)<>\"Y\"|log|"}));
     // Exit right after opening writes what the table carries then.
     sign->setFilter({[](const data::Cursor&) { return true; }, "EVERYTHING"});
     sign->setOrder("sign_no");
@@ -140,7 +156,9 @@ TEST_F(Brssign, TheDfilterRowIsAppendedUpdatedAndWrittenOnExit) {
 
 TEST_F(Brssign, PreviousKeepsFilterAndOrderAndClearRemovesTheFilter) {
     sign->setOrder("sign_id");
-    sign->setFilter({[](const data::Cursor& c) { return c.number("cost") > data::Decimal{0, 0}; },
+    sign->setFilter({[](const data::Cursor& c) {
+                         return c.number("cost") > data::Decimal{0, 0};
+                     },
                      "COST>0"});
     sign->go(5);  // O'NEIL ROAD, as the form shows it
     // The window opens on the form's row: O'NEIL ROAD is the last in sign_id order.
@@ -159,7 +177,8 @@ TEST_F(Brssign, TheWindowsColumnsAndTheActivityRule) {
     EXPECT_EQ(cols[3].firstChars, 50);
     EXPECT_EQ(cols[29].controlSource, "date");  // the date a second time
     sign->goTop();
-    std::unique_ptr<ui::Grid> grid(ui::browseGrid(nullptr, {sign, {}, cols, true, true, "sign", {}}));
+    std::unique_ptr<ui::Grid> grid(
+        ui::browseGrid(nullptr, {sign, {}, cols, true, true, "sign", {}}));
     ui::CursorModel& m = *grid->cursorModel();
     auto column = [&](const char* f) {
         for (size_t i = 0; i < cols.size(); ++i)
@@ -189,10 +208,11 @@ class SignFormBrowse : public Brssign {
         Brssign::SetUp();
         session.closeAll();
         form = std::make_unique<ui::FlForm>(ctx);
-        form->tables = {{QStringLiteral("sign"), QStringLiteral("sign.dbf"), QStringLiteral("sign_id")}};
+        form->tables = {
+            {QStringLiteral("sign"), QStringLiteral("sign.dbf"), QStringLiteral("sign_id")}};
         ASSERT_TRUE(form->openTables());
         form->emptyBrowse = ui::EmptyBrowse::ReturnToRecord;
-        ASSERT_TRUE(ui::findBrowseScreen(QStringLiteral("brssign")));
+        ASSERT_TRUE(frame::findMenuTarget("brssign"));
     }
     void TearDown() override {
         form.reset();
@@ -225,9 +245,8 @@ TEST_F(SignFormBrowse, LeavingTheBrowse) {
     EXPECT_EQ(cur().recno(), 2);
     EXPECT_TRUE(cur().filter());
     // On a sign: the form stands on it.
-    browseWith([](ui::BrowseSelectionForm& s) { s.newFilter(); }, [](const ui::BrowseView& v) {
-        v.rows->go(5);
-    });
+    browseWith([](ui::BrowseSelectionForm& s) { s.newFilter(); },
+               [](const ui::BrowseView& v) { v.rows->go(5); });
     EXPECT_EQ(cur().recno(), 5);
     EXPECT_FALSE(form->txtbtns1->AddMode);
     // Nothing matched: back to the sign it left, without the filter, and no Add began.

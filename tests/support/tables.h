@@ -1,7 +1,8 @@
 // Seeding a throw-away installation from the table definitions: a registered table (or a
 // definition) is created with its fields and tags, then rows are appended by field name,
 // each value typed or as the text a registry row would hold ("1.5", "20140630", "T").
-// The subsystems' tests all seed this way; the layer tests keep their own helpers.
+// The subsystems' tests all seed this way, the sibling products' tables too (registered,
+// or loose fields for a picker's target); the layer tests keep their own helpers.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -83,6 +84,29 @@ inline void makeTable(const fs::path& file, const std::vector<tb::xbase::FieldDe
     auto t = tb::xbase::Table::create(file, fields);
     appendRows(*t, rows);
     t->close();
+}
+
+// Fields for a table no definition describes (a sibling product's table that is only a
+// picker's target): "name" is text 30, "name:N" a number 12.4, "name:D" a date.
+inline std::vector<tb::xbase::FieldDef> looseFields(std::initializer_list<const char*> names) {
+    std::vector<tb::xbase::FieldDef> out;
+    for (std::string n : names) {
+        const size_t colon = n.find(':');
+        const char type = colon == std::string::npos ? 'C' : n[colon + 1];
+        n = n.substr(0, colon);
+        out.push_back(type == 'N'   ? tb::xbase::field(n, 'N', 12, 4)
+                      : type == 'D' ? tb::xbase::field(n, 'D', 8)
+                                    : tb::xbase::field(n, 'C', 30));
+    }
+    return out;
+}
+
+// The absent-file case: a table's files (.dbf, .cdx, .fpt) taken out of folder.
+inline void removeTable(const fs::path& folder, std::string_view name) {
+    for (const char* ext : {".dbf", ".cdx", ".fpt"}) {
+        std::error_code ec;
+        fs::remove(folder / (std::string(name) + ext), ec);
+    }
 }
 
 // The program fixture with the data folder seeded from the registry.

@@ -16,15 +16,17 @@ using Op = ui::BrowseCondition::Op;
 namespace {
 
 data::Value txt(const std::string& s) { return data::Value::text(s); }
-data::Value num(int64_t units, int scale) { return data::Value::number(data::Decimal{units, scale}); }
+data::Value num(int64_t units, int scale) {
+    return data::Value::number(data::Decimal{units, scale});
+}
 data::Value day(int y, int m, int d) { return data::Value::date(data::Date::fromYmd(y, m, d)); }
 
 ui::SelectionRange textRange(int width) {
     return {QStringLiteral("Route"), "route_no", QStringLiteral("b"), QStringLiteral("e"), width};
 }
 ui::SelectionRange dateRange() {
-    ui::SelectionRange r{QStringLiteral("Date"), "rdate", QStringLiteral("b"),
-                         QStringLiteral("e"), 0};
+    ui::SelectionRange r{QStringLiteral("Date"), "rdate", QStringLiteral("b"), QStringLiteral("e"),
+                         0};
     r.farDate = data::Date::fromYmd(2099, 12, 31);
     return r;
 }
@@ -90,15 +92,15 @@ class BrowsePattern : public UiTest {
     void SetUp() override {
         UiTest::SetUp();
         store = std::make_shared<CountingStore>(
-            "sign", std::vector<data::FieldDef>{field("SIGN_ID", 'C', 20),
-                                                field("ROAD_NAME", 'C', 32),
-                                                field("LOG_POINT", 'N', 8, 4),
-                                                field("RDATE", 'D', 8), field("NOTES", 'M', 4)});
+            "sign",
+            std::vector<data::FieldDef>{field("SIGN_ID", 'C', 20), field("ROAD_NAME", 'C', 32),
+                                        field("LOG_POINT", 'N', 8, 4), field("RDATE", 'D', 8),
+                                        field("NOTES", 'M', 4)});
     }
     void add(const char* id, const char* road, data::Decimal lp = {}, data::Date d = {},
              const char* notes = "") {
-        store->append({txt(id), txt(road), data::Value::number(lp), data::Value::date(d),
-                       txt(notes)});
+        store->append(
+            {txt(id), txt(road), data::Value::number(lp), data::Value::date(d), txt(notes)});
     }
     data::Cursor& open() {
         data::Cursor& c = session.open("sign", store);
@@ -126,9 +128,12 @@ TEST_F(BrowsePattern, TypedValuesAreComparedLiterally) {
         std::vector<ui::BrowseCondition> all;
         const char* shown;  // in road-name order
     } cases[] = {
-        {"M to M", {side("road_name", Op::AtLeast, txt("M")), side("road_name", Op::AtMost, txt("M"))},
+        {"M to M",
+         {side("road_name", Op::AtLeast, txt("M")), side("road_name", Op::AtMost, txt("M"))},
          "M"},
-        {"To M leaves out MAIN ST", {side("road_name", Op::AtMost, txt("M"))}, "\") OR .T. OR (\"|M"},
+        {"To M leaves out MAIN ST",
+         {side("road_name", Op::AtMost, txt("M"))},
+         "\") OR .T. OR (\"|M"},
         {"To MZZZ admits MAIN ST in both cases",
          {side("road_name", Op::AtLeast, txt("MA")), side("road_name", Op::AtMost, txt("MZZZ"))},
          "MAIN ST|main st"},
@@ -140,7 +145,8 @@ TEST_F(BrowsePattern, TypedValuesAreComparedLiterally) {
          {side("road_name", Op::AtLeast, txt("\") OR .T. OR (\"")),
           side("road_name", Op::AtMost, txt("\") OR .T. OR (\""))},
          "\") OR .T. OR (\""},
-        {"From above To", {side("road_name", Op::AtLeast, txt("Z")), side("road_name", Op::AtMost, txt("A"))},
+        {"From above To",
+         {side("road_name", Op::AtLeast, txt("Z")), side("road_name", Op::AtMost, txt("A"))},
          ""},
     };
     for (const Case& k : cases) {
@@ -220,9 +226,12 @@ TEST_F(BrowsePattern, PairedRowsSkipBlankIdsAndShowTheJobsColumns) {
     add("3", "CEDAR");
     auto jobs = std::make_shared<data::MemoryStore>(
         "maint2", std::vector<data::FieldDef>{field("SIGN_ID", 'C', 20), field("NOTES", 'M', 4)});
-    for (auto [id, note] : std::vector<std::pair<const char*, const char*>>{
-             {"2", "second of birch"}, {"1", "only ash"}, {"", "no sign"}, {"2", "first of birch"},
-             {"9", "missing sign"}})
+    for (auto [id, note] :
+         std::vector<std::pair<const char*, const char*>>{{"2", "second of birch"},
+                                                          {"1", "only ash"},
+                                                          {"", "no sign"},
+                                                          {"2", "first of birch"},
+                                                          {"9", "missing sign"}})
         jobs->append({txt(id), txt(note)});
     data::Cursor& sign = open();
     data::Cursor& job = session.open("maint2", jobs);
@@ -234,16 +243,19 @@ TEST_F(BrowsePattern, PairedRowsSkipBlankIdsAndShowTheJobsColumns) {
         ui::CursorModel m(main, cols, nullptr, p);
         std::string s;
         for (int r = 0; r < m.rowCount(); ++r)
-            s += (r ? "|" : "") + m.data(m.index(r, 0), Qt::DisplayRole).toString().trimmed().toStdString() +
-                 ":" + m.data(m.index(r, 1), Qt::DisplayRole).toString().toStdString();
+            s += (r ? "|" : "") +
+                 m.data(m.index(r, 0), Qt::DisplayRole).toString().trimmed().toStdString() + ":" +
+                 m.data(m.index(r, 1), Qt::DisplayRole).toString().toStdString();
         EXPECT_FALSE(m.flags(m.index(0, 1)) & Qt::ItemIsEditable);
         return s;
     };
     // Signs drive: each sign followed by each of its jobs.
-    EXPECT_EQ(rowsOf(sign, {&job, "sign_id", "sign_id", true}), "ASH:only |BIRCH:secon|BIRCH:first");
+    EXPECT_EQ(rowsOf(sign, {&job, "sign_id", "sign_id", true}),
+              "ASH:only |BIRCH:secon|BIRCH:first");
     // Jobs drive: one row per job whose sign is found, never a blank one.
     sign.setOrder("sign_id", data::fieldKey({"sign_id"}));
-    EXPECT_EQ(rowsOf(job, {&sign, "sign_id", "sign_id", false}), "ASH:only |BIRCH:secon|BIRCH:first");
+    EXPECT_EQ(rowsOf(job, {&sign, "sign_id", "sign_id", false}),
+              "ASH:only |BIRCH:secon|BIRCH:first");
     // (columns name their table: with jobs driving, the road comes from the paired sign)
 }
 

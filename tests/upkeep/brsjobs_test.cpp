@@ -25,26 +25,30 @@ class Brsjobs : public tbtest::InstallFixture {
                          {{"sign_id", "2"}, {"road_name", "BIRCH"}},
                          {{"sign_id", ""}, {"road_name", "HISTORY COPY"}},
                          {{"sign_id", upkeep::kDriveBySignId}, {"road_name", "DRIVE BY"}}});
-        addRows("maint2", {
-                              {{"maint_id", "M1"}, {"sign_id", "2"}, {"date", "20150102"},
-                               {"priority", "Low"}, {"complete", "Y"}},
-                              {{"maint_id", "M2"}, {"sign_id", "1"}, {"date", "20150101"},
-                               {"priority", "High"}},
-                              {{"maint_id", "M3"}, {"sign_id", "2"}, {"date", "20141231"},
-                               {"complete", "y"}},
-                              {{"maint_id", "M4"}, {"sign_id", ""}, {"date", "20150103"}},
-                              {{"maint_id", "M5"}, {"sign_id", "7"}, {"date", "20150104"}},
-                              {{"maint_id", "M6"}, {"sign_id", upkeep::kDriveBySignId}},
-                          });
-        addRows("insp2", {{{"sign_id", "1"}, {"date", "20150501"}, {"inspector", "JDS"}},
-                          {{"sign_id", upkeep::kDriveBySignId}, {"date", "20150502"},
-                           {"inspector", "JDS"}},
-                          {{"sign_id", "2"}, {"date", "20150503"}, {"inspector", "MKR"}}});
+        addRows(
+            "maint2",
+            {
+                {{"maint_id", "M1"},
+                 {"sign_id", "2"},
+                 {"date", "20150102"},
+                 {"priority", "Low"},
+                 {"complete", "Y"}},
+                {{"maint_id", "M2"}, {"sign_id", "1"}, {"date", "20150101"}, {"priority", "High"}},
+                {{"maint_id", "M3"}, {"sign_id", "2"}, {"date", "20141231"}, {"complete", "y"}},
+                {{"maint_id", "M4"}, {"sign_id", ""}, {"date", "20150103"}},
+                {{"maint_id", "M5"}, {"sign_id", "7"}, {"date", "20150104"}},
+                {{"maint_id", "M6"}, {"sign_id", upkeep::kDriveBySignId}},
+            });
+        addRows("insp2",
+                {{{"sign_id", "1"}, {"date", "20150501"}, {"inspector", "JDS"}},
+                 {{"sign_id", upkeep::kDriveBySignId}, {"date", "20150502"}, {"inspector", "JDS"}},
+                 {{"sign_id", "2"}, {"date", "20150503"}, {"inspector", "MKR"}}});
         // As the job forms keep them.
         sign = &session.open("sign", dataFile("sign.dbf"));
         sign->setOrder("sign_id");
-        sign->setFilter({[](const data::Cursor& c) { return !data::trim(c.text("sign_id")).empty(); },
-                         "!EMPTY(SIGN_ID)"});
+        sign->setFilter(
+            {[](const data::Cursor& c) { return !data::trim(c.text("sign_id")).empty(); },
+             "!EMPTY(SIGN_ID)"});
         maint = &session.open("maint2", dataFile("maint2.dbf"));
         insp = &session.open("insp2", dataFile("insp2.dbf"));
         rsal = &session.open("rsal", dataFile("rsal.dbf"));
@@ -63,20 +67,23 @@ class Brsjobs : public tbtest::InstallFixture {
             const std::string alias = job;
             ui::CursorModel m(*v.rows,
                               {{.controlSource = "sign.road_name", .header = {}},
-                               {.controlSource = ui::toQ(alias + (alias == "maint2" ? ".maint_id" : ".inspector")),
+                               {.controlSource = ui::toQ(
+                                    alias + (alias == "maint2" ? ".maint_id" : ".inspector")),
                                 .header = {}}},
                               nullptr, v.pairing);
             while (m.canFetchMore({})) m.fetchMore({});
             for (int r = 0; r < m.rowCount(); ++r)
                 rows += std::string(r ? "|" : "") +
-                        m.data(m.index(r, 0), Qt::DisplayRole).toString().trimmed().toStdString() + "/" +
+                        m.data(m.index(r, 0), Qt::DisplayRole).toString().trimmed().toStdString() +
+                        "/" +
                         m.data(m.index(r, 1), Qt::DisplayRole).toString().trimmed().toStdString();
             if (highlight) highlight(v);
         };
         act(screen);
         return rows;
     }
-    static std::function<void(ui::BrowseSelectionForm&)> ordered(const char* var, const char* order) {
+    static std::function<void(ui::BrowseSelectionForm&)> ordered(const char* var,
+                                                                 const char* order) {
         return [var, order](ui::BrowseSelectionForm& s) {
             s.context().vars->setText(var, order);
             s.newFilter();

@@ -322,7 +322,8 @@ TEST(CdxTable, BadIndexesAreClearErrors) {
     EXPECT_FALSE(checkIndexes(file, report));
     EXPECT_NE(report.str().find("SIGN_ID"), std::string::npos);
 
-    fs::copy_file(dir / "good.cdx", dir / "t.cdx", fs::copy_options::overwrite_existing);
+    fs::remove(dir / "t.cdx");  // mingw's copy_file does not overwrite
+    fs::copy_file(dir / "good.cdx", dir / "t.cdx");
     patchExpr("LOG", "road_name+(");
     e = openError();
     EXPECT_NE(e.find("t.cdx, tag LOG"), std::string::npos) << e;

@@ -7,6 +7,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace cdxtest {
@@ -30,7 +31,25 @@ inline fs::path northwindCopy() {
     return dst;
 }
 
-inline bool haveIndexDump() { return fs::exists("/usr/bin/index_dump"); }
+// Removes a scratch folder when the test ends, after the handles made below it closed
+// (Windows removes no open file).
+struct RemoveAtEnd {
+    fs::path dir;
+    ~RemoveAtEnd() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
+// The Perl reader is a Linux program; under wine the Linux tree is visible but the
+// program cannot be started.
+inline bool haveIndexDump() {
+#ifdef _WIN32
+    return false;
+#else
+    return fs::exists("/usr/bin/index_dump");
+#endif
+}
 
 // Record numbers in the order the Perl reader walks the tag.
 inline std::vector<uint32_t> indexDump(const fs::path& cdx, const std::string& tag, bool num) {

@@ -56,6 +56,7 @@ void expectSame(Tree& t, const Ref& ref) {
 // leaves emptied and unlinked, record numbers that outgrow the leaf's bit widths.
 TEST(CdxTree, RandomInsertRemoveMatchesSortedSet) {
     fs::path dir = cdxtest::scratchDir("tree");
+    cdxtest::RemoveAtEnd cleanup{dir};
     fs::path path = dir / "t.cdx";
     std::mt19937 rng(7);
     Ref ref;
@@ -107,12 +108,12 @@ TEST(CdxTree, RandomInsertRemoveMatchesSortedSet) {
     if (cdxtest::haveIndexDump()) {
         EXPECT_EQ(cdxtest::indexDump(path, "T", false), recnosOf(t.entries()));
     }
-    fs::remove_all(dir);
 }
 
 // Removing everything leaves an empty root leaf that takes keys again.
 TEST(CdxTree, EmptiedTreeStaysUsable) {
     fs::path dir = cdxtest::scratchDir("empty");
+    cdxtest::RemoveAtEnd cleanup{dir};
     auto f = File::create(dir / "e.cdx", false);
     TagHeader h = f->addTag(header("E", 8));
     FileLock lock(*f);
@@ -124,13 +125,13 @@ TEST(CdxTree, EmptiedTreeStaysUsable) {
     t.insert(doubleKey(5), 9);
     ASSERT_TRUE(t.first());
     EXPECT_EQ(t.first()->recno, 9u);
-    fs::remove_all(dir);
 }
 
 // Bulk build: leaves keep room for a key or two (24 to 96 of 488 bytes) and no more,
 // every level linked, Perl reads the same order.
 TEST(CdxTree, BulkBuildFillsLeavesAndReadsBack) {
     fs::path dir = cdxtest::scratchDir("bulk");
+    cdxtest::RemoveAtEnd cleanup{dir};
     fs::path path = dir / "b.cdx";
     std::mt19937 rng(11);
     Ref ref;
@@ -173,12 +174,12 @@ TEST(CdxTree, BulkBuildFillsLeavesAndReadsBack) {
     if (cdxtest::haveIndexDump()) {
         EXPECT_EQ(cdxtest::indexDump(path, "B", false), recnos);
     }
-    fs::remove_all(dir);
 }
 
 // Tag directory, free list and the change counter seen through a second handle.
 TEST(CdxFile, TagsFreePagesAndChangeCounter) {
     fs::path dir = cdxtest::scratchDir("file");
+    cdxtest::RemoveAtEnd cleanup{dir};
     fs::path path = dir / "f.cdx";
     auto a = File::create(path, true);
     auto b = File::open(path, true, false);
@@ -216,12 +217,12 @@ TEST(CdxFile, TagsFreePagesAndChangeCounter) {
     // Freed pages were used again (only the new 2-page tag header is added).
     EXPECT_LE(fs::file_size(path), size + 2 * kPageSize);
     EXPECT_EQ(b->tags().size(), 1u);
-    fs::remove_all(dir);
 }
 
 // A broken page is an Error naming file and tag; so is a file that is no index.
 TEST(CdxFile, DamageIsReportedWithFileAndTag) {
     fs::path dir = cdxtest::scratchDir("bad");
+    cdxtest::RemoveAtEnd cleanup{dir};
     fs::path path = dir / "bad.cdx";
     uint32_t root;
     {
@@ -249,7 +250,6 @@ TEST(CdxFile, DamageIsReportedWithFileAndTag) {
     }
     std::ofstream(dir / "junk.cdx") << std::string(1024, 'x');
     EXPECT_THROW(File::open(dir / "junk.cdx", false, true), Error);
-    fs::remove_all(dir);
 }
 
 TEST(CdxKey, EncodingsSortAsValues) {

@@ -120,10 +120,18 @@ void runScenario(const fs::path& file, int fd) {
         const Op& op = ops[i];
         say(fd, "B " + std::to_string(i));
         try {
+            if (op.kind == 'C') {  // close, to go on exclusively
+                auto held = std::move(t.table);
+                t = IndexedTable{};
+                exclusive = true;
+                if (held) held->close();
+            } else if (op.kind == 'R') {
+                reindex(file);
+            }
             if (!t.table && op.kind != 'R' && op.kind != 'C')
                 t = openTable(file, exclusive ? OpenMode::Exclusive : OpenMode::Shared);
-            Table& tb = *t.table;
-            switch (op.kind) {
+            Table* open = t.table.get();
+            if (open) switch (Table& tb = *open; op.kind) {
                 case 'A': {
                     Record r = tb.blankRecord();
                     fill(tb, r, op.id, op.row);
@@ -150,16 +158,6 @@ void runScenario(const fs::path& file, int fd) {
                     break;
                 case 'P':
                     tb.pack();
-                    break;
-                case 'C': {
-                    auto held = std::move(t.table);
-                    t = IndexedTable{};
-                    exclusive = true;
-                    if (held) held->close();
-                    break;
-                }
-                case 'R':
-                    reindex(file);
                     break;
             }
             say(fd, "K " + std::to_string(i));

@@ -53,6 +53,7 @@ TEST(TableForeignEdit, AppendEditPackKeepFlagsCodePageAndCounters) {
     EXPECT_TRUE(t->get(last, t->fieldIndex("REPORTSTO")).isNull());
     EXPECT_FALSE(t->get(last, t->fieldIndex("TITLE")).isNull());
 
+    TB_SKIP_WITHOUT_PEER_READERS();
     Canon oracle = runDbfread({p}, tmp.path());
     ASSERT_EQ(oracle.count("error"), 0u) << oracle["error"][0]["output"];
     auto& want = oracle[p.string()];
@@ -100,9 +101,16 @@ TEST(TableFiles, FoundIgnoringCase) {
     Table::create(tmp / "SIGN.DBF", {field("A", 'C', 1)})->close();
     auto found = findFileNoCase(tmp.path(), "sign.dbf");
     ASSERT_TRUE(found);
+    fs::path opened = Table::open(tmp / "Sign", OpenMode::ReadOnly)->path();
+#ifdef _WIN32
+    // The file system matches names without case: the name as asked is the stored file.
+    EXPECT_TRUE(fs::equivalent(*found, tmp / "SIGN.DBF"));
+    EXPECT_TRUE(fs::equivalent(opened, tmp / "SIGN.DBF"));
+#else
     EXPECT_EQ(found->filename(), "SIGN.DBF");
+    EXPECT_EQ(opened.filename(), "SIGN.DBF");
+#endif
     EXPECT_FALSE(findFileNoCase(tmp.path(), "sign2.dbf"));
-    EXPECT_EQ(Table::open(tmp / "Sign", OpenMode::ReadOnly)->path().filename(), "SIGN.DBF");
     EXPECT_THROW(Table::open(tmp / "nosuch", OpenMode::ReadOnly), Error);
 }
 

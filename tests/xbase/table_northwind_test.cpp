@@ -23,6 +23,7 @@ TEST(TableNorthwind, EveryValueMatchesDbfread) {
     copyNorthwind(tmp.path());
     auto files = northwindTables(tmp.path());
     ASSERT_GE(files.size(), 13u);
+    TB_SKIP_WITHOUT_PEER_READERS();
     Canon oracle = runDbfread(files, tmp.path());
     ASSERT_EQ(oracle.count("error"), 0u) << oracle["error"][0]["output"];
     size_t compared = 0;

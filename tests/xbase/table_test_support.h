@@ -1,9 +1,6 @@
 // Helpers for the table engine tests: temp folders, child processes, canonical value text.
 #pragma once
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
 #include <cinttypes>
 #include <cstdio>
@@ -15,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
 #include "xbase/codepage.h"
 #include "xbase/table.h"
 
@@ -25,11 +23,7 @@ using namespace tb::xbase;
 
 class TempDir {
   public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "tbtable-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) std::abort();
-        dir = tmpl;
-    }
+    TempDir() : dir(makeTempDir("tbtable-")) {}
     ~TempDir() {
         std::error_code ec;
         fs::remove_all(dir, ec);
@@ -41,13 +35,23 @@ class TempDir {
     fs::path dir;
 };
 
+// The peer readers (python3 dbfread, Perl XBase) are Linux programs that a Windows build
+// running under wine cannot start; what the test checked by itself before stays checked.
+#ifdef _WIN32
+#define TB_SKIP_WITHOUT_PEER_READERS() \
+    GTEST_SKIP() << "the peer readers (dbfread, Perl XBase) are Linux programs"
+#else
+#define TB_SKIP_WITHOUT_PEER_READERS() static_cast<void>(0)
+#endif
+
 inline fs::path northwindDir() { return fs::path(TB_FOREIGN_DIR) / "northwind"; }
 
 // Copies the fixture folder and makes the copies writable.
 inline void copyNorthwind(const fs::path& to) {
     for (const auto& e : fs::directory_iterator(northwindDir())) {
         fs::path dst = to / e.path().filename();
-        fs::copy_file(e.path(), dst, fs::copy_options::overwrite_existing);
+        fs::remove(dst);  // mingw's copy_file does not overwrite
+        fs::copy_file(e.path(), dst);
         fs::permissions(dst, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
     }
 }

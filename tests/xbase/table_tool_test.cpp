@@ -1,6 +1,8 @@
 // The tbdbf command-line tool on a sound and on a damaged table.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 #include "table_test_support.h"
 
@@ -19,7 +21,11 @@ TEST(TableTool, InfoDumpAndCheck) {
             t->append(r);
         }
     }
+#ifdef _WIN32
+    auto exitCode = [](int status) { return status; };
+#else
     auto exitCode = [](int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; };
+#endif
     int st = 0;
     std::string t = (tmp / "t.dbf").string();
     EXPECT_NE(run(tool.string() + " info " + t, &st).find("NOTES      M"), std::string::npos);

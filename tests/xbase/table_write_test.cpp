@@ -108,6 +108,7 @@ TEST_P(TableWrite, ReadBackByUsDbfreadAndPerl) {
         }
     }
 
+    TB_SKIP_WITHOUT_PEER_READERS();
     Canon oracle = runDbfread({file}, tmp.path());
     ASSERT_EQ(oracle.count("error"), 0u) << oracle["error"][0]["output"];
     for (auto& [r, fieldsMap] : expected)

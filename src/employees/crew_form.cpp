@@ -1,0 +1,57 @@
+#include "employees/crew_form.h"
+
+#include "employees/dispatchers.h"
+#include "ui/bound_widgets.h"
+#include "ui/form_builder.h"
+
+namespace tb::employees {
+
+CrewForm::CrewForm(const ui::DataContext& ctx, QWidget* parent) : FlForm(ctx, parent) {
+    setObjectName(QStringLiteral("rm3crew"));
+    setWindowTitle(QStringLiteral("RM3CREW"));
+    Label1->setText(QStringLiteral("Crew Table File"));
+    tables = {{QStringLiteral("rm3crew"), QStringLiteral("rm3crew.dbf")}};
+
+    ui::FormBuilder fb(body, ctx);
+    for (const ui::FieldRow& r :
+         std::vector<ui::FieldRow>{{.label = "Crew:", .source = "rm3crew.crew", .width = 10},
+                                   {.label = "Description:", .source = "rm3crew.desc", .width = 50},
+                                   {.label = "Foreman:", .source = "rm3crew.foreman", .width = 30}})
+        boxes[r.source] = fb.add(r);
+    auto* notes = new ui::MemoBox(body);
+    notes->setObjectName(QStringLiteral("rm3crew.notes"));
+    notes->ctl->setContext(ctx);
+    notes->ctl->setControlSource(QStringLiteral("rm3crew.notes"));
+    fb.addWidget(QStringLiteral("Notes:"), notes);
+    boxes[QStringLiteral("rm3crew.workloc")] =
+        fb.add({.label = "Location:", .source = "rm3crew.workloc", .width = 50});
+
+    // Every field's name goes to the dispatcher, whatever the control; in the View state
+    // F5 does nothing, as on the employee form, so a pick never lands outside an edit.
+    popup1 = ui::dispatchers().find(kCrewDispatcher);
+    guard = ui::PopupGuard::F5;
+    textBoxCheck = false;
+    positioncursor = [this] { box(QStringLiteral("rm3crew.crew"))->setFocus(); };
+}
+
+ui::TextBox* CrewForm::box(const QString& source) const {
+    auto it = boxes.find(source);
+    return it == boxes.end() ? nullptr : it->second;
+}
+
+void CrewForm::resizeEvent(QResizeEvent* e) {
+    FlForm::resizeEvent(e);
+    Resizable2.AdjustControls();
+}
+
+CrewForm* openCrewForm(const ui::DataContext& ctx) {
+    auto* form = new CrewForm(ctx);
+    if (!form->openTables()) {
+        delete form;
+        return nullptr;
+    }
+    form->present();
+    return form;
+}
+
+}  // namespace tb::employees

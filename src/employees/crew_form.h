@@ -1,0 +1,30 @@
+// The Crew Table File form `rm3crew`: one crew at a time in record order; F5 runs the
+// road-maintenance dispatcher, which fills the foreman from the employee list.
+#pragma once
+
+#include <map>
+
+#include "ui/flform.h"
+
+namespace tb::ui {
+class TextBox;
+}
+
+namespace tb::employees {
+
+class CrewForm : public ui::FlForm {
+    Q_OBJECT
+  public:
+    explicit CrewForm(const ui::DataContext& ctx = ui::programContext(), QWidget* parent = nullptr);
+    ui::TextBox* box(const QString& source) const;
+
+  protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+  private:
+    std::map<QString, ui::TextBox*> boxes;
+};
+
+CrewForm* openCrewForm(const ui::DataContext& ctx = ui::programContext());
+
+}  // namespace tb::employees

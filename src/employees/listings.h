@@ -1,0 +1,50 @@
+// The listings of employees and crews: `selemp` (form object DWSFMAST), the employee rates
+// file for the active, inactive or all employees by identifier or number in the layout
+// `dwsfmast`, and `selcrew` (CREW), every crew in crew order in the layout `rm3crew`; to
+// the printer, the screen, a PDF or a sheet. Each works on a view of its own.
+#pragma once
+
+#include <filesystem>
+
+#include "data/session.h"
+#include "ui/rptform.h"
+
+namespace tb::employees {
+
+struct ListingSpec {
+    QString table;
+    QString tag;
+    QString formName;  // form object: the preset PDF name
+    QString caption;
+    QString layout;
+    bool employeeChoices = false;  // "Report Order" and "Active?"
+};
+
+const ListingSpec& selempSpec();
+const ListingSpec& selcrewSpec();
+
+// The bound names of selemp's lists.
+inline const QString kEmpOrder = QStringLiteral("rpt_srt4");
+inline const QString kEmpActive = QStringLiteral("rpt_act4");
+
+// selemp's filter by "Active?": "Active", "Inactive"; none for "All".
+data::Filter activeFilter(const QString& choice);
+
+class EmployeeListing : public ui::RptForm {
+    Q_OBJECT
+  public:
+    explicit EmployeeListing(const ListingSpec& spec,
+                             const ui::DataContext& ctx = ui::programContext(),
+                             QWidget* parent = nullptr);
+    ~EmployeeListing() override;
+    bool ok() const { return opened; }
+    std::filesystem::path layoutFolder = "reports";
+    void dispatch();
+
+  private:
+    const ListingSpec& spec;
+    data::Session session{"emplisting"};
+    bool opened = false;
+};
+
+}  // namespace tb::employees

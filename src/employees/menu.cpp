@@ -1,0 +1,19 @@
+#include "employees/menu.h"
+
+#include "employees/crew_form.h"
+#include "employees/employee_form.h"
+#include "employees/listings.h"
+
+namespace tb::employees {
+
+std::vector<frame::MenuTarget> employeeMenuTargets() {
+    using frame::AppContext;
+    return {
+        {"dwsfmast", [](AppContext&) { openEmployeeForm(); }},
+        {"rm3crew", [](AppContext&) { openCrewForm(); }},
+        {"selemp", [](AppContext& app) { frame::runModal<EmployeeListing>(app, selempSpec()); }},
+        {"selcrew", [](AppContext& app) { frame::runModal<EmployeeListing>(app, selcrewSpec()); }},
+    };
+}
+
+}  // namespace tb::employees

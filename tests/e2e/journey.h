@@ -1,0 +1,91 @@
+// The helpers of the journeys: rows of a table read back, focus, typing, keys and clicks
+// as a user gives them, and the next picker's choice.
+#pragma once
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "program_run.h"
+#include "ui/grid.h"
+#include "ui/picker.h"
+#include "xbase/index_check.h"
+#include "xbase/table.h"
+
+namespace e2e {
+
+using tb::xbase::OpenMode;
+using tb::xbase::Table;
+
+class Journey : public ProgramRun {
+  public:
+    // The rows of a table in the data folder, each as field name -> trimmed text.
+    std::vector<std::map<std::string, std::string>> rows(const char* table) {
+        std::vector<std::map<std::string, std::string>> out;
+        auto t = Table::open(dataFolder() / (std::string(table) + ".dbf"), OpenMode::ReadOnly);
+        for (uint32_t r = 1; r <= t->recordCount(); ++r) {
+            const tb::xbase::Record rec = t->read(r);
+            std::map<std::string, std::string> row;
+            for (size_t f = 0; f < t->fields().size(); ++f) {
+                const tb::xbase::Value v = t->get(rec, int(f));
+                std::string s;
+                if (v.isText())
+                    s = tb::data::trimRight(v.asText());
+                else if (v.isNumeric())
+                    s = std::to_string(int64_t(v.asDouble()));
+                row[tb::data::lower(t->fields()[f].name)] = s;
+            }
+            out.push_back(std::move(row));
+        }
+        return out;
+    }
+    void expectIndexesSound(const fs::path& table) {
+        std::ostringstream out;
+        EXPECT_TRUE(tb::xbase::checkIndexes(table, out)) << table << ": " << out.str();
+    }
+    // Focus as a click gives it: the main window active, the control focused.
+    void focus(QWidget* w) {
+        QApplication::setActiveWindow(&window());
+        w->setFocus(Qt::MouseFocusReason);
+        settle();
+        ASSERT_EQ(QApplication::focusWidget(), w);
+    }
+    void type(QWidget* box, const QString& text) {
+        focus(box);
+        if (auto* line = qobject_cast<QLineEdit*>(box)) line->selectAll();
+        QTest::keyClicks(box, text);
+    }
+    void press(QWidget* box, int key) {
+        focus(box);
+        QTest::keyClick(box, Qt::Key(key));
+    }
+    // A mouse click: the button takes the focus (what was typed is kept) and runs.
+    void click(QPushButton* b) {
+        QApplication::setActiveWindow(b->window());
+        QTest::mouseClick(b, Qt::LeftButton);
+        settle();
+    }
+    // The next picker chooses the row whose first column reads key.
+    void pickNext(const QString& key) {
+        whenModal([key](QWidget* m) {
+            auto* p = qobject_cast<tb::ui::Picker*>(m);
+            ASSERT_NE(p, nullptr) << m->windowTitle().toStdString();
+            QAbstractItemModel* model = p->list()->model();
+            for (int r = 0; r < model->rowCount(); ++r) {
+                if (model->index(r, 0).data().toString().trimmed() == key) {
+                    p->list()->setCurrentIndex(model->index(r, 0));
+                    QTest::keyClick(p->list(), Qt::Key_Return);
+                    return;
+                }
+            }
+            ADD_FAILURE() << "no row " << key.toStdString() << " in the picker";
+            p->reject();
+        });
+    }
+};
+
+}  // namespace e2e
