@@ -25,8 +25,9 @@ ui::SelectionRange date(const char* label, const char* field, const char* from, 
     return text(label, field, from, to, 0);
 }
 
-const ui::Dispatcher& nqxbpop() {
-    // The sign browse's names; the log point, the dates and the lists reach nothing.
+const ui::Dispatcher& browsePopup() {
+    // The sign browse's names (nqxbpop's cases for them); the log point, the dates and the
+    // lists reach nothing.
     static const ui::Dispatcher d = ui::Dispatcher::rows({
         {ui::PopupCase::Match::Name, 1, "s1routeb6", "getroute"},
         {ui::PopupCase::Match::Name, 1, "s1routee6", "getroute"},
@@ -187,7 +188,7 @@ ui::BrowseSelection brssignSelection() {
     s.layout = QStringLiteral("sign");
     s.windowTitle = QStringLiteral("Sign");
     s.columns = [](const data::Cursor&) { return signBrowseColumns(); };
-    s.popup = &nqxbpop();
+    s.popup = &browsePopup();
     s.textBoxCheck = false;
     return s;
 }
