@@ -1,7 +1,9 @@
 #include "signs/register.h"
 
+#include "frame/menu_targets.h"
 #include "frame/table_registry.h"
 #include "signs/active_pickers.h"
+#include "signs/brssign.h"
 #include "signs/dispatchers.h"
 #include "signs/history_pickers.h"
 #include "signs/menu.h"
@@ -20,6 +22,15 @@ void registerSubsystem() {
     addSignDispatchers(ui::dispatchers());
     frame::addMenuTargets(signMenuTargets());
     frame::addMenuTargets(utilityMenuTargets());
+    // The sign form's Browse (runNamed): over the form's open `sign`; run otherwise, over
+    // a `sign` of its own.
+    frame::addMenuTargets({{"brssign", [](frame::AppContext& app) {
+                                const ui::DataContext ctx = ui::programContext();
+                                ui::withTablesOpen(
+                                    {{QStringLiteral("sign"), QStringLiteral("sign.dbf"),
+                                      QStringLiteral("log"), data::Buffering::None}},
+                                    ctx, [&] { brssign(ctx, &app.window); });
+                            }}});
 }
 
 }  // namespace tb::signs
