@@ -45,7 +45,7 @@ TEST_F(SignPickersJourney, JobSignIdPickedAddedAndUtilitiesRun) {
     QStringList current;
     for (const auto& s : signs)
         if (!s.at("sign_id").empty() && s.at("activity") != "Y")
-            current << QString::fromStdString(s.at("sign_id"));
+            current << QString::fromStdString(s.at("sign_id")).trimmed();
     ASSERT_GE(current.size(), 2);
 
     // A job current as the maintenance form holds it; F5 on its sign ID.
