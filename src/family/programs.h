@@ -12,8 +12,8 @@
 
 namespace tb::family {
 
-inline const QString kNoAccountingData = QStringLiteral(
-    "Incorrect Data Location for Accounting Data-Please change in System Variables");
+inline const QString kNoAccountingData =
+    QStringLiteral("Incorrect Data Location for Accounting Data-Please change in System Variables");
 
 // The accounting product's folder as `acctloc` names it: `filesel` of its first record,
 // trimmed, with a closing backslash unless it has one, cut to 45 characters and trimmed

@@ -11,11 +11,10 @@ void registerSubsystem() {
     frame::addTables(signnumTableDefs());
     frame::addTables(signTableDefs());
     // The next sign number, as the dispatchers name it.
-    ui::pickers().addProgram(QStringLiteral("signass"),
-                             [](const QString&, const ui::DataContext& ctx) {
-                                 return ctx.session && ctx.paths &&
-                                        signass(*ctx.session, *ctx.paths).has_value();
-                             });
+    ui::pickers().addProgram(
+        QStringLiteral("signass"), [](const QString&, const ui::DataContext& ctx) {
+            return ctx.session && ctx.paths && signass(*ctx.session, *ctx.paths).has_value();
+        });
 }
 
 }  // namespace tb::signs

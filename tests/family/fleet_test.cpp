@@ -17,8 +17,8 @@ using familytest::FamilyTest;
 using familytest::listed;
 using familytest::pickRow;
 using familytest::whenPicker;
-using tb::xbase::Value;
 using tb::ui::Picker;
+using tb::xbase::Value;
 namespace fs = std::filesystem;
 
 // Runs fn on the picker if one shows; nothing when none does.
@@ -33,9 +33,9 @@ void ifPicker(std::function<void(Picker&)> fn) {
 tb::frame::TableDef costTable() {
     tb::frame::TableDef t;
     t.name = "mtable";
-    t.fields = {tb::xbase::field("CD", 'C', 10),       tb::xbase::field("CDTYPE", 'C', 1),
-                tb::xbase::field("MATDESC", 'C', 30),  tb::xbase::field("UNIT", 'N', 10, 3),
-                tb::xbase::field("CPM", 'N', 7, 3),    tb::xbase::field("VENDOR", 'C', 30)};
+    t.fields = {tb::xbase::field("CD", 'C', 10),      tb::xbase::field("CDTYPE", 'C', 1),
+                tb::xbase::field("MATDESC", 'C', 30), tb::xbase::field("UNIT", 'N', 10, 3),
+                tb::xbase::field("CPM", 'N', 7, 3),   tb::xbase::field("VENDOR", 'C', 30)};
     t.tags = {{"cd", "cd"}};
     return t;
 }
@@ -53,28 +53,33 @@ class Fleet : public FamilyTest {
     void SetUp() override {
         FamilyTest::SetUp();
         const fs::path data = root / "data";
-        tbtest::makeTable(data, "vehicle",
-                          {{{"inv_no", "T-9"}, {"make", "FORD"}, {"rental", "40"}, {"cpm", "0.5"}},
-                           {{"inv_no", "T-1"}, {"make", "MACK"}, {"rental", "65"}, {"cpm", "1.25"}}});
-        tbtest::makeTable(data, costTable(),
-                          {{{"cd", "GRAVEL"}, {"cdtype", "M"}, {"matdesc", "STONE"}, {"unit", "18"}},
-                           {{"cd", "GRADER"}, {"cdtype", "E"}, {"matdesc", "MOTOR GRADER"},
-                            {"unit", "95"}, {"cpm", "2.5"}},
-                           {{"cd", "DOZER"}, {"cdtype", "E"}, {"matdesc", "DOZER"}, {"unit", "80"}}});
+        tbtest::makeTable(
+            data, "vehicle",
+            {{{"inv_no", "T-9"}, {"make", "FORD"}, {"rental", "40"}, {"cpm", "0.5"}},
+             {{"inv_no", "T-1"}, {"make", "MACK"}, {"rental", "65"}, {"cpm", "1.25"}}});
+        tbtest::makeTable(
+            data, costTable(),
+            {{{"cd", "GRAVEL"}, {"cdtype", "M"}, {"matdesc", "STONE"}, {"unit", "18"}},
+             {{"cd", "GRADER"},
+              {"cdtype", "E"},
+              {"matdesc", "MOTOR GRADER"},
+              {"unit", "95"},
+              {"cpm", "2.5"}},
+             {{"cd", "DOZER"}, {"cdtype", "E"}, {"matdesc", "DOZER"}, {"unit", "80"}}});
         tbtest::makeTable(data, "buexp", accounts({{"A-2", "N"}, {"A-1", "Y"}}));
         tbtest::makeTable(data, "vemtab",
                           {{{"code", "OILCHG"}, {"intcode", "S-010"}},
                            {{"code", "BRAKE"}, {"intcode", "R-200"}},
                            {{"code", "TIRES"}, {"intcode", "R-110"}}});
-        target("rm3time", tbtest::looseFields({"eq1", "eq1cost:N", "eq1cpm:N", "spreader",
-                                               "scost:N", "scpm:N"}));
+        target("rm3time", tbtest::looseFields(
+                              {"eq1", "eq1cost:N", "eq1cpm:N", "spreader", "scost:N", "scpm:N"}));
         target("wodetail", tbtest::looseFields({"eq1", "eq1cost:N", "eq1cpm:N"}));
         target("ditchwrk", tbtest::looseFields({"eq1", "eq1cost:N"}));
         target("ttran", tbtest::looseFields({"item", "ucost:N", "idesc"}));
         target("raw2", tbtest::looseFields({"vcode", "code"}));
-        for (const char* v : {"newcost", "newcpm", "bvnum2", "begveh3a", "beqp", "beq1", "fake1",
-                              "ceq1", "bitem", "bacct2", "baccount", "bcodeo2", "regact",
-                              "xxact", "ccode1", "ncode1", "bmntcode"}) {
+        for (const char* v :
+             {"newcost", "newcpm", "bvnum2", "begveh3a", "beqp", "beq1", "fake1", "ceq1", "bitem",
+              "bacct2", "baccount", "bcodeo2", "regact", "xxact", "ccode1", "ncode1", "bmntcode"}) {
             variables.push_back(v);
             vars.declare(v, Value::text("OLD"));
         }

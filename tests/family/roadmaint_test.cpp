@@ -17,13 +17,12 @@ const char* const kCost = "Cost Table File";
 
 // Every picker and counter the two dispatchers can name.
 const char* const kActions[] = {
-    "getemp",   "gettwp",   "getroad",  "getroute", "getrdsec", "getrdblc", "getrdelc",
-    "getsubd",  "getwork",  "getwork2", "getopno",  "getopcod", "getcrew",  "getpaytp",
-    "getbuexp", "getcity",  "getculv",  "getbrdg",  "getguard", "getsignno", "getsleg",
-    "getvend",  "getname",  "getzphon", "getzlnam", "getzlgm2", "getrm3cd", "getvcode",
-    "getmatgp", "geteqp",   "getveh",   "getmat",   "getinvl",  "gettwpr",  "getdwsws",
-    "getzuser", "getmtab",  "getzlogm", "getzvndn", "getzvend", "signass",  "culvass",
-    "guardass", "invnoass"};
+    "getemp",   "gettwp",   "getroad",  "getroute",  "getrdsec", "getrdblc", "getrdelc", "getsubd",
+    "getwork",  "getwork2", "getopno",  "getopcod",  "getcrew",  "getpaytp", "getbuexp", "getcity",
+    "getculv",  "getbrdg",  "getguard", "getsignno", "getsleg",  "getvend",  "getname",  "getzphon",
+    "getzlnam", "getzlgm2", "getrm3cd", "getvcode",  "getmatgp", "geteqp",   "getveh",   "getmat",
+    "getinvl",  "gettwpr",  "getdwsws", "getzuser",  "getmtab",  "getzlogm", "getzvndn", "getzvend",
+    "signass",  "culvass",  "guardass", "invnoass"};
 
 // Pickers of lists still to come: until registered they answer "Feature not available.".
 const std::set<QString> kLater = {"getsignno", "getvend", "getname", "getmat",
