@@ -1,6 +1,8 @@
 #include "signs/register.h"
 
 #include "frame/table_registry.h"
+#include "signs/history_pickers.h"
+#include "signs/menu.h"
 #include "signs/signnum.h"
 #include "signs/tables.h"
 #include "ui/picker.h"
@@ -10,6 +12,8 @@ namespace tb::signs {
 void registerSubsystem() {
     frame::addTables(signnumTableDefs());
     frame::addTables(signTableDefs());
+    addSignPickers(ui::pickers());
+    frame::addMenuTargets(signMenuTargets());
     // The next sign number, as the dispatchers name it.
     ui::pickers().addProgram(
         QStringLiteral("signass"), [](const QString&, const ui::DataContext& ctx) {

@@ -1,8 +1,9 @@
 // The road-maintenance lists from a started program on the demo: the crew form's F5 runs
 // the whole road-maintenance dispatcher, the foreman is picked from the employees and the
-// crew code has no list; an empty maintenance-code box's pop-up, as the item forms open it
-// by name, lists the demo's fleet codes and fills the box.
+// crew code has no list; on a new item the empty maintenance-code box opens the fleet's
+// codes by itself, and the chosen one is saved with the item.
 #include "employees/crew_form.h"
+#include "items/raw_form.h"
 #include "journey.h"
 #include "ui/bound_widgets.h"
 #include "ui/data_context.h"
@@ -38,27 +39,42 @@ TEST_F(Journey, CrewForemanFromTheRoadMaintenanceListAndTheMaintenanceCodePopUp)
     expectIndexesSound(dataFolder() / "rm3crew.dbf");
     closeForms();
 
-    // An item's empty maintenance-code box: the pop-up by the name the item forms open it.
-    const tb::ui::DataContext& ctx = tb::ui::programContext();
-    tb::data::Cursor& raw = ctx.session->open("raw", dataFolder() / "raw.dbf");
-    raw.setBuffering(tb::data::Buffering::Table);
-    raw.append();
-    ASSERT_TRUE(tb::ui::pickers().has("vcodepop"));
+    // On a new item, entering the empty maintenance-code box opens the fleet's codes.
+    ASSERT_EQ(
+        run({"Data Entry", "Consumable Inventory", "Inventory Master File Form"}).forms.size(), 1);
+    auto* form = activeForm<tb::items::RawForm>();
+    ASSERT_NE(form, nullptr);
+    click(form->txtbtns1->cmdAdd);
+    type(form->box("tagnum"), "oil-5w30");
+    press(form->box("tagnum"), Qt::Key_Tab);
+    type(form->box("desc"), "MOTOR OIL 5W-30");
     QStringList listed;
     whenModal([&listed](QWidget* m) {
         auto* p = qobject_cast<tb::ui::Picker*>(m);
         ASSERT_NE(p, nullptr) << m->windowTitle().toStdString();
         listed << p->windowTitle();
-        for (int r = 0; r < p->list()->model()->rowCount(); ++r)
-            listed << p->list()->model()->index(r, 0).data().toString().trimmed();
-        p->list()->setCurrentIndex(p->list()->model()->index(0, 0));
+        QAbstractItemModel* model = p->list()->model();
+        for (int r = 0; r < model->rowCount(); ++r)
+            listed << model->index(r, 0).data().toString().trimmed();
+        p->list()->setCurrentIndex(model->index(1, 0));
         QTest::keyClick(p->list(), Qt::Key_Return);
     });
-    EXPECT_TRUE(tb::ui::openPicker("vcodepop", "raw.vcode", ctx));
+    focus(form->box("vcode"));
     EXPECT_EQ(listed, (QStringList{"Select Maintenance Code", "BRAKE", "OILCHG", "TIRES"}));
-    EXPECT_EQ(tb::data::trimRight(raw.text("vcode")), "BRAKE");
-    raw.revert();
-    ctx.session->close("raw");
+    EXPECT_EQ(form->box("vcode")->text().trimmed(), "OILCHG");
+    // A box that holds a code is entered without the list.
+    focus(form->box("desc"));
+    focus(form->box("vcode"));
+    click(form->txtbtns1->cmdAdd);  // Save
+    EXPECT_FALSE(form->txtbtns1->EditMode);
+    bool saved = false;
+    for (const auto& r : rows("raw"))
+        if (r.at("tagnum") == "OIL-5W30") {
+            saved = true;
+            EXPECT_EQ(r.at("vcode"), "OILCHG");
+        }
+    EXPECT_TRUE(saved);
+    expectIndexesSound(dataFolder() / "raw.dbf");
 }
 
 }  // namespace

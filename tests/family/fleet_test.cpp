@@ -29,17 +29,6 @@ void ifPicker(std::function<void(Picker&)> fn) {
     });
 }
 
-// The cost table with the fields these lists read.
-tb::frame::TableDef costTable() {
-    tb::frame::TableDef t;
-    t.name = "mtable";
-    t.fields = {tb::xbase::field("CD", 'C', 10),      tb::xbase::field("CDTYPE", 'C', 1),
-                tb::xbase::field("MATDESC", 'C', 30), tb::xbase::field("UNIT", 'N', 10, 3),
-                tb::xbase::field("CPM", 'N', 7, 3),   tb::xbase::field("VENDOR", 'C', 30)};
-    t.tags = {{"cd", "cd"}};
-    return t;
-}
-
 // Accounts of a buexp table: code, active flag.
 std::vector<tbtest::Row> accounts(std::initializer_list<std::pair<const char*, const char*>> list) {
     std::vector<tbtest::Row> rows;
