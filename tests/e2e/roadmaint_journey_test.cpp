@@ -59,7 +59,11 @@ TEST_F(Journey, CrewForemanFromTheRoadMaintenanceListAndTheMaintenanceCodePopUp)
         p->list()->setCurrentIndex(model->index(1, 0));
         QTest::keyClick(p->list(), Qt::Key_Return);
     });
-    focus(form->box("vcode"));
+    // The list opens from the box's focus; it gives the focus back when it closes.
+    QApplication::setActiveWindow(&window());
+    form->box("vcode")->setFocus(Qt::MouseFocusReason);
+    settle();
+    EXPECT_EQ(tb::data::trimRight(form->items().text("vcode")), "OILCHG");
     EXPECT_EQ(listed, (QStringList{"Select Maintenance Code", "BRAKE", "OILCHG", "TIRES"}));
     EXPECT_EQ(form->box("vcode")->text().trimmed(), "OILCHG");
     // A box that holds a code is entered without the list.

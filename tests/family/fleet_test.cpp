@@ -47,7 +47,7 @@ class Fleet : public FamilyTest {
             {{{"inv_no", "T-9"}, {"make", "FORD"}, {"rental", "40"}, {"cpm", "0.5"}},
              {{"inv_no", "T-1"}, {"make", "MACK"}, {"rental", "65"}, {"cpm", "1.25"}}});
         tbtest::makeTable(
-            data, costTable(),
+            data, "mtable",
             {{{"cd", "GRAVEL"}, {"cdtype", "M"}, {"matdesc", "STONE"}, {"unit", "18"}},
              {{"cd", "GRADER"},
               {"cdtype", "E"},
