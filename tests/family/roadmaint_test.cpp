@@ -25,8 +25,7 @@ const char* const kActions[] = {
     "signass",  "culvass",  "guardass", "invnoass"};
 
 // Pickers of lists still to come: until registered they answer "Feature not available.".
-const std::set<QString> kLater = {"getsignno", "getvend", "getname", "getmat",
-                                  "getmatgp",  "getmtab", "getinvl"};
+const std::set<QString> kLater = {"getsignno", "getvend", "getname"};
 
 class RoadMaintenance : public FamilyTest {
   protected:
