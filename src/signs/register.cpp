@@ -31,6 +31,11 @@ void registerSubsystem() {
                                       QStringLiteral("log"), data::Buffering::None}},
                                     ctx, [&] { brssign(ctx, &app.window); });
                             }}});
+    // The next sign number, as the dispatchers name it.
+    ui::pickers().addProgram(
+        QStringLiteral("signass"), [](const QString&, const ui::DataContext& ctx) {
+            return ctx.session && ctx.paths && signass(*ctx.session, *ctx.paths).has_value();
+        });
 }
 
 }  // namespace tb::signs

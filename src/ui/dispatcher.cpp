@@ -20,7 +20,9 @@ bool PopupCase::matches(const QString& popfield) const {
     // either side ("loc " holds for a name ending in "loc" or going on with a blank).
     qsizetype from = start - 1;
     if (from < 0 || from >= popfield.size()) return false;
-    return trimRight(popfield.mid(from, text.size())) == trimRight(text);
+    const QString want = trimRight(text);
+    if (trimRight(popfield.mid(from, text.size())) != want) return false;
+    return match != Match::Tail || from + want.size() == trimRight(popfield).size();
 }
 
 Dispatcher Dispatcher::rows(std::initializer_list<PopupRow> rows) {
@@ -54,8 +56,13 @@ bool Dispatcher::run(const QString& popfield, const DataContext& ctx) const {
         return false;
     }
     const PopupCase& c = cases_[size_t(i)];
-    if (!c.table.isEmpty() && !tableExists(c.table, ctx)) {
-        prompter().waitKey(c.group + QStringLiteral(" File not found"));
+    PopupChoice choice{c.picker, c.table, c.group};
+    if (c.choose) {
+        choice = c.choose(ctx);
+        if (choice.picker.isEmpty()) return true;
+    }
+    if (!choice.table.isEmpty() && !tableExists(choice.table, ctx)) {
+        prompter().waitKey(choice.group + QStringLiteral(" File not found"));
         return false;
     }
     // popfield lives while the picker is open; the caller's alias is selected again after,
@@ -76,8 +83,8 @@ bool Dispatcher::run(const QString& popfield, const DataContext& ctx) const {
         ctx.vars->declare("popfield");
         ctx.vars->setText("popfield", fromQ(popfield));
     }
-    if (!c.picker.isEmpty())
-        pickers().open(c.picker, popfield, ctx);
+    if (!choice.picker.isEmpty())
+        pickers().open(choice.picker, popfield, ctx);
     else if (c.open)
         c.open(popfield);
     return true;
