@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ui/data_context.h"
@@ -25,6 +26,16 @@ struct DetailColumn {
     std::string field;  // of the child table
     QString header;
     int width = 80;
+    bool readOnly = false;
+    bool hidden = false;
+    // The number of the column's variables in the layout file: its own number when 0,
+    // none when negative. Grids sharing a file give a field the same number.
+    int layoutKey = 0;
+    InputFormat format{};
+    QString statusText{};
+    std::function<QWidget*(QWidget* parent)> editor{};  // a drop-down list
+    std::function<void()> gotFocus{};
+    std::function<void()> left{};  // the cell is left (GridColumn::left)
 };
 
 struct DetailGridConfig {
@@ -40,6 +51,11 @@ struct DetailGridConfig {
     QString layoutFile{};   // "ROADGRID.MEM"; found in any letter case
     QString orderPrefix{};  // "rdgridO": display positions, n from 1
     QString widthPrefix{};  // "rdgridW": widths
+    // A parent whose link is blank (or at its end) has no rows: the grid shows none,
+    // takes no edit and offers no menu.
+    bool emptyWhenBlank = false;
+    // The down arrow on the last row offers the shortcut menu.
+    bool downArrowMenu = false;
 
     const std::string& parentLink() const { return parentField.empty() ? childField : parentField; }
 };
@@ -54,7 +70,12 @@ class DetailGrid : public Grid {
     void bindColumns(data::Cursor& child);
     // Shows the child rows of the parent's current record only, in the child's tag
     // order, seeking them whenever the parent moves; refreshGrid() after a move shows them.
+    // The grid reads only the parent's rows (its tag leads with the link).
     void follow(data::Cursor& parent, data::Cursor& child);
+    // Whether the parent's current record has rows here (see emptyWhenBlank).
+    bool linked() const;
+    // The column bound to field, -1 when none.
+    int columnOf(std::string_view field) const;
 
     // The form's handler, given the bar chosen (1 for the first entry).
     std::function<void(int bar)> gridpop;
@@ -63,16 +84,25 @@ class DetailGrid : public Grid {
     // The shortcut menu with the configured entries, owned by the caller.
     QMenu* shortcutMenu(QWidget* parent);
 
-    // The layout file: written whole (saveLayoutFile), applied when it exists
-    // (restoreLayoutFile, false without one) and the grid refreshed.
+    // The layout file: written whole (saveLayoutFile), replacing the old one; applied when
+    // it exists (restoreLayoutFile, false without one) and the grid refreshed. Only the
+    // configured variables are read from it, and put into ctx's variables; a file that
+    // cannot be read, or a value out of range, leaves the designed layout.
     void saveLayoutFile(const DataContext& ctx) const;
     bool restoreLayoutFile(const DataContext& ctx);
 
+    // Offers the shortcut menu, as a right click does, at the current cell.
+    void popMenu();
+
   protected:
     void contextMenuEvent(QContextMenuEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
   private:
+    LayoutKeys layoutKeys() const;
     DetailGridConfig cfg;
+    data::Cursor* parent_ = nullptr;
 };
 
 // What the handler needs of the form that holds the grid.

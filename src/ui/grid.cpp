@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <optional>
 
 #include "data/cursor.h"
 #include "data/variables.h"
@@ -65,7 +66,9 @@ class ColumnDelegate : public QStyledItemDelegate {
                         view->edit(keep);
                     }
                 });
+            return;
         }
+        if (auto* grid = qobject_cast<Grid*>(parent())) grid->committedCell(idx);
     }
 
   private:
@@ -79,7 +82,7 @@ class ColumnDelegate : public QStyledItemDelegate {
 struct CursorModel::Walker {
     data::Cursor c;
     data::Cursor reader;
-    Walker(data::Cursor& main)
+    Walker(data::Cursor& main, bool ranged)
         : c(main.session(), main.alias() + "_view", main.storePtr()),
           reader(main.session(), main.alias() + "_cell", main.storePtr()) {
         reader.setShowDeleted(true);
@@ -91,12 +94,13 @@ struct CursorModel::Walker {
                 // An order held in memory only; record order then.
             }
         }
-        if (main.filter()) c.setFilter(main.filter());
+        if (main.filter() && !ranged) c.setFilter(main.filter());
     }
 };
 
-CursorModel::CursorModel(data::Cursor& cursor, std::vector<GridColumn> columns, QObject* parent)
-    : QAbstractTableModel(parent), cur(cursor), cols(std::move(columns)) {
+CursorModel::CursorModel(data::Cursor& cursor, std::vector<GridColumn> columns, QObject* parent,
+                         RowRange r)
+    : QAbstractTableModel(parent), cur(cursor), cols(std::move(columns)), range(std::move(r)) {
     for (const GridColumn& c : cols)
         fields.push_back(cur.fieldIndex(fromQ(fieldPart(c.controlSource))));
     reload();
@@ -106,9 +110,13 @@ CursorModel::~CursorModel() = default;
 
 void CursorModel::reload() {
     beginResetModel();
-    walker = std::make_unique<Walker>(cur);
+    walker = std::make_unique<Walker>(cur, bool(range));
     recnos.clear();
-    done = !walker->c.goTop();
+    if (range) {
+        done = !range.first(walker->c) || walker->c.eof() || !range.within(walker->c);
+    } else {
+        done = !walker->c.goTop();
+    }
     endResetModel();
     if (!done) fetchMore({});
 }
@@ -120,11 +128,14 @@ bool CursorModel::canFetchMore(const QModelIndex& parent) const {
 void CursorModel::fetchMore(const QModelIndex& parent) {
     if (parent.isValid() || done) return;
     std::vector<int64_t> more;
-    while (int(more.size()) < kChunk && !walker->c.eof()) {
+    auto ended = [this] {
+        return walker->c.eof() || (range && !range.within(walker->c));
+    };
+    while (int(more.size()) < kChunk && !ended()) {
         more.push_back(walker->c.recno());
         walker->c.skip(1);
     }
-    if (walker->c.eof()) {
+    if (ended()) {
         done = true;
         // Records added in the buffer come last.
         for (data::RecNo r : cur.changedRecords())
@@ -231,9 +242,10 @@ Grid::Grid(QWidget* parent) : QTableView(parent) {
     });
 }
 
-void Grid::bind(data::Cursor& cursor, std::vector<GridColumn> columns) {
+void Grid::bind(data::Cursor& cursor, std::vector<GridColumn> columns, RowRange range) {
     auto* old = model_;
-    model_ = new CursorModel(cursor, std::move(columns), this);
+    escaped_ = leftDone_ = QPersistentModelIndex();
+    model_ = new CursorModel(cursor, std::move(columns), this, std::move(range));
     setModel(model_);
     setItemDelegate(new ColumnDelegate(model_, this));
     delete old;
@@ -266,15 +278,23 @@ void Grid::setDisplayOrder(int column, int position) {
         horizontalHeader()->moveSection(from, to);
 }
 
-void Grid::saveLayout(const QString& file, const QString& orderPrefix,
-                      const QString& widthPrefix) const {
+namespace {
+
+int keyOf(const LayoutKeys& keys, int column) {
+    return keys.empty() ? column + 1 : column < int(keys.size()) ? keys[size_t(column)] : 0;
+}
+
+}  // namespace
+
+void Grid::saveLayout(const QString& file, const QString& orderPrefix, const QString& widthPrefix,
+                      const LayoutKeys& keys) const {
     data::Variables vars;
     int n = model_ ? model_->columnCount() : 0;
     for (int c = 0; c < n; ++c) {
-        vars.setNumber(fromQ(orderPrefix + QString::number(c + 1)),
-                       data::Decimal{displayOrder(c), 0});
-        vars.setNumber(fromQ(widthPrefix + QString::number(c + 1)),
-                       data::Decimal{columnWidth(c), 0});
+        int k = keyOf(keys, c);
+        if (k <= 0) continue;
+        vars.setNumber(fromQ(orderPrefix + QString::number(k)), data::Decimal{displayOrder(c), 0});
+        vars.setNumber(fromQ(widthPrefix + QString::number(k)), data::Decimal{columnWidth(c), 0});
     }
     vars.save(fromQ(file));
 }
@@ -286,19 +306,38 @@ bool Grid::restoreLayout(const QString& file, const QString& orderPrefix,
     } catch (const std::exception&) {
         return false;
     }
+    applyLayout(vars, orderPrefix, widthPrefix);
+    return true;
+}
+
+std::vector<std::string> Grid::applyLayout(const data::Variables& from, const QString& orderPrefix,
+                                           const QString& widthPrefix, const LayoutKeys& keys) {
+    std::vector<std::string> taken;
     int n = model_ ? model_->columnCount() : 0;
+    // A whole number in lo..hi, else nothing.
+    auto whole = [&](const std::string& name, int lo, int hi) -> std::optional<int> {
+        if (!from.exists(name)) return std::nullopt;
+        const data::Value v = from.get(name);
+        if (!v.isNumeric()) return std::nullopt;
+        double d = v.asDouble();
+        if (!(d >= lo && d <= hi)) return std::nullopt;
+        taken.push_back(name);
+        return int(d);
+    };
     // Place columns by ascending position so earlier moves are not undone.
     std::vector<std::pair<int, int>> order;
     for (int c = 0; c < n; ++c) {
-        std::string o = fromQ(orderPrefix + QString::number(c + 1));
-        std::string w = fromQ(widthPrefix + QString::number(c + 1));
-        if (vars.exists(o)) order.push_back({int(vars.number(o).rescaled(0).units), c});
-        if (vars.exists(w)) setColumnWidth(c, int(vars.number(w).rescaled(0).units));
+        int k = keyOf(keys, c);
+        if (k <= 0) continue;
+        if (auto pos = whole(fromQ(orderPrefix + QString::number(k)), 1, n))
+            order.push_back({*pos, c});
+        if (auto w = whole(fromQ(widthPrefix + QString::number(k)), 1, kMaxColumnWidth))
+            setColumnWidth(c, *w);
     }
     std::sort(order.begin(), order.end());
     for (auto [pos, c] : order) setDisplayOrder(c, pos);
     refreshGrid();
-    return true;
+    return taken;
 }
 
 void Grid::refreshGrid() {
@@ -317,7 +356,29 @@ void Grid::refreshGrid() {
     following = false;
 }
 
+void Grid::committedCell(const QModelIndex& index) {
+    leftDone_ = index;
+    leaveCell(index);
+}
+
+void Grid::leaveCell(const QModelIndex& index) {
+    if (!model_ || !index.isValid() || index.column() >= model_->columnCount()) return;
+    const GridColumn& col = model_->columns()[size_t(index.column())];
+    if (col.left) col.left();
+}
+
+void Grid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    if (hint == QAbstractItemDelegate::RevertModelCache) escaped_ = currentIndex();
+    QTableView::closeEditor(editor, hint);
+}
+
 void Grid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    // The cell left, on its own row (the cursor has not moved yet).
+    if (!following && previous.isValid() && previous != current) {
+        const bool skip = previous == escaped_ || previous == leftDone_;
+        escaped_ = leftDone_ = QPersistentModelIndex();
+        if (!skip) leaveCell(previous);
+    }
     QTableView::currentChanged(current, previous);
     if (!model_ || !current.isValid()) return;
     if (!following && current.row() != previous.row()) {
