@@ -7,6 +7,7 @@
 #include "data/paths.h"
 #include "data/session.h"
 #include "ui/prompter.h"
+#include "ui/txtbtns.h"
 
 namespace tb::ui {
 
@@ -209,6 +210,43 @@ bool removeDetailRow(DetailHost& h, data::Cursor& child,
     return true;
 }
 
+namespace {
+
+// The parent's first row, sought in the child's tag; the end when it has none.
+void goFirstRow(const DetailGridConfig& cfg, data::Cursor& child, data::Cursor& parent) {
+    bool on = cfg.childTag.empty() ? child.goTop() : child.seek(parent.get(cfg.parentLink()));
+    if (!on) child.goEof();
+}
+
+}  // namespace
+
+bool editDetailRow(DetailHost& h, data::Cursor& child, data::Cursor& parent,
+                   const std::function<void()>& openEditor) {
+    const QString alias = toQ(child.alias());
+    const data::RecNo row = child.recno();
+    if (h.buttons) {
+        h.buttons->OldAlias = alias;
+        h.buttons->OldRec = row;
+    }
+    if (h.ctx.vars) h.ctx.vars->setLogical("keepedit", false);
+    if (openEditor) openEditor();
+    const bool keep = h.ctx.vars && h.ctx.vars->logical("keepedit");
+    data::Session* s = h.ctx.session;
+    if (!s || !s->isOpen(child.alias())) return keep;
+    if (keep) {
+        if (h.updateRows) h.updateRows();
+        return keep;
+    }
+    if (h.buttons) {
+        h.buttons->discardPending();
+    } else if (child.hasChanges()) {
+        child.revert();
+    }
+    s->select(child.alias());
+    if (row == 0 || !child.exists(row) || !child.go(row)) goFirstRow(h.grid->config(), child, parent);
+    return keep;
+}
+
 bool duplicateDetailRow(DetailHost& h, data::Cursor& child,
                         const std::vector<std::string>& fields) {
     if (child.eof() || child.deleted()) return false;
@@ -244,8 +282,11 @@ void detailGridpop(int bar, DetailHost& h, const DetailOps& ops) {
     // A removed row is no longer current: the parent's first row is (sought in the tag,
     // so that no other parent's rows are read), or its last one in record order.
     if (!child.eof() && child.deleted()) {
-        bool on = cfg.childTag.empty() ? child.goBottom() : child.seek(parent.get(cfg.parentLink()));
-        if (!on) child.goEof();
+        if (cfg.childTag.empty()) {
+            if (!child.goBottom()) child.goEof();
+        } else {
+            goFirstRow(cfg, child, parent);
+        }
     }
     // The save keeps the pointer on a new row under its stored number.
     if ((bar == 1 || bar == 3) && !child.eof() && child.recno() > 0) h.setDetrec(child.recno());

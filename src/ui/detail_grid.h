@@ -106,6 +106,8 @@ class DetailGrid : public Grid {
 };
 
 // What the handler needs of the form that holds the grid.
+class TxtBtns;
+
 struct DetailHost {
     DataContext ctx;
     DetailGrid* grid = nullptr;
@@ -113,6 +115,9 @@ struct DetailHost {
     int64_t* detrec = nullptr;   // the child row to return to
     // Saves every pending change of the form's tables (the button set's UpdateRows).
     std::function<bool()> updateRows{};
+    // The form's button set: the linked edit notes OldAlias and OldRec there and discards
+    // through it.
+    TxtBtns* buttons = nullptr;
 
     void setDetrec(int64_t v) const {
         if (detrec) *detrec = v;
@@ -139,6 +144,13 @@ void appendLinkedRow(DetailHost& host, data::Cursor& child, data::Cursor& parent
 // detrec becomes the record count less one, `before` runs on the row and it is deleted.
 bool removeDetailRow(DetailHost& host, data::Cursor& child,
                      const std::function<void(data::Cursor&)>& before = {});
+// "Edit This Record": notes the child and its row in the button set (OldAlias, OldRec),
+// sets keepedit false and opens the linked edit form. keepedit true: the form's save;
+// false: the button set's discard (the child's pending changes), and the child back on
+// the noted row, or on the parent's first row when that row is gone. Returns keepedit.
+bool editDetailRow(DetailHost& host, data::Cursor& child, data::Cursor& parent,
+                   const std::function<void()>& openEditor);
+
 // Appends a copy of fields of the current row; detrec becomes the new row. False at eof.
 bool duplicateDetailRow(DetailHost& host, data::Cursor& child,
                         const std::vector<std::string>& fields);
