@@ -71,6 +71,12 @@ const ui::Dispatcher& nqxbpop() {
                           {Name, 1, "sign2.manuf", "getmanuf"},
                           {Name, 1, "sign.sign_class", "getsclas"},
                           {Name, 1, "sign2.sign_class", "getsclas"},
+                          {Name, 1, "rsal.tagnum", "getmatgp"},
+                          {Name, 1, "rsal.loc", "getinvl"},
+                          {Name, 1, "rsal.maint_id", "getmaint"},
+                          {Name, 1, "insp2.inspector", "getemp"},
+                          {Name, 1, "insp2.insp2", "getemp"},
+                          {Name, 1, "maint2.employee", "getemp"},
                           {Name, 1, "sign.latitude", "getsigno", "signold", "Old Sign"},
                           {Name, 1, "sign.longitude", "getsigno", "signold", "Old Sign"},
                           {Chars, 1, "size", "getsize"},
@@ -95,10 +101,12 @@ const ui::Dispatcher& nqxbpop() {
     return d;
 }
 
-// Its cases name pickers of later parts of the program; until then every name answers
-// that no pop-up is available.
+// Its cases name pickers of later parts of the program; until then a name answers that
+// no pop-up is available.
 const ui::Dispatcher& nqxbpop2() {
-    static const ui::Dispatcher d;
+    static const ui::Dispatcher d(ui::Dispatcher::rows({
+        {Name, 1, "rsal.tagnum", "getmatsi"},
+    }));
     return d;
 }
 
