@@ -93,6 +93,7 @@ class DetailGrid : public Grid {
 
     // Offers the shortcut menu, as a right click does, at the current cell.
     void popMenu();
+    using Grid::edit;
 
   protected:
     void contextMenuEvent(QContextMenuEvent* e) override;

@@ -386,7 +386,8 @@ void Grid::currentChanged(const QModelIndex& current, const QModelIndex& previou
         if (r != 0 && model_->cursor().recno() != r) model_->cursor().go(r);
     }
     const GridColumn& col = model_->columns()[size_t(current.column())];
-    if (current.column() != previous.column() || current.row() != previous.row()) {
+    // A refresh puts the cell back; it is not entered again.
+    if (!following && (current.column() != previous.column() || current.row() != previous.row())) {
         showStatus(col.statusText);
         if (col.gotFocus) col.gotFocus();
     }
