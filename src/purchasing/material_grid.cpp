@@ -37,12 +37,9 @@ ui::DetailGridConfig materialGridConfig(const MaterialGridSetup& s) {
     material.statusText = kMaterialStatus;
     material.format = ui::InputFormat({}, QStringLiteral("!"));
     std::vector<ui::DetailColumn> cols = {
-        {"rcvdate", QStringLiteral("Date"), 80},
-        material,
-        {"loc", QStringLiteral("Location"), 80},
-        {"rcvqty", QStringLiteral("Qty"), 70},
-        {"cost", QStringLiteral("Cost"), 70},
-        {"units", QStringLiteral("Units"), 50},
+        {"rcvdate", QStringLiteral("Date"), 80}, material,
+        {"loc", QStringLiteral("Location"), 80}, {"rcvqty", QStringLiteral("Qty"), 70},
+        {"cost", QStringLiteral("Cost"), 70},    {"units", QStringLiteral("Units"), 50},
     };
     if (s.commentsFirst) {
         cols.push_back(comments);
@@ -71,9 +68,9 @@ ui::DetailGridConfig materialGridConfig(const MaterialGridSetup& s) {
 }
 
 const std::vector<std::string>& duplicatedLineFields() {
-    static const std::vector<std::string> f = {"signnum",  "rcvdate", "tagnum", "rcvqty",
-                                               "cost",     "supnum",  "comments", "loc",
-                                               "units",    "desc1",   "maint_id"};
+    static const std::vector<std::string> f = {"signnum", "rcvdate", "tagnum",   "rcvqty",
+                                               "cost",    "supnum",  "comments", "loc",
+                                               "units",   "desc1",   "maint_id"};
     return f;
 }
 

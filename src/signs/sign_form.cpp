@@ -507,20 +507,18 @@ void SignForm::browse() {
     else if (!runNamed("brssign", app))
         return;
     if (!context().session->isOpen("sign")) return;
-    if (ui::lastKey() != Qt::Key_Escape) {
-        if (!c.eof()) {
-            b.clickEdit();
-            b.clickAdd();
-        } else {
-            c.clearFilter();
-            add();
-        }
-    } else {
-        if (keep >= 1 && keep <= int64_t(c.recordCount())) c.go(keep);
-        headrec = c.recno();
-        b.EndFile = c.eof();
-        b.NavRefresh();
+    if (ui::lastKey() != Qt::Key_Escape && !c.eof()) {
+        b.clickEdit();
+        b.clickAdd();
+        return;
     }
+    // Escape, or nothing chosen: back to the sign it left. A browse that found nothing
+    // also drops its filter; it begins no Add, which would draw a sign ID.
+    if (ui::lastKey() != Qt::Key_Escape) c.clearFilter();
+    if (!(keep >= 1 && keep <= int64_t(c.recordCount()) && c.go(keep)) && c.eof()) c.goTop();
+    headrec = c.recno();
+    b.EndFile = c.eof();
+    b.NavRefresh();
 }
 
 // ---- Sign Master page
@@ -706,7 +704,8 @@ void SignForm::keyPressEvent(QKeyEvent* e) {
         if (!txtbtns1->cmdBrowse->isEnabled() && context().vars)
             context().vars->setLogical("kvtcomp", false);
         QWidget* focus = QApplication::focusWidget();
-        const bool fromMaintenance = Grid3 && focus && (focus == Grid3 || Grid3->isAncestorOf(focus));
+        const bool fromMaintenance =
+            Grid3 && focus && (focus == Grid3 || Grid3->isAncestorOf(focus));
         if (popupKey(e->key())) {
             // The employee picker leaves the employee table on the one it picked.
             if (fromMaintenance && Grid3->activeSource() == QStringLiteral("maint2.employee"))

@@ -33,11 +33,11 @@ const QString kPopupEntries =
     QStringLiteral("DOUBLE CLICK, Press F10 or RIGHT MOUSE CLICK for Popup of Valid Entries");
 
 const std::vector<std::string> kInspectionCopied = {
-    "sign_id", "date",      "rectype",   "project",  "cond_1", "cond_2",  "cond_3",
-    "cond_4",  "day_night", "inspector", "repairs", "priority", "notes", "reflect2"};
+    "sign_id", "date",      "rectype",   "project", "cond_1",   "cond_2", "cond_3",
+    "cond_4",  "day_night", "inspector", "repairs", "priority", "notes",  "reflect2"};
 const std::vector<std::string> kJobCopied = {
-    "sign_id",   "date",      "rectype", "project", "time",     "complete", "rep_cause1", "rep_work1",
-    "rep_work2", "rep_m1",    "rep_m2",  "priority", "notes",   "employee", "hours",      "labor"};
+    "sign_id",   "date",   "rectype", "project",  "time",  "complete", "rep_cause1", "rep_work1",
+    "rep_work2", "rep_m1", "rep_m2",  "priority", "notes", "employee", "hours",      "labor"};
 
 std::function<QWidget*(QWidget*)> values(const QStringList& list) {
     return [list](QWidget* parent) {
@@ -92,11 +92,11 @@ void SignForm::buildGridPages() {
     {
         auto* bar = new QWidget(page(3));
         ui::FormBuilder fb(bar, context());
-        ui::TextBox* item = fb.add({.label = QStringLiteral("Inventory Item-Replacement Sign in KVT:"),
-                                    .source = QStringLiteral("sign.tagnum"),
-                                    .width = 18,
-                                    .status = QStringLiteral(
-                                        "Press F10 for Popup of Valid Inventory Items (KVT)")});
+        ui::TextBox* item = fb.add(
+            {.label = QStringLiteral("Inventory Item-Replacement Sign in KVT:"),
+             .source = QStringLiteral("sign.tagnum"),
+             .width = 18,
+             .status = QStringLiteral("Press F10 for Popup of Valid Inventory Items (KVT)")});
         boxes[QStringLiteral("sign.tagnum")] = item;
         fb.addWidget(QStringLiteral("F10 for All Inventory "), new QLabel(bar));
         fb.addWidget(QStringLiteral("F11 for Sign Inventory "), new QLabel(bar));
@@ -178,7 +178,8 @@ void SignForm::buildGridPages() {
         auto codeList = [this](const char* alias, const char* field) {
             return [this, alias, field](QWidget* parent) {
                 auto* d = new ui::DropDown(parent);
-                if (data::Cursor* codes = context().session ? context().session->find(alias) : nullptr)
+                if (data::Cursor* codes =
+                        context().session ? context().session->find(alias) : nullptr)
                     d->setRows(*codes, {{QString::fromLatin1(field), 200}});
                 return d;
             };
@@ -239,9 +240,9 @@ void SignForm::followGrids() {
     data::Cursor& signs = s.cursor("sign");
     data::Cursor& lines = s.cursor("rsal");
     // Each save posts the lines' changes to their items and stamps the sign of a sign item.
-    usage = rules::postUsage(lines, {.items = s.cursor("raw").storePtr(),
-                                     .signs = signs.storePtr(),
-                                     .signView = &signs});
+    usage = rules::postUsage(
+        lines,
+        {.items = s.cursor("raw").storePtr(), .signs = signs.storePtr(), .signView = &signs});
     Grid1->follow(signs, lines);
     Grid2->follow(signs, s.cursor("insp2"));
     Grid3->follow(signs, s.cursor("maint2"));
@@ -392,7 +393,8 @@ void SignForm::inspectorLeft(const char* initials, const char* rate, const char*
         if (data::lower(emp->order()) != "initial") emp->setOrder("initial");
         if (emp->seek(Value::text(insp.text(initials))) && !emp->eof()) found.emplace(*emp);
     }
-    const data::Decimal r = rules::employeeRate(insp.text(initials), found ? &*found : nullptr, false);
+    const data::Decimal r =
+        rules::employeeRate(insp.text(initials), found ? &*found : nullptr, false);
     rules::CursorRecord row(insp);
     rules::Changes ch(row);
     ch.set(rate, Value::number(r));
@@ -434,7 +436,8 @@ void SignForm::employeeLeft() {
     if (data::Cursor* emp = s.find("dwsfmast"); emp && !emp->eof()) at.emplace(*emp);
     rules::CursorRecord row(job);
     rules::Changes ch(row);
-    ch.set("rate", Value::number(rules::employeeRate(job.text("employee"), at ? &*at : nullptr, false)));
+    ch.set("rate",
+           Value::number(rules::employeeRate(job.text("employee"), at ? &*at : nullptr, false)));
     std::string refused = ch.apply();
     if (!refused.empty()) ui::prompter().message(ui::toQ(refused));
     s.select("maint2");

@@ -78,9 +78,8 @@ void DetailGrid::bindColumns(data::Cursor& child) {
             return sameLink(w.get(own), head->get(theirs));
         };
     }
-    bind(child, std::move(cols), std::move(range));
-    for (size_t i = 0; i < cfg.columns.size(); ++i)
-        setColumnHidden(int(i), cfg.columns[i].hidden);
+    bind(child, std::move(cols), {}, std::move(range));
+    for (size_t i = 0; i < cfg.columns.size(); ++i) setColumnHidden(int(i), cfg.columns[i].hidden);
 }
 
 void DetailGrid::follow(data::Cursor& parent, data::Cursor& child) {
@@ -165,8 +164,7 @@ LayoutKeys DetailGrid::layoutKeys() const {
 }
 
 void DetailGrid::saveLayoutFile(const DataContext& ctx) const {
-    saveLayout(toQ(layoutPath(cfg, ctx).string()), cfg.orderPrefix, cfg.widthPrefix,
-               layoutKeys());
+    saveLayout(toQ(layoutPath(cfg, ctx).string()), cfg.orderPrefix, cfg.widthPrefix, layoutKeys());
 }
 
 bool DetailGrid::restoreLayoutFile(const DataContext& ctx) {
@@ -243,7 +241,8 @@ bool editDetailRow(DetailHost& h, data::Cursor& child, data::Cursor& parent,
         child.revert();
     }
     s->select(child.alias());
-    if (row == 0 || !child.exists(row) || !child.go(row)) goFirstRow(h.grid->config(), child, parent);
+    if (row == 0 || !child.exists(row) || !child.go(row))
+        goFirstRow(h.grid->config(), child, parent);
     return keep;
 }
 

@@ -23,8 +23,7 @@ void said(const rules::Outcome& o) {
 
 }  // namespace
 
-UpkeepEditor::UpkeepEditor(const ui::DataContext& ctx, QWidget* parent)
-    : ui::RptForm(ctx, parent) {
+UpkeepEditor::UpkeepEditor(const ui::DataContext& ctx, QWidget* parent) : ui::RptForm(ctx, parent) {
     setModal(true);
 }
 
@@ -38,8 +37,8 @@ ui::DropDown* UpkeepEditor::list(const QString& source) const {
 
 void UpkeepEditor::employeeRule(ui::TextBox* initials, const char* table, const char* rate) {
     if (!initials) return;
-    const std::string field = ui::fromQ(initials->ctl->controlSource()).substr(
-        std::string(table).size() + 1);
+    const std::string field =
+        ui::fromQ(initials->ctl->controlSource()).substr(std::string(table).size() + 1);
     initials->ctl->gotFocus = [this, table, field] {
         data::Cursor* row = cursorOf(context(), table);
         data::Cursor* emp = cursorOf(context(), "dwsfmast");
@@ -109,21 +108,31 @@ Insp2a::Insp2a(const ui::DataContext& ctx, QWidget* parent) : UpkeepEditor(ctx, 
     ui::FormBuilder fb(body, context());
     auto src = [](const char* f) { return QStringLiteral("insp2.") + QString::fromLatin1(f); };
     fb.add({
-        {.label = QStringLiteral("Sign  ID:"), .source = src("sign_id"), .width = 20,
+        {.label = QStringLiteral("Sign  ID:"),
+         .source = src("sign_id"),
+         .width = 20,
          .readOnly = true},
         {.label = QStringLiteral("Type:"), .source = src("rectype"), .width = 8},
-        {.label = QStringLiteral("Work Order:"), .source = src("project"), .width = 16,
+        {.label = QStringLiteral("Work Order:"),
+         .source = src("project"),
+         .width = 16,
          .status = kWorkOrderStatus},
-        {.label = QStringLiteral("Inspection Date:"), .source = src("date"),
+        {.label = QStringLiteral("Inspection Date:"),
+         .source = src("date"),
          .mask = QStringLiteral("99/99/9999")},
         {.label = QStringLiteral("Inspector:"), .source = src("inspector"), .width = 5},
-        {.label = QStringLiteral("Hours:"), .source = src("hours"), .mask = QStringLiteral("99.99")},
-        {.label = QStringLiteral("Labor Amount:"), .source = src("labor"),
+        {.label = QStringLiteral("Hours:"),
+         .source = src("hours"),
+         .mask = QStringLiteral("99.99")},
+        {.label = QStringLiteral("Labor Amount:"),
+         .source = src("labor"),
          .mask = QStringLiteral("99999.99")},
         {.label = QStringLiteral("Inspector:"), .source = src("insp2"), .width = 5},
-        {.label = QStringLiteral("Hours:"), .source = src("hours2"),
+        {.label = QStringLiteral("Hours:"),
+         .source = src("hours2"),
          .mask = QStringLiteral("99.99")},
-        {.label = QStringLiteral("Labor Amount:"), .source = src("labor2"),
+        {.label = QStringLiteral("Labor Amount:"),
+         .source = src("labor2"),
          .mask = QStringLiteral("99999.99")},
     });
     // F5 in the read-only sign ID answers that it has no pop-up; it still takes the focus.
@@ -132,7 +141,8 @@ Insp2a::Insp2a(const ui::DataContext& ctx, QWidget* parent) : UpkeepEditor(ctx, 
     addList(fb, QStringLiteral("Pole Condition:"), src("cond_2"), kRatingWords);
     addList(fb, QStringLiteral("Visibility:"), src("cond_3"), kRatingWords);
     addList(fb, QStringLiteral("Reflectiveness:"), src("cond_4"), kRatingWords);
-    fb.add({.label = QStringLiteral("Reflectivity:"), .source = src("reflect2"),
+    fb.add({.label = QStringLiteral("Reflectivity:"),
+            .source = src("reflect2"),
             .mask = QStringLiteral("999.99")});
     addList(fb, QStringLiteral("Repairs:"), src("repairs"), kYesNo);
     addList(fb, QStringLiteral("Priority:"), src("priority"), kPriorities);
@@ -160,17 +170,25 @@ Maint2a::Maint2a(const ui::DataContext& ctx, QWidget* parent) : UpkeepEditor(ctx
     ui::FormBuilder fb(body, context());
     auto src = [](const char* f) { return QStringLiteral("maint2.") + QString::fromLatin1(f); };
     fb.add({
-        {.label = QStringLiteral("Sign  ID:"), .source = src("sign_id"), .width = 20,
+        {.label = QStringLiteral("Sign  ID:"),
+         .source = src("sign_id"),
+         .width = 20,
          .readOnly = true},
-        {.label = QStringLiteral("Maintenance Date:"), .source = src("date"),
+        {.label = QStringLiteral("Maintenance Date:"),
+         .source = src("date"),
          .mask = QStringLiteral("99/99/9999")},
         {.label = QStringLiteral("Time:"), .source = src("time"), .mask = QStringLiteral("99:99")},
         {.label = QStringLiteral("Type:"), .source = src("rectype"), .width = 8},
-        {.label = QStringLiteral("Project/Work Order:"), .source = src("project"), .width = 16,
+        {.label = QStringLiteral("Project/Work Order:"),
+         .source = src("project"),
+         .width = 16,
          .status = kWorkOrderStatus},
         {.label = QStringLiteral("Employee:"), .source = src("employee"), .width = 5},
-        {.label = QStringLiteral("Hours:"), .source = src("hours"), .mask = QStringLiteral("99.99")},
-        {.label = QStringLiteral("Total Labor Amount:"), .source = src("labor"),
+        {.label = QStringLiteral("Hours:"),
+         .source = src("hours"),
+         .mask = QStringLiteral("99.99")},
+        {.label = QStringLiteral("Total Labor Amount:"),
+         .source = src("labor"),
          .mask = QStringLiteral("99999.99")},
     });
     // The read-only sign ID takes the focus: F5 there picks a sign for the job.

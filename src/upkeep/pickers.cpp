@@ -28,9 +28,12 @@ ui::PickerDescriptor common() {
 ui::PickerDescriptor getmaint(const ui::DataContext& ctx) {
     ui::PickerDescriptor d = common();
     d.tag = QStringLiteral("mntdate");
-    d.columns = {col("date", 60, "Date"),         col("rep_cause1", 125, "Repair Cause"),
-                 col("rep_work1", 125, "Sign Work"), col("rep_work2", 125, "Post Work"),
-                 col("maint_id", 70, "Maint #"),  col("sign_id", 70, "Sign #")};
+    d.columns = {col("date", 60, "Date"),
+                 col("rep_cause1", 125, "Repair Cause"),
+                 col("rep_work1", 125, "Sign Work"),
+                 col("rep_work2", 125, "Post Work"),
+                 col("maint_id", 70, "Maint #"),
+                 col("sign_id", 70, "Sign #")};
     // The jobs of the sign the caller stands on (a blank ID at the end of its table),
     // read when the list is shown.
     data::Session* s = ctx.session;
@@ -45,9 +48,9 @@ ui::PickerDescriptor getmaint(const ui::DataContext& ctx) {
 ui::PickerDescriptor getmaint2(const ui::DataContext&) {
     ui::PickerDescriptor d = common();
     d.tag = QStringLiteral("sign_id");
-    d.columns = {col("sign_id", 110, "Sign #"),   col("rep_cause1", 125, "Repair Cause"),
+    d.columns = {col("sign_id", 110, "Sign #"),      col("rep_cause1", 125, "Repair Cause"),
                  col("rep_work1", 125, "Sign Work"), col("rep_work2", 125, "Post Work"),
-                 col("maint_id", 70, "Maint #"),  col("date", 70, "Date")};
+                 col("maint_id", 70, "Maint #"),     col("date", 70, "Date")};
     d.copies = {{QStringLiteral("rsal.maint_id"),
                  {{QStringLiteral("sign_id"), QStringLiteral("signnum")}}}};
     return d;

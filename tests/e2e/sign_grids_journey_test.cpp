@@ -4,6 +4,7 @@
 // dates rolled up into the Summary page.
 #include <QMenu>
 
+#include "items/raw_form.h"
 #include "journey.h"
 #include "purchasing/material_grid.h"
 #include "signs/sign_form.h"
@@ -35,6 +36,31 @@ class SignGridJourney : public Journey {
         QTest::keyClick(editor, Qt::Key_Tab);
         settle();
     }
+    // The item's on hand as the Inventory Master File form shows it.
+    QString onHandShown(const char* item, const char* loc) {
+        closeForms();
+        if (run({"Data Entry", "Consumable Inventory", "Inventory Master File Form"})
+                .forms.size() != 1)
+            return "no item form";
+        auto* items = activeForm<tb::items::RawForm>();
+        if (!items) return "no item form";
+        QString shown = "not found";
+        for (int i = 0; i < 50; ++i) {
+            if (items->box("tagnum")->text().trimmed() == item &&
+                items->box("loc")->text().trimmed() == loc) {
+                shown = items->box("qtyhand")->text().trimmed();
+                break;
+            }
+            if (!items->txtbtns1->cmdNext->isEnabled()) break;
+            click(items->txtbtns1->cmdNext);
+        }
+        closeForms();
+        return shown;
+    }
+    tb::signs::SignForm* openSignForm() {
+        if (run({"Data Entry", "Sign Master File Form"}).forms.size() != 1) return nullptr;
+        return activeForm<tb::signs::SignForm>();
+    }
     std::string onHand(const char* item, const char* loc) {
         for (const auto& r : rows("raw"))
             if (r.at("tagnum") == item && r.at("loc") == loc) return r.at("qtyhand");
@@ -43,14 +69,12 @@ class SignGridJourney : public Journey {
 };
 
 TEST_F(SignGridJourney, MaterialLineFollowedOnTheItemAndTheRollUpsOnTheSummary) {
-    ASSERT_EQ(run({"Data Entry", "Sign Master File Form"}).forms.size(), 1);
-    auto* form = activeForm<tb::signs::SignForm>();
+    auto* form = openSignForm();
     ASSERT_NE(form, nullptr);
-    tb::ui::TxtBtns& buttons = *form->txtbtns1;
     const std::string before = onHand("POST-U-10", "MAIN");
     ASSERT_EQ(before, "40");
 
-    click(buttons.cmdEdit);
+    click(form->txtbtns1->cmdEdit);
     form->flframe1->setCurrentIndex(3);
     tb::ui::DetailGrid* materials = form->Grid1;
     const int lines = materials->model()->rowCount();
@@ -62,14 +86,22 @@ TEST_F(SignGridJourney, MaterialLineFollowedOnTheItemAndTheRollUpsOnTheSummary) 
     };
     typeAt("tagnum", "POST-U-10");
     typeAt("rcvqty", "3");
-    click(buttons.cmdAdd);  // Save
+    click(form->txtbtns1->cmdAdd);  // Save
     EXPECT_EQ(onHand("POST-U-10", "MAIN"), "37");
 
-    click(buttons.cmdEdit);
+    click(form->txtbtns1->cmdEdit);
     typeAt("rcvqty", "5");
-    click(buttons.cmdAdd);
+    click(form->txtbtns1->cmdAdd);
     EXPECT_EQ(onHand("POST-U-10", "MAIN"), "35");
+    EXPECT_EQ(onHandShown("POST-U-10", "MAIN").toDouble(), 35);
 
+    // Back on the sign: the line is still its last one.
+    form = openSignForm();
+    ASSERT_NE(form, nullptr);
+    tb::ui::TxtBtns& buttons = *form->txtbtns1;
+    form->flframe1->setCurrentIndex(3);
+    materials = form->Grid1;
+    ASSERT_EQ(materials->model()->rowCount(), lines + 1);
     materials->setCurrentIndex(materials->model()->index(row, 0));
     prompter.then(tb::ui::Answer::Yes);
     menu(materials, 2);  // Remove Record, saved at once
@@ -99,6 +131,7 @@ TEST_F(SignGridJourney, MaterialLineFollowedOnTheItemAndTheRollUpsOnTheSummary) 
     EXPECT_FALSE(jobs.back().at("maint_id").empty()) << "numbered from the counter";
     expectIndexesSound(dataFolder() / "rsal.dbf");
     expectIndexesSound(dataFolder() / "maint2.dbf");
+    EXPECT_EQ(onHandShown("POST-U-10", "MAIN").toDouble(), 40);
 }
 
 }  // namespace

@@ -38,12 +38,25 @@ class SignGrids : public SignTest {
   protected:
     void SetUp() override {
         SignTest::SetUp();
-        addRows("raw", {{{"TAGNUM", "STOP30"}, {"LOC", "MAIN"}, {"QTYHAND", "20"}, {"ACOST", "40"},
-                         {"DESC", "STOP SIGN 30 IN"}, {"UNITS", "EA"}, {"ANOTHERI", "Y"}},
-                        {{"TAGNUM", "POST"}, {"LOC", "MAIN"}, {"QTYHAND", "50"}, {"ACOST", "12"},
-                         {"DESC", "U-POST"}, {"UNITS", "EA"}},
-                        {{"TAGNUM", "POST"}, {"LOC", "NORTH"}, {"QTYHAND", "8"}, {"ACOST", "13"},
-                         {"DESC", "U-POST"}, {"UNITS", "EA"}}});
+        addRows("raw", {{{"TAGNUM", "STOP30"},
+                         {"LOC", "MAIN"},
+                         {"QTYHAND", "20"},
+                         {"ACOST", "40"},
+                         {"DESC", "STOP SIGN 30 IN"},
+                         {"UNITS", "EA"},
+                         {"ANOTHERI", "Y"}},
+                        {{"TAGNUM", "POST"},
+                         {"LOC", "MAIN"},
+                         {"QTYHAND", "50"},
+                         {"ACOST", "12"},
+                         {"DESC", "U-POST"},
+                         {"UNITS", "EA"}},
+                        {{"TAGNUM", "POST"},
+                         {"LOC", "NORTH"},
+                         {"QTYHAND", "8"},
+                         {"ACOST", "13"},
+                         {"DESC", "U-POST"},
+                         {"UNITS", "EA"}}});
         addRows("dwsfmast", {{{"INITIAL01", "JDS"}, {"RATE01", "18.5"}},
                              {{"INITIAL01", "MKR"}, {"RATE01", "22.4"}}});
         addRows("tabswork", {{{"SIGNWORK", "REPLACE SIGN"}, {"NEWSIGN", "Y"}},
@@ -149,7 +162,9 @@ TEST_F(SignGrids, AMaterialLineThroughItsLifeMovesTheItemOnDisk) {
              f5(g);
              goCell(g, 0, "rcvqty");  // leaving the item: a quantity of 0 becomes 1
          },
-         {19, 1}, {50, 0}, {8, 0}},
+         {19, 1},
+         {50, 0},
+         {8, 0}},
         {"quantity 3", [&] { type(g, 0, "rcvqty", "3"); }, {17, 3}, {50, 0}, {8, 0}},
         {"quantity 5", [&] { type(g, 0, "rcvqty", "5"); }, {15, 5}, {50, 0}, {8, 0}},
         {"item changed", [&] { type(g, 0, "tagnum", "POST"); }, {20, 0}, {45, 5}, {8, 0}},
@@ -196,7 +211,8 @@ TEST_F(SignGrids, APickedValueSavedStraightAwayPostsOnce) {
 
 // The editor: its item look-up, a change saved there posts, one reverted there does not.
 TEST_F(SignGrids, ALineChangedInTheEditorIsPostedAndARevertedOneIsNot) {
-    addRows("rsal", {{{"SIGNNUM", right("1")}, {"TAGNUM", "POST"}, {"LOC", "NORTH"}, {"RCVQTY", "2"}}});
+    addRows("rsal",
+            {{{"SIGNNUM", right("1")}, {"TAGNUM", "POST"}, {"LOC", "NORTH"}, {"RCVQTY", "2"}}});
     SignForm& f = openShown();
     ASSERT_EQ(f.Grid1->model()->rowCount(), 1);
     auto inEditor = [](std::function<void(tb::purchasing::Rsala&)> fn) {
@@ -320,19 +336,37 @@ TEST_F(SignGrids, InspectorLabourIsRateTimesHoursAndATypedLabourLastsToTheNextHo
 }
 
 TEST_F(SignGrids, DuplicateCopiesExactlyTheListedFields) {
-    addRows("insp2", {{{"SIGN_ID", right("1")}, {"DATE", "20140601"}, {"RECTYPE", "ROUTINE"},
-                       {"COND_1", "Good"}, {"COND_4", "Fair"}, {"INSPECTOR", "JDS"},
-                       {"RATE", "18.5"}, {"HOURS", "2"}, {"LABOR", "37"}, {"INSP2", "MKR"},
-                       {"RATE2", "22.4"}, {"HOURS2", "1"}, {"LABOR2", "22.4"},
-                       {"REFLECT2", "250"}, {"NOTES", "BENT"}, {"PRIORITY", "High"}}});
-    addRows("maint2", {{{"SIGN_ID", right("1")}, {"MAINT_ID", right("9")}, {"DATE", "20140602"},
-                        {"EMPLOYEE", "JDS"}, {"RATE", "18.5"}, {"HOURS", "2"}, {"LABOR", "50"},
-                        {"REP_WORK1", "STRAIGHTEN"}, {"REP_M1", "SPARE"}, {"TIME", "09:30"}}});
+    addRows("insp2", {{{"SIGN_ID", right("1")},
+                       {"DATE", "20140601"},
+                       {"RECTYPE", "ROUTINE"},
+                       {"COND_1", "Good"},
+                       {"COND_4", "Fair"},
+                       {"INSPECTOR", "JDS"},
+                       {"RATE", "18.5"},
+                       {"HOURS", "2"},
+                       {"LABOR", "37"},
+                       {"INSP2", "MKR"},
+                       {"RATE2", "22.4"},
+                       {"HOURS2", "1"},
+                       {"LABOR2", "22.4"},
+                       {"REFLECT2", "250"},
+                       {"NOTES", "BENT"},
+                       {"PRIORITY", "High"}}});
+    addRows("maint2", {{{"SIGN_ID", right("1")},
+                        {"MAINT_ID", right("9")},
+                        {"DATE", "20140602"},
+                        {"EMPLOYEE", "JDS"},
+                        {"RATE", "18.5"},
+                        {"HOURS", "2"},
+                        {"LABOR", "50"},
+                        {"REP_WORK1", "STRAIGHTEN"},
+                        {"REP_M1", "SPARE"},
+                        {"TIME", "09:30"}}});
     SignForm& f = openShown();
     f.gridpop2(3);
     ASSERT_EQ(readTable("insp2")->recordCount(), 2u);
-    for (const char* copied : {"sign_id", "rectype", "cond_1", "cond_4", "inspector", "notes",
-                               "priority", "reflect2"})
+    for (const char* copied :
+         {"sign_id", "rectype", "cond_1", "cond_4", "inspector", "notes", "priority", "reflect2"})
         EXPECT_EQ(stored("insp2", 2, copied), stored("insp2", 1, copied)) << copied;
     EXPECT_EQ(storedDate("insp2", 2, "date"), "20140601");
     for (const char* notCopied : {"rate", "hours", "labor", "rate2", "hours2", "labor2"})

@@ -20,14 +20,21 @@ class UpkeepEditors : public SignTest {
         SignTest::SetUp();
         addRows("dwsfmast", {{{"INITIAL01", "JDS"}, {"RATE01", "20"}},
                              {{"INITIAL01", "MKR"}, {"RATE01", "22.4"}}});
-        addRows("maint2", {{{"SIGN_ID", right("1")}, {"MAINT_ID", right("5")},
-                            {"DATE", "20140620"}, {"EMPLOYEE", "JDS"}},
-                           {{"SIGN_ID", right("1")}, {"MAINT_ID", right("4")},
-                            {"DATE", "20140610"}, {"REP_WORK1", "STRAIGHTEN"}},
-                           {{"SIGN_ID", right("2")}, {"MAINT_ID", right("6")},
-                            {"DATE", "20140601"}}});
-        addRows("insp2", {{{"SIGN_ID", right("1")}, {"DATE", "20140601"}, {"INSPECTOR", "JDS"},
-                           {"HOURS", "1"}, {"LABOR", "42.5"}}});
+        addRows("maint2",
+                {{{"SIGN_ID", right("1")},
+                  {"MAINT_ID", right("5")},
+                  {"DATE", "20140620"},
+                  {"EMPLOYEE", "JDS"}},
+                 {{"SIGN_ID", right("1")},
+                  {"MAINT_ID", right("4")},
+                  {"DATE", "20140610"},
+                  {"REP_WORK1", "STRAIGHTEN"}},
+                 {{"SIGN_ID", right("2")}, {"MAINT_ID", right("6")}, {"DATE", "20140601"}}});
+        addRows("insp2", {{{"SIGN_ID", right("1")},
+                           {"DATE", "20140601"},
+                           {"INSPECTOR", "JDS"},
+                           {"HOURS", "1"},
+                           {"LABOR", "42.5"}}});
     }
     // Focus in, type over, focus out: as a user leaves a box.
     void enter(tb::ui::TextBox* b, const QString& text) {
