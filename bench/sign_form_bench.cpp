@@ -41,7 +41,9 @@ struct Installation {
         vars.setText("cfsysdrv", root.string() + "/");
         for (const char* v : {"cfi", "cfv", "cfs"}) vars.setText(v, "data/");
         paths = std::make_unique<data::Paths>(vars, root);
-        for (const char* t : {"signnum", "sign", "sleg", "tabmanuf", "town", "rdmast"})
+        for (const char* t :
+             {"signnum", "sign", "sleg", "tabmanuf", "town", "rdmast", "rsal", "insp2", "maint2",
+              "maintnum", "raw", "dwsfmast", "tabcause", "tabpwork", "tabswork"})
             frame::createShippedTable(*frame::findTable(t), root / "data");
         {
             auto t = xbase::Table::open(root / "data" / "sign.dbf", xbase::OpenMode::Exclusive);

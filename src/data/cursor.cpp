@@ -270,9 +270,10 @@ bool Cursor::seek(const Value& key, TextCompare how, bool soft) {
     leaveRow();
     if (!order_) throw xbase::Error("No index order set");
     bof_ = false;
-    // The first key at or after the sought one; hidden records are passed over.
+    // The first key at or after the sought one; hidden records are passed over, only as
+    // far as the sought key reaches unless soft (a filtered order is not read to its end).
     uint32_t r = order_->seek(key, how, true);
-    while (r != 0 && !visible(r)) r = order_->next(r);
+    while (r != 0 && (soft || order_->matches(r, key, how)) && !visible(r)) r = order_->next(r);
     bool found = r != 0 && order_->matches(r, key, how);
     if (r == 0 || (!found && !soft)) {
         goEof();

@@ -122,6 +122,15 @@ SignForm::SignForm(frame::AppContext* a, const ui::DataContext& ctx, QWidget* pa
     Label1->setText(QStringLiteral("Sign Master File"));
     tables = {
         {QStringLiteral("sign"), QStringLiteral("sign.dbf")},
+        // The detail rows after the sign: a save stores the sign before a line's stamp.
+        {QStringLiteral("rsal"), QStringLiteral("rsal.dbf"), QStringLiteral("signnum")},
+        {QStringLiteral("insp2"), QStringLiteral("insp2.dbf"), QStringLiteral("sign_id")},
+        {QStringLiteral("maint2"), QStringLiteral("maint2.dbf"), QStringLiteral("sign_id")},
+        {QStringLiteral("raw"), QStringLiteral("raw.dbf"), QStringLiteral("rtag")},
+        {QStringLiteral("dwsfmast"), QStringLiteral("dwsfmast.dbf"), QStringLiteral("initial")},
+        {QStringLiteral("tabcause"), QStringLiteral("tabcause.dbf"), QStringLiteral("cause")},
+        {QStringLiteral("tabpwork"), QStringLiteral("tabpwork.dbf"), QStringLiteral("postwork")},
+        {QStringLiteral("tabswork"), QStringLiteral("tabswork.dbf"), QStringLiteral("signwork")},
         {QStringLiteral("sleg"), QStringLiteral("sleg.dbf"), QStringLiteral("slgnd"),
          data::Buffering::None},
         {QStringLiteral("tabmanufs"), QStringLiteral("tabmanuf.dbf"), QStringLiteral("manuf"),
@@ -134,6 +143,7 @@ SignForm::SignForm(frame::AppContext* a, const ui::DataContext& ctx, QWidget* pa
     buildNotesPage();
     buildSummaryPage();
     for (int p : {1, 2, 3, 4, 5, 7}) buildHeader(p);
+    buildGridPages();
     wireButtons();
     popup1 = &nqxbpop();
     popup2 = &nqxbpop2();
@@ -303,8 +313,8 @@ void SignForm::buildHeader(int pageNo) {
     h->setContentsMargins(0, 0, 0, 0);
     std::vector<QLineEdit*> shown;
     for (auto [label, width] :
-         {std::pair{"Type:", 10}, std::pair{"MUTCD Code:", 12}, std::pair{"Sign_no:", 20},
-          std::pair{"Description:", 40}, std::pair{"", 20}}) {
+         {std::pair{"Type:", 10}, std::pair{pageNo == 3 ? "Legend:" : "MUTCD Code:", 12},
+          std::pair{"Sign_no:", 20}, std::pair{"Description:", 40}, std::pair{"", 20}}) {
         if (*label) h->addWidget(new QLabel(QString::fromLatin1(label), bar));
         auto* e = new QLineEdit(bar);
         e->setEnabled(false);
@@ -315,7 +325,7 @@ void SignForm::buildHeader(int pageNo) {
     }
     h->addStretch(1);
     v->insertWidget(0, bar);
-    if (pageNo > 2) v->addStretch(1);
+    if (pageNo > 5) v->addStretch(1);  // the grid pages give the rest to their grid
     headers[pageNo] = shown;
 }
 
@@ -693,7 +703,15 @@ void SignForm::keyPressEvent(QKeyEvent* e) {
     if ((e->key() == Qt::Key_F5 || e->key() == Qt::Key_F6) && e->modifiers() == Qt::NoModifier) {
         if (!txtbtns1->cmdBrowse->isEnabled() && context().vars)
             context().vars->setLogical("kvtcomp", false);
-        if (popupKey(e->key())) refreshExtras();
+        QWidget* focus = QApplication::focusWidget();
+        const bool fromMaintenance =
+            Grid3 && focus && (focus == Grid3 || Grid3->isAncestorOf(focus));
+        if (popupKey(e->key())) {
+            // The employee picker leaves the employee table on the one it picked.
+            if (fromMaintenance && Grid3->activeSource() == QStringLiteral("maint2.employee"))
+                employeeEntered();
+            refreshExtras();
+        }
         e->accept();
         return;
     }
@@ -727,6 +745,7 @@ void SignForm::contextMenuEvent(QContextMenuEvent* e) {
 
 bool SignForm::open() {
     if (!openTables()) return false;
+    followGrids();
     context().session->select("sign");
     headrec = sign().recno();
     txtbtns1->NavRefresh();

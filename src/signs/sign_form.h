@@ -8,11 +8,21 @@
 #include <QString>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
+#include "rules/sign_rules.h"
+#include "ui/detail_grid.h"
 #include "ui/flform.h"
 
 class QLabel;
+
+namespace tb::rules {
+class UsagePosting;
+}
+namespace tb::purchasing {
+class MaterialGrid;
+}
 
 namespace tb::frame {
 struct AppContext;
@@ -85,6 +95,25 @@ class SignForm : public ui::FlFrame {
     // Redisplays the form with the values that are shown but not stored.
     void refreshSign();
 
+    // ---- pages 4 to 6: the materials, inspections and maintenance grids
+    purchasing::MaterialGrid* Grid1 = nullptr;  // rsal by signnum
+    ui::DetailGrid* Grid2 = nullptr;            // insp2 by sign_id
+    ui::DetailGrid* Grid3 = nullptr;            // maint2 by sign_id
+    // The row each grid returns to after its menu.
+    int64_t matrec = 1, insprec = 1, maintrec = 1;
+    // The menu handlers, given the bar chosen (1 Add, 2 Remove, 3 Duplicate, 4 Edit).
+    void gridpop(int bar);
+    void gridpop2(int bar);
+    void gridpop3(int bar);
+    // The roll-ups of the current inspection and job into the sign.
+    void updinsp();
+    void updmaint();
+    // The grid of page i (3, 4, 5), nullptr for another page.
+    ui::DetailGrid* grid(int page) const;
+    // grid1order ... : the saved layout applied; grid1save ... : the layout saved.
+    void gridOrder(int page);
+    void gridSave(int page);
+
   protected:
     void keyPressEvent(QKeyEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
@@ -101,6 +130,19 @@ class SignForm : public ui::FlFrame {
     data::Cursor& sign() const;
     void keepSaveValues();
     void leaveEdit();
+    void buildGridPages();
+    void followGrids();
+    void afterGridMenu(ui::DetailGrid* g, const char* table, int64_t row);
+    void refreshFields();  // the bound fields and the shown values, not the grids
+    void inspectorLeft(const char* initials, const char* rate, const char* hours,
+                       const char* labor);
+    void inspectionHoursLeft(const char* rate, const char* hours, const char* labor);
+    void employeeEntered();
+    void employeeLeft();
+    void maintenanceHoursLeft();
+    ui::DetailOps inspectionOps();
+    ui::DetailOps maintenanceOps();
+    ui::DetailHost host(ui::DetailGrid* g, int64_t* row);
 
     frame::AppContext* app;
     std::map<QString, ui::TextBox*> boxes;
@@ -108,6 +150,8 @@ class SignForm : public ui::FlFrame {
     std::map<int, std::vector<QLineEdit*>> headers;
     QLabel* codePictureBox = nullptr;
     QString codePictureFile;
+    rules::MaintRollup maintRollup;
+    std::shared_ptr<rules::UsagePosting> usage;
 };
 
 // Opens the form in the main window; nullptr when its tables could not be opened.

@@ -1,11 +1,13 @@
 #include "ui/detail_grid.h"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 
 #include "data/paths.h"
 #include "data/session.h"
 #include "ui/prompter.h"
+#include "ui/txtbtns.h"
 
 namespace tb::ui {
 
@@ -24,6 +26,14 @@ bool sameLink(const data::Value& a, const data::Value& b) {
     if (a.isNumeric() && b.isNumeric()) return a.asDouble() == b.asDouble();
     if (a.isText() && b.isText()) return data::compareText(a.asText(), b.asText()) == 0;
     return false;
+}
+
+// A parent on a record whose link is not blank.
+bool linkedTo(const data::Cursor& parent, const std::string& field) {
+    if (parent.eof()) return false;
+    const data::Value v = parent.get(field);
+    if (v.isText()) return !data::trim(v.asText()).empty();
+    return !v.isNull();
 }
 
 // The row the user is on in the grid is the current child row.
@@ -48,21 +58,60 @@ void DetailGrid::bindColumns(data::Cursor& child) {
     for (const DetailColumn& c : cfg.columns)
         cols.push_back({.controlSource = toQ(cfg.child + "." + c.field),
                         .header = c.header,
-                        .width = c.width});
-    bind(child, std::move(cols));
+                        .width = c.width,
+                        .format = c.format,
+                        .readOnly = c.readOnly,
+                        .statusText = c.statusText,
+                        .gotFocus = c.gotFocus,
+                        .left = c.left,
+                        .editor = c.editor});
+    RowRange range;
+    if (parent_ && !cfg.childTag.empty()) {
+        data::Cursor* head = parent_;
+        const std::string own = cfg.childField, theirs = cfg.parentLink();
+        const bool emptyWhenBlank = cfg.emptyWhenBlank;
+        range.first = [head, theirs, emptyWhenBlank](data::Cursor& w) {
+            if (emptyWhenBlank && !linkedTo(*head, theirs)) return false;
+            return w.seek(head->get(theirs));
+        };
+        range.within = [head, own, theirs](const data::Cursor& w) {
+            return sameLink(w.get(own), head->get(theirs));
+        };
+    }
+    bind(child, std::move(cols), {}, std::move(range));
+    for (size_t i = 0; i < cfg.columns.size(); ++i) setColumnHidden(int(i), cfg.columns[i].hidden);
 }
 
 void DetailGrid::follow(data::Cursor& parent, data::Cursor& child) {
     if (!cfg.childTag.empty()) child.setOrder(cfg.childTag);
     data::Cursor* head = &parent;
+    parent_ = &parent;
     const std::string own = cfg.childField, theirs = cfg.parentLink();
-    child.setFilter({[head, own, theirs](const data::Cursor& c) {
+    const bool emptyWhenBlank = cfg.emptyWhenBlank;
+    child.setFilter({[head, own, theirs, emptyWhenBlank](const data::Cursor& c) {
+                         if (emptyWhenBlank && !linkedTo(*head, theirs)) return false;
                          return sameLink(c.get(own), head->get(theirs));
                      },
                      own + " = " + cfg.parent + "." + theirs});
     parent.removeRelation(&child);
     parent.setRelation(child, [theirs](const data::Cursor& p) { return p.get(theirs); });
     bindColumns(child);
+}
+
+bool DetailGrid::linked() const {
+    if (!cfg.emptyWhenBlank) return true;
+    return parent_ && linkedTo(*parent_, cfg.parentLink());
+}
+
+int DetailGrid::columnOf(std::string_view field) const {
+    for (size_t i = 0; i < cfg.columns.size(); ++i)
+        if (data::lower(cfg.columns[i].field) == data::lower(field)) return int(i);
+    return -1;
+}
+
+bool DetailGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    if (trigger != NoEditTriggers && !linked()) return false;
+    return Grid::edit(index, trigger, event);
 }
 
 QMenu* DetailGrid::shortcutMenu(QWidget* parent) {
@@ -76,22 +125,64 @@ QMenu* DetailGrid::shortcutMenu(QWidget* parent) {
 
 void DetailGrid::contextMenuEvent(QContextMenuEvent* e) {
     e->accept();
-    if (menuEnabled && !menuEnabled()) return;
+    if (!linked() || (menuEnabled && !menuEnabled())) return;
     // The menu closes before gridpop runs: its action is queued behind exec.
     QMenu* menu = shortcutMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->exec(e->globalPos());
 }
 
+void DetailGrid::popMenu() {
+    QRect cell = visualRect(currentIndex());
+    QPoint at = cell.isValid() ? cell.center() : QPoint(0, 0);
+    QContextMenuEvent e(QContextMenuEvent::Keyboard, at, viewport()->mapToGlobal(at));
+    contextMenuEvent(&e);
+}
+
+void DetailGrid::keyPressEvent(QKeyEvent* e) {
+    if (cfg.downArrowMenu && e->key() == Qt::Key_Down && e->modifiers() == Qt::NoModifier &&
+        cursorModel()) {
+        CursorModel* m = cursorModel();
+        if (m->canFetchMore({})) m->fetchMore({});
+        const int row = currentIndex().isValid() ? currentIndex().row() : -1;
+        if (row + 1 >= m->rowCount()) {
+            e->accept();
+            popMenu();
+            return;
+        }
+    }
+    Grid::keyPressEvent(e);
+}
+
+LayoutKeys DetailGrid::layoutKeys() const {
+    LayoutKeys keys;
+    for (size_t i = 0; i < cfg.columns.size(); ++i) {
+        int k = cfg.columns[i].layoutKey;
+        keys.push_back(k == 0 ? int(i) + 1 : k < 0 ? 0 : k);
+    }
+    return keys;
+}
+
 void DetailGrid::saveLayoutFile(const DataContext& ctx) const {
-    saveLayout(toQ(layoutPath(cfg, ctx).string()), cfg.orderPrefix, cfg.widthPrefix);
+    saveLayout(toQ(layoutPath(cfg, ctx).string()), cfg.orderPrefix, cfg.widthPrefix, layoutKeys());
 }
 
 bool DetailGrid::restoreLayoutFile(const DataContext& ctx) {
     bool done = false;
     std::filesystem::path f = layoutPath(cfg, ctx);
-    if (ctx.vars && std::filesystem::exists(f))
-        done = restoreLayout(toQ(f.string()), cfg.orderPrefix, cfg.widthPrefix, *ctx.vars);
+    if (std::filesystem::exists(f)) {
+        data::Variables file;
+        try {
+            file.restore(f.string(), false);
+            done = true;
+        } catch (const std::exception&) {
+            done = false;  // unreadable: the designed layout stays
+        }
+        if (done)
+            for (const std::string& name :
+                 applyLayout(file, cfg.orderPrefix, cfg.widthPrefix, layoutKeys()))
+                if (ctx.vars) ctx.vars->set(name, file.get(name));
+    }
     refreshGrid();
     return done;
 }
@@ -115,6 +206,44 @@ bool removeDetailRow(DetailHost& h, data::Cursor& child,
     if (before) before(child);
     child.markDeleted();
     return true;
+}
+
+namespace {
+
+// The parent's first row, sought in the child's tag; the end when it has none.
+void goFirstRow(const DetailGridConfig& cfg, data::Cursor& child, data::Cursor& parent) {
+    bool on = cfg.childTag.empty() ? child.goTop() : child.seek(parent.get(cfg.parentLink()));
+    if (!on) child.goEof();
+}
+
+}  // namespace
+
+bool editDetailRow(DetailHost& h, data::Cursor& child, data::Cursor& parent,
+                   const std::function<void()>& openEditor) {
+    const QString alias = toQ(child.alias());
+    const data::RecNo row = child.recno();
+    if (h.buttons) {
+        h.buttons->OldAlias = alias;
+        h.buttons->OldRec = row;
+    }
+    if (h.ctx.vars) h.ctx.vars->setLogical("keepedit", false);
+    if (openEditor) openEditor();
+    const bool keep = h.ctx.vars && h.ctx.vars->logical("keepedit");
+    data::Session* s = h.ctx.session;
+    if (!s || !s->isOpen(child.alias())) return keep;
+    if (keep) {
+        if (h.updateRows) h.updateRows();
+        return keep;
+    }
+    if (h.buttons) {
+        h.buttons->discardPending();
+    } else if (child.hasChanges()) {
+        child.revert();
+    }
+    s->select(child.alias());
+    if (row == 0 || !child.exists(row) || !child.go(row))
+        goFirstRow(h.grid->config(), child, parent);
+    return keep;
 }
 
 bool duplicateDetailRow(DetailHost& h, data::Cursor& child,
@@ -149,8 +278,15 @@ void detailGridpop(int bar, DetailHost& h, const DetailOps& ops) {
     if (bar != 4 && h.updateRows) h.updateRows();
     if (!s->isOpen(cfg.child)) return;
     s->select(cfg.child);
-    // A removed row is no longer current: the parent's last row is.
-    if (!child.eof() && child.deleted() && !child.goBottom()) child.goEof();
+    // A removed row is no longer current: the parent's first row is (sought in the tag,
+    // so that no other parent's rows are read), or its last one in record order.
+    if (!child.eof() && child.deleted()) {
+        if (cfg.childTag.empty()) {
+            if (!child.goBottom()) child.goEof();
+        } else {
+            goFirstRow(cfg, child, parent);
+        }
+    }
     // The save keeps the pointer on a new row under its stored number.
     if ((bar == 1 || bar == 3) && !child.eof() && child.recno() > 0) h.setDetrec(child.recno());
     h.grid->refreshGrid();

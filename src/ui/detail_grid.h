@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ui/data_context.h"
@@ -25,6 +26,16 @@ struct DetailColumn {
     std::string field;  // of the child table
     QString header;
     int width = 80;
+    bool readOnly = false;
+    bool hidden = false;
+    // The number of the column's variables in the layout file: its own number when 0,
+    // none when negative. Grids sharing a file give a field the same number.
+    int layoutKey = 0;
+    InputFormat format{};
+    QString statusText{};
+    std::function<QWidget*(QWidget* parent)> editor{};  // a drop-down list
+    std::function<void()> gotFocus{};
+    std::function<void()> left{};  // the cell is left (GridColumn::left)
 };
 
 struct DetailGridConfig {
@@ -40,6 +51,11 @@ struct DetailGridConfig {
     QString layoutFile{};   // "ROADGRID.MEM"; found in any letter case
     QString orderPrefix{};  // "rdgridO": display positions, n from 1
     QString widthPrefix{};  // "rdgridW": widths
+    // A parent whose link is blank (or at its end) has no rows: the grid shows none,
+    // takes no edit and offers no menu.
+    bool emptyWhenBlank = false;
+    // The down arrow on the last row offers the shortcut menu.
+    bool downArrowMenu = false;
 
     const std::string& parentLink() const { return parentField.empty() ? childField : parentField; }
 };
@@ -54,7 +70,12 @@ class DetailGrid : public Grid {
     void bindColumns(data::Cursor& child);
     // Shows the child rows of the parent's current record only, in the child's tag
     // order, seeking them whenever the parent moves; refreshGrid() after a move shows them.
+    // The grid reads only the parent's rows (its tag leads with the link).
     void follow(data::Cursor& parent, data::Cursor& child);
+    // Whether the parent's current record has rows here (see emptyWhenBlank).
+    bool linked() const;
+    // The column bound to field, -1 when none.
+    int columnOf(std::string_view field) const;
 
     // The form's handler, given the bar chosen (1 for the first entry).
     std::function<void(int bar)> gridpop;
@@ -63,19 +84,31 @@ class DetailGrid : public Grid {
     // The shortcut menu with the configured entries, owned by the caller.
     QMenu* shortcutMenu(QWidget* parent);
 
-    // The layout file: written whole (saveLayoutFile), applied when it exists
-    // (restoreLayoutFile, false without one) and the grid refreshed.
+    // The layout file: written whole (saveLayoutFile), replacing the old one; applied when
+    // it exists (restoreLayoutFile, false without one) and the grid refreshed. Only the
+    // configured variables are read from it, and put into ctx's variables; a file that
+    // cannot be read, or a value out of range, leaves the designed layout.
     void saveLayoutFile(const DataContext& ctx) const;
     bool restoreLayoutFile(const DataContext& ctx);
 
+    // Offers the shortcut menu, as a right click does, at the current cell.
+    void popMenu();
+    using Grid::edit;
+
   protected:
     void contextMenuEvent(QContextMenuEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
   private:
+    LayoutKeys layoutKeys() const;
     DetailGridConfig cfg;
+    data::Cursor* parent_ = nullptr;
 };
 
 // What the handler needs of the form that holds the grid.
+class TxtBtns;
+
 struct DetailHost {
     DataContext ctx;
     DetailGrid* grid = nullptr;
@@ -83,6 +116,9 @@ struct DetailHost {
     int64_t* detrec = nullptr;   // the child row to return to
     // Saves every pending change of the form's tables (the button set's UpdateRows).
     std::function<bool()> updateRows{};
+    // The form's button set: the linked edit notes OldAlias and OldRec there and discards
+    // through it.
+    TxtBtns* buttons = nullptr;
 
     void setDetrec(int64_t v) const {
         if (detrec) *detrec = v;
@@ -109,6 +145,13 @@ void appendLinkedRow(DetailHost& host, data::Cursor& child, data::Cursor& parent
 // detrec becomes the record count less one, `before` runs on the row and it is deleted.
 bool removeDetailRow(DetailHost& host, data::Cursor& child,
                      const std::function<void(data::Cursor&)>& before = {});
+// "Edit This Record": notes the child and its row in the button set (OldAlias, OldRec),
+// sets keepedit false and opens the linked edit form. keepedit true: the form's save;
+// false: the button set's discard (the child's pending changes), and the child back on
+// the noted row, or on the parent's first row when that row is gone. Returns keepedit.
+bool editDetailRow(DetailHost& host, data::Cursor& child, data::Cursor& parent,
+                   const std::function<void()>& openEditor);
+
 // Appends a copy of fields of the current row; detrec becomes the new row. False at eof.
 bool duplicateDetailRow(DetailHost& host, data::Cursor& child,
                         const std::vector<std::string>& fields);

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <optional>
 
 #include "data/cursor.h"
 #include "data/variables.h"
@@ -66,7 +67,9 @@ class ColumnDelegate : public QStyledItemDelegate {
                         view->edit(keep);
                     }
                 });
+            return;
         }
+        if (auto* grid = qobject_cast<Grid*>(parent())) grid->committedCell(idx);
     }
 
   private:
@@ -99,11 +102,12 @@ struct CursorModel::Walker {
     data::Cursor c;
     data::Cursor reader;
     std::unique_ptr<data::Cursor> o, oreader;  // paired table
-    Walker(data::Cursor& main, data::Cursor* other)
+    Walker(data::Cursor& main, data::Cursor* other, bool ranged)
         : c(main.session(), main.alias() + "_view", main.storePtr()),
           reader(main.session(), main.alias() + "_cell", main.storePtr()) {
         reader.setShowDeleted(true);
         follow(c, main);
+        if (ranged) c.clearFilter();  // the range stands for it
         if (other) {
             o = std::make_unique<data::Cursor>(other->session(), other->alias() + "_view",
                                                other->storePtr());
@@ -116,8 +120,12 @@ struct CursorModel::Walker {
 };
 
 CursorModel::CursorModel(data::Cursor& cursor, std::vector<GridColumn> columns, QObject* parent,
-                         GridPairing pairing)
-    : QAbstractTableModel(parent), cur(cursor), cols(std::move(columns)), pair(std::move(pairing)) {
+                         GridPairing pairing, RowRange r)
+    : QAbstractTableModel(parent),
+      cur(cursor),
+      cols(std::move(columns)),
+      pair(std::move(pairing)),
+      range(std::move(r)) {
     const QString otherAlias = pair.other ? toQ(pair.other->alias()) : QString();
     for (const GridColumn& c : cols) {
         const bool theirs = pair.other && aliasPart(c.controlSource) == otherAlias;
@@ -132,11 +140,15 @@ CursorModel::~CursorModel() = default;
 
 void CursorModel::reload() {
     beginResetModel();
-    walker = std::make_unique<Walker>(cur, pair.other);
+    walker = std::make_unique<Walker>(cur, pair.other, bool(range) && !pair.other);
     recnos.clear();
     otherRecnos.clear();
     inGroup = false;
-    done = !walker->c.goTop();
+    if (range && !pair.other) {
+        done = !range.first(walker->c) || walker->c.eof() || !range.within(walker->c);
+    } else {
+        done = !walker->c.goTop();
+    }
     endResetModel();
     if (!done) fetchMore({});
 }
@@ -195,11 +207,12 @@ void CursorModel::fetchMore(const QModelIndex& parent) {
         endInsertRows();
         return;
     }
-    while (int(more.size()) < kChunk && !walker->c.eof()) {
+    auto ended = [this] { return walker->c.eof() || (range && !range.within(walker->c)); };
+    while (int(more.size()) < kChunk && !ended()) {
         more.push_back(walker->c.recno());
         walker->c.skip(1);
     }
-    if (walker->c.eof()) {
+    if (ended()) {
         done = true;
         // Records added in the buffer come last.
         for (data::RecNo r : cur.changedRecords())
@@ -348,9 +361,12 @@ Grid::Grid(QWidget* parent) : QTableView(parent) {
     });
 }
 
-void Grid::bind(data::Cursor& cursor, std::vector<GridColumn> columns, GridPairing pairing) {
+void Grid::bind(data::Cursor& cursor, std::vector<GridColumn> columns, GridPairing pairing,
+                RowRange range) {
     auto* old = model_;
-    model_ = new CursorModel(cursor, std::move(columns), this, std::move(pairing));
+    escaped_ = leftDone_ = QPersistentModelIndex();
+    model_ =
+        new CursorModel(cursor, std::move(columns), this, std::move(pairing), std::move(range));
     setModel(model_);
     setItemDelegate(new ColumnDelegate(model_, this));
     delete old;
@@ -383,15 +399,23 @@ void Grid::setDisplayOrder(int column, int position) {
         horizontalHeader()->moveSection(from, to);
 }
 
-void Grid::saveLayout(const QString& file, const QString& orderPrefix,
-                      const QString& widthPrefix) const {
+namespace {
+
+int keyOf(const LayoutKeys& keys, int column) {
+    return keys.empty() ? column + 1 : column < int(keys.size()) ? keys[size_t(column)] : 0;
+}
+
+}  // namespace
+
+void Grid::saveLayout(const QString& file, const QString& orderPrefix, const QString& widthPrefix,
+                      const LayoutKeys& keys) const {
     data::Variables vars;
     int n = model_ ? model_->columnCount() : 0;
     for (int c = 0; c < n; ++c) {
-        vars.setNumber(fromQ(orderPrefix + QString::number(c + 1)),
-                       data::Decimal{displayOrder(c), 0});
-        vars.setNumber(fromQ(widthPrefix + QString::number(c + 1)),
-                       data::Decimal{columnWidth(c), 0});
+        int k = keyOf(keys, c);
+        if (k <= 0) continue;
+        vars.setNumber(fromQ(orderPrefix + QString::number(k)), data::Decimal{displayOrder(c), 0});
+        vars.setNumber(fromQ(widthPrefix + QString::number(k)), data::Decimal{columnWidth(c), 0});
     }
     vars.save(fromQ(file));
 }
@@ -403,19 +427,38 @@ bool Grid::restoreLayout(const QString& file, const QString& orderPrefix,
     } catch (const std::exception&) {
         return false;
     }
+    applyLayout(vars, orderPrefix, widthPrefix);
+    return true;
+}
+
+std::vector<std::string> Grid::applyLayout(const data::Variables& from, const QString& orderPrefix,
+                                           const QString& widthPrefix, const LayoutKeys& keys) {
+    std::vector<std::string> taken;
     int n = model_ ? model_->columnCount() : 0;
+    // A whole number in lo..hi, else nothing.
+    auto whole = [&](const std::string& name, int lo, int hi) -> std::optional<int> {
+        if (!from.exists(name)) return std::nullopt;
+        const data::Value v = from.get(name);
+        if (!v.isNumeric()) return std::nullopt;
+        double d = v.asDouble();
+        if (!(d >= lo && d <= hi)) return std::nullopt;
+        taken.push_back(name);
+        return int(d);
+    };
     // Place columns by ascending position so earlier moves are not undone.
     std::vector<std::pair<int, int>> order;
     for (int c = 0; c < n; ++c) {
-        std::string o = fromQ(orderPrefix + QString::number(c + 1));
-        std::string w = fromQ(widthPrefix + QString::number(c + 1));
-        if (vars.exists(o)) order.push_back({int(vars.number(o).rescaled(0).units), c});
-        if (vars.exists(w)) setColumnWidth(c, int(vars.number(w).rescaled(0).units));
+        int k = keyOf(keys, c);
+        if (k <= 0) continue;
+        if (auto pos = whole(fromQ(orderPrefix + QString::number(k)), 1, n))
+            order.push_back({*pos, c});
+        if (auto w = whole(fromQ(widthPrefix + QString::number(k)), 1, kMaxColumnWidth))
+            setColumnWidth(c, *w);
     }
     std::sort(order.begin(), order.end());
     for (auto [pos, c] : order) setDisplayOrder(c, pos);
     refreshGrid();
-    return true;
+    return taken;
 }
 
 void Grid::refreshGrid() {
@@ -435,7 +478,29 @@ void Grid::refreshGrid() {
     following = false;
 }
 
+void Grid::committedCell(const QModelIndex& index) {
+    leftDone_ = index;
+    leaveCell(index);
+}
+
+void Grid::leaveCell(const QModelIndex& index) {
+    if (!model_ || !index.isValid() || index.column() >= model_->columnCount()) return;
+    const GridColumn& col = model_->columns()[size_t(index.column())];
+    if (col.left) col.left();
+}
+
+void Grid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    if (hint == QAbstractItemDelegate::RevertModelCache) escaped_ = currentIndex();
+    QTableView::closeEditor(editor, hint);
+}
+
 void Grid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    // The cell left, on its own row (the cursor has not moved yet).
+    if (!following && previous.isValid() && previous != current) {
+        const bool skip = previous == escaped_ || previous == leftDone_;
+        escaped_ = leftDone_ = QPersistentModelIndex();
+        if (!skip) leaveCell(previous);
+    }
     QTableView::currentChanged(current, previous);
     if (!model_ || !current.isValid()) return;
     if (!following && current.row() != previous.row()) {
@@ -446,7 +511,8 @@ void Grid::currentChanged(const QModelIndex& current, const QModelIndex& previou
         if (data::Cursor* other = model_->pairing().other; other && o != 0) other->go(o);
     }
     const GridColumn& col = model_->columns()[size_t(current.column())];
-    if (current.column() != previous.column() || current.row() != previous.row()) {
+    // A refresh puts the cell back; it is not entered again.
+    if (!following && (current.column() != previous.column() || current.row() != previous.row())) {
         showStatus(col.statusText);
         if (col.gotFocus) col.gotFocus();
     }

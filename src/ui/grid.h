@@ -31,6 +31,9 @@ struct GridColumn {
     std::function<bool()> valid{};
     std::function<void()> gotFocus{};
     std::function<void()> dblClick{};
+    // Run when the cell is left: once its edit is committed, or when the current cell moves
+    // off it; not after an edit cancelled with Esc.
+    std::function<void()> left{};
     // An editor in place of the text box (a drop-down list); it receives the cell text.
     std::function<QWidget*(QWidget* parent)> editor{};
     // Shows only the first characters of the field (a memo's start); read-only then.
@@ -56,11 +59,25 @@ struct GridPairing {
     bool expand = false;
 };
 
+// The rows a grid walks, for a grid over a part of its cursor's order (a parent's rows in
+// a tag that leads with the link): first positions a walker on the first row, within
+// says whether the row it stands on still belongs. The cursor's filter is then not used
+// for the walk, so no row outside the range is read.
+struct RowRange {
+    std::function<bool(data::Cursor& walker)> first{};
+    std::function<bool(const data::Cursor& walker)> within{};
+    explicit operator bool() const { return static_cast<bool>(first); }
+};
+
+// Layout keys: the number a column's variables carry in a layout file (prefixO<n>,
+// prefixW<n>), 0 for a column the file does not hold. Empty: column i has i + 1.
+using LayoutKeys = std::vector<int>;
+
 class CursorModel : public QAbstractTableModel {
     Q_OBJECT
   public:
     CursorModel(data::Cursor& cursor, std::vector<GridColumn> columns, QObject* parent = nullptr,
-                GridPairing pairing = {});
+                GridPairing pairing = {}, RowRange range = {});
     ~CursorModel() override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -101,6 +118,7 @@ class CursorModel : public QAbstractTableModel {
     bool inGroup = false;  // expand: other stands on a record of the current key
     data::Value groupKey;
     bool done = false;
+    RowRange range;
 };
 
 class Grid : public QTableView {
@@ -108,7 +126,8 @@ class Grid : public QTableView {
   public:
     explicit Grid(QWidget* parent = nullptr);
 
-    void bind(data::Cursor& cursor, std::vector<GridColumn> columns, GridPairing pairing = {});
+    void bind(data::Cursor& cursor, std::vector<GridColumn> columns, GridPairing pairing = {},
+              RowRange range = {});
     CursorModel* cursorModel() const { return model_; }
     data::Cursor* cursor() const;
 
@@ -122,12 +141,18 @@ class Grid : public QTableView {
     void setDisplayOrder(int column, int position);
 
     // Layout file: variables prefixO<n> (display position) and prefixW<n> (width), n from 1.
-    void saveLayout(const QString& file, const QString& orderPrefix,
-                    const QString& widthPrefix) const;
+    void saveLayout(const QString& file, const QString& orderPrefix, const QString& widthPrefix,
+                    const LayoutKeys& keys = {}) const;
     // Restores into vars (added to what is there) and applies; false when the file is
     // missing, the designed layout stays.
     bool restoreLayout(const QString& file, const QString& orderPrefix, const QString& widthPrefix,
                        data::Variables& vars);
+    // Applies the keyed variables of from: a position outside 1..columns or a width
+    // outside 1..kMaxColumnWidth (a damaged file) leaves that column as designed. Returns
+    // the names of the variables taken.
+    std::vector<std::string> applyLayout(const data::Variables& from, const QString& orderPrefix,
+                                         const QString& widthPrefix, const LayoutKeys& keys = {});
+    static constexpr int kMaxColumnWidth = 4000;
 
     // Redisplays and follows the cursor's record.
     void refreshGrid();
@@ -137,10 +162,18 @@ class Grid : public QTableView {
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyPressEvent(QKeyEvent* e) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+
+  public:
+    // The cell's edit was committed: its column's left event runs now, not again when the
+    // cell is then moved off.
+    void committedCell(const QModelIndex& index);
 
   private:
+    void leaveCell(const QModelIndex& index);
     CursorModel* model_ = nullptr;
     bool following = false;
+    QPersistentModelIndex escaped_, leftDone_;
 };
 
 }  // namespace tb::ui

@@ -4,6 +4,8 @@
 #include "frame/menu_targets.h"
 #include "frame/table_registry.h"
 #include "upkeep/brsjobs.h"
+#include "upkeep/editors.h"
+#include "upkeep/pickers.h"
 #include "upkeep/tables.h"
 
 namespace tb::upkeep {
@@ -36,6 +38,10 @@ void overJobTables(frame::AppContext& app, const char* job,
 
 void registerSubsystem() {
     frame::addTables(upkeepTableDefs());
+    addUpkeepPickers(ui::pickers());
+    // The linked edit forms of the sign form's grids; their result is left in keepedit.
+    frame::addMenuTargets({{"insp2a", [](frame::AppContext&) { insp2a(); }},
+                           {"maint2a", [](frame::AppContext&) { maint2a(); }}});
     // The job forms' Browse by name: over the form's open tables, else over their own.
     frame::addMenuTargets({
         {"brsmaint", [](frame::AppContext& app) { overJobTables(app, "maint2", brsmaint); }},

@@ -63,7 +63,8 @@ class SignTest : public tbtest::InstallFixture {
     void SetUp() override {
         InstallFixture::SetUp();
         vars.setDate("cfsysdate", tb::data::Date::fromYmd(2014, 6, 30));
-        make({"signnum", "sign", "sleg", "tabmanuf", "town", "rdmast"});
+        make({"signnum", "sign", "sleg", "tabmanuf", "town", "rdmast", "rsal", "insp2", "maint2",
+              "maintnum", "raw", "dwsfmast", "tabcause", "tabpwork", "tabswork"});
         addRows("sleg", {{{"LEGEND", "R1-1"},
                           {"LDESC", "STOP"},
                           {"LPRICE", "45.5"},

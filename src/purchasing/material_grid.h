@@ -1,0 +1,72 @@
+// The materials grid of a sign (and of a maintenance job): the usage lines `rsal` of the
+// parent's current record in nine columns, the item look-up when the Material or Location
+// cell is left, and the menu operations (add, remove, duplicate, edit in `rsala`). What a
+// line posts to its item, and the stamp of a sign item, are the usage posting's
+// (rules/stock.h), at the form's save: a line removed gives back what it posted.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ui/detail_grid.h"
+
+namespace tb::purchasing {
+
+// The layout file both materials grids share, and its variables.
+inline const QString kMaterialLayout = QStringLiteral("NQXBG1");
+inline const QString kMaterialOrder = QStringLiteral("BGRID1O");
+inline const QString kMaterialWidth = QStringLiteral("BGRID1W");
+inline const QString kMaterialStatus = QStringLiteral("Press F10 for a popup of valid Materials");
+
+struct MaterialGridSetup {
+    QString name = QStringLiteral("Grid1");
+    std::string parent = "sign";
+    std::string parentField = "sign_id";
+    std::string childField = "signnum";
+    std::string childTag = "signnum";
+    // The job's page shows Comments before Description; the layout file keeps each by
+    // its field (Description 7, Comments 8) whatever the column.
+    bool commentsFirst = false;
+    // What a new line takes from the parent: {line field, parent field}.
+    std::vector<std::pair<std::string, std::string>> fromParent = {{"route_no", "route_no"},
+                                                                   {"roadname", "road_name"}};
+    // Opens the linked edit form on the current line (`rsala` by its name).
+    std::function<void()> openEditor{};
+};
+
+ui::DetailGridConfig materialGridConfig(const MaterialGridSetup& setup);
+
+// The fields a duplicated line copies.
+const std::vector<std::string>& duplicatedLineFields();
+
+// The item look-up of a line (`raw`, tag rtag). Material: the line's item at its location,
+// else the item's next location in key order; takes the location, cost (the average cost),
+// vendor, units, description, size, sheeting and blank material, and a quantity of 1 for
+// one of 0. Location: the same search, taking location, cost, vendor, units and
+// description. FirstLocation (the line editor): the item's first location, taking what
+// Location takes. False (nothing taken) when the item has no record.
+enum class ItemLookUp { Material, Location, FirstLocation };
+bool lookUpItem(data::Cursor& line, data::Cursor& raw, ItemLookUp how);
+
+// The grid: the columns with the item look-up on leaving Material and Location (when the
+// cell's value changed since it was entered).
+class MaterialGrid : public ui::DetailGrid {
+    Q_OBJECT
+  public:
+    explicit MaterialGrid(const MaterialGridSetup& setup, const ui::DataContext& ctx,
+                          QWidget* parent = nullptr);
+    const MaterialGridSetup& setup() const { return setup_; }
+    // The menu operations of this grid.
+    ui::DetailOps ops() const;
+
+  private:
+    void leftItem(ItemLookUp how, const char* field);
+    MaterialGridSetup setup_;
+    ui::DataContext ctx_;
+    std::string entered_;  // the cell's value when it was entered
+};
+
+}  // namespace tb::purchasing

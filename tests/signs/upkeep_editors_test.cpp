@@ -1,0 +1,128 @@
+// The maintenance and inspection editors the sign form's grids open, and the maintenance
+// record pickers: rate and labour in the editors, REVERT, and what the pickers list and
+// write.
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+
+#include "sign_fixture.h"
+#include "ui/bound_widgets.h"
+#include "upkeep/editors.h"
+#include "upkeep/pickers.h"
+
+using namespace signtest;
+
+namespace {
+
+class UpkeepEditors : public SignTest {
+  protected:
+    void SetUp() override {
+        SignTest::SetUp();
+        addRows("dwsfmast", {{{"INITIAL01", "JDS"}, {"RATE01", "20"}},
+                             {{"INITIAL01", "MKR"}, {"RATE01", "22.4"}}});
+        addRows("maint2",
+                {{{"SIGN_ID", right("1")},
+                  {"MAINT_ID", right("5")},
+                  {"DATE", "20140620"},
+                  {"EMPLOYEE", "JDS"}},
+                 {{"SIGN_ID", right("1")},
+                  {"MAINT_ID", right("4")},
+                  {"DATE", "20140610"},
+                  {"REP_WORK1", "STRAIGHTEN"}},
+                 {{"SIGN_ID", right("2")}, {"MAINT_ID", right("6")}, {"DATE", "20140601"}}});
+        addRows("insp2", {{{"SIGN_ID", right("1")},
+                           {"DATE", "20140601"},
+                           {"INSPECTOR", "JDS"},
+                           {"HOURS", "1"},
+                           {"LABOR", "42.5"}}});
+    }
+    // Focus in, type over, focus out: as a user leaves a box.
+    void enter(tb::ui::TextBox* b, const QString& text) {
+        ASSERT_NE(b, nullptr);
+        b->setFocus();
+        QApplication::processEvents();
+        b->selectAll();
+        QTest::keyClicks(b, text);
+        QTest::keyClick(b, Qt::Key_Tab);
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(UpkeepEditors, JobEditorPricesTheLabourOnlyWhileItIsZero) {
+    openForm();
+    tb::data::Cursor& job = session.cursor("maint2");
+    ASSERT_EQ(job.text("maint_id"), right("5"));
+    tb::upkeep::Maint2a d(ctx);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    d.refreshForm();
+    EXPECT_EQ(d.windowTitle(), "MAINT2A");
+    EXPECT_TRUE(d.box("maint2.sign_id")->isReadOnly());
+    // The employee unchanged: the employee it stands on gives the rate; 2 hours → 40.00.
+    d.box("maint2.employee")->setFocus();
+    QApplication::processEvents();
+    enter(d.box("maint2.hours"), "2");
+    EXPECT_EQ(job.number("rate"), tb::data::Decimal(20, 0));
+    EXPECT_EQ(job.number("labor"), tb::data::Decimal(40, 0));
+    // A labour entered stays when the hours change.
+    enter(d.box("maint2.hours"), "3");
+    EXPECT_EQ(job.number("labor"), tb::data::Decimal(40, 0));
+    // Other initials typed by hand: rate 0.
+    enter(d.box("maint2.employee"), "MKR");
+    EXPECT_EQ(job.number("rate"), tb::data::Decimal{});
+
+    d.button("cmdrevert")->click();
+    EXPECT_FALSE(vars.logical("keepedit"));
+    EXPECT_FALSE(job.hasChanges());
+    EXPECT_EQ(job.number("labor"), tb::data::Decimal{});
+}
+
+TEST_F(UpkeepEditors, InspectionEditorKeepsALabourAlreadyEntered) {
+    openForm();
+    tb::data::Cursor& insp = session.cursor("insp2");
+    tb::upkeep::Insp2a d(ctx);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    d.refreshForm();
+    EXPECT_EQ(d.windowTitle(), "INSP2A");
+    enter(d.box("insp2.hours"), "3");
+    EXPECT_EQ(insp.number("labor"), tb::data::Decimal(4250, 2));
+    d.button("cmdsave")->click();
+    EXPECT_TRUE(vars.logical("keepedit"));
+    EXPECT_TRUE(insp.hasChanges()) << "the caller saves";
+}
+
+TEST_F(UpkeepEditors, MaintenancePickersListAndWrite) {
+    addRows("rsal", {{{"SIGNNUM", right("1")}}});
+    openForm();
+    QStringList listed;
+    bool last = false;
+    tb::ui::pickers().setRunner([&](const QString&, const tb::ui::PickerDescriptor& d,
+                                    const QString& popfield, const tb::ui::DataContext& c) {
+        tb::data::Cursor& cur =
+            c.session->open(tb::ui::fromQ(d.alias), c.paths->tablePath(tb::ui::fromQ(d.table)));
+        cur.setOrder(tb::ui::fromQ(d.tag));
+        if (d.filter) cur.setFilter({d.filter, "picker"});
+        listed.clear();
+        for (bool at = cur.goTop(); at; at = cur.skip(1))
+            listed << QString::fromStdString(tb::data::trim(cur.text("maint_id")));
+        last ? cur.goBottom() : cur.goTop();
+        tb::ui::storePick(d, cur, popfield, c);
+        c.session->close(cur.alias());
+        return true;
+    });
+    tb::data::Cursor& line = session.cursor("rsal");
+    ASSERT_FALSE(line.eof());
+    tb::ui::openPicker("getmaint", "rsal.maint_id", ctx);
+    EXPECT_EQ(listed, (QStringList{"4", "5"})) << "the sign's jobs, earliest first";
+    EXPECT_EQ(line.text("maint_id"), right("4"));
+
+    last = true;
+    tb::ui::openPicker("getmaint2", "rsal.maint_id", ctx);
+    EXPECT_EQ(listed, (QStringList{"5", "4", "6"}));
+    EXPECT_EQ(line.text("maint_id"), right("6"));
+    EXPECT_EQ(line.text("signnum"), right("2")) << "the job's sign ID with it";
+    tb::ui::pickers().setRunner({});
+}
+
+}  // namespace
