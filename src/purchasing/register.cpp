@@ -1,10 +1,25 @@
 #include "purchasing/register.h"
 
+#include "frame/menu_targets.h"
 #include "frame/table_registry.h"
+#include "purchasing/dispatchers.h"
+#include "purchasing/pickers.h"
+#include "purchasing/receipt_form.h"
 #include "purchasing/tables.h"
 
 namespace tb::purchasing {
 
-void registerSubsystem() { frame::addTables(purchasingTableDefs()); }
+void registerSubsystem() {
+    frame::addTables(purchasingTableDefs());
+    addPurchasingPickers(ui::pickers());
+    // The receipt form's cases until the inventory forms' dispatchers are registered in full.
+    if (!ui::dispatchers().has(kInventoryPopup))
+        ui::dispatchers().add(kInventoryPopup, receiptCases());
+    if (!ui::dispatchers().has(kInventoryPopup2))
+        ui::dispatchers().add(kInventoryPopup2, receiptCases2());
+    frame::addMenuTargets({
+        {"rrcp", [](frame::AppContext& app) { openReceiptForm(ui::programContext(), &app); }},
+    });
+}
 
 }  // namespace tb::purchasing

@@ -1,4 +1,5 @@
-// What inventory transactions and purchasing brings to the program, registered once at start-up: its tables.
+// What inventory transactions and purchasing brings to the program, registered once at
+// start-up: its tables, the receipt form's pickers and pop-up cases, and the receipt bar.
 #pragma once
 
 namespace tb::purchasing {
