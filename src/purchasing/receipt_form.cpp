@@ -487,12 +487,14 @@ void ReceiptForm::addvendor() {
     if (!findVendor(*name)) {
         ui::prompter().waitNoWait(kVendorNotFound);
     } else {
-        txtbtns1->linkedEdit(
+        const bool kept = txtbtns1->linkedEdit(
             [this, s] {
                 s->select("name");
                 runNamed("namea");
             },
             QStringLiteral("keeped2"));
+        // Discarded with the receipt's: the vendor's own changes too.
+        if (!kept && name->hasChanges()) name->revert();
     }
     s->select(rrcp->alias());
     if (keep < 1 || keep > data::RecNo(rrcp->recordCount()) || !rrcp->go(keep)) rrcp->goTop();
@@ -533,10 +535,11 @@ void ReceiptForm::gridpop2(int bar) {
     }
     s->select(rrcp->alias());
     const data::RecNo keep = rrcp->recno();
-    txtbtns1->linkedEdit([this, s] {
+    const bool kept = txtbtns1->linkedEdit([this, s] {
         s->select("raw");
         runNamed("rawa");
     });
+    if (data::Cursor* raw = s->find("raw"); !kept && raw && raw->hasChanges()) raw->revert();
     s->select(rrcp->alias());
     if (keep < 1 || keep > data::RecNo(rrcp->recordCount()) || !rrcp->go(keep)) rrcp->goTop();
     txtbtns1->NavRefresh();
