@@ -80,7 +80,8 @@ class TableCommit {
     // otherwise every changed stored record is locked and the first difference asked.
     bool lockAndCheck(std::string& reason) {
         const PendingRow* cur = c_.pending(c_.recno());
-        bool forced = cur && !cur->added && cur->deleted && !cur->deletedAsRead;
+        bool forced =
+            !opts_.checkDeletion && cur && !cur->added && cur->deleted && !cur->deletedAsRead;
         bool asked = false;
         for (RecNo r : c_.changedRecords()) {
             if (r < 0) continue;
@@ -95,7 +96,7 @@ class TableCommit {
             if (storedDiffers(store_, store_.read(rec), p)) {
                 asked = true;
                 if (!prompts_ || !prompts_->question(kOverwriteQuestion)) {
-                    reason.clear();
+                    reason = opts_.declinedReason;
                     return false;
                 }
             }
@@ -164,7 +165,7 @@ class TableCommit {
 
     TableOutcome fail(TableOutcome out, const std::string& reason) {
         release();
-        c_.revert();
+        if (!opts_.keepOnFailure) c_.revert();
         out.ok = false;
         out.reason = reason;
         if (prompts_ && !reason.empty()) prompts_->message(kFailedToUpdate + reason);

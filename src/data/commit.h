@@ -47,6 +47,15 @@ struct CommitOptions {
     // Decides which changed records are locked and compared (all when empty); the
     // others are written with the table without a check.
     std::function<bool(const Cursor&, RecNo)> check;
+    // A pending deletion of the current record is locked and checked as an update is,
+    // instead of being written over other users' changes.
+    bool checkDeletion = false;
+    // A failed table keeps its buffered changes, so the edit can be saved again or
+    // reverted; by default it is reverted.
+    bool keepOnFailure = false;
+    // Said (after "Failed to update table: ") when the overwrite question is answered No;
+    // empty says nothing.
+    std::string declinedReason;
 };
 
 // Hooks that run whenever the cursor's table is committed.

@@ -1,10 +1,30 @@
 #include "items/register.h"
 
+#include "frame/menu_targets.h"
 #include "frame/table_registry.h"
+#include "ui/dispatcher.h"
+#include "items/item_edit.h"
+#include "items/pickers.h"
+#include "items/raw_form.h"
 #include "items/tables.h"
 
 namespace tb::items {
 
-void registerSubsystem() { frame::addTables(itemTableDefs()); }
+void registerSubsystem() {
+    frame::addTables(itemTableDefs());
+    addItemPickers(ui::pickers());
+    frame::addMenuTargets({
+        {"raw", [](frame::AppContext&) { openRaw(false); }},
+        {"rawroad", [](frame::AppContext&) { openRaw(true); }},
+        // The linked edit of the receipt, usage and replacement forms, over their raw: its
+        // result is in keepedit.
+        {"rawa",
+         [](frame::AppContext& app) {
+             ItemEdit form(EditForm::Rawa, ui::programContext(), &app.window,
+                           ui::dispatchers().find(QStringLiteral("nqxjpop")));
+             form.exec();
+         }},
+    });
+}
 
 }  // namespace tb::items

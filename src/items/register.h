@@ -1,4 +1,5 @@
-// What the inventory items brings to the program, registered once at start-up: its tables.
+// What the inventory items bring to the program, registered once at start-up: their tables,
+// pickers and the Inventory Master File bars.
 #pragma once
 
 namespace tb::items {

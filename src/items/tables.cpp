@@ -209,8 +209,85 @@ TableDef rtransTable() {
     return t;
 }
 
+namespace {
+
+// A sibling product's table the pickers and viewers read: never created in a user's data
+// folder, never rebuilt here (its tags come with it).
+TableDef sibling(const char* name, const char* group, std::vector<xbase::FieldDef> fields,
+                 std::vector<frame::TagDef> tags, std::vector<frame::DemoRow> demo) {
+    TableDef t;
+    t.name = name;
+    t.folder = frame::FolderVar::CFI;
+    t.fields = std::move(fields);
+    t.tags = std::move(tags);
+    t.group = group;
+    t.shipped = false;
+    t.reindexed = false;
+    t.demo = std::move(demo);
+    return t;
+}
+
+TableDef codeTable(const char* name, const char* code, int width, const char* group,
+                   std::vector<std::pair<const char*, const char*>> demo) {
+    std::vector<frame::DemoRow> rows;
+    for (auto [c, d] : demo) rows.push_back({{code, c}, {"DESC", d}});
+    return sibling(name, group, {field(code, 'C', width), field("DESC", 'C', 30)},
+                   {{data::lower(code), data::lower(code)}}, std::move(rows));
+}
+
+}  // namespace
+
+TableDef rawcatTable() {
+    return codeTable("rawcat", "CAT", 3, "Inventory Category",
+                     {{"SGN", "SIGNS"}, {"PST", "POSTS"}, {"HDW", "HARDWARE"}});
+}
+
+TableDef rawtypeTable() {
+    return codeTable("rawtype", "TYPE", 10, "Inventory Type",
+                     {{"SIGN", "SIGN FACES"}, {"POST", "SIGN POSTS"}});
+}
+
+TableDef rawsrceTable() {
+    return codeTable("rawsrce", "SRCE", 1, "Inventory Source",
+                     {{"P", "PURCHASED"}, {"S", "SHOP MADE"}});
+}
+
+TableDef rawpartsTable() {
+    return sibling("rawparts", "Manufacturer Parts",
+                   {field("TAGNUM", 'C', 18), field("TAGNUM2", 'C', 18), field("COST", 'N', 11, 3),
+                    field("RCVDATE", 'D', 8), field("SUPNUM", 'N', 7), field("SUPNAME", 'C', 40),
+                    field("COMMENTS", 'C', 50)},
+                   {{"rawparts1", "tagnum+tagnum2"}},
+                   {{{"TAGNUM", "R1-1 30"},
+                     {"TAGNUM2", "3M-R11-30HI"},
+                     {"COST", "36.9"},
+                     {"RCVDATE", "20250310"},
+                     {"SUPNUM", "42"},
+                     {"SUPNAME", "ACME SIGN SUPPLY"}}});
+}
+
+TableDef mtableTable() {
+    return sibling("mtable", "Cost Table",
+                   {field("CD", 'C', 10), field("CDTYPE", 'C', 1), field("MATDESC", 'C', 30),
+                    field("UNIT", 'N', 10, 3), field("UNITTYPE", 'C', 8), field("VENDOR", 'C', 30)},
+                   {{"cd", "cd"}, {"matdesc", "matdesc"}, {"vendor", "vendor"}},
+                   {{{"CD", "GRAVEL"},
+                     {"CDTYPE", "M"},
+                     {"MATDESC", "CRUSHED GRAVEL"},
+                     {"UNIT", "18.5"},
+                     {"UNITTYPE", "TON"},
+                     {"VENDOR", "COUNTY STONE"}},
+                    {{"CD", "GRADER"},
+                     {"CDTYPE", "E"},
+                     {"MATDESC", "MOTOR GRADER"},
+                     {"UNIT", "95"},
+                     {"UNITTYPE", "HOUR"}}});
+}
+
 std::vector<TableDef> itemTableDefs() {
-    return {rawTable(), radjTable(), rquoTable(), rinvlocTable(), rtransTable(), nextinvTable()};
+    return {rawTable(),      radjTable(),      rquoTable(),     rinvlocTable(),
+            rtransTable(),   nextinvTable(),   rawcatTable(),   rawtypeTable(),
+            rawsrceTable(),  rawpartsTable(),  mtableTable()};
 }
 
 }  // namespace tb::items

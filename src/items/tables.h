@@ -14,6 +14,13 @@ frame::TableDef radjTable();
 frame::TableDef rquoTable();
 frame::TableDef rinvlocTable();
 frame::TableDef rtransTable();
+// Sibling products' tables, read when present: the item categories, types and sources and
+// the manufacturer part numbers of the inventory product, the road-maintenance cost table.
+frame::TableDef rawcatTable();
+frame::TableDef rawtypeTable();
+frame::TableDef rawsrceTable();
+frame::TableDef rawpartsTable();
+frame::TableDef mtableTable();
 // Rows for the table registry.
 std::vector<frame::TableDef> itemTableDefs();
 

@@ -2,6 +2,7 @@
 
 #include "roads/addroute.h"
 #include "roads/flroad_form.h"
+#include "roads/flroada.h"
 #include "roads/fltown_form.h"
 #include "roads/road_code_form.h"
 #include "roads/road_code_listing.h"
@@ -23,6 +24,9 @@ std::vector<frame::MenuTarget> roadMenuTargets() {
         {"selrdmast", &frame::modal<Selrdmast>},
         {"seltown", &frame::modal<Seltown>},
         {"addroute", &addroute},
+        // The quick edit of the selected section, for the forms that add one; its result
+        // is left in keepedit.
+        {"flroada", [](AppContext&) { flroada(); }},
     };
 }
 

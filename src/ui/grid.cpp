@@ -163,8 +163,20 @@ int CursorModel::rowOf(int64_t recno) {
 QVariant CursorModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
     int f = fields[size_t(index.column())];
-    if (f < 0) return {};
     data::RecNo r = recnos[size_t(index.row())];
+    if (f < 0) {
+        const GridColumn& col = cols[size_t(index.column())];
+        if (!col.value) return {};
+        const data::Cursor* row = nullptr;
+        if (r == cur.recno() && !cur.eof())
+            row = &cur;
+        else if (walker->reader.go(r))
+            row = &walker->reader;
+        if (!row) return {};
+        if (row == &walker->reader) walker->reader.refresh();  // as stored now
+        QString s = col.format.display(col.value(*row), {});
+        return role == Qt::EditRole ? s.trimmed() : s;
+    }
     data::Value v;
     if (const data::PendingRow* p = cur.pending(r)) {
         v = p->current[size_t(f)];

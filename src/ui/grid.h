@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "data/value.h"
 #include "ui/input_format.h"
 
 namespace tb::data {
@@ -34,6 +35,8 @@ struct GridColumn {
     // What the cell shows in place of the value (a masked number); the column is then
     // never edited.
     std::function<QString(const data::Value&)> display{};
+    // A computed column (no control source): its value for a row, never edited.
+    std::function<data::Value(const data::Cursor& row)> value{};
 };
 
 class CursorModel : public QAbstractTableModel {

@@ -80,16 +80,31 @@ Picker::Picker(const PickerDescriptor& d, data::Cursor& cursor, QWidget* parent)
         }
     }
     row->addStretch(1);
-    if (d.addNew) {
-        auto* b = new QPushButton(QStringLiteral("Add NEW"), this);
+    for (const PickerButton& pb : d.buttons) {
+        auto* b = new QPushButton(pb.caption, this);
         b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this] {
-            desc.addNew(cur);
+        connect(b, &QPushButton::clicked, this, [this, run = pb.run] {
+            if (run && run(cur)) {
+                reject();
+                return;
+            }
+            cur.goTop();
             grid->refreshGrid();
         });
         row->addWidget(b);
     }
     box->addLayout(row);
+    if (d.rightClick) {
+        grid->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+            QModelIndex idx = grid->indexAt(at);
+            if (idx.isValid()) grid->setCurrentIndex(idx);
+            if (cur.eof()) return;
+            desc.rightClick(cur);
+            grid->refreshGrid();
+        });
+    }
+    if (!d.hint.isEmpty()) box->addWidget(new QLabel(d.hint, this));
     int w = 40;
     for (const PickerColumn& c : d.columns) w += c.width;
     resize(std::max(w, 300), 420);

@@ -70,6 +70,11 @@ struct CopyTarget {
     std::vector<CopyPair> pairs;
 };
 
+struct PickerButton {
+    QString caption;
+    std::function<bool(data::Cursor& pick)> run;
+};
+
 struct PickerDescriptor {
     QString table;  // file name in the data folder
     QString alias;  // the picker's own alias ("culvert2")
@@ -87,8 +92,13 @@ struct PickerDescriptor {
     // With typeAhead: the field typed characters are matched against from the top, for a
     // list whose first column is not its order's key.
     QString typeAheadField{};
-    // "Add NEW": the hook adds a record (its own form); the list is read again after.
-    std::function<void(data::Cursor& pick)> addNew{};
+    // Buttons of the list's own ("Show ALL Locations", "Add NEW ..."): run on the
+    // cursor; true closes the list without a choice, false shows it again from the top.
+    std::vector<PickerButton> buttons{};
+    // A right-click on the list runs it on the highlighted record; the list is read
+    // again after.
+    std::function<void(data::Cursor& pick)> rightClick{};
+    QString hint{};  // a note under the list
     // Runs after the key and the copies are written (pickers that differ).
     std::function<void(data::Cursor& pick, const QString& popfield)> afterPick{};
     QString sortLabel = QStringLiteral("Sort by:");  // before the sort buttons

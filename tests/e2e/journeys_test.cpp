@@ -12,10 +12,15 @@
 #include "codes/code_form.h"
 #include "frame/sysvarb_form.h"
 #include "frame/table_registry.h"
+#include "items/history.h"
+#include "items/raw_form.h"
 #include "journey.h"
 #include "roads/flroad_form.h"
+#include "roads/flroada.h"
 #include "roads/fltown_form.h"
 #include "roads/roaddet.h"
+#include "signs/history_pickers.h"
+#include "signs/sign_form.h"
 #include "ui/bound_widgets.h"
 #include "ui/grid.h"
 #include "ui/picker.h"
@@ -62,6 +67,165 @@ TEST_F(Journey, RoadSectionAddedWithPickersIsStoredWithItsCodes) {
     EXPECT_EQ(added.at("type"), "GRAVEL");
     EXPECT_EQ(added.at("recnum"), "5");  // the demo's counter stood at 5
     EXPECT_EQ(rows("rdrec").front().at("recnum"), "6");
+    expectIndexesSound(dataFolder() / "rdmast.dbf");
+}
+
+TEST_F(Journey, ItemAddedAtTheDefaultLocationThenASignItemFromItsMutcdCodeAndItsHistory) {
+    tb::ui::programContext().vars->setText("cfinvloc", "MAIN");
+    ASSERT_EQ(run({"Data Entry", "Consumable Inventory", "Inventory Master File Form"}).forms.size(),
+              1);
+    auto* form = activeForm<tb::items::RawForm>();
+    ASSERT_NE(form, nullptr);
+    click(form->txtbtns1->cmdAdd);
+    EXPECT_EQ(form->box("loc")->text().trimmed(), "MAIN");
+    type(form->box("tagnum"), "cone-28");
+    press(form->box("tagnum"), Qt::Key_Tab);
+    type(form->box("desc"), "TRAFFIC CONE 28 IN");
+    // The vendor by its number: name, phone and account come from the vendor table.
+    type(form->box("supnum"), "42");
+    press(form->box("supnum"), Qt::Key_Tab);
+    EXPECT_EQ(form->box("supname")->text().trimmed(), "ACME SIGN SUPPLY");
+    click(form->txtbtns1->cmdAdd);  // Save
+    EXPECT_FALSE(form->txtbtns1->EditMode);
+
+    ASSERT_EQ(run({"Data Entry", "Consumable Inventory", "Inventory Master File-Road Inventory Only"})
+                  .forms.size(),
+              1);
+    auto* road = activeForm<tb::items::RawForm>();
+    ASSERT_TRUE(road && road->isRoad());
+    click(road->txtbtns1->cmdAdd);
+    type(road->box("tagnum"), "R1-1 36");
+    press(road->box("tagnum"), Qt::Key_Tab);
+    type(road->box("legend"), "R1-1");
+    press(road->box("legend"), Qt::Key_Tab);
+    EXPECT_EQ(road->box("back_color")->text(), "RED");
+    click(road->txtbtns1->cmdAdd);  // Save
+    EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join("|").toStdString();
+
+    std::map<std::string, std::map<std::string, std::string>> byItem;
+    for (const auto& r : rows("raw")) byItem[r.at("tagnum")] = r;
+    ASSERT_TRUE(byItem.count("CONE-28"));
+    EXPECT_EQ(byItem["CONE-28"].at("loc"), "MAIN");
+    EXPECT_EQ(byItem["CONE-28"].at("acode"), "Y");
+    EXPECT_EQ(byItem["CONE-28"].at("supname"), "ACME SIGN SUPPLY");
+    EXPECT_EQ(byItem["CONE-28"].at("code"), "101-220-5300");
+    ASSERT_TRUE(byItem.count("R1-1 36"));
+    const auto& sign = byItem["R1-1 36"];
+    EXPECT_EQ(sign.at("anotheri"), "Y");
+    EXPECT_EQ(sign.at("legend"), "R1-1");
+    EXPECT_EQ(sign.at("desc"), "STOP");
+    EXPECT_EQ(sign.at("leg_color"), "WHITE");
+    EXPECT_EQ(sign.at("size"), "30 X 30");
+    EXPECT_EQ(sign.at("signtype"), "REGULATORY");
+    EXPECT_EQ(sign.at("acost"), "42");
+    expectIndexesSound(dataFolder() / "raw.dbf");
+
+    // The item browse's keys over the stop sign at MAIN.
+    road->items().goTop();  // R1-1 30 at MAIN, the first sign item
+    ASSERT_EQ(tb::data::trimRight(road->items().text("tagnum")), "R1-1 30");
+    tb::items::HistoryKeys keys({Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4});
+    QStringList seen;
+    for (int key : {Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4}) {
+        whenModal([&seen](QWidget* m) {
+            auto* w = qobject_cast<tb::items::HistoryWindow*>(m);
+            ASSERT_NE(w, nullptr) << m->windowTitle().toStdString();
+            QAbstractItemModel* model = w->grid()->model();
+            while (model->canFetchMore({})) model->fetchMore({});
+            seen << w->windowTitle().section(u' ', 0, 0) + u' ' + QString::number(model->rowCount());
+            QTest::keyClick(w->grid(), Qt::Key_Escape);
+        });
+        press(road->box("desc"), key);
+    }
+    EXPECT_EQ(seen, (QStringList{"RECEIPT 2", "USAGE 1", "ADJUSTMENT 0", "MANUFACTURER 1"}));
+}
+
+TEST_F(Journey, SignAddedWithItsCodeRouteAndNewSectionKeepsItsHistory) {
+    ASSERT_EQ(run({"Data Entry", "Sign Master File Form"}).forms.size(), 1);
+    auto* form = activeForm<tb::signs::SignForm>();
+    ASSERT_NE(form, nullptr);
+    auto box = [form](const char* f) { return form->box(QStringLiteral("sign.") + f); };
+    tb::ui::TxtBtns& buttons = *form->txtbtns1;
+
+    click(buttons.cmdAdd);
+    EXPECT_EQ(box("sign_id")->text().trimmed(), "4");  // the demo's counter stood at 4
+    type(box("sign_no"), "500");
+    type(box("legend"), "R1-1");
+    type(box("route_no"), "CR 99");  // a route the road file does not have yet
+    type(box("road_name"), "HERON LAKE ROAD");
+    EXPECT_EQ(box("desc")->text().trimmed(), "STOP");  // the code's defaults
+    EXPECT_EQ(box("size")->text().trimmed(), "30 X 30");
+    // The missing section is added through the road section quick edit.
+    prompter.then(int(Qt::Key_Y));
+    whenModal([](QWidget* m) {
+        auto* quick = qobject_cast<tb::roads::FlRoada*>(m);
+        ASSERT_NE(quick, nullptr) << m->windowTitle().toStdString();
+        QApplication::setActiveWindow(quick);
+        quick->activateWindow();
+        (void)QTest::qWaitForWindowActive(quick);
+        for (auto [field, text] :
+             {std::pair{"rdmast.route", "CR 99"}, std::pair{"rdmast.twp", "03"}}) {
+            tb::ui::TextBox* b = quick->box(field);
+            b->setFocus(Qt::MouseFocusReason);
+            b->selectAll();
+            QTest::keyClicks(b, text);
+        }
+        QTest::mouseClick(quick->button("cmdsave"), Qt::LeftButton);
+    });
+    type(box("loccode"), "099-0001");
+    press(box("loccode"), Qt::Key_Tab);
+    EXPECT_TRUE(prompter.showed(tb::signs::kSectionNotFound))
+        << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(box("unit")->text().trimmed(), "03");
+    click(buttons.cmdAdd);  // Save
+    EXPECT_FALSE(buttons.EditMode);
+
+    // A new number, keeping the old one as history.
+    click(buttons.cmdEdit);
+    prompter.then(tb::ui::Answer::Yes);
+    type(box("sign_no"), "600");
+    type(box("city"), "ASHFORD");
+    EXPECT_TRUE(prompter.showed(tb::signs::kHistoryQuestion));
+    click(buttons.cmdAdd);  // Save
+    for (QPushButton* b : {buttons.cmdTop, buttons.cmdNext, buttons.cmdEnd, buttons.cmdPrev})
+        click(b);
+    closeForms();
+
+    // Read back after the program starts again.
+    program.reset();
+    int rc = -1;
+    program = tb::frame::startProgram({{}, 0}, rc);
+    ASSERT_TRUE(program);
+    ASSERT_EQ(run({"Data Entry", "Sign Master File Form"}).forms.size(), 1);
+    form = activeForm<tb::signs::SignForm>();
+    ASSERT_NE(form, nullptr);
+    QStringList numbers;
+    for (click(form->txtbtns1->cmdTop); !form->txtbtns1->EndFile; click(form->txtbtns1->cmdNext))
+        numbers << form->box("sign.sign_no")->text().trimmed();
+    EXPECT_TRUE(numbers.contains("600") && numbers.contains("500"))
+        << numbers.join(",").toStdString();
+    closeForms();
+
+    const auto signs = rows("sign");
+    ASSERT_EQ(signs.size(), 5u);
+    const auto& added = signs[3];
+    EXPECT_EQ(added.at("sign_no"), "600");
+    EXPECT_EQ(added.at("sign_id"), "                   4");
+    EXPECT_EQ(added.at("desc"), "STOP");
+    EXPECT_EQ(added.at("back_color"), "RED");
+    EXPECT_EQ(added.at("cost"), "42");
+    EXPECT_EQ(added.at("route_no"), "CR 99");
+    EXPECT_EQ(added.at("loccode"), "099-0001");
+    EXPECT_EQ(added.at("unit"), "03");
+    EXPECT_EQ(added.at("mutcdpic"), "mutcd\\R1-1.jpg");
+    const auto& history = signs[4];
+    EXPECT_EQ(history.at("sign_no"), "500");
+    EXPECT_EQ(history.at("sign_id"), "");
+    EXPECT_EQ(history.at("activity"), "Y");
+    const auto roads = rows("rdmast");
+    EXPECT_EQ(roads.back().at("loccode"), "099-0001");
+    EXPECT_EQ(roads.back().at("roadname"), "HERON LAKE ROAD");
+    EXPECT_EQ(roads.back().at("twp"), "03");
+    expectIndexesSound(dataFolder() / "sign.dbf");
     expectIndexesSound(dataFolder() / "rdmast.dbf");
 }
 

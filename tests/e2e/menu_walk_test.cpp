@@ -248,7 +248,10 @@ const std::vector<Case>& cases() {
         // Data Entry
         {"form:sleg", Does::OpensForm, "SLEG"},
         {"form:fltown", Does::OpensForm, "TOWN"},
+        {"form:raw", Does::OpensForm, "RAW"},
+        {"form:rawroad", Does::OpensForm, "RAWROAD"},
         {"form:flroad", Does::OpensForm, "Road Master File"},
+        {"form:sign", Does::OpensForm, "Sign Master File"},
         {"form:rdclass", Does::OpensForm, "RDCLASS"},
         {"form:rdtype", Does::OpensForm, "RDTYPE"},
         {"form:dwsfmast", Does::OpensForm, "DWSFMAST"},

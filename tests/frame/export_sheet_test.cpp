@@ -192,6 +192,7 @@ TEST_F(SheetExport, EightyFieldsOnLegalLandscape) {
     data::Cursor& c = session.open("wide", data() / "wide.dbf");
     writeTableSheet(c, data() / "wide.xlsx", paperChoice(4), "Created on");
     QJsonObject s = readBack(data() / "wide.xlsx");
+    ASSERT_GE(s["cells"].toArray().size(), 4);
     EXPECT_EQ(s["print_area"].toString(), "$A$1:$CB$4");
     EXPECT_EQ(s["cells"].toArray()[3].toArray()[79].toString(), "=SUM(CB3:CB3)");
     EXPECT_EQ(s["paper"].toArray(), QJsonArray({5, "landscape"}));

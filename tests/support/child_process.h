@@ -281,8 +281,26 @@ class ChildProcess {
         while (child_detail::readSome(from_, buf, sizeof buf, &got)) s.append(buf, got);
         return s;
     }
+    // Whether the child is still going; asks without waiting and leaves both lines open.
+    bool running() {
+        if (waited_) return false;
+#ifdef _WIN32
+        return WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
+#else
+        if (reaped_) return false;
+        int status = 0;
+        pid_t r;
+        while ((r = ::waitpid(pid_, &status, WNOHANG)) < 0 && errno == EINTR) {
+        }
+        if (r == 0) return true;
+        reaped_ = true;
+        code_ = r == pid_ ? codeOf(status) : -1;
+        return false;
+#endif
+    }
     // Closes the line to the child (its receive() answers 0), waits for it to end and
-    // returns its exit code, -1 when it did not exit normally.
+    // returns its exit code: 128 + the signal when a signal ended it, as a shell tells
+    // (and as the fault seam's kill ends a Windows process: 137), -1 when that is unknown.
     int wait() {
         if (waited_) return code_;
         waited_ = true;
@@ -293,10 +311,13 @@ class ChildProcess {
         code_ = GetExitCodeProcess(process_, &rc) ? static_cast<int>(rc) : -1;
         CloseHandle(process_);
 #else
-        int status = 0;
-        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        if (!reaped_) {
+            int status = 0;
+            pid_t r;
+            while ((r = ::waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
+            }
+            code_ = r == pid_ ? codeOf(status) : -1;
         }
-        code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 #endif
         release(from_);
         return code_;
@@ -351,8 +372,14 @@ class ChildProcess {
     HANDLE process_ = nullptr;
     ChildIo to_ = nullptr, from_ = nullptr;
 #else
+    static int codeOf(int status) {
+        if (WIFEXITED(status)) return WEXITSTATUS(status);
+        if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+        return -1;
+    }
     pid_t pid_ = -1;
     ChildIo to_ = -1, from_ = -1;
+    bool reaped_ = false;
 #endif
     bool waited_ = false;
     int code_ = -1;

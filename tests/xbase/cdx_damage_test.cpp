@@ -1,13 +1,12 @@
 // Damaged indexes and tables: the check reports every case, walks end, writers refuse a
 // damaged free list, a reindex repairs the index; the check under concurrent writers.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <functional>
 #include <sstream>
 
+#include "support/child_process.h"
 #include "table_test_support.h"
 #include "xbase/compound_index.h"
 #include "xbase/index_check.h"
@@ -179,7 +178,7 @@ TEST(CdxDamage, CheckReportsWalksEndReindexRepairs) {
         if (fs::exists(tool)) {
             int st = 0;
             std::string out = run(tool.string() + " check " + file.string() + " 2>&1", &st);
-            EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 1) << out;
+            EXPECT_EQ(exitCodeOf(st), 1) << out;
         }
         reindex(file);
         std::string repaired = checkOf(file, &ok);
@@ -296,51 +295,50 @@ TEST(CdxDamage, CheckReportsCountAndMemoNextFree) {
     }
 }
 
-// Another process appends and updates (keys and memos) while the check runs again and
-// again: it never reports damage.
+// The other workstation: appends and updates (keys and memos) for 1.5 s; says when it
+// has the table open.
+TB_CHILD(WriteWhileChecked, link) {
+    IndexedTable t = openTable(link.arg(0), OpenMode::Shared);
+    link.send();
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    for (uint32_t i = 0; std::chrono::steady_clock::now() < until; ++i) {
+        try {
+            if (i % 2 == 0) {
+                Record r = t.table->blankRecord();
+                t.table->set(r, 0, Value::text(name(i)));
+                t.table->set(r, 1, Value::text(std::string(i % 300, 'a')));
+                t.table->append(r);
+            } else {
+                uint32_t recno = 1 + i % kRecords;
+                if (!t.table->lockRecord(recno)) continue;
+                Record r = t.table->read(recno);
+                t.table->set(r, 0, Value::text(name(i * 3)));
+                t.table->set(r, 1, Value::text(std::string(i % 200, 'u')));
+                t.table->write(recno, r);
+                t.table->unlockRecord(recno);
+            }
+        } catch (const Error&) {
+            // A lock held by the check too long: try the next one.
+        }
+    }
+    return 0;
+}
+
+// Another process appends and updates while the check runs again and again: it never
+// reports damage.
 TEST(CdxDamage, CheckWhileOthersWriteFindsNothing) {
     TempDir tmp;
     fs::path file = makeTable(tmp);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        int code = 0;
-        try {
-            IndexedTable t = openTable(file, OpenMode::Shared);
-            auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-            for (uint32_t i = 0; std::chrono::steady_clock::now() < until; ++i) {
-                try {
-                    if (i % 2 == 0) {
-                        Record r = t.table->blankRecord();
-                        t.table->set(r, 0, Value::text(name(i)));
-                        t.table->set(r, 1, Value::text(std::string(i % 300, 'a')));
-                        t.table->append(r);
-                    } else {
-                        uint32_t recno = 1 + i % kRecords;
-                        if (!t.table->lockRecord(recno)) continue;
-                        Record r = t.table->read(recno);
-                        t.table->set(r, 0, Value::text(name(i * 3)));
-                        t.table->set(r, 1, Value::text(std::string(i % 200, 'u')));
-                        t.table->write(recno, r);
-                        t.table->unlockRecord(recno);
-                    }
-                } catch (const Error&) {
-                    // A lock held by the check too long: try the next one.
-                }
-            }
-        } catch (...) {
-            code = 3;
-        }
-        _exit(code);
-    }
-    int checks = 0, status = 0;
+    ChildProcess writer("WriteWhileChecked", {file.string()});
+    ASSERT_EQ(writer.receive(), 'x');
+    int checks = 0;
     std::string failure;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
+    while (writer.running()) {
         std::ostringstream out;
         if (checkTable(file, out) != 0 && failure.empty()) failure = out.str();
         ++checks;
     }
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(writer.wait(), 0);
     EXPECT_GE(checks, 3);
     EXPECT_EQ(failure, "");
     auto t = Table::open(file, OpenMode::ReadOnly);

@@ -2,15 +2,12 @@
 // acknowledged stays, the files are whole or damaged in a way the check sees and the
 // reindex repairs, and no index entry leads to a record it was not made for.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstring>
 #include <map>
 #include <optional>
 #include <sstream>
 
+#include "support/child_process.h"
 #include "table_test_support.h"
 #include "xbase/compound_index.h"
 #include "xbase/index_check.h"
@@ -96,10 +93,7 @@ void reindex(const fs::path& file) {
     t->close();
 }
 
-void say(int fd, const std::string& s) {
-    std::string line = s + "\n";
-    if (::write(fd, line.data(), line.size()) < 0) _exit(3);
-}
+void say(const ChildLink& link, const std::string& s) { link.write(s + "\n"); }
 
 uint32_t recnoOf(Table& t, const std::string& id) {
     uint32_t found = 0;
@@ -110,9 +104,9 @@ uint32_t recnoOf(Table& t, const std::string& id) {
     return found;
 }
 
-// Runs the scenario, telling fd before ("B n") and after ("K n", or "F n" on an error)
-// each step.
-void runScenario(const fs::path& file, int fd) {
+// Runs the scenario, telling the parent before ("B n") and after ("K n", or "F n" on an
+// error) each step.
+void runScenario(const fs::path& file, const ChildLink& fd) {
     std::vector<Op> ops = scenario();
     IndexedTable t;
     bool exclusive = false;
@@ -189,27 +183,31 @@ struct Outcome {
     int status = 0;
 };
 
-Outcome runChild(const fs::path& file, bool kill, uint64_t n) {
-    int p[2];
-    if (pipe(p) != 0) std::abort();
-    pid_t pid = fork();
-    if (pid == 0) {
-        ::close(p[0]);
-        if (kill)
-            faults::killAt(n);
-        else
-            faults::failFrom(n);
-        runScenario(file, p[1]);
-        faults::disarm();
-        _exit(0);
-    }
-    ::close(p[1]);
-    std::string text;
-    char buf[4096];
-    for (ssize_t got; (got = ::read(p[0], buf, sizeof buf)) > 0;) text.append(buf, size_t(got));
-    ::close(p[0]);
+// The writer: runs the scenario with the fault seam armed to kill it at its n-th write
+// ("kill") or to fail that write and every later one ("full"), or counting its writes
+// only ("count", which tells "N writes" at the end).
+TB_CHILD(CrashScenario, link) {
+    faults::gNoSync = true;
+    const std::string how = link.arg(1);
+    const uint64_t n = std::stoull(link.arg(2));
+    if (how == "kill")
+        faults::killAt(n);
+    else if (how == "full")
+        faults::failFrom(n);
+    else
+        faults::count();
+    runScenario(link.arg(0), link);
+    faults::disarm();
+    if (how == "count") say(link, "N " + std::to_string(faults::writes()));
+    return 0;
+}
+
+Outcome runWriter(const fs::path& file, bool kill, uint64_t n) {
+    ChildProcess writer("CrashScenario",
+                        {file.string(), kill ? "kill" : "full", std::to_string(n)});
+    std::string text = writer.readAll();
     Outcome o;
-    waitpid(pid, &o.status, 0);
+    o.status = writer.wait();
     std::istringstream in(text);
     char c;
     size_t step;
@@ -220,26 +218,11 @@ Outcome runChild(const fs::path& file, bool kill, uint64_t n) {
 uint64_t writesOfScenario(const fs::path& base, const fs::path& work) {
     fs::remove_all(work);
     fs::copy(base, work);
-    int p[2];
-    if (pipe(p) != 0) std::abort();
-    pid_t pid = fork();
-    if (pid == 0) {
-        ::close(p[0]);
-        faults::count();
-        runScenario(work / "sign.dbf", p[1]);
-        uint64_t n = faults::writes();
-        if (::write(p[1], &n, sizeof n) < 0) _exit(3);
-        _exit(0);
-    }
-    ::close(p[1]);
-    std::string text;
-    char buf[4096];
-    for (ssize_t got; (got = ::read(p[0], buf, sizeof buf)) > 0;) text.append(buf, size_t(got));
-    ::close(p[0]);
-    waitpid(pid, nullptr, 0);
-    uint64_t n = 0;
-    if (text.size() >= sizeof n) std::memcpy(&n, text.data() + text.size() - sizeof n, sizeof n);
-    return n;
+    ChildProcess writer("CrashScenario", {(work / "sign.dbf").string(), "count", "0"});
+    std::string text = writer.readAll();
+    EXPECT_EQ(writer.wait(), 0);
+    size_t at = text.rfind("N ");
+    return at == std::string::npos ? 0 : std::stoull(text.substr(at + 2));
 }
 
 using Rows = std::map<std::string, Row>;
@@ -420,6 +403,9 @@ void verify(const fs::path& file, const Outcome& o, const std::string& where) {
     expectAcknowledged(rows, o, where + " at the end");
 }
 
+// How the seam's kill ends the writer: SIGKILL on Linux, exit code 137 on Windows.
+constexpr int kKilled = 128 + 9;
+
 class TableCrash : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -441,10 +427,10 @@ class TableCrash : public ::testing::Test {
 TEST_F(TableCrash, KilledAtEveryWrite) {
     for (uint64_t n = 1; n <= total + 1; ++n) {
         fresh();
-        Outcome o = runChild(tmp / "run" / "sign.dbf", true, n);
+        Outcome o = runWriter(tmp / "run" / "sign.dbf", true, n);
         std::string where = "killed at write " + std::to_string(n) + " of " + std::to_string(total);
         if (n <= total) {
-            ASSERT_TRUE(WIFSIGNALED(o.status) && WTERMSIG(o.status) == SIGKILL) << where;
+            ASSERT_EQ(o.status, kKilled) << where;
         }
         verify(tmp / "run" / "sign.dbf", o, where);
         if (HasFatalFailure() || HasFailure()) break;
@@ -454,10 +440,10 @@ TEST_F(TableCrash, KilledAtEveryWrite) {
 TEST_F(TableCrash, DiskFullFromEveryWrite) {
     for (uint64_t n = 1; n <= total; ++n) {
         fresh();
-        Outcome o = runChild(tmp / "run" / "sign.dbf", false, n);
+        Outcome o = runWriter(tmp / "run" / "sign.dbf", false, n);
         std::string where = "disk full from write " + std::to_string(n);
         // Errors reach the caller as errors: the child ends normally, never aborts.
-        ASSERT_TRUE(WIFEXITED(o.status) && WEXITSTATUS(o.status) == 0) << where;
+        ASSERT_EQ(o.status, 0) << where;
         bool failed = false;
         for (auto& [step, c] : o.steps) failed = failed || c == 'F';
         EXPECT_TRUE(failed) << where;

@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
 #include "support/temp_dir.h"
 #include "xbase/codepage.h"
 #include "xbase/table.h"
@@ -66,6 +70,15 @@ inline std::string run(const std::string& cmd, int* status = nullptr) {
     int rc = pclose(p);
     if (status) *status = rc;
     return out;
+}
+
+// The exit code of a command from run()'s status; -1 when it did not exit normally.
+inline int exitCodeOf(int status) {
+#ifdef _WIN32
+    return status;
+#else
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
 }
 
 inline std::string hex(const std::string& s) {

@@ -1,8 +1,5 @@
 // The tbdbf command-line tool on a sound and on a damaged table.
 #include <gtest/gtest.h>
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
 
 #include "table_test_support.h"
 
@@ -21,11 +18,6 @@ TEST(TableTool, InfoDumpAndCheck) {
             t->append(r);
         }
     }
-#ifdef _WIN32
-    auto exitCode = [](int status) { return status; };
-#else
-    auto exitCode = [](int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; };
-#endif
     int st = 0;
     std::string t = (tmp / "t.dbf").string();
     EXPECT_NE(run(tool.string() + " info " + t, &st).find("NOTES      M"), std::string::npos);
@@ -33,7 +25,7 @@ TEST(TableTool, InfoDumpAndCheck) {
                                                           std::string(100, 'n') + "\n,plain," +
                                                           std::string(100, 'n') + "\n");
     std::string ok = run(tool.string() + " check " + t, &st);
-    EXPECT_EQ(exitCode(st), 0) << ok;
+    EXPECT_EQ(exitCodeOf(st), 0) << ok;
     // Point record 2's memo into record 1's blocks.
     {
         std::fstream f(t, std::ios::in | std::ios::out | std::ios::binary);
@@ -42,8 +34,8 @@ TEST(TableTool, InfoDumpAndCheck) {
         f.put('\x08');
     }
     std::string bad = run(tool.string() + " check " + t, &st);
-    EXPECT_EQ(exitCode(st), 1) << bad;
+    EXPECT_EQ(exitCodeOf(st), 1) << bad;
     EXPECT_NE(bad.find("overlaps"), std::string::npos) << bad;
     run(tool.string() + " info " + (tmp / "missing.dbf").string() + " 2>/dev/null", &st);
-    EXPECT_EQ(exitCode(st), 2);
+    EXPECT_EQ(exitCodeOf(st), 2);
 }

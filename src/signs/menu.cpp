@@ -1,0 +1,16 @@
+#include "signs/menu.h"
+
+#include "signs/sign_form.h"
+#include "signs/signa.h"
+
+namespace tb::signs {
+
+std::vector<frame::MenuTarget> signMenuTargets() {
+    using frame::AppContext;
+    return {
+        {"sign", [](AppContext& app) { openSignForm(&app); }},
+        {"adsign", [](AppContext&) { adsign(); }},
+    };
+}
+
+}  // namespace tb::signs

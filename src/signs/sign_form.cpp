@@ -1,0 +1,748 @@
+#include "signs/sign_form.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+#include "codes/mutcd_picture.h"
+#include "data/commit.h"
+#include "data/paths.h"
+#include "frame/helpers.h"
+#include "rules/numbers.h"
+#include "rules/record.h"
+#include "rules/sign_rules.h"
+#include "signs/dispatchers.h"
+#include "signs/history_pickers.h"
+#include "signs/named.h"
+#include "signs/sign_record.h"
+#include "signs/signnum.h"
+#include "ui/bound_widgets.h"
+#include "ui/form_builder.h"
+#include "ui/keys.h"
+#include "ui/prompter.h"
+#include "ui/txtbtns.h"
+
+namespace tb::signs {
+
+namespace {
+
+const QString kLegends = QStringLiteral("Press F10 for Popup of Valid Legends");
+const QString kRoutes = QStringLiteral("Press F10 for Popup of Valid Routes");
+const QString kRoadNames = QStringLiteral("Press F10 for Popup of Valid Road Names");
+const QString kTownships = QStringLiteral("Press F10 for Popup of Valid Townships");
+const QString kSections = QStringLiteral("Press F10 for Popup of Valid Road Sections");
+const QString kSubdivisions = QStringLiteral("Press F10 for Popup of Valid Subdivisions");
+const QString kNumberStatus = QStringLiteral(
+    "Press F10 to assign next sign number (System Variables form) - RIGHT CLICK TO SELECT "
+    "INACTIVE SIGN FOR REPLACEMENT");
+
+const QStringList kPages = {"Sign Master", "Notes",       "Summary",  "Materials",
+                            "Inspections", "Maintenance", "Pictures", "GPS"};
+const QStringList kYesNo = {" ", "Y", "N"};
+const QStringList kRatings = {" ", "Excellent", "Good", "Fair", "Poor", "Unknown"};
+
+// A row of the Sign Master page: a text box, or a drop-down list of values.
+struct MasterRow {
+    const char* label;
+    const char* field;
+    int width = 0;
+    const char* mask = "";
+    QString status{};
+    bool popup = false;  // F5 offers a list here; a right-click acts as F10
+    bool shown = false;  // shown only
+    const QStringList* values = nullptr;
+};
+
+std::vector<MasterRow> masterRows() {
+    return {
+        {"MUTCD Code:", "legend", 12, "", kLegends, true},
+        {"Description:", "desc", 60},
+        {"Sign Number:", "sign_no", 20, "", kNumberStatus},
+        {"Route:", "route_no", 7, "", kRoutes, true},
+        {"Road Name:", "road_name", 32, "", kRoadNames, true},
+        {"Township:", "unit", 3, "", kTownships, true},
+        {"Intersecting Route:", "inter_rout", 7, "", kRoutes, true},
+        {"Intersecting Road:", "inter_road", 32, "", kRoadNames, true},
+        {"Size:", "size", 20, "", {}, true},
+        {"Side:", "side", 1},
+        {"Dir. Facing:", "dirface", 2},
+        {"Background Color:", "back_color", 15, "", {}, true},
+        {"Legend Color:", "leg_color", 15, "", {}, true},
+        {"Height:", "height", 5},
+        {"Offset:", "offset", 5},
+        {"History?:", "activity", 0, "", {}, false, false, &kYesNo},
+        {"Sheeting:", "manuf", 40, "", {}, true},
+        {"Support Type:", "support", 40, "", {}, true},
+        {"Sign ID:", "sign_id", 20, "", {}, false, true},
+        {"Date Erected:", "dateer"},
+        {"Road Dir.:", "roaddir", 2},
+        {"Road Section:", "loccode", 15, "", kSections, true},
+        {"Subdivision:", "subdiv", 40, "", kSubdivisions, true},
+        {"Lot:", "lot", 15},
+        {"Touring Route:", "tourrt", 7, "", kRoutes, true},
+        {"Beginning Point:", "beginpt", 30, "", {}, true},
+        {"Maint. Resp.:", "owner", 40, "", {}, true},
+        {"#Supports:", "numpost", 0, "999"},
+        {"Classification:", "sign_class", 40, "", {}, true},
+        {"Blank Material:", "mattype", 40, "", {}, true},
+        {"Type:", "type", 30, "", {}, true},
+        {"Breakaway?:", "break", 0, "", {}, false, false, &kYesNo},
+        {"#Signs:", "numsign", 0, "999"},
+        {"Log Point:", "log_point", 0, "999.9999"},
+        {"miles … feet", "log_feet", 0, "9999999"},
+        {"Location:", "fromloc", 30, "", {}, true},
+        {"City:", "city", 15},
+        {"ST:", "state", 2},
+        {"Zip:", "zip", 10},
+        {"Comment:", "adddesc", 30},
+    };
+}
+
+QString src(const char* field) { return QStringLiteral("sign.") + QString::fromLatin1(field); }
+
+// A rule that refused a value too large for its field says so.
+void said(const rules::Outcome& o) {
+    if (!o.refused.empty()) ui::prompter().message(ui::toQ(o.refused));
+}
+
+}  // namespace
+
+SignForm::SignForm(frame::AppContext* a, const ui::DataContext& ctx, QWidget* parent)
+    : FlFrame(kPages, ctx, parent), app(a) {
+    setObjectName(QStringLiteral("sign"));
+    setWindowTitle(QStringLiteral("Sign Master File"));
+    Label1->setText(QStringLiteral("Sign Master File"));
+    tables = {
+        {QStringLiteral("sign"), QStringLiteral("sign.dbf")},
+        {QStringLiteral("sleg"), QStringLiteral("sleg.dbf"), QStringLiteral("slgnd"),
+         data::Buffering::None},
+        {QStringLiteral("tabmanufs"), QStringLiteral("tabmanuf.dbf"), QStringLiteral("manuf"),
+         data::Buffering::None},
+        {QStringLiteral("town"), QStringLiteral("town.dbf"), QStringLiteral("tname"),
+         data::Buffering::None},
+        {QStringLiteral("rdmast"), QStringLiteral("rdmast.dbf"), QStringLiteral("rr")},
+    };
+    buildMasterPage();
+    buildNotesPage();
+    buildSummaryPage();
+    for (int p : {1, 2, 3, 4, 5, 7}) buildHeader(p);
+    wireButtons();
+    popup1 = &nqxbpop();
+    popup2 = &nqxbpop2();
+    guard = ui::PopupGuard::Both;
+    textBoxCheck = true;
+    positioncursor = [this] { positionCursor(); };
+    if (ctx.vars) ctx.vars->setLogical("kvtcomp", true);
+    // The button set taking the focus stands on the sign shown again.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (!now || !txtbtns1->isAncestorOf(now) || !context().session) return;
+        if (data::Cursor* c = context().session->find("sign")) {
+            context().session->select("sign");
+            headrec = c->recno();
+            if (context().vars) context().vars->setLogical("kvtcomp", true);
+        }
+    });
+}
+
+data::Cursor& SignForm::sign() const { return context().session->cursor("sign"); }
+
+bool SignForm::inEdit() const { return txtbtns1->EditMode; }
+
+ui::TextBox* SignForm::box(const QString& source) const {
+    auto it = boxes.find(source);
+    return it == boxes.end() ? nullptr : it->second;
+}
+
+ui::DropDown* SignForm::list(const QString& source) const {
+    auto it = lists.find(source);
+    return it == lists.end() ? nullptr : it->second;
+}
+
+void SignForm::buildMasterPage() {
+    QWidget* p = page(0);
+    auto* outer = new QHBoxLayout(p);
+    const std::vector<MasterRow> rows = masterRows();
+    const size_t perColumn = (rows.size() + 2) / 3;
+    std::vector<ui::FormBuilder> columns;
+    for (int i = 0; i < 3; ++i) {
+        auto* half = new QWidget(p);
+        outer->addWidget(half, 1, Qt::AlignTop);
+        columns.emplace_back(half, context());
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const MasterRow& r = rows[i];
+        ui::FormBuilder& fb = columns[std::min<size_t>(i / perColumn, 2)];
+        if (r.values) {
+            auto* dd = new ui::DropDown(p);
+            dd->setObjectName(src(r.field));
+            dd->setValues(*r.values);
+            dd->ctl->setContext(context());
+            dd->ctl->setControlSource(src(r.field));
+            fb.addWidget(QString::fromUtf8(r.label), dd);
+            lists[src(r.field)] = dd;
+            continue;
+        }
+        ui::FieldRow row{.label = QString::fromUtf8(r.label),
+                         .source = src(r.field),
+                         .width = r.width,
+                         .mask = QString::fromLatin1(r.mask),
+                         .status = r.status,
+                         .popup = r.popup ? QStringLiteral("list") : QString(),
+                         .readOnly = r.shown};
+        ui::TextBox* b = fb.add(row);
+        if (r.shown) b->setEnabled(false);
+        boxes[row.source] = b;
+    }
+    auto* pictures = new QWidget(p);
+    auto* pv = new QVBoxLayout(pictures);
+    codePictureBox = new QLabel(pictures);
+    codePictureBox->setObjectName(QStringLiteral("codePicture"));
+    codePictureBox->setFixedSize(160, 160);
+    codePictureBox->setAlignment(Qt::AlignCenter);
+    pv->addWidget(codePictureBox);
+    photo = new ui::ImageBox(pictures);
+    photo->setObjectName(QStringLiteral("sign.gpspic"));
+    photo->setFixedSize(160, 160);
+    photo->ctl->setContext(context());
+    photo->ctl->setControlSource(QStringLiteral("sign.gpspic"));
+    pv->addWidget(photo);
+    pv->addStretch(1);
+    outer->addWidget(pictures, 0, Qt::AlignTop);
+
+    ui::TextBox* legend = box(src("legend"));
+    legend->ctl->lostFocus = [this, legend] { legendLeft(legend->ctl->leftWithEsc()); };
+    ui::TextBox* number = box(src("sign_no"));
+    number->ctl->gotFocus = [this] {
+        if (context().session && !sign().eof()) sign_number = sign().text("sign_no");
+    };
+    number->ctl->valid = [this] { return signNumberValid(); };
+    number->ctl->lostFocus = [this] { signNumberLeft(); };
+    number->installEventFilter(this);
+    box(src("route_no"))->ctl->lostFocus = [this] { routeLeft(); };
+    ui::TextBox* section = box(src("loccode"));
+    section->ctl->gotFocus = [this] {
+        if (context().session && !sign().eof()) lstrdsec = sign().text("loccode");
+    };
+    section->ctl->lostFocus = [this] { roadSectionLeft(); };
+    box(src("log_point"))->ctl->lostFocus = [this] { logPointLeft(); };
+    box(src("log_feet"))->ctl->lostFocus = [this] { logFeetLeft(); };
+    box(src("inter_rout"))->ctl->lostFocus = [this] { dorvaLeft(); };
+    box(src("offset"))->ctl->lostFocus = [this] { dorvaLeft(); };
+}
+
+void SignForm::buildNotesPage() {
+    QWidget* p = page(1);
+    auto* v = new QVBoxLayout(p);
+    auto* fields = new QWidget(p);
+    v->addWidget(fields, 1);
+    ui::FormBuilder fb(fields, context());
+    auto* notes = new ui::MemoBox(fields);
+    notes->setObjectName(QStringLiteral("sign.notes"));
+    notes->ctl->setContext(context());
+    notes->ctl->setControlSource(QStringLiteral("sign.notes"));
+    fb.addWidget(QStringLiteral("Notes:"), notes);
+    for (const char* f : {"comments", "comments2", "comments3"})
+        boxes[src(f)] = fb.add({.label = f == std::string_view("comments") ? "Comments:" : "",
+                                .source = src(f),
+                                .width = 49});
+}
+
+void SignForm::buildSummaryPage() {
+    QWidget* p = page(2);
+    auto* v = new QVBoxLayout(p);
+    auto* row = new QHBoxLayout;
+    v->addLayout(row);
+    auto* insp = new QGroupBox(QStringLiteral("Inspection Information"), p);
+    auto* maint = new QGroupBox(QStringLiteral("Maintenance Information"), p);
+    row->addWidget(insp, 1, Qt::AlignTop);
+    row->addWidget(maint, 1, Qt::AlignTop);
+    ui::FormBuilder left(insp, context());
+    for (auto [label, field] :
+         {std::pair{"Sign Condition:", "cond"}, std::pair{"Post Condition:", "cond_pole"},
+          std::pair{"Visibility:", "visi"}, std::pair{"Reflectivity:", "reflect"}}) {
+        auto* dd = new ui::DropDown(insp);
+        dd->setObjectName(src(field));
+        dd->setValues(kRatings);
+        dd->ctl->setContext(context());
+        dd->ctl->setControlSource(src(field));
+        left.addWidget(QString::fromLatin1(label), dd);
+        lists[src(field)] = dd;
+    }
+    boxes[src("reflect2")] =
+        left.add({.label = "Reflectivity Value:", .source = src("reflect2"), .mask = "999.99"});
+    boxes[src("rdate")] = left.add({.label = "Inspection Date:", .source = src("rdate")});
+    ui::FormBuilder right(maint, context());
+    boxes[src("mantdate")] = right.add({.label = "Maintenance Date:", .source = src("mantdate")});
+    boxes[src("replace")] = right.add({.label = "Date Last Replaced:", .source = src("replace")});
+    boxes[src("times")] =
+        right.add({.label = "Times Replaced:", .source = src("times"), .mask = "999"});
+    boxes[src("cost")] =
+        right.add({.label = "Replacement Cost:", .source = src("cost"), .mask = "99,999.99"});
+    replacementDue = new QLineEdit(maint);
+    replacementDue->setObjectName(QStringLiteral("replacementDue"));
+    replacementDue->setReadOnly(true);
+    replacementDue->setEnabled(false);
+    replacementDue->setMaximumWidth(replacementDue->fontMetrics().horizontalAdvance("00/00/00000"));
+    right.addWidget(QStringLiteral("Replacement Due:"), replacementDue);
+}
+
+void SignForm::buildHeader(int pageNo) {
+    QWidget* p = page(pageNo);
+    auto* v = qobject_cast<QVBoxLayout*>(p->layout());
+    if (!v) v = new QVBoxLayout(p);
+    auto* bar = new QWidget(p);
+    auto* h = new QHBoxLayout(bar);
+    h->setContentsMargins(0, 0, 0, 0);
+    std::vector<QLineEdit*> shown;
+    for (auto [label, width] :
+         {std::pair{"Type:", 10}, std::pair{"MUTCD Code:", 12}, std::pair{"Sign_no:", 20},
+          std::pair{"Description:", 40}, std::pair{"", 20}}) {
+        if (*label) h->addWidget(new QLabel(QString::fromLatin1(label), bar));
+        auto* e = new QLineEdit(bar);
+        e->setEnabled(false);
+        e->setReadOnly(true);
+        e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QLatin1Char('W')) * width + 12);
+        h->addWidget(e);
+        shown.push_back(e);
+    }
+    h->addStretch(1);
+    v->insertWidget(0, bar);
+    if (pageNo > 2) v->addStretch(1);
+    headers[pageNo] = shown;
+}
+
+QStringList SignForm::header(int pageNo) const {
+    QStringList out;
+    auto it = headers.find(pageNo);
+    if (it != headers.end())
+        for (QLineEdit* e : it->second) out << e->text();
+    return out;
+}
+
+void SignForm::wireButtons() {
+    ui::TxtBtns& b = *txtbtns1;
+    b.replace.add = [this] { inEdit() ? save() : add(); };
+    b.replace.del = [this] { deleteSign(); };
+    b.replace.browse = [this] { browse(); };
+    b.replace.navigate = [this](const QString& d) { return navigate(d); };
+    b.replace.updateRows = [this] { return updateRows(); };
+    b.afterNavRefresh = [this] { refreshExtras(); };
+}
+
+void SignForm::keepSaveValues() {
+    data::Cursor& c = sign();
+    savereplace = c.get("replace");
+    savevisi = c.get("visi");
+    savereflect = c.get("reflect");
+    savetime = c.get("times");
+}
+
+bool SignForm::positionCursor() {
+    if (!context().session) return false;
+    data::Cursor& c = sign();
+    sign_number = c.text("sign_no");
+    bool ok = true;
+    // Only a sign being added or edited takes an ID; a revert shows one as it is.
+    if (inEdit() && !c.eof() && data::trim(c.text("sign_id")).empty()) {
+        ok = context().paths && getsnum(*context().session, *context().paths).has_value();
+        refreshSign();
+    } else if (!c.eof()) {
+        keepSaveValues();
+    }
+    flframe1->setCurrentIndex(0);
+    box(src("sign_no"))->setFocus();
+    return ok;
+}
+
+void SignForm::leaveEdit() {
+    ui::TxtBtns& b = *txtbtns1;
+    b.EditMode = b.AddMode = b.TopFile = false;
+    b.ButtonRefresh();
+    b.NavRefresh();
+    b.EndFile = false;
+}
+
+void SignForm::add(bool duplicate) {
+    data::Session& s = *context().session;
+    s.select("sign");
+    data::Cursor& c = sign();
+    std::vector<data::Value> row;
+    if (duplicate)
+        for (size_t i = 0; i < c.fields().size(); ++i) row.push_back(c.get(int(i)));
+    c.clearFilter();
+    if (context().paths) frame::savefilt(s, *context().paths);
+    const data::RecNo before = c.recno();
+    const bool beforeEof = c.eof();
+    ui::TxtBtns& b = *txtbtns1;
+    if (!b.AddRec()) return;
+    if (duplicate) {
+        for (size_t i = 0; i < row.size(); ++i) c.replace(int(i), row[i]);
+        c.replace("sign_no", data::Value::text(""));
+        c.replace("sign_id", data::Value::text(""));
+    }
+    b.EditMode = b.AddMode = true;
+    b.TopFile = false;
+    b.ButtonRefresh();
+    b.NavRefresh();
+    b.EndFile = false;
+    if (positionCursor()) return;
+    // No ID could be drawn (the counter said why): no sign without one is begun.
+    c.revertRecord(c.recno());
+    if (beforeEof || !c.go(before)) c.goEof();
+    headrec = c.recno();
+    b.EndFile = c.eof();
+    b.EditMode = b.AddMode = false;
+    b.ButtonRefresh();
+    b.NavRefresh();
+}
+
+void SignForm::duplicateRecord() {
+    if (inEdit()) {
+        ui::prompter().waitKey(kSaveFirst);
+    } else if (!sign().eof()) {
+        add(true);
+    }
+    refreshSign();
+    context().session->select("sign");
+}
+
+void SignForm::save() {
+    data::Session& s = *context().session;
+    s.select("sign");
+    data::Cursor& c = sign();
+    headrec = c.recno();
+    if (!c.eof()) {
+        c.replace("editdate", data::Value::date(data::Date::today()));
+        c.replace("mutcdpic", data::Value::text(mutcdpic(c.text("legend"))));
+    }
+    if (updateRows()) {
+        leaveEdit();
+    } else {
+        refreshSign();  // the edit stays, to be saved again or reverted
+    }
+}
+
+bool SignForm::updateRows() {
+    data::Session& s = *context().session;
+    data::Cursor& c = sign();
+    // The sign shown is the one checked; the pointer stays on it through the commit.
+    if (!c.eof()) headrec = c.recno();
+    data::CommitOptions opts;
+    // On the sign table the sign shown and the records the edit deletes are checked; the
+    // history copies it made are stored with it.
+    opts.check = [this](const data::Cursor& cur, data::RecNo r) {
+        if (cur.alias() != "sign" || r == headrec) return true;
+        const data::PendingRow* p = cur.pending(r);
+        return p && p->deleted && !p->deletedAsRead;
+    };
+    opts.checkDeletion = true;
+    opts.keepOnFailure = true;
+    opts.declinedReason = ui::fromQ(kNotOverwritten);
+    bool ok = data::UpdateRows(s, &ui::prompts(), opts);
+    s.select("sign");
+    headrec = c.recno();
+    return ok;
+}
+
+void SignForm::deleteSign() {
+    data::Session& s = *context().session;
+    s.select("sign");
+    data::Cursor& c = sign();
+    if (c.eof()) return;
+    if (ui::prompter().message(ui::kDeleteQuestion, ui::Buttons::YesNo, ui::Icon::Question) !=
+        ui::Answer::Yes)
+        return;
+    headrec = c.recno();
+    c.markDeleted();
+    if (updateRows()) {
+        c.skip(1);
+        if (c.eof() && !c.skip(-1)) c.goEof();
+    } else {
+        c.revert();  // the sign stays; nothing is left pending in View state
+        if (headrec > 0 && c.exists(headrec)) c.go(headrec);
+    }
+    headrec = c.recno();
+    ui::TxtBtns& b = *txtbtns1;
+    b.TopFile = false;
+    b.EndFile = c.eof();
+    b.ButtonRefresh();
+    b.NavRefresh();
+}
+
+bool SignForm::navigate(const QString& direction) {
+    bool moved = txtbtns1->doNavigate(direction);
+    if (context().session && context().session->isOpen("sign")) headrec = sign().recno();
+    return moved;
+}
+
+void SignForm::browse() {
+    data::Session& s = *context().session;
+    s.select("sign");
+    data::Cursor& c = sign();
+    ui::TxtBtns& b = *txtbtns1;
+    const data::RecNo keep = c.recno();
+    b.TopFile = b.EndFile = false;
+    b.NavRefresh();
+    ui::forgetLastKey();  // only a key pressed in the screen counts
+    if (browseScreen)
+        browseScreen();
+    else if (!runNamed("brssign", app))
+        return;
+    if (!context().session->isOpen("sign")) return;
+    if (ui::lastKey() != Qt::Key_Escape) {
+        if (!c.eof()) {
+            b.clickEdit();
+            b.clickAdd();
+        } else {
+            c.clearFilter();
+            add();
+        }
+    } else {
+        if (keep >= 1 && keep <= int64_t(c.recordCount())) c.go(keep);
+        headrec = c.recno();
+        b.EndFile = c.eof();
+        b.NavRefresh();
+    }
+}
+
+// ---- Sign Master page
+
+void SignForm::legendLeft(bool escaped) {
+    data::Session& s = *context().session;
+    data::Cursor& c = sign();
+    data::Cursor* sleg = s.find("sleg");
+    const std::string code = c.text("legend");
+    const bool blank = data::trim(code).empty();
+    const bool found = !blank && sleg && sleg->seek(data::Value::text(code));
+    if (!escaped && blank) {
+        // A blank code clears the description and takes nothing else.
+        c.replace("desc", data::Value::text(""));
+    } else if (!escaped && found) {
+        rules::CursorRecord target(c);
+        rules::CursorRecord code(*sleg);
+        said(rules::applyMutcdDefaults(rules::MutcdSite::SignForm, target, code));
+    } else {
+        ui::prompter().waitTimed(kCodeNotFound, 2);
+    }
+    refreshSign();
+    s.select("sign");
+}
+
+bool SignForm::signNumberValid() {
+    data::Cursor& c = sign();
+    const std::string n = c.text("sign_no");
+    if (!data::trim(n).empty() && context().paths &&
+        context().paths->hasMarker(data::Marker::rightb)) {
+        const std::string r = rightAligned(n);
+        if (r != n) c.replace("sign_no", data::Value::text(r));
+        refreshSign();
+    }
+    return true;
+}
+
+void SignForm::signNumberLeft() {
+    if (!inEdit()) return;
+    data::Cursor& c = sign();
+    if (c.eof()) return;
+    keepSaveValues();
+    const std::string now = c.text("sign_no");
+    if (data::compareText(now, sign_number) == 0 || data::trim(now).empty() ||
+        data::trim(sign_number).empty())
+        return;
+    if (ui::prompter().message(kHistoryQuestion, ui::Buttons::YesNo, ui::Icon::Question,
+                               QStringLiteral(" ")) == ui::Answer::Yes) {
+        rules::historyCopy(c, sign_number, runDate(context().vars));
+        sign_number = now;
+    } else {
+        ui::prompter().waitKey(kNotHistory);
+    }
+    refreshSign();
+}
+
+void SignForm::historyPicker() {
+    // Reinstating changes the sign: only while it is being added or edited.
+    if (!inEdit() || sign().eof()) return;
+    if (QWidget* f = QApplication::focusWidget())
+        if (ui::FieldController* ctl = ui::FieldController::of(f)) ctl->commit();
+    ui::openPicker(QStringLiteral("getisgnno"), QStringLiteral("sign.sign_no"), context());
+    context().session->select("sign");
+    refreshSign();
+    sign_number = sign().text("sign_no");
+}
+
+void SignForm::routeLeft() {
+    data::Session& s = *context().session;
+    if (data::Cursor* road = s.find("rdmast")) {
+        rules::CursorRecord target(sign());
+        rules::fillFromRoute(target, *road);
+    }
+    s.select("sign");
+    refreshSign();
+}
+
+void SignForm::roadSectionLeft() {
+    if (data::compareText(sign().text("loccode"), lstrdsec) == 0) return;
+    roadlen();
+    refreshSign();
+}
+
+void SignForm::roadlen() {
+    data::Session& s = *context().session;
+    data::Cursor& c = sign();
+    ui::TxtBtns& b = *txtbtns1;
+    b.OldAlias = QStringLiteral("sign");
+    b.OldRec = c.recno();
+    data::Cursor* road = s.find("rdmast");
+    if (!road || c.eof() || data::trim(c.text("loccode")).empty()) return;
+    const bool keepLocation =
+        context().vars && rules::keepsLocation(context().vars->text("cfcompany"));
+    rules::CursorRecord target(c);
+    if (rules::fillFromSection(target, *road, keepLocation) != rules::SectionFill::NotFound) return;
+    const int key = ui::prompter().waitKey(kSectionNotFound);
+    if (key != Qt::Key_Y) {
+        s.select("sign");
+        return;
+    }
+    road->append();
+    {
+        rules::CursorRecord section(*road);
+        rules::newSection(section, c.text("loccode"), c.text("road_name"));
+    }
+    ui::prompter().waitNoWait(kSectionAdded);
+    s.select("rdmast");
+    if (context().vars) context().vars->setLogical("keepedit", false);
+    runNamed("flroada", app);
+    const bool saved = context().vars && context().vars->logical("keepedit");
+    if (saved) {
+        updateRows();  // the new section with the sign's pending changes
+        s.select("sign");
+        if (!road->eof()) {
+            rules::CursorRecord section(*road);
+            rules::takeSection(target, section, keepLocation);
+        }
+        headrec = c.recno();
+    } else {
+        // Not saved there: the section and the sign's edit are both taken back.
+        if (road->hasChanges()) road->revert();
+        road->setOrder("rr");
+        b.doRevert();
+    }
+}
+
+void SignForm::logPointLeft() {
+    rules::CursorRecord target(sign());
+    if (rules::fillLogFeet(target)) refreshSign();
+}
+
+void SignForm::logFeetLeft() {
+    rules::CursorRecord target(sign());
+    if (rules::fillLogPoint(target)) refreshSign();
+}
+
+void SignForm::dorvaLeft() {
+    if (!context().paths || !context().paths->hasMarker(data::Marker::dorva)) return;
+    rules::CursorRecord target(sign());
+    said(rules::dorva(target));
+    refreshSign();
+}
+
+// ---- refresh and events
+
+void SignForm::refreshSign() {
+    refreshForm();
+    refreshExtras();
+}
+
+void SignForm::refreshExtras() {
+    if (!context().session || !context().session->isOpen("sign")) return;
+    data::Cursor& c = sign();
+    data::Date due;
+    if (data::Cursor* manuf = context().session->find("tabmanufs"); manuf && !c.eof())
+        due = rules::replacementDue(rules::CursorRecord(c), *manuf);
+    replacementDue->setText(due.empty() ? QString() : ui::toQ(familyDate(due)));
+    // The code picture follows the code shown; nothing is written here.
+    const std::string legend = c.text("legend");
+    std::filesystem::path start =
+        context().paths ? context().paths->startFolder() : std::filesystem::current_path();
+    QString file = ui::toQ(codes::mutcdPictureShown(start, legend).string());
+    if (file != codePictureFile) {
+        codePictureFile = file;
+        QPixmap pm(file);
+        if (pm.isNull())
+            codePictureBox->clear();
+        else
+            codePictureBox->setPixmap(
+                pm.scaled(codePictureBox->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
+    const QStringList values = {ui::toQ(c.text("type")).left(10), ui::toQ(c.text("legend")),
+                                ui::toQ(c.text("sign_no")), ui::toQ(c.text("desc")).left(40),
+                                ui::toQ(c.text("sign_id"))};
+    for (auto& [p, shown] : headers)
+        for (size_t i = 0; i < shown.size() && i < size_t(values.size()); ++i)
+            shown[i]->setText(values[int(i)]);
+    context().session->select("sign");
+}
+
+void SignForm::keyPressEvent(QKeyEvent* e) {
+    if ((e->key() == Qt::Key_F5 || e->key() == Qt::Key_F6) && e->modifiers() == Qt::NoModifier) {
+        if (!txtbtns1->cmdBrowse->isEnabled() && context().vars)
+            context().vars->setLogical("kvtcomp", false);
+        if (popupKey(e->key())) refreshExtras();
+        e->accept();
+        return;
+    }
+    FlFrame::keyPressEvent(e);
+}
+
+bool SignForm::eventFilter(QObject* o, QEvent* e) {
+    if (o == box(src("sign_no")) && e->type() == QEvent::ContextMenu) {
+        historyPicker();
+        return true;
+    }
+    return FlFrame::eventFilter(o, e);
+}
+
+void SignForm::contextMenuEvent(QContextMenuEvent* e) {
+    QWidget* at = childAt(e->pos());
+    const bool onPage =
+        flframe1->currentIndex() == 0 &&
+        (!at || at == page(0) || at->parentWidget() == page(0) || qobject_cast<QLabel*>(at));
+    if (!onPage || (at && ui::FieldController::of(at))) {
+        FlFrame::contextMenuEvent(e);
+        return;
+    }
+    QMenu menu(this);
+    bool chosen = false;
+    connect(menu.addAction(kDuplicateRecord), &QAction::triggered, &menu,
+            [&chosen] { chosen = true; });
+    menu.exec(e->globalPos());
+    if (chosen) duplicateRecord();
+}
+
+bool SignForm::open() {
+    if (!openTables()) return false;
+    context().session->select("sign");
+    headrec = sign().recno();
+    txtbtns1->NavRefresh();
+    return true;
+}
+
+SignForm* openSignForm(frame::AppContext* app, const ui::DataContext& ctx) {
+    auto* form = new SignForm(app, ctx);
+    if (!form->open()) {
+        delete form;
+        return nullptr;
+    }
+    form->present();
+    return form;
+}
+
+}  // namespace tb::signs
