@@ -238,6 +238,47 @@ TEST_F(ReceiptsTest, AddVendorDoesNotOverwriteAnotherUsersChangeUnasked) {
     }
 }
 
+TEST_F(ReceiptsTest, ItemEditAndTheItemsVendorReachTheMatchedItem) {
+    addRows("rrcp", {{{"tagnum", txt("POST")}, {"loc", txt("NORTH")}, {"supnum", num(42)},
+                      {"supname", txt("ACME")}}});
+    openForm();
+    // The item's vendor: outside an add or edit it is stored at once.
+    prompter.then(0);
+    form->updateKvtVendor();
+    EXPECT_EQ(prompter.texts(), QStringList{kKvtUpdated});
+    EXPECT_EQ(stored("raw", 1, "supnum"), 42);
+    EXPECT_EQ(storedText("raw", 1, "supname"), "ACME");
+    EXPECT_EQ(stored("raw", 2, "supnum"), 500);
+
+    // The item edit opens on the matched item; what it keeps is saved, else dropped.
+    const frame::TargetFn real = frame::findMenuTarget("rawa");
+    bool keep = false;
+    frame::addMenuTargets({{"rawa", [&](frame::AppContext&) {
+                                data::Cursor* raw = session.selected();
+                                ASSERT_NE(raw, nullptr);
+                                EXPECT_EQ(raw->alias(), "raw");
+                                EXPECT_EQ(data::trimRight(raw->text("loc")), "NORTH");
+                                raw->replace("desc", txt(keep ? "KEPT" : "DROPPED"));
+                                vars.setLogical("keepedit", keep);
+                            }}});
+    for (bool k : {false, true}) {
+        keep = k;
+        form->gridpop2(1);
+        EXPECT_EQ(storedText("raw", 1, "desc"), k ? "KEPT" : "U POST");
+        EXPECT_FALSE(session.cursor("raw").hasChanges());
+        EXPECT_EQ(session.selectedAlias(), "rrcp");
+    }
+    // An item the inventory lacks opens nothing.
+    btns().clickEdit();
+    set("tagnum", txt("NOWHERE"));
+    set("type", txt("NO STOCK"));  // not added by the save
+    btns().clickAdd();
+    prompter.clear();
+    form->gridpop2(1);
+    EXPECT_EQ(prompter.texts(), QStringList{kItemNotInInventory});
+    frame::addMenuTargets({{"rawa", real}});
+}
+
 // ---- orders, manufacturer numbers, requisitions
 
 TEST_F(ReceiptsTest, OrderPickCopiesTheOpenLineAndAddsItsOutstandingQuantity) {
