@@ -47,9 +47,35 @@ std::vector<RecNo> Cursor::addedOrder() const {
     return out;
 }
 
+const KeyStretch* Cursor::stretch() const {
+    const KeyStretch* s = filter_.stretch.get();
+    return s && order_ && filter_.test && lower(s->tag) == orderName_ ? s : nullptr;
+}
+
+RecNo Cursor::nextCandidate(RecNo r) {
+    const KeyStretch* s = stretch();
+    if (r > 0 && s && s->next) {
+        if (std::optional<Value> key = s->next(*this)) {
+            if (key->isNull()) return afterStored();
+            const uint32_t n = order_->seek(*key, TextCompare::Shorter, true);
+            if (n == 0) return afterStored();
+            if (n != static_cast<uint32_t>(r)) return n;
+        }
+    }
+    return nextRaw(r);
+}
+
 RecNo Cursor::firstRaw() {
-    uint32_t r = order_ ? order_->first() : (store_->count() > 0 ? 1 : 0);
+    const KeyStretch* s = stretch();
+    uint32_t r = s && !s->from.isNull() ? order_->seek(s->from, TextCompare::Shorter, true)
+                 : order_               ? order_->first()
+                                        : (store_->count() > 0 ? 1 : 0);
     if (r) return r;
+    auto added = addedOrder();
+    return added.empty() ? 0 : added.front();
+}
+
+RecNo Cursor::afterStored() const {
     auto added = addedOrder();
     return added.empty() ? 0 : added.front();
 }
@@ -130,12 +156,15 @@ void Cursor::goEof() {
 bool Cursor::goEnd(bool top) {
     leaveRow();
     bof_ = false;
-    for (RecNo r = top ? firstRaw() : lastRaw(); r != 0; r = top ? nextRaw(r) : prevRaw(r))
+    RecNo r = top ? firstRaw() : lastRaw();
+    while (r != 0) {
         if (visible(r)) {
             eof_ = false;
             settle();
             return true;
         }
+        r = top ? nextCandidate(r) : prevRaw(r);
+    }
     bof_ = true;
     goEof();
     return false;
@@ -156,9 +185,8 @@ bool Cursor::skip(int n) {
         bof_ = false;
         RecNo r = recno_;
         for (int step = 0; step < n; ++step) {
-            do {
-                r = nextRaw(r);
-            } while (r != 0 && !visible(r));
+            r = nextRaw(r);
+            while (r != 0 && !visible(r)) r = nextCandidate(r);
             if (r == 0) {
                 goEof();
                 return false;
@@ -215,17 +243,27 @@ void Cursor::setOrder(std::string_view tag) {
     if (tag.empty()) {
         order_.reset();
         orderName_.clear();
+        orderKey_ = nullptr;
         return;
     }
     auto o = store_->openOrder(tag);
     if (!o) throw xbase::Error("Index tag '" + std::string(tag) + "' is not found");
     order_ = std::move(o);
     orderName_ = lower(tag);
+    orderKey_ = nullptr;
 }
 
 void Cursor::setOrder(std::string name, KeyFunction key) {
     orderName_ = lower(name);
+    orderKey_ = key;
     order_ = store_->orderBy(std::move(name), std::move(key));
+}
+
+void Cursor::followOrder(const Cursor& other) {
+    if (other.orderKey_ && other.order_)
+        setOrder(other.orderName_, other.orderKey_);
+    else
+        setOrder(other.orderName_);
 }
 
 bool Cursor::seek(const Value& key, TextCompare how, bool soft) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,10 +33,22 @@ enum class Buffering {
 enum class FieldState { Unchanged, Changed };
 enum class RecordState { Unchanged, Changed, Added, Deleted, AddedDeleted };
 
+// Where under an index tag's key order the records a filter admits lie: a forward walk
+// begins at the first key at or after `from` (a key prefix; null for the first record).
+// At a stored record the filter refused, `next` may say that no record before a key can
+// pass (a key prefix to seek, softly) or that none after it can (a null value); without
+// an answer the walk goes on to the next record. The filter's test still decides each one.
+struct KeyStretch {
+    std::string tag;
+    Value from;
+    std::function<std::optional<Value>(const Cursor&)> next;
+};
+
 // A filter is a predicate; its text form only describes it (browse display, dfilter).
 struct Filter {
     std::function<bool(const Cursor&)> test;
     std::string text;
+    std::shared_ptr<const KeyStretch> stretch{};
     explicit operator bool() const { return static_cast<bool>(test); }
 };
 
@@ -87,6 +100,8 @@ class Cursor {
     void setOrder(std::string_view tag);
     void setOrder(std::string name, KeyFunction key);
     const std::string& order() const { return orderName_; }
+    // The same order as other's: its tag, or its key held in memory.
+    void followOrder(const Cursor& other);
     bool hasOrder() const { return static_cast<bool>(order_); }
     // In the current order; on failure the pointer goes to eof, or with soft to the
     // next greater key. Returns whether the key was found.
@@ -150,6 +165,11 @@ class Cursor {
 
   private:
     bool visible(RecNo r);  // loads r and tests deleted and filter
+    // The filter's key stretch when it narrows the current order, else null.
+    const KeyStretch* stretch() const;
+    // After visible(r) failed: the next record a forward walk tries.
+    RecNo nextCandidate(RecNo r);
+    RecNo afterStored() const;  // the first record added in the buffer, 0 when none
     bool goEnd(bool top);
     RecNo firstRaw();
     RecNo lastRaw();
@@ -172,6 +192,7 @@ class Cursor {
     bool rowLoaded_ = false;
     std::string orderName_;
     std::unique_ptr<Order> order_;
+    KeyFunction orderKey_;  // of an order held in memory
     Filter filter_;
     bool showDeleted_ = false;
     Buffering buffering_ = Buffering::None;

@@ -609,6 +609,82 @@ PickerDescriptor getzuser() {
     return d;
 }
 
+// ---- Vehicles and equipment -----------------------------------------------------------
+
+// A stem whose name takes the key and whose fixed cost variables the two costs.
+PickerStem withCosts(int start, const char* text, const char* perHour) {
+    PickerStem s{start, L(text)};
+    s.also = {{L("newcost"), L(perHour)}, {L("newcpm"), L("cpm")}};
+    return s;
+}
+
+PickerDescriptor getveh() {
+    PickerDescriptor d = base("vehicle", "vehicle2", "inv_no", "Vehicle Master",
+                              "Select Vehicle/Equipment");
+    d.columns = {col("inv_no", 75, "Vehicle "), col("make", 145, "Make"),
+                 col("model", 145, "Model"),    col("rental", 60, "Cost/Hr."),
+                 col("miles", 55, "Odometer"),  col("hours", 55, "Hours"),
+                 col("date", 55, "Date")};
+    d.stems = {{2, L("veh")}, {2, L("vnum")}, withCosts(2, "eqp", "rental"), {2, L("eq")},
+               {4, L("veh")}};
+    const std::vector<CopyPair> costs = {to("eq1cost", "rental"), to("eq1cpm", "cpm")};
+    d.copies = {{L("rm3det.eq1"), costs},
+                {L("rm3time.eq1"), costs},
+                {L("rm3time.spreader"), {to("scost", "rental"), to("scpm", "cpm")}},
+                {L("wodetail.eq1"), {to("eq1cost", "rental")}}};
+    return d;
+}
+
+PickerDescriptor geteqp() {
+    PickerDescriptor d = base("mtable", "mtable", "cd", "Cost Table", "Select Equipment");
+    d.filter = [](const data::Cursor& c) { return data::trimRight(c.text("cdtype")) == "E"; };
+    d.columns = {col("cd", 75, "Code"), col("matdesc", 150, "Description"),
+                 col("unit", 100, "Hourly Rate"), col("cpm", 100, "Cost Per Mile"),
+                 col("vendor", 150, "Vendor")};
+    d.stems = {{1, L("fake")}, withCosts(1, "ceq", "unit"), {2, L("eq")}, {2, L("item")}};
+    const std::vector<CopyPair> costs = {to("eq1cost", "unit"), to("eq1cpm", "cpm")};
+    const std::vector<CopyPair> item = {to("ucost", "unit"), to("idesc", "matdesc")};
+    d.copies = {{L("ditchwrk.eq1"), {to("eq1cost", "unit")}},
+                {L("rm3det.eq1"), costs},
+                {L("wodetail.eq1"), {to("eq1cost", "unit")}},
+                {L("rm3time.eq1"), costs},
+                {L("rm3time.spreader"), {to("scost", "unit"), to("scpm", "cpm")}},
+                {L("ttran.item"), item},
+                {L("ttran2.item"), item}};
+    return d;
+}
+
+// ---- Budget accounts and maintenance codes --------------------------------------------
+
+std::vector<PickerColumn> accountColumns(int code, int desc, int fund, int unencumber) {
+    return {col("code", code, "Account"), col("desc", desc, "Description"),
+            col("fund", fund, "Fund"), col("unencumber", unencumber, "Unencumbered")};
+}
+
+PickerDescriptor getbuexp() {
+    PickerDescriptor d = base("buexp", "buexp2", "code", "Expenditure Master",
+                              "Select Budget Expenditure Account", "Select Budget Account");
+    d.filter = [](const data::Cursor& c) { return data::trimRight(c.text("acode")) == "Y"; };
+    d.columns = accountColumns(150, 200, 150, 150);
+    d.stems = stems({{2, "account"}, {2, "code"}, {2, "acct"}});
+    return d;
+}
+
+PickerDescriptor getvcode() {
+    PickerDescriptor d = base("vemtab", "vemtab2", "code", "Vehicle Maintenance Code",
+                              "Select Maintenance Code");
+    d.columns = {col("code", 100, "Code"),
+                 col("descript", 150, "Description"),
+                 col("costcat", 100, "Cost Category"),
+                 col("intcode", 100, "Internal Code"),
+                 col("hstcode", 100, "Classification\nCustom"),
+                 col("typecost", 50, "M or O")};
+    d.sorts = {inPlace("Sort List by Internal Code", "intcode")};
+    d.sortLabel.clear();
+    d.stems = stems({{2, "code"}, {2, "mntcode"}});
+    return d;
+}
+
 using Make = std::function<PickerDescriptor(const ui::DataContext&)>;
 
 const std::vector<std::pair<QString, Make>>& makers() {
@@ -654,6 +730,10 @@ const std::vector<std::pair<QString, Make>>& makers() {
         {"getzphon", constituent(Constituent::Phone)},
         {"getzlnam", constituent(Constituent::Lname)},
         {"getzuser", fixed(&getzuser)},
+        {"getveh", fixed(&getveh)},
+        {"geteqp", fixed(&geteqp)},
+        {"getbuexp", fixed(&getbuexp)},
+        {"getvcode", fixed(&getvcode)},
     };
     return rows;
 }
@@ -667,6 +747,17 @@ const std::vector<QString>& familyPickerNames() {
         return out;
     }();
     return names;
+}
+
+ui::PickerDescriptor buex2Form() {
+    PickerDescriptor d = getbuexp();
+    // The table the program opened under this alias, in its order, every account.
+    d.alias = L("buexp");
+    d.filter = {};
+    // 30, 40, 30 and 30 characters wide.
+    d.columns = accountColumns(30 * 8, 40 * 8, 30 * 8, 30 * 8);
+    d.stems = stems({{2, "account"}, {4, "act"}, {3, "act"}, {1, "ccode"}, {1, "ncode"}});
+    return d;
 }
 
 ui::PickerDescriptor familyPicker(const QString& name, const ui::DataContext& ctx) {

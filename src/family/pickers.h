@@ -1,7 +1,8 @@
 // The look-up pickers over the sibling products' tables, each a descriptor of the generic
 // picker: structures (culverts, bridges, guardrails and their sort twins), A/R customers,
 // mail routes, road ending locations, work orders, work codes, project codes, crew
-// worksheets, the response log, constituents and users.
+// worksheets, the response log, constituents and users, vehicles and equipment, budget
+// accounts and vehicle maintenance codes.
 #pragma once
 
 #include <QString>
@@ -20,5 +21,9 @@ const std::vector<QString>& familyPickerNames();
 ui::PickerDescriptor familyPicker(const QString& name, const ui::DataContext& ctx);
 
 void addFamilyPickers(ui::PickerRegistry& registry);
+
+// The budget account list over the accounting product's accounts that `getbuex2` opens
+// under the alias `buexp` (not registered: the program stands under that name).
+ui::PickerDescriptor buex2Form();
 
 }  // namespace tb::family

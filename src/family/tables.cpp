@@ -19,7 +19,9 @@ TableDef vehicleTable() {
         field("CAPACITY", 'C', 10), field("SERIAL", 'C', 20), field("LICENSE", 'C', 10),
         field("GBVEH", 'C', 10),    field("MILES", 'N', 9),   field("MC4TIRES", 'C', 6),
         field("MC4LUBE", 'C', 6),   field("MC4OC", 'C', 6),   field("MC4BR", 'C', 6),
-        field("MC4CL", 'C', 6),
+        field("MC4CL", 'C', 6),     field("MAKE", 'C', 20),   field("MODEL", 'C', 20),
+        field("RENTAL", 'N', 9, 2), field("CPM", 'N', 7, 3),  field("HOURS", 'N', 9, 1),
+        field("DATE", 'D', 8),
     };
     t.tags = {
         {"inv_no", "inv_no"}, {"dept", "dept+inv_no"}, {"capacity", "capacity"},
@@ -39,13 +41,21 @@ TableDef vehicleTable() {
          {"DESC", "DUMP TRUCK"},
          {"DEPT", "ROADS"},
          {"LICENSE", "CTY1012"},
-         {"MILES", "84210"}},
+         {"MILES", "84210"},
+         {"MAKE", "INTERNATIONAL"},
+         {"MODEL", "7400"},
+         {"RENTAL", "65"},
+         {"CPM", "1.25"}},
         {{"INV_NO", "T-31"},
          {"DESC", "SIGN TRUCK"},
          {"DEPT", "SIGNS"},
          {"LICENSE", "CTY1031"},
          {"MILES", "23150"},
-         {"MC4TIRES", "Tires"}},
+         {"MC4TIRES", "Tires"},
+         {"MAKE", "FORD"},
+         {"MODEL", "F-550"},
+         {"RENTAL", "40"},
+         {"CPM", "0.85"}},
     };
     return t;
 }
@@ -438,10 +448,66 @@ TableDef zuserTable() {
                     {{"ID", "RMK"}, {"LASTNAME", "KOWALSKI"}, {"FIRSTNAME", "ROMAN"}}});
 }
 
+TableDef buexpTable() {
+    return sibling("buexp", "Expenditure Master",
+                   {field("CODE", 'C', 18), field("DESC", 'C', 40), field("FUND", 'C', 20),
+                    field("UNENCUMBER", 'N', 14, 2), field("ACODE", 'C', 1)},
+                   {{"code", "code"}},
+                   {{{"CODE", "5100-200-REG"},
+                     {"DESC", "ROAD CREW REGULAR WAGES"},
+                     {"FUND", "COUNTY ROAD FUND"},
+                     {"UNENCUMBER", "182400"},
+                     {"ACODE", "Y"}},
+                    {{"CODE", "5100-200-OT"},
+                     {"DESC", "ROAD CREW OVERTIME"},
+                     {"FUND", "COUNTY ROAD FUND"},
+                     {"UNENCUMBER", "24150"},
+                     {"ACODE", "Y"}},
+                    {{"CODE", "5100-410-SGN"},
+                     {"DESC", "SIGN MATERIALS"},
+                     {"FUND", "COUNTY ROAD FUND"},
+                     {"UNENCUMBER", "9800"},
+                     {"ACODE", "Y"}},
+                    {{"CODE", "5100-990-OLD"},
+                     {"DESC", "CLOSED PROJECT ACCOUNT"},
+                     {"FUND", "CAPITAL FUND"},
+                     {"ACODE", "N"}}});
+}
+
+TableDef acctlocTable() {
+    // The accounting product's own data folder; the demo names one that is not there.
+    return sibling("acctloc", "Accounting Location", {field("FILESEL", 'C', 60)}, {},
+                   {{{"FILESEL", "ACCOUNTING\\"}}});
+}
+
+TableDef vemtabTable() {
+    return sibling("vemtab", "Vehicle Maintenance Code",
+                   {field("CODE", 'C', 6), field("DESCRIPT", 'C', 30), field("COSTCAT", 'C', 10),
+                    field("INTCODE", 'C', 10), field("HSTCODE", 'C', 10),
+                    field("TYPECOST", 'C', 1)},
+                   {{"code", "code"}, {"intcode", "intcode"}},
+                   {{{"CODE", "OILCHG"},
+                     {"DESCRIPT", "OIL AND FILTER CHANGE"},
+                     {"COSTCAT", "SERVICE"},
+                     {"INTCODE", "S-010"},
+                     {"TYPECOST", "M"}},
+                    {{"CODE", "BRAKE"},
+                     {"DESCRIPT", "BRAKE REPAIR"},
+                     {"COSTCAT", "REPAIR"},
+                     {"INTCODE", "R-200"},
+                     {"TYPECOST", "O"}},
+                    {{"CODE", "TIRES"},
+                     {"DESCRIPT", "TIRE REPLACEMENT"},
+                     {"COSTCAT", "REPAIR"},
+                     {"INTCODE", "R-110"},
+                     {"TYPECOST", "M"}}});
+}
+
 std::vector<TableDef> familyTableDefs() {
     return {vehicleTable(), culvertTable(), guardTable(),   culvnumTable(), gardnumTable(),
             mailTable(),    townrTable(),   projectTable(), moptabTable(),  rm3codeTable(),
-            rm3headTable(), zlogTable(),    znameTable(),   zuserTable()};
+            rm3headTable(), zlogTable(),    znameTable(),   zuserTable(),   buexpTable(),
+            acctlocTable(), vemtabTable()};
 }
 
 }  // namespace tb::family

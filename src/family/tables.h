@@ -2,7 +2,8 @@
 // created there: the fleet product's vehicle and equipment master `vehicle`, which it
 // also reindexes, and the tables the look-up pickers list (structures, their counters,
 // mail routes, A/R customers, work orders, work codes, project codes, crew worksheets,
-// the response log, its constituents and users). Each carries a few demo rows.
+// the response log, its constituents and users, budget accounts and where the accounting
+// product keeps them, vehicle maintenance codes). Each carries a few demo rows.
 #pragma once
 
 #include <vector>
@@ -25,6 +26,9 @@ frame::TableDef rm3headTable();
 frame::TableDef zlogTable();
 frame::TableDef znameTable();
 frame::TableDef zuserTable();
+frame::TableDef buexpTable();    // the accounting product's budget expenditure accounts
+frame::TableDef acctlocTable();  // one record: the accounting product's data folder
+frame::TableDef vemtabTable();   // the fleet product's vehicle maintenance codes
 // Rows for the table registry.
 std::vector<frame::TableDef> familyTableDefs();
 

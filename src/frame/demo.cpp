@@ -230,7 +230,7 @@ const std::map<std::string, std::vector<SampleRow>>& samples() {
          }},
         {"sign",
          {
-             {{"SIGN_ID", "1"},
+             {{"SIGN_ID", "                   1"},  // right-aligned, as drawn
               {"SIGN_NO", "1"},
               {"LEGEND", "R1-1"},
               {"DESC", "STOP"},
@@ -255,7 +255,7 @@ const std::map<std::string, std::vector<SampleRow>>& samples() {
               {"INTER_ROUT", "SR 7"},
               {"INTER_ROAD", "STATE ROUTE 7"},
               {"COND", "GOOD"}},
-             {{"SIGN_ID", "2"},
+             {{"SIGN_ID", "                   2"},  // right-aligned, as drawn
               {"SIGN_NO", "2"},
               {"LEGEND", "R2-1"},
               {"DESC", "SPEED LIMIT"},
@@ -278,7 +278,7 @@ const std::map<std::string, std::vector<SampleRow>>& samples() {
               {"SIDE", "W"},
               {"DIRFACE", "N"},
               {"COND", "FAIR"}},
-             {{"SIGN_ID", "3"},
+             {{"SIGN_ID", "                   3"},  // right-aligned, as drawn
               {"SIGN_NO", "3"},
               {"LEGEND", "W1-2"},
               {"DESC", "CURVE"},

@@ -2,6 +2,7 @@
 
 #include "data/session.h"
 #include "frame/reindex.h"
+#include "ui/browse_selection.h"
 #include "xbase/value.h"
 
 namespace tb::frame {
@@ -25,26 +26,7 @@ ReindexResult dfilter(const ReindexEnv& env) { return reindexTable(*findTable("d
 
 void recordBrowseFilter(const data::Cursor& c, const std::string& table1,
                         const data::Paths& paths) {
-    auto file = data::findNoCase(paths.startFolder(), "dfilter.dbf");
-    if (!file) return;
-    // A session of its own: the caller's aliases and selection stay as they are.
-    data::Session own("dfilter");
-    try {
-        data::Cursor& d = own.open("dfilter", *file);
-        d.setOrder("table1");
-        if (!d.seek(data::Value::text(table1))) {
-            d.append();
-            d.replace("table1", data::Value::text(table1));
-        }
-        std::string text = c.filter() ? c.filter().text : "";
-        const int width = int(d.fields()[size_t(d.fieldIndex("filter1"))].length);
-        if (int(text.size()) > width) text.resize(size_t(width));
-        d.replace("filter1", data::Value::text(text));
-        d.replace("order1", data::Value::text(c.order()));
-    } catch (const xbase::Error&) {
-        // A row held by another workstation keeps what it had.
-    }
-    own.closeAll();
+    ui::recordBrowseFilter(c, table1, paths);
 }
 
 }  // namespace tb::frame

@@ -235,7 +235,9 @@ void wireItemSteps(ItemBoxes& boxes, const ItemSteps& steps) {
         }
     if (ui::FieldController* vcode = boxes.controller(QStringLiteral("vcode"))) {
         vcode->when = [steps, vcode] {
-            if (!vcode->isLocked()) maintenanceCodePopup(steps.ctx, steps.alias);
+            if (vcode->isLocked()) return true;
+            maintenanceCodePopup(steps.ctx, steps.alias);
+            vcode->refresh();  // the code the list wrote, in the box being entered
             return true;
         };
     }

@@ -2,11 +2,13 @@
 
 #include "frame/menu_targets.h"
 #include "frame/table_registry.h"
-#include "ui/dispatcher.h"
 #include "items/item_edit.h"
+#include "items/nextinv.h"
 #include "items/pickers.h"
 #include "items/raw_form.h"
 #include "items/tables.h"
+#include "ui/dispatcher.h"
+#include "ui/picker.h"
 
 namespace tb::items {
 
@@ -25,6 +27,12 @@ void registerSubsystem() {
              form.exec();
          }},
     });
+    // The next invoice number into the field or variable the dispatchers name.
+    ui::pickers().addProgram(
+        QStringLiteral("invnoass"), [](const QString& popfield, const ui::DataContext& ctx) {
+            return ctx.session && ctx.vars && ctx.paths &&
+                   invnoass(*ctx.session, *ctx.vars, *ctx.paths, ui::fromQ(popfield)).has_value();
+        });
 }
 
 }  // namespace tb::items

@@ -269,7 +269,8 @@ TableDef rawpartsTable() {
 TableDef mtableTable() {
     return sibling("mtable", "Cost Table",
                    {field("CD", 'C', 10), field("CDTYPE", 'C', 1), field("MATDESC", 'C', 30),
-                    field("UNIT", 'N', 10, 3), field("UNITTYPE", 'C', 8), field("VENDOR", 'C', 30)},
+                    field("UNIT", 'N', 10, 3), field("UNITTYPE", 'C', 8), field("VENDOR", 'C', 30),
+                    field("CPM", 'N', 7, 3)},
                    {{"cd", "cd"}, {"matdesc", "matdesc"}, {"vendor", "vendor"}},
                    {{{"CD", "GRAVEL"},
                      {"CDTYPE", "M"},
@@ -281,7 +282,8 @@ TableDef mtableTable() {
                      {"CDTYPE", "E"},
                      {"MATDESC", "MOTOR GRADER"},
                      {"UNIT", "95"},
-                     {"UNITTYPE", "HOUR"}}});
+                     {"UNITTYPE", "HOUR"},
+                     {"CPM", "2.4"}}});
 }
 
 std::vector<TableDef> itemTableDefs() {

@@ -4,6 +4,7 @@
 
 #include "data/paths.h"
 #include "data/session.h"
+#include "purchasing/requisition.h"
 #include "ui/prompter.h"
 
 namespace tb::purchasing {
@@ -190,6 +191,10 @@ void addPurchasingPickers(ui::PickerRegistry& r) {
     r.add(QStringLiteral("getord2"), getord2);
     r.add(QStringLiteral("getmfgr1"), getmfgr1);
     r.add(QStringLiteral("getmfgr2"), getmfgr2);
+    r.addProgram(QStringLiteral("getgreqr"), [](const QString&, const ui::DataContext& ctx) {
+        getgreqr(ctx);
+        return false;
+    });
 }
 
 }  // namespace tb::purchasing

@@ -1,6 +1,7 @@
 // The receipt form's pick lists: the open purchase-order lines (`getorder` in item order,
 // `getord2` by garage requisition) and the manufacturer part numbers of the items
-// (`getmfgr1`, `getmfgr2`, over the rawparts x raw join), registered by name.
+// (`getmfgr1`, `getmfgr2`, over the rawparts x raw join), registered by name with the
+// requisition fill `getgreqr` as a program.
 #pragma once
 
 #include "data/record_store.h"

@@ -1,6 +1,8 @@
 #include "signs/register.h"
 
+#include "frame/menu_targets.h"
 #include "frame/table_registry.h"
+#include "signs/brssign.h"
 #include "signs/history_pickers.h"
 #include "signs/menu.h"
 #include "signs/signnum.h"
@@ -14,6 +16,20 @@ void registerSubsystem() {
     frame::addTables(signTableDefs());
     addSignPickers(ui::pickers());
     frame::addMenuTargets(signMenuTargets());
+    // The sign form's Browse (runNamed): over the form's open `sign`; run otherwise, over
+    // a `sign` of its own.
+    frame::addMenuTargets({{"brssign", [](frame::AppContext& app) {
+                                const ui::DataContext ctx = ui::programContext();
+                                ui::withTablesOpen(
+                                    {{QStringLiteral("sign"), QStringLiteral("sign.dbf"),
+                                      QStringLiteral("log"), data::Buffering::None}},
+                                    ctx, [&] { brssign(ctx, &app.window); });
+                            }}});
+    // The next sign number, as the dispatchers name it.
+    ui::pickers().addProgram(
+        QStringLiteral("signass"), [](const QString&, const ui::DataContext& ctx) {
+            return ctx.session && ctx.paths && signass(*ctx.session, *ctx.paths).has_value();
+        });
 }
 
 }  // namespace tb::signs

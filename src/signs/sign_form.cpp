@@ -497,20 +497,18 @@ void SignForm::browse() {
     else if (!runNamed("brssign", app))
         return;
     if (!context().session->isOpen("sign")) return;
-    if (ui::lastKey() != Qt::Key_Escape) {
-        if (!c.eof()) {
-            b.clickEdit();
-            b.clickAdd();
-        } else {
-            c.clearFilter();
-            add();
-        }
-    } else {
-        if (keep >= 1 && keep <= int64_t(c.recordCount())) c.go(keep);
-        headrec = c.recno();
-        b.EndFile = c.eof();
-        b.NavRefresh();
+    if (ui::lastKey() != Qt::Key_Escape && !c.eof()) {
+        b.clickEdit();
+        b.clickAdd();
+        return;
     }
+    // Escape, or nothing chosen: back to the sign it left. A browse that found nothing
+    // also drops its filter; it begins no Add, which would draw a sign ID.
+    if (ui::lastKey() != Qt::Key_Escape) c.clearFilter();
+    if (!(keep >= 1 && keep <= int64_t(c.recordCount()) && c.go(keep)) && c.eof()) c.goTop();
+    headrec = c.recno();
+    b.EndFile = c.eof();
+    b.NavRefresh();
 }
 
 // ---- Sign Master page

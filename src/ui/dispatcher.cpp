@@ -18,6 +18,7 @@ bool PopupCase::matches(const QString& popfield) const {
     if (match == Match::Name) return trimRight(popfield) == trimRight(text);
     qsizetype from = start - 1;
     if (from < 0 || from + text.size() > popfield.size()) return false;
+    if (match == Match::Tail && from + text.size() != trimRight(popfield).size()) return false;
     return QStringView(popfield).mid(from, text.size()) == text;
 }
 
@@ -52,8 +53,13 @@ bool Dispatcher::run(const QString& popfield, const DataContext& ctx) const {
         return false;
     }
     const PopupCase& c = cases_[size_t(i)];
-    if (!c.table.isEmpty() && !tableExists(c.table, ctx)) {
-        prompter().waitKey(c.group + QStringLiteral(" File not found"));
+    PopupChoice choice{c.picker, c.table, c.group};
+    if (c.choose) {
+        choice = c.choose(ctx);
+        if (choice.picker.isEmpty()) return true;
+    }
+    if (!choice.table.isEmpty() && !tableExists(choice.table, ctx)) {
+        prompter().waitKey(choice.group + QStringLiteral(" File not found"));
         return false;
     }
     // popfield lives while the picker is open; the caller's alias is selected again after,
@@ -74,8 +80,8 @@ bool Dispatcher::run(const QString& popfield, const DataContext& ctx) const {
         ctx.vars->declare("popfield");
         ctx.vars->setText("popfield", fromQ(popfield));
     }
-    if (!c.picker.isEmpty())
-        pickers().open(c.picker, popfield, ctx);
+    if (!choice.picker.isEmpty())
+        pickers().open(choice.picker, popfield, ctx);
     else if (c.open)
         c.open(popfield);
     return true;

@@ -15,10 +15,19 @@ namespace tb::ui {
 
 inline const QString kNoPopup = QStringLiteral("Popup selection is not available for this field");
 
+// What a case opens when it chooses as it runs: a registered picker (none: nothing opens
+// and nothing is said) and the sibling table it needs with its file group.
+struct PopupChoice {
+    QString picker{};
+    QString table{};
+    QString group{};
+};
+
 struct PopupCase {
     enum class Match {
         Name,   // the whole name equals text (trailing blanks aside)
         Chars,  // the characters of the name from position start (1-based) equal text
+        Tail,   // as Chars, and the name ends there (trailing blanks aside)
     };
     Match match = Match::Name;
     QString text{};
@@ -31,6 +40,9 @@ struct PopupCase {
     // action of the caller's; popfield is the name as the caller spelled it.
     QString picker{};
     std::function<void(const QString& popfield)> open{};
+    // Chooses the picker when the case runs (a configuration switch, a kind of structure);
+    // in place of picker, table and group.
+    std::function<PopupChoice(const DataContext& ctx)> choose{};
 
     // Shorthands for the case tables: a picker by name, or an action.
     static PopupCase name(QString text, QString picker) {
@@ -53,6 +65,12 @@ struct PopupCase {
         c.text = std::move(text);
         c.picker = std::move(picker);
         c.open = std::move(action);
+        return c;
+    }
+    static PopupCase chosen(Match m, int start, QString text,
+                            std::function<PopupChoice(const DataContext&)> choose) {
+        PopupCase c = make(m, start, std::move(text), {}, {});
+        c.choose = std::move(choose);
         return c;
     }
     PopupCase& needs(QString tableName, QString fileGroup) {

@@ -22,7 +22,8 @@ class FieldController;
 
 inline const QString kPlaceCursor = QStringLiteral("Place cursor in textbox first");
 inline const QString kDeleteQuestion = QStringLiteral("Do you want to delete this record?");
-inline const QString kSaveOnClose = QStringLiteral("Do you want to save the changes to this record?");
+inline const QString kSaveOnClose =
+    QStringLiteral("Do you want to save the changes to this record?");
 
 // A table of a form's list: opened under alias from the data folder.
 struct FormTable {
@@ -37,6 +38,11 @@ struct FormTable {
 bool openFormTables(const std::vector<FormTable>& tables, const DataContext& ctx,
                     std::vector<QString>& opened);
 void closeFormTables(const DataContext& ctx, std::vector<QString>& opened);
+
+// What the Browse button does when the screen left the table at its end (nothing chosen):
+// begin an Add without the filter, or go back to the record it left, without the filter
+// (an Add that would draw a number is not started).
+enum class EmptyBrowse { BeginAdd, ReturnToRecord };
 
 // Which pop-up keys the Browse-button guard covers.
 enum class PopupGuard { None, F5, Both };
@@ -104,6 +110,7 @@ class FlForm : public QWidget {
     // pick a record of the main table in a list.
     std::function<void()> browseScreen;
     void defaultBrowseScreen();
+    EmptyBrowse emptyBrowse = EmptyBrowse::BeginAdd;
 
   signals:
     void closed();

@@ -9,6 +9,7 @@
 #include "data/variables.h"
 #include "ui/bound_widgets.h"
 #include "ui/error_boundary.h"
+#include "ui/prompter.h"
 #include "ui/status.h"
 
 namespace tb::ui {
@@ -72,33 +73,58 @@ class ColumnDelegate : public QStyledItemDelegate {
     CursorModel* model;
 };
 
-}  // namespace
-
 // Two cursors of the grid's own on the cursor's records: one walks the rows in order,
 // one reads the cells, so the grid's cursor never moves for the display.
+// A walking cursor like main: its order and filter.
+void follow(data::Cursor& c, const data::Cursor& main) {
+    c.setShowDeleted(main.showDeleted());
+    if (!main.order().empty()) {
+        try {
+            c.followOrder(main);
+        } catch (const std::exception&) {
+            // An order held in memory only; record order then.
+        }
+    }
+    if (main.filter()) c.setFilter(main.filter());
+}
+
+QString aliasPart(const QString& source) {
+    int dot = int(source.indexOf(u'.'));
+    return dot >= 0 ? source.left(dot).trimmed().toLower() : QString();
+}
+
+}  // namespace
+
 struct CursorModel::Walker {
     data::Cursor c;
     data::Cursor reader;
-    Walker(data::Cursor& main)
+    std::unique_ptr<data::Cursor> o, oreader;  // paired table
+    Walker(data::Cursor& main, data::Cursor* other)
         : c(main.session(), main.alias() + "_view", main.storePtr()),
           reader(main.session(), main.alias() + "_cell", main.storePtr()) {
         reader.setShowDeleted(true);
-        c.setShowDeleted(main.showDeleted());
-        if (!main.order().empty()) {
-            try {
-                c.setOrder(main.order());
-            } catch (const std::exception&) {
-                // An order held in memory only; record order then.
-            }
+        follow(c, main);
+        if (other) {
+            o = std::make_unique<data::Cursor>(other->session(), other->alias() + "_view",
+                                               other->storePtr());
+            oreader = std::make_unique<data::Cursor>(other->session(), other->alias() + "_cell",
+                                                     other->storePtr());
+            oreader->setShowDeleted(true);
+            follow(*o, *other);
         }
-        if (main.filter()) c.setFilter(main.filter());
     }
 };
 
-CursorModel::CursorModel(data::Cursor& cursor, std::vector<GridColumn> columns, QObject* parent)
-    : QAbstractTableModel(parent), cur(cursor), cols(std::move(columns)) {
-    for (const GridColumn& c : cols)
-        fields.push_back(cur.fieldIndex(fromQ(fieldPart(c.controlSource))));
+CursorModel::CursorModel(data::Cursor& cursor, std::vector<GridColumn> columns, QObject* parent,
+                         GridPairing pairing)
+    : QAbstractTableModel(parent), cur(cursor), cols(std::move(columns)), pair(std::move(pairing)) {
+    const QString otherAlias = pair.other ? toQ(pair.other->alias()) : QString();
+    for (const GridColumn& c : cols) {
+        const bool theirs = pair.other && aliasPart(c.controlSource) == otherAlias;
+        others.push_back(theirs);
+        const data::Cursor& on = theirs ? *pair.other : cur;
+        fields.push_back(on.fieldIndex(fromQ(fieldPart(c.controlSource))));
+    }
     reload();
 }
 
@@ -106,8 +132,10 @@ CursorModel::~CursorModel() = default;
 
 void CursorModel::reload() {
     beginResetModel();
-    walker = std::make_unique<Walker>(cur);
+    walker = std::make_unique<Walker>(cur, pair.other);
     recnos.clear();
+    otherRecnos.clear();
+    inGroup = false;
     done = !walker->c.goTop();
     endResetModel();
     if (!done) fetchMore({});
@@ -117,9 +145,56 @@ bool CursorModel::canFetchMore(const QModelIndex& parent) const {
     return !parent.isValid() && !done;
 }
 
+namespace {
+bool blankKey(const data::Value& v) { return v.isText() && data::trim(v.asText()).empty(); }
+}  // namespace
+
+// The next rows of a paired grid; sets done at the end of the cursor.
+void CursorModel::fetchPaired(std::vector<int64_t>& more, std::vector<int64_t>& moreOther) {
+    data::Cursor& c = walker->c;
+    data::Cursor& o = *walker->o;
+    while (int(more.size()) < kChunk) {
+        if (!inGroup) {
+            if (c.eof()) {
+                done = true;
+                return;
+            }
+            const data::Value key = c.get(pair.mainField);
+            if (blankKey(key) || !o.seek(key)) {
+                c.skip(1);
+                continue;
+            }
+            if (!pair.expand) {
+                more.push_back(c.recno());
+                moreOther.push_back(o.recno());
+                c.skip(1);
+                continue;
+            }
+            inGroup = true;
+            groupKey = key;
+        }
+        more.push_back(c.recno());
+        moreOther.push_back(o.recno());
+        if (!o.skip(1) || data::compare(o.get(pair.otherField), groupKey) != 0) {
+            inGroup = false;
+            c.skip(1);
+        }
+    }
+}
+
 void CursorModel::fetchMore(const QModelIndex& parent) {
     if (parent.isValid() || done) return;
     std::vector<int64_t> more;
+    if (pair.other) {
+        std::vector<int64_t> moreOther;
+        fetchPaired(more, moreOther);
+        if (more.empty()) return;
+        beginInsertRows({}, int(recnos.size()), int(recnos.size() + more.size()) - 1);
+        recnos.insert(recnos.end(), more.begin(), more.end());
+        otherRecnos.insert(otherRecnos.end(), moreOther.begin(), moreOther.end());
+        endInsertRows();
+        return;
+    }
     while (int(more.size()) < kChunk && !walker->c.eof()) {
         more.push_back(walker->c.recno());
         walker->c.skip(1);
@@ -136,6 +211,7 @@ void CursorModel::fetchMore(const QModelIndex& parent) {
     if (more.empty()) return;
     beginInsertRows({}, int(recnos.size()), int(recnos.size() + more.size()) - 1);
     recnos.insert(recnos.end(), more.begin(), more.end());
+    otherRecnos.resize(recnos.size(), 0);
     endInsertRows();
 }
 
@@ -151,21 +227,31 @@ int64_t CursorModel::recnoAt(int row) const {
     return row >= 0 && row < int(recnos.size()) ? recnos[size_t(row)] : 0;
 }
 
-int CursorModel::rowOf(int64_t recno) {
+int64_t CursorModel::otherAt(int row) const {
+    return row >= 0 && row < int(otherRecnos.size()) ? otherRecnos[size_t(row)] : 0;
+}
+
+int CursorModel::rowOf(int64_t recno, int64_t other) {
+    size_t from = 0;
     for (;;) {
-        for (size_t i = 0; i < recnos.size(); ++i)
-            if (recnos[i] == recno) return int(i);
-        if (done) return -1;
+        for (size_t i = from; i < recnos.size(); ++i)
+            if (recnos[i] == recno && (other == 0 || otherRecnos[i] == other)) return int(i);
+        from = recnos.size();
+        if (done) break;
         fetchMore({});
     }
+    if (other == 0) return -1;
+    for (size_t i = 0; i < recnos.size(); ++i)
+        if (recnos[i] == recno) return int(i);
+    return -1;
 }
 
 QVariant CursorModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
     int f = fields[size_t(index.column())];
+    const GridColumn& col = cols[size_t(index.column())];
     data::RecNo r = recnos[size_t(index.row())];
     if (f < 0) {
-        const GridColumn& col = cols[size_t(index.column())];
         if (!col.value) return {};
         const data::Cursor* row = nullptr;
         if (r == cur.recno() && !cur.eof())
@@ -178,6 +264,16 @@ QVariant CursorModel::data(const QModelIndex& index, int role) const {
         return role == Qt::EditRole ? s.trimmed() : s;
     }
     data::Value v;
+    if (onOther(index.column())) {
+        data::RecNo o = otherRecnos[size_t(index.row())];
+        data::Cursor& rd = *walker->oreader;
+        v = o != 0 && rd.go(o) ? rd.get(f) : data::Value{};
+        if (v.isNull()) return QString();
+        if (col.display) return col.display(v);
+        QString s = col.format.display(v, infoOf(*pair.other, f));
+        if (col.firstChars > 0) s = s.left(col.firstChars);
+        return role == Qt::EditRole ? s.trimmed() : s;
+    }
     if (const data::PendingRow* p = cur.pending(r)) {
         v = p->current[size_t(f)];
     } else if (r == cur.recno() && !cur.eof()) {
@@ -185,9 +281,9 @@ QVariant CursorModel::data(const QModelIndex& index, int role) const {
     } else if (walker->reader.go(r)) {
         v = walker->reader.get(f);
     }
-    const GridColumn& col = cols[size_t(index.column())];
     if (col.display) return col.display(v);
     QString s = col.format.display(v, infoOf(cur, f));
+    if (col.firstChars > 0) s = s.left(col.firstChars);
     return role == Qt::EditRole ? s.trimmed() : s;
 }
 
@@ -200,8 +296,8 @@ QVariant CursorModel::headerData(int section, Qt::Orientation o, int role) const
 Qt::ItemFlags CursorModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
     if (index.isValid() && !cols[size_t(index.column())].readOnly &&
-        !cols[size_t(index.column())].display &&
-        fields[size_t(index.column())] >= 0)
+        cols[size_t(index.column())].firstChars == 0 && !onOther(index.column()) &&
+        !cols[size_t(index.column())].display && fields[size_t(index.column())] >= 0)
         f |= Qt::ItemIsEditable;
     return f;
 }
@@ -209,12 +305,21 @@ Qt::ItemFlags CursorModel::flags(const QModelIndex& index) const {
 bool CursorModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || role != Qt::EditRole) return false;
     int f = fields[size_t(index.column())];
-    if (f < 0) return false;
-    auto v = cols[size_t(index.column())].format.parse(value.toString(), infoOf(cur, f));
+    if (f < 0 || !(flags(index) & Qt::ItemIsEditable)) return false;
+    const GridColumn& col = cols[size_t(index.column())];
+    auto v = col.format.parse(value.toString(), infoOf(cur, f));
     if (!v) return false;
     data::RecNo r = recnos[size_t(index.row())];
     if (cur.recno() != r && !cur.go(r)) return false;
     if (!(cur.get(f) == *v)) {
+        // Only a change is tested; a refused one leaves the stored value.
+        if (col.refuse) {
+            const QString why = col.refuse(*v);
+            if (!why.isEmpty()) {
+                prompter().message(why);
+                return false;
+            }
+        }
         try {
             cur.replace(f, *v);
         } catch (const std::exception& e) {
@@ -243,9 +348,9 @@ Grid::Grid(QWidget* parent) : QTableView(parent) {
     });
 }
 
-void Grid::bind(data::Cursor& cursor, std::vector<GridColumn> columns) {
+void Grid::bind(data::Cursor& cursor, std::vector<GridColumn> columns, GridPairing pairing) {
     auto* old = model_;
-    model_ = new CursorModel(cursor, std::move(columns), this);
+    model_ = new CursorModel(cursor, std::move(columns), this, std::move(pairing));
     setModel(model_);
     setItemDelegate(new ColumnDelegate(model_, this));
     delete old;
@@ -320,7 +425,8 @@ void Grid::refreshGrid() {
     model_->reload();
     data::Cursor& c = model_->cursor();
     if (!c.eof()) {
-        int row = model_->rowOf(c.recno());
+        const data::Cursor* o = model_->pairing().other;
+        int row = model_->rowOf(c.recno(), o && !o->eof() ? o->recno() : 0);
         if (row >= 0) {
             int col = keep.isValid() ? keep.column() : horizontalHeader()->logicalIndex(0);
             setCurrentIndex(model_->index(row, col));
@@ -335,6 +441,9 @@ void Grid::currentChanged(const QModelIndex& current, const QModelIndex& previou
     if (!following && current.row() != previous.row()) {
         data::RecNo r = model_->recnoAt(current.row());
         if (r != 0 && model_->cursor().recno() != r) model_->cursor().go(r);
+        // A paired row puts other on its record too (after any relation the move ran).
+        data::RecNo o = model_->otherAt(current.row());
+        if (data::Cursor* other = model_->pairing().other; other && o != 0) other->go(o);
     }
     const GridColumn& col = model_->columns()[size_t(current.column())];
     if (current.column() != previous.column() || current.row() != previous.row()) {

@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <QTableView>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "data/value.h"
@@ -32,6 +33,10 @@ struct GridColumn {
     std::function<void()> dblClick{};
     // An editor in place of the text box (a drop-down list); it receives the cell text.
     std::function<QWidget*(QWidget* parent)> editor{};
+    // Shows only the first characters of the field (a memo's start); read-only then.
+    int firstChars = 0;
+    // Tests a changed value: a message refuses it and the cell keeps the stored value.
+    std::function<QString(const data::Value&)> refuse{};
     // What the cell shows in place of the value (a masked number); the column is then
     // never edited.
     std::function<QString(const data::Value&)> display{};
@@ -39,10 +44,23 @@ struct GridColumn {
     std::function<data::Value(const data::Cursor& row)> value{};
 };
 
+// A second table beside the grid's cursor, each grid row pairing a record of the cursor
+// with one of other's whose otherField equals the row's mainField (never a blank one).
+// Expand: one row per such record of other, walked in other's order from the key (other
+// is ordered by that field); otherwise one row per record of the cursor that has one,
+// found by a seek in other's order. other's filter applies either way; columns named
+// "alias.field" after other's alias show its fields, read-only.
+struct GridPairing {
+    data::Cursor* other = nullptr;
+    std::string mainField, otherField;
+    bool expand = false;
+};
+
 class CursorModel : public QAbstractTableModel {
     Q_OBJECT
   public:
-    CursorModel(data::Cursor& cursor, std::vector<GridColumn> columns, QObject* parent = nullptr);
+    CursorModel(data::Cursor& cursor, std::vector<GridColumn> columns, QObject* parent = nullptr,
+                GridPairing pairing = {});
     ~CursorModel() override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -59,18 +77,29 @@ class CursorModel : public QAbstractTableModel {
     int fieldOf(int column) const { return fields[size_t(column)]; }
     // Record number of a row; 0 when out of range.
     int64_t recnoAt(int row) const;
-    // Row of a record, loading rows as needed; -1 when not visible.
-    int rowOf(int64_t recno);
+    // The paired record of other on a row; 0 when none.
+    int64_t otherAt(int row) const;
+    const GridPairing& pairing() const { return pair; }
+    // Row of a record (and, paired, of other's record when it is among its rows), loading
+    // rows as needed; -1 when not visible.
+    int rowOf(int64_t recno, int64_t other = 0);
     // Reads the rows again from the top (after a filter, order or data change).
     void reload();
 
   private:
     struct Walker;
     std::unique_ptr<Walker> walker;
+    bool onOther(int column) const { return others[size_t(column)]; }
+    void fetchPaired(std::vector<int64_t>& more, std::vector<int64_t>& moreOther);
+
     data::Cursor& cur;
     std::vector<GridColumn> cols;
+    GridPairing pair;
     std::vector<int> fields;
-    std::vector<int64_t> recnos;
+    std::vector<bool> others;  // per column: a field of pair.other
+    std::vector<int64_t> recnos, otherRecnos;
+    bool inGroup = false;  // expand: other stands on a record of the current key
+    data::Value groupKey;
     bool done = false;
 };
 
@@ -79,7 +108,7 @@ class Grid : public QTableView {
   public:
     explicit Grid(QWidget* parent = nullptr);
 
-    void bind(data::Cursor& cursor, std::vector<GridColumn> columns);
+    void bind(data::Cursor& cursor, std::vector<GridColumn> columns, GridPairing pairing = {});
     CursorModel* cursorModel() const { return model_; }
     data::Cursor* cursor() const;
 

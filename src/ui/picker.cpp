@@ -315,13 +315,31 @@ bool runPicker(const PickerDescriptor& first, const QString& popfield, const Dat
     return picked;
 }
 
-void PickerRegistry::add(const QString& name, Factory make) { factories[name] = std::move(make); }
+void PickerRegistry::add(const QString& name, Factory make) {
+    programs.erase(name);
+    factories[name] = std::move(make);
+}
 
-void PickerRegistry::remove(const QString& name) { factories.erase(name); }
+void PickerRegistry::addProgram(const QString& name, Program run) {
+    factories.erase(name);
+    programs[name] = std::move(run);
+}
+
+void PickerRegistry::remove(const QString& name) {
+    factories.erase(name);
+    programs.erase(name);
+}
 
 bool PickerRegistry::has(const QString& name) const {
     auto it = factories.find(name);
-    return it != factories.end() && it->second;
+    if (it != factories.end() && it->second) return true;
+    auto p = programs.find(name);
+    return p != programs.end() && p->second;
+}
+
+PickerRegistry::Program PickerRegistry::program(const QString& name) const {
+    auto it = programs.find(name);
+    return it == programs.end() ? Program() : it->second;
 }
 
 std::optional<PickerDescriptor> PickerRegistry::descriptor(const QString& name,
@@ -333,13 +351,14 @@ std::optional<PickerDescriptor> PickerRegistry::descriptor(const QString& name,
 
 bool PickerRegistry::open(const QString& name, const QString& popfield,
                           const DataContext& ctx) const {
+    // Copies: the registry may change while the picker or program runs.
+    Runner run = runner;
+    if (Program p = program(name)) return run ? run(name, {}, popfield, ctx) : p(popfield, ctx);
     std::optional<PickerDescriptor> d = descriptor(name, ctx);
     if (!d) {
         prompter().message(kFeatureNotAvailable);
         return false;
     }
-    // A copy: the runner may be replaced while the picker is open.
-    Runner run = runner;
     if (run) return run(name, *d, popfield, ctx);
     return runPicker(*d, popfield, ctx);
 }

@@ -128,14 +128,22 @@ void storePick(const PickerDescriptor& d, data::Cursor& pick, const QString& pop
 class PickerRegistry {
   public:
     using Factory = std::function<PickerDescriptor(const DataContext& ctx)>;
-    // How a descriptor is shown: runPicker; tests put a recorder in its place.
+    // How a name is opened: runPicker for a descriptor, the program for a program (an
+    // empty descriptor is passed); tests put a recorder in its place.
     using Runner = std::function<bool(const QString& name, const PickerDescriptor& d,
                                       const QString& popfield, const DataContext& ctx)>;
+    // A program opened under a picker's name: code of its own that opens a picker (or
+    // none) or hands out a number ("getbuex2", "vcodepop", "signass"); true when a
+    // record was chosen.
+    using Program = std::function<bool(const QString& popfield, const DataContext& ctx)>;
 
-    // A second factory under the same name replaces the first.
+    // A second factory or program under the same name replaces the first.
     void add(const QString& name, Factory make);
+    void addProgram(const QString& name, Program run);
     void remove(const QString& name);
     bool has(const QString& name) const;
+    // The program registered under name; empty when there is none.
+    Program program(const QString& name) const;
     // The descriptor name's factory makes for ctx; empty when name is not registered.
     std::optional<PickerDescriptor> descriptor(const QString& name, const DataContext& ctx) const;
     // Opens name's picker for popfield and waits; true when a record was chosen. A name not
@@ -145,6 +153,7 @@ class PickerRegistry {
 
   private:
     std::map<QString, Factory> factories;
+    std::map<QString, Program> programs;
     Runner runner;
 };
 

@@ -9,6 +9,7 @@
 namespace tb::ui {
 
 data::Value rangeDefault(const SelectionRange& r, bool to) {
+    if (!r.mask.isEmpty()) return data::Value::number(to ? r.highest : r.lowest);
     if (r.width == 0) return data::Value::date(to ? r.farDate : data::Date{});
     return data::Value::text(std::string(size_t(r.width), to ? 'Z' : ' '));
 }
@@ -133,6 +134,14 @@ TextBox* rangeBox(QWidget* parent, const DataContext& ctx, const QString& name, 
     if (!date) box->ctl->setFormat(InputFormat({}, QStringLiteral("!")));
     box->ctl->statusText = status;
     box->ctl->rightClickF10 = !status.isEmpty();
+    return box;
+}
+
+TextBox* rangeBox(QWidget* parent, const DataContext& ctx, const SelectionRange& r, bool to) {
+    const QString& status = to && !r.toStatus.isEmpty() ? r.toStatus : r.status;
+    TextBox* box = rangeBox(parent, ctx, to ? r.to : r.from, r.width == 0, status);
+    if (!r.mask.isEmpty()) box->ctl->setFormat(InputFormat(r.mask));
+    if (r.asTyped) box->ctl->setFormat(InputFormat());
     return box;
 }
 

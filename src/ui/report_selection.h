@@ -28,9 +28,17 @@ struct SelectionRange {
     int width = 0;      // entry width; 0 for a date
     QString status{};   // status-bar text of both boxes, empty for none
     data::Date farDate = data::Date::fromYmd(9999, 12, 31);  // To default of a date
+    // A number range: its mask ("999.9999"), the decimals compared, and the lowest and
+    // highest values the mask allows (the From and To defaults).
+    QString mask{};
+    int decimals = 0;
+    data::Decimal lowest{}, highest{};
+    QString toStatus{};    // of the To box, when it differs from status
+    bool asTyped = false;  // text keeps the case typed (compared upper-cased all the same)
 };
 
-// Blanks or a run of "Z" of the entry width; the empty date or the far date.
+// Blanks or a run of "Z" of the entry width; the empty date or the far date; a number
+// range's lowest or highest value.
 data::Value rangeDefault(const SelectionRange& r, bool to);
 
 // The text bound test: both sides in capitals, each comparison over the shorter length,
@@ -95,6 +103,9 @@ class ReportSelectionForm : public RptForm {
 // also makes a right click act as F10.
 TextBox* rangeBox(QWidget* parent, const DataContext& ctx, const QString& name, bool date,
                   const QString& status);
+
+// The From or To box of a range: capitals for text, the mask for a number.
+TextBox* rangeBox(QWidget* parent, const DataContext& ctx, const SelectionRange& r, bool to);
 
 // A drop-down list (no typing) of values bound to the value `name`.
 DropDown* choiceList(QWidget* parent, const DataContext& ctx, const QString& name,

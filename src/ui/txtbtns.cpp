@@ -224,6 +224,11 @@ void TxtBtns::browsePattern(const std::function<void()>& openScreen) {
     } else if (!c->eof()) {
         EditMode = true;
         clickAdd();  // Save: shows the record in View state
+    } else if (form->emptyBrowse == EmptyBrowse::ReturnToRecord) {
+        c->clearFilter();
+        if (form->context().session) form->context().session->select(c->alias());
+        if (!(keep >= 1 && keep <= int64_t(c->recordCount()) && c->go(keep))) c->goTop();
+        NavRefresh();
     } else {
         c->clearFilter();
         if (form->context().session) form->context().session->select(c->alias());

@@ -1,10 +1,46 @@
 #include "upkeep/register.h"
 
+#include "data/session.h"
+#include "frame/menu_targets.h"
 #include "frame/table_registry.h"
+#include "upkeep/brsjobs.h"
 #include "upkeep/tables.h"
 
 namespace tb::upkeep {
 
-void registerSubsystem() { frame::addTables(upkeepTableDefs()); }
+namespace {
+
+// The job table and `sign` as the job forms keep them: signs by ID, only those with one.
+void overJobTables(frame::AppContext& app, const char* job,
+                   void (*screen)(const ui::DataContext&, QWidget*,
+                                  const std::function<void(ui::BrowseSelectionForm&)>&)) {
+    const ui::DataContext ctx = ui::programContext();
+    const bool hadSign = ctx.session && ctx.session->find("sign");
+    ui::withTablesOpen(
+        {{QString::fromLatin1(job), QString::fromLatin1(job) + ".dbf", QStringLiteral("sign_id"),
+          data::Buffering::Table},
+         {QStringLiteral("sign"), QStringLiteral("sign.dbf"), QStringLiteral("sign_id"),
+          data::Buffering::Table}},
+        ctx, [&] {
+            if (!hadSign)
+                if (data::Cursor* sign = ctx.session->find("sign"))
+                    sign->setFilter({[](const data::Cursor& c) {
+                                         return !data::trim(c.text("sign_id")).empty();
+                                     },
+                                     "!EMPTY(SIGN_ID)"});
+            screen(ctx, &app.window, {});
+        });
+}
+
+}  // namespace
+
+void registerSubsystem() {
+    frame::addTables(upkeepTableDefs());
+    // The job forms' Browse by name: over the form's open tables, else over their own.
+    frame::addMenuTargets({
+        {"brsmaint", [](frame::AppContext& app) { overJobTables(app, "maint2", brsmaint); }},
+        {"brsinsp", [](frame::AppContext& app) { overJobTables(app, "insp2", brsinsp); }},
+    });
+}
 
 }  // namespace tb::upkeep

@@ -1,5 +1,6 @@
 // One journey per area, through the menus of a started program on the demo, each read back
 // from the files it wrote.
+#include <QDate>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -10,6 +11,7 @@
 #include <sstream>
 
 #include "codes/code_form.h"
+#include "frame/menu_targets.h"
 #include "frame/sysvarb_form.h"
 #include "frame/table_registry.h"
 #include "items/history.h"
@@ -22,6 +24,7 @@
 #include "signs/history_pickers.h"
 #include "signs/sign_form.h"
 #include "ui/bound_widgets.h"
+#include "ui/browse_selection.h"
 #include "ui/grid.h"
 #include "ui/picker.h"
 #include "ui/rptform.h"
@@ -347,9 +350,9 @@ TEST_F(Journey, IndexDataFilesKeepsEveryRowAndLeavesSoundIndexes) {
         if (e.path().extension() == ".cdx")
             expectIndexesSound(fs::path(e.path()).replace_extension(".dbf"));
     // Every table of the run said it was being indexed, and each passes the full check.
-    for (const char* t : {"sign", "signold", "signpic", "dwsfmast", "rm3crew", "raw", "radj",
-                          "rquo", "rinvloc", "rrcp", "rord", "rsal", "name", "maint2", "insp2",
-                          "vehicle"}) {
+    for (const char* t :
+         {"sign", "signold", "signpic", "dwsfmast", "rm3crew", "raw", "radj", "rquo", "rinvloc",
+          "rrcp", "rord", "rsal", "name", "maint2", "insp2", "vehicle"}) {
         const tb::frame::TableDef* def = tb::frame::findTable(t);
         ASSERT_NE(def, nullptr) << t;
         EXPECT_TRUE(o.messages().contains(QString::fromStdString(def->indexing()))) << t;
@@ -357,6 +360,122 @@ TEST_F(Journey, IndexDataFilesKeepsEveryRowAndLeavesSoundIndexes) {
         EXPECT_EQ(tb::xbase::checkTable(dataFolder() / (std::string(t) + ".dbf"), report), 0)
             << t << ": " << report.str();
     }
+}
+
+// The browse screens from the started program: the sign browse from the sign form's Browse
+// and by its target name, the job browses by theirs (their forms are still to come, and no
+// bar of the menu tree names the screens themselves).
+class BrowseJourney : public Journey {
+  public:
+    // Runs the screen target: fill sets its values, then "Browse/New Filter"; the window's
+    // rows come back as the texts of the given columns, and the window closes with Ctrl+W
+    // on the last row.
+    QStringList browse(const char* target, std::function<void(tb::ui::BrowseSelectionForm&)> fill,
+                       const QString& layout, std::vector<int> columns) {
+        return browseFrom(
+            [&] {
+                tb::frame::TargetFn run = tb::frame::findMenuTarget(target);
+                EXPECT_TRUE(run) << target;
+                if (run) run(app().context());
+            },
+            fill, layout, columns);
+    }
+    // The same, with the screen opened by start.
+    QStringList browseFrom(const std::function<void()>& start,
+                           std::function<void(tb::ui::BrowseSelectionForm&)> fill,
+                           const QString& layout, std::vector<int> columns) {
+        QStringList shown;
+        whenModal([&, fill](QWidget* m) {
+            auto* screen = qobject_cast<tb::ui::BrowseSelectionForm*>(m);
+            if (!screen) {
+                ADD_FAILURE() << "not a browse screen: " << m->windowTitle().toStdString();
+                if (auto* d = qobject_cast<QDialog*>(m)) d->reject();
+                return;
+            }
+            fill(*screen);
+            whenModal([&](QWidget* w) {
+                EXPECT_EQ(w->objectName(), layout);
+                auto* grid = w->findChild<tb::ui::Grid*>();
+                QAbstractItemModel* model = grid->model();
+                while (model->canFetchMore({})) model->fetchMore({});
+                for (int r = 0; r < model->rowCount(); ++r) {
+                    QStringList cells;
+                    for (int c : columns) cells << model->index(r, c).data().toString().trimmed();
+                    shown << cells.join("/");
+                }
+                if (model->rowCount() > 0)
+                    grid->setCurrentIndex(model->index(model->rowCount() - 1, 0));
+                QTest::keyClick(w, Qt::Key_W, Qt::ControlModifier);
+            });
+            screen->button(QStringLiteral("cmdcont"))->click();
+        });
+        start();
+        settle();
+        return shown;
+    }
+    static void pick(tb::ui::BrowseSelectionForm& s, const char* name, const std::string& value) {
+        s.context().vars->setText(name, value);
+    }
+};
+
+TEST_F(BrowseJourney, SignsWithARangeAndJobsAndInspectionsInBothArrangements) {
+    const auto signs = rows("sign");
+    ASSERT_FALSE(signs.empty());
+    const std::string road = signs.front().at("road_name");
+    const QStringList chosen = browse("brssign",
+                                      [&](tb::ui::BrowseSelectionForm& s) {
+                                          pick(s, "s1roadnameb6", road);
+                                          pick(s, "s1roadnamee6", road);
+                                      },
+                                      "sign", {2});
+    ASSERT_FALSE(chosen.isEmpty());
+    for (const QString& r : chosen) EXPECT_EQ(r.toStdString(), road);
+
+    // From the sign form's Browse: the sign picked in the window is the form's.
+    ASSERT_EQ(run({"Data Entry", "Sign Master File Form"}).forms.size(), 1);
+    auto* form = activeForm<tb::signs::SignForm>();
+    ASSERT_NE(form, nullptr);
+    const QStringList picked = browseFrom([&] { click(form->txtbtns1->cmdBrowse); },
+                                          [&](tb::ui::BrowseSelectionForm& s) {
+                                              pick(s, "s1roadnameb6", road);
+                                              pick(s, "s1roadnamee6", road);
+                                          },
+                                          "sign", {2, 8});
+    ASSERT_FALSE(picked.isEmpty());
+    tb::data::Cursor& sign = tb::data::Session::common().cursor("sign");
+    EXPECT_EQ(QString::fromStdString(tb::data::trimRight(sign.text("sign_no"))),
+              picked.back().section('/', 1));
+    EXPECT_FALSE(form->txtbtns1->EditMode);
+    EXPECT_TRUE(sign.filter());  // the form goes on under the browse's filter
+    closeForms();
+
+    // Jobs: the signs drive (each sign, then its jobs) or the jobs do (by date).
+    const QStringList bySign =
+        browse("brsmaint", [](tb::ui::BrowseSelectionForm& s) { pick(s, "rpt_srt8", "Road Name"); },
+               "maint2ne", {2, 7});
+    const QStringList byDate = browse(
+        "brsmaint", [](tb::ui::BrowseSelectionForm& s) { pick(s, "rpt_srt8", "Maintenance Date"); },
+        "maint2ne", {2, 7});
+    EXPECT_FALSE(bySign.isEmpty());
+    EXPECT_EQ(QStringList(bySign).size(), byDate.size());
+    QStringList dates;
+    for (const QString& r : byDate) dates << r.section('/', 1);
+    QStringList sorted = dates;
+    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
+        return QDate::fromString(a, "MM/dd/yyyy") < QDate::fromString(b, "MM/dd/yyyy");
+    });
+    EXPECT_EQ(dates, sorted);
+
+    const QStringList inspBySign =
+        browse("brsinsp", [](tb::ui::BrowseSelectionForm& s) { pick(s, "rpt_srt9", "Route"); },
+               "Insp2ne", {0, 5});
+    const QStringList inspByDate = browse(
+        "brsinsp", [](tb::ui::BrowseSelectionForm& s) { pick(s, "rpt_srt9", "Inspection Date"); },
+        "Insp2ne", {0, 5});
+    EXPECT_FALSE(inspBySign.isEmpty());
+    EXPECT_EQ(inspBySign.size(), inspByDate.size());
+    // Every screen recorded nothing where there is no dfilter, and said nothing.
+    EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join("|").toStdString();
 }
 
 }  // namespace

@@ -149,6 +149,8 @@ TEST_F(RawFormTest, PopupKeyOnlyInEditStateAndByTheFocusedBox) {
 TEST_F(RawFormTest, MaintenanceCodePopupOnlyIntoABlankBoxAndOnlyWhenRegistered) {
     RawForm& f = show(false);
     f.txtbtns1->clickEdit();
+    const tb::ui::PickerRegistry saved = tb::ui::pickers();
+    tb::ui::pickers().remove("vcodepop");
     QStringList opened;
     tb::ui::pickers().setRunner([&](const QString& name, const tb::ui::PickerDescriptor&,
                                     const QString& popfield, const tb::ui::DataContext&) {
@@ -171,8 +173,7 @@ TEST_F(RawFormTest, MaintenanceCodePopupOnlyIntoABlankBoxAndOnlyWhenRegistered) 
     f.box("desc")->setFocus();
     vcode->setFocus();
     EXPECT_EQ(opened.size(), 1);
-    tb::ui::pickers().remove("vcodepop");
-    tb::ui::pickers().setRunner({});
+    tb::ui::pickers() = saved;
 }
 
 TEST_F(RawFormTest, RoadFormShowsSignItemsAgainAfterAnotherScreenChangedTheView) {

@@ -540,7 +540,7 @@ TEST(ReceiptCases, ItemAndRequisitionFieldsReachTheirPickers) {
     EXPECT_EQ(picker(f5, "rrcp.tagnum"), "getraw");
     EXPECT_EQ(picker(f5, "rrcp.loc2"), "getveh");  // not the location's
     EXPECT_EQ(picker(f5, "rrcp.desc"), "");
-    for (const char* p : {"getorder", "getord2", "getmfgr1", "getmfgr2"})
+    for (const char* p : {"getorder", "getord2", "getmfgr1", "getmfgr2", "getgreqr"})
         EXPECT_TRUE(ui::pickers().has(QString::fromLatin1(p))) << p;
 }
 

@@ -2,7 +2,9 @@
 // changed number, navigation that writes nothing, the MUTCD defaults, the road-section
 // look-up with its offer to add, the save of two workstations on one folder, Duplicate
 // Record and Browse.
+#include <QApplication>
 #include <QPushButton>
+#include <QTimer>
 #include <fstream>
 #include <iterator>
 
@@ -14,6 +16,7 @@
 #include "signs/signnum.h"
 #include "ui/bound_widgets.h"
 #include "ui/keys.h"
+#include "ui/rptform.h"
 
 using namespace signtest;
 using tb::signs::SignForm;
@@ -407,9 +410,18 @@ TEST_F(SignForms, DuplicateRecordCopiesAllButNumberAndId) {
 
 TEST_F(SignForms, BrowseHandsOverByName) {
     {
+        // The sign browse itself, left with Exit.
         SignForm& f = openForm();
+        QString shown;
+        QTimer::singleShot(0, [&shown] {
+            auto* screen = qobject_cast<tb::ui::RptForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(screen, nullptr);
+            shown = screen->windowTitle();
+            screen->clickOutput(QStringLiteral("Exit"));
+        });
         f.browse();
-        EXPECT_EQ(prompter.texts(), QStringList{tb::ui::kFeatureNotAvailable});
+        EXPECT_EQ(shown, "Sign Master File Browse");
+        EXPECT_TRUE(prompter.texts().isEmpty());
         EXPECT_FALSE(buttons().EditMode);
     }
     // Left on a sign: it is saved with the computer's date and shown in View state.
@@ -422,15 +434,19 @@ TEST_F(SignForms, BrowseHandsOverByName) {
     EXPECT_FALSE(buttons().EditMode);
     EXPECT_EQ(sign().recno(), 2);
     EXPECT_EQ(storedDate("sign", 2, "editdate"), tb::data::Date::today().dtos());
-    // Nothing matched: a new sign is begun with the filter cleared.
+    // Nothing matched: back to the sign it left with the filter cleared; no Add draws an ID.
     Stub none("brssign", [this](tb::frame::AppContext&) {
         sign().setFilter({[](const tb::data::Cursor&) { return false; }, ".F."});
         sign().goTop();
     });
-    openForm().browse();
-    EXPECT_TRUE(buttons().AddMode);
+    SignForm& f = openForm();
+    const tb::data::RecNo before = sign().recno();
+    const std::string counter = stored("signnum", 1, "nextnum");
+    f.browse();
+    EXPECT_FALSE(buttons().AddMode);
     EXPECT_FALSE(sign().filter());
-    EXPECT_EQ(sign().text("sign_id"), right("4"));
+    EXPECT_EQ(sign().recno(), before);
+    EXPECT_EQ(stored("signnum", 1, "nextnum"), counter);
 }
 
 // ---- two workstations on one folder

@@ -196,6 +196,12 @@ TEST(PopupCaseTable, MatchesWholeNamesAndFixedCharacters) {
         {"roadname", -1},       {"sign.legend", 2},       {"sign.Legend", -1}, {"", -1},
     };
     for (const Case& c : cases) EXPECT_EQ(d.find(c.name), c.index) << c.name;
+    // A stem that must end the name.
+    const PopupCase tail = PopupCase::make(PopupCase::Match::Tail, 3, "rdname", "getroad", {});
+    EXPECT_TRUE(tail.matches("xxrdname"));
+    EXPECT_TRUE(tail.matches("xxrdname  "));
+    EXPECT_FALSE(tail.matches("xxrdnames"));
+    EXPECT_FALSE(tail.matches("xrdname"));
 }
 
 class DispatcherTest : public UiTest {};
@@ -262,6 +268,53 @@ TEST_F(DispatcherTest, RowNamingAPickerNotYetRegisteredReachesItOnceRegistered) 
     EXPECT_FALSE(pickers().has("getguard"));
     EXPECT_FALSE(openPicker("getguard", "rsal.guardnum", ctx));
     EXPECT_EQ(prompter.texts().back(), "Feature not available.");
+}
+
+TEST_F(DispatcherTest, ProgramsAndChoicesStandUnderPickerNames) {
+    const PickerRegistry saved = pickers();
+    QStringList heard;
+    pickers().addProgram("getcount", [&heard](const QString& popfield, const DataContext&) {
+        heard << "program " + popfield;
+        return true;
+    });
+    EXPECT_TRUE(pickers().has("getcount"));
+    EXPECT_FALSE(pickers().descriptor("getcount", ctx));
+    EXPECT_TRUE(openPicker("getcount", "bcount", ctx));
+    // A test's runner hears programs too, with an empty descriptor.
+    pickers().setRunner([&heard](const QString& name, const PickerDescriptor& d,
+                                 const QString& popfield, const DataContext&) {
+        heard << name + u' ' + popfield + u' ' + d.table;
+        return false;
+    });
+    EXPECT_FALSE(openPicker("getcount", "bcount", ctx));
+    // A picker under the name takes the program's place, and the other way round.
+    pickers().add("getcount", [](const DataContext&) {
+        PickerDescriptor d;
+        d.table = "count.dbf";
+        return d;
+    });
+    EXPECT_FALSE(pickers().program("getcount"));
+    EXPECT_FALSE(openPicker("getcount", "bcount", ctx));
+    pickers().addProgram("getcount", [](const QString&, const DataContext&) { return true; });
+    EXPECT_FALSE(pickers().descriptor("getcount", ctx));
+    EXPECT_EQ(heard,
+              (QStringList{"program bcount", "getcount bcount ", "getcount bcount count.dbf"}));
+
+    // A case that chooses as it runs: its picker and table test, or nothing at all.
+    QString choice;
+    Dispatcher d(
+        {PopupCase::chosen(PopupCase::Match::Chars, 2, "kind", [&choice](const DataContext&) {
+            if (choice.isEmpty()) return PopupChoice{};
+            return PopupChoice{choice, "nosuch", "Kind"};
+        })});
+    heard.clear();
+    prompter.clear();
+    EXPECT_TRUE(d.run("xkind", ctx));
+    choice = "getcount";
+    EXPECT_FALSE(d.run("xkind", ctx));
+    EXPECT_TRUE(heard.isEmpty());
+    EXPECT_EQ(prompter.texts(), QStringList{"Kind File not found"});
+    pickers() = saved;
 }
 
 }  // namespace

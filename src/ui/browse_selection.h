@@ -1,0 +1,204 @@
+// The browse-selection screen: From/To ranges and lists over the entry form's own open
+// table (and, on the two-table screens, the sign table beside it), the four browse
+// buttons, a filter built from typed values, and the browse window over the result.
+// It opens no table: the filter, order and record pointer it leaves on the caller's
+// tables, the last key (Escape or not) and the table's `dfilter` row are what it hands
+// back. A screen is a BrowseSelection table handed to BrowseSelectionForm.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/cursor.h"
+#include "ui/grid.h"
+#include "ui/report_selection.h"
+#include "ui/rptform.h"
+
+namespace tb::data {
+class Paths;
+}
+
+namespace tb::ui {
+
+class FlForm;
+
+// One condition of a browse filter: a field compared with a typed value as a value of its
+// kind. Text compares upper-cased on both sides (unless exact), the shorter side filled
+// with blanks, over the whole field; numbers after rounding both to the decimals; dates
+// as dates, the empty date earliest.
+struct BrowseCondition {
+    enum class Op { AtLeast, AtMost, Equal, NotEqual };
+    std::string field;
+    Op op = Op::AtLeast;
+    data::Value value;
+    bool exact = false;
+    int decimals = -1;  // -1: as stored
+    bool test(const data::Cursor& c) const;
+    // The text form for the filter's description; never read back.
+    std::string describe() const;
+};
+
+// Text compared as the conditions do: byte by byte, the shorter side filled with blanks.
+int compareBlankFilled(std::string_view a, std::string_view b);
+
+// Where the next record that can pass a text To side may lie, after a record as stored:
+// nullopt to walk on, a key prefix to seek, or a null value when none can (see the key
+// stretch of browseFilter).
+std::optional<data::Value> nextCaseVariant(std::string_view stored, std::string_view to);
+
+// Every condition must hold. When the table is ordered by tag, whose key begins with the
+// field lead, the lead's range sides make the filter's key stretch: the walk seeks to
+// From and stops past To.
+data::Filter browseFilter(std::vector<BrowseCondition> all, const std::string& tag = {},
+                          const std::string& lead = {});
+
+// Whether a typed bound differs from the range's default: text upper-cased not blank
+// (From) or not "Z" to the full width (To); a number rounded to the range's decimals not
+// the mask's lowest (From) or highest (To); a date not empty or not the far date.
+bool boundDiffers(const SelectionRange& r, bool to, const data::Value& bound);
+
+// The range sides over vars as conditions, in range order: every side (always) or only
+// those that differ from their defaults. Fields named "alias.field" are skipped unless
+// their alias is given (and the reverse).
+std::vector<BrowseCondition> rangeConditions(const std::vector<SelectionRange>& ranges,
+                                             const data::Variables& vars, bool always,
+                                             const QString& alias = {});
+
+// A "Sort Order" caption: the tag it sets, the field its key begins with (for the key
+// stretch), and on the two-table screens whether the sign table drives the rows.
+struct BrowseOrder {
+    QString caption;
+    std::string tag;
+    std::string lead{};
+    bool partnerDrives = false;
+};
+
+// A list whose item adds a condition (or none, for "All").
+struct BrowseList {
+    SelectionChoice choice;
+    std::function<std::optional<BrowseCondition>(const QString& item)> condition;
+};
+// Every item but "All" adds field = item (upper-cased on both sides unless exact).
+BrowseList equalityList(SelectionChoice choice, std::string field, bool exact);
+
+// The second table of a two-table screen (the sign table beside a job table).
+struct BrowsePartner {
+    QString alias;                // "sign"
+    std::string key = "sign_id";  // relates the two; both tables' tag of the same name
+    // A record that passes the partner's filter whatever the ranges (the drive-by log).
+    std::function<bool(const data::Cursor&)> alwaysPasses{};
+    std::string alwaysText{};
+    // Puts back the arrangement the entry form works with (run on every close).
+    std::function<void(data::Session&)> restore{};
+};
+
+struct BrowseSelection {
+    QString formName;                    // "brssign"
+    QString caption;                     // "Sign Master File Browse"
+    QString alias;                       // the browsed table as the caller has it open
+    std::string table1;                  // its dfilter row, the alias in proper case
+    std::vector<SelectionRange> ranges;  // screen order; "sign.unit" names the partner's field
+    // Fields in the order the filter is built (and described); empty: screen order.
+    std::vector<std::string> buildOrder{};
+    QString orderVar;  // "brs_srts1"
+    std::vector<BrowseOrder> orders;
+    QString orderDefault;
+    std::optional<BrowseOrder> fallback{};  // any other value
+    std::vector<BrowseList> lists{};
+    std::optional<BrowseCondition> base{};
+    bool always = false;  // every range side applied, defaults included
+    // Editing: fixed, or by the list "Allow Editing in Browse Window?" bound to editChoice.
+    bool editable = false;
+    QString editChoice{};
+    QString layout;            // of the editable window (or the only one)
+    QString readOnlyLayout{};  // of the read-only window when the screen offers both
+    bool append = false;       // rows can be added in the window (Ctrl+N)
+    QString windowTitle{};
+    std::function<std::vector<GridColumn>(const data::Cursor& rows)> columns;
+    const Dispatcher* popup = nullptr;    // F5
+    const Dispatcher* popup11 = nullptr;  // F11
+    bool textBoxCheck = true;
+    std::optional<BrowsePartner> partner{};
+    QString rangeHeading{};  // above the range captions ("Include")
+};
+
+// The browsed table's filter from the values in vars for the chosen order: the base
+// condition, the range sides in build order, then the lists' conditions.
+data::Filter selectionFilter(const BrowseSelection& sel, const data::Variables& vars,
+                             const BrowseOrder& order);
+
+// What the browse window shows: rows of the driving cursor, paired with the other table
+// on the two-table screens.
+struct BrowseView {
+    data::Cursor* rows = nullptr;
+    GridPairing pairing{};
+    std::vector<GridColumn> columns;
+    bool editable = false;
+    bool append = false;
+    QString layout;
+    QString title;
+};
+
+// The browse window over the main window: the columns, editable or not, rows appended
+// with Ctrl+N where allowed and never deleted; Ctrl+W closes it on the highlighted row,
+// Escape leaves it (the entry form tells the two apart by the last key). Its size and
+// column arrangement are kept under the layout name (LAYOUT.MEM in the current folder).
+void showBrowseWindow(const BrowseView& view, const DataContext& ctx);
+// The grid of a view, for the window and for tests.
+Grid* browseGrid(QWidget* parent, const BrowseView& view);
+
+class BrowseSelectionForm : public RptForm {
+    Q_OBJECT
+  public:
+    BrowseSelectionForm(BrowseSelection selection, const DataContext& ctx, QWidget* parent);
+    const BrowseSelection& selection() const { return sel; }
+    bool ok() const { return table() != nullptr; }
+
+    void newFilter();
+    void previousFilter();
+    void clearFilter();
+
+    // The filters "Browse/New Filter" builds from the current values: the browsed table's
+    // and, on a two-table screen, the partner's.
+    data::Filter tableFilter() const;
+    data::Filter partnerFilter() const;
+    // The order of a "Sort Order" caption (the fallback, else the default, for others).
+    BrowseOrder orderOf(const QString& caption) const;
+
+    // Shows the view and returns when the window is closed (tests replace it).
+    std::function<void(const BrowseView&)> openWindow;
+
+    data::Cursor* table() const;
+    data::Cursor* partner() const;
+
+  protected:
+    void done(int r) override;
+
+  private:
+    // Two-table screens: relates the tables for the order; returns the view.
+    BrowseView arrange(const BrowseOrder& order);
+    BrowseView singleView();
+    void openView(BrowseView view);
+    bool editing() const;
+    BrowseSelection sel;
+    bool recorded = false;
+};
+
+// What a screen leaves in `dfilter` when it closes: the row of table1 (e.g. "Sign") gets
+// the cursor's filter description and order; a missing row is appended. Nothing happens
+// when there is no `dfilter`, and a row held by another workstation keeps what it had.
+void recordBrowseFilter(const data::Cursor& c, const std::string& table1, const data::Paths& paths);
+
+// Runs a screen modally over the caller's open tables (nothing when they are not open).
+void runBrowseSelection(BrowseSelection selection, const DataContext& ctx, QWidget* parent);
+
+// Runs fn with tables open in ctx's session as an entry form has them: those not open
+// yet are opened for the run (after the data path rewrite) and closed after it. False,
+// after the message, when one cannot be opened.
+bool withTablesOpen(const std::vector<FormTable>& tables, const DataContext& ctx,
+                    const std::function<void()>& fn);
+
+}  // namespace tb::ui
