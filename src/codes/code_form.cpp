@@ -39,13 +39,7 @@ CodeForm::CodeForm(const CodeTable& d, const ui::DataContext& ctx, QWidget* pare
 }
 
 CodeForm* openCodeForm(const CodeTable& def, const ui::DataContext& ctx) {
-    auto* form = new CodeForm(def, ctx);
-    if (!form->openTables()) {
-        delete form;
-        return nullptr;
-    }
-    form->present();
-    return form;
+    return ui::openEntryForm<CodeForm>(def, ctx);
 }
 
 }  // namespace tb::codes

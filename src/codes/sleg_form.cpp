@@ -99,13 +99,7 @@ QString SlegForm::picturePath() const {
 }
 
 SlegForm* openSlegForm(const ui::DataContext& ctx) {
-    auto* form = new SlegForm(ctx);
-    if (!form->openTables()) {
-        delete form;
-        return nullptr;
-    }
-    form->present();
-    return form;
+    return ui::openEntryForm<SlegForm>(ctx);
 }
 
 }  // namespace tb::codes

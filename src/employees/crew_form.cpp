@@ -45,13 +45,7 @@ void CrewForm::resizeEvent(QResizeEvent* e) {
 }
 
 CrewForm* openCrewForm(const ui::DataContext& ctx) {
-    auto* form = new CrewForm(ctx);
-    if (!form->openTables()) {
-        delete form;
-        return nullptr;
-    }
-    form->present();
-    return form;
+    return ui::openEntryForm<CrewForm>(ctx);
 }
 
 }  // namespace tb::employees

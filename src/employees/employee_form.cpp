@@ -298,13 +298,7 @@ void EmployeeForm::resizeEvent(QResizeEvent* e) {
 }
 
 EmployeeForm* openEmployeeForm(const ui::DataContext& ctx) {
-    auto* form = new EmployeeForm(ctx);
-    if (!form->openTables()) {
-        delete form;
-        return nullptr;
-    }
-    form->present();
-    return form;
+    return ui::openEntryForm<EmployeeForm>(ctx);
 }
 
 }  // namespace tb::employees

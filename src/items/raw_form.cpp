@@ -156,15 +156,14 @@ void RawForm::resizeEvent(QResizeEvent* e) {
     Resizable2.AdjustControls();
 }
 
+bool RawForm::open() {
+    if (!openTables()) return false;
+    if (road) applySignItemView();
+    return true;
+}
+
 RawForm* openRaw(bool road, const ui::DataContext& ctx) {
-    auto* form = new RawForm(road, ctx);
-    if (!form->openTables()) {
-        delete form;
-        return nullptr;
-    }
-    if (road) form->applySignItemView();
-    form->present();
-    return form;
+    return ui::openEntryForm<RawForm>(road, ctx);
 }
 
 }  // namespace tb::items

@@ -16,6 +16,8 @@ class RawForm : public ui::FlForm {
     ~RawForm() override;
 
     bool isRoad() const { return road; }
+    // The road variant opens on its sign-item view.
+    bool open() override;
     ItemBoxes& boxes() { return *boxes_; }
     ui::TextBox* box(const QString& field) const { return boxes_->box(field); }
     data::Cursor& items() const;

@@ -413,13 +413,7 @@ bool FlRoad::open() {
 }
 
 FlRoad* openFlroad(const ui::DataContext& ctx) {
-    auto* form = new FlRoad(ctx);
-    if (!form->open()) {
-        delete form;
-        return nullptr;
-    }
-    form->present();
-    return form;
+    return ui::openEntryForm<FlRoad>(ctx);
 }
 
 }  // namespace tb::roads

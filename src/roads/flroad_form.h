@@ -31,7 +31,7 @@ class FlRoad : public ui::FlFrame {
   public:
     explicit FlRoad(const ui::DataContext& ctx = ui::programContext(), QWidget* parent = nullptr);
     // Opens the tables and binds the history grid to the section's rows.
-    bool open();
+    bool open() override;
 
     int64_t headrec = 0;  // stored-row number of the current section
     int64_t detrec = 0;   // history row the grid shows as current

@@ -63,13 +63,7 @@ void FlTown::resizeEvent(QResizeEvent* e) {
 }
 
 FlTown* openFltown(const ui::DataContext& ctx) {
-    auto* form = new FlTown(ctx);
-    if (!form->openTables()) {
-        delete form;
-        return nullptr;
-    }
-    form->present();
-    return form;
+    return ui::openEntryForm<FlTown>(ctx);
 }
 
 }  // namespace tb::roads

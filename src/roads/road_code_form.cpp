@@ -49,13 +49,7 @@ RoadCodeForm::RoadCodeForm(const RoadCodeSpec& s, const ui::DataContext& ctx, QW
 
 namespace {
 RoadCodeForm* open(const RoadCodeSpec& s, const ui::DataContext& ctx) {
-    auto* form = new RoadCodeForm(s, ctx);
-    if (!form->openTables()) {
-        delete form;
-        return nullptr;
-    }
-    form->present();
-    return form;
+    return ui::openEntryForm<RoadCodeForm>(s, ctx);
 }
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "data/cursor.h"
@@ -75,6 +76,8 @@ class FlForm : public QWidget {
     // Opens the table list (data path rewrite first). False after a message when a
     // table cannot be opened; what was opened is closed again.
     bool openTables();
+    // What opening the form takes: its tables, and whatever a form adds to that.
+    virtual bool open() { return openTables(); }
     void closeTables();
     data::Cursor* mainCursor() const;
 
@@ -123,6 +126,19 @@ class FlForm : public QWidget {
     DataContext ctx;
     std::vector<QString> opened;
 };
+
+// Makes an entry form, opens it and shows it in the main window; nullptr (and no form)
+// when it could not be opened.
+template <class Form, class... Args>
+Form* openEntryForm(Args&&... args) {
+    auto* form = new Form(std::forward<Args>(args)...);
+    if (!form->open()) {
+        delete form;
+        return nullptr;
+    }
+    form->present();
+    return form;
+}
 
 // An flform whose fields lie on the pages of flframe1; the buttons stay outside.
 class FlFrame : public FlForm {

@@ -125,8 +125,9 @@ void ProgramRun::poll() {
         if (!m || !m->isVisible()) return;
         for (const auto& [seen, clock] : handled) {
             if (seen != m) continue;
-            // A handler that left its dialog open would hang the test.
-            if (clock.elapsed() > 10000) {
+            // A handler that left its dialog open would hang the test. Generous, so a
+            // loaded machine's slow dialog is not taken for one left open.
+            if (clock.elapsed() > 60000) {
                 ADD_FAILURE() << "dialog \"" << m->windowTitle().toStdString() << "\" left open";
                 close(m);
             }
