@@ -74,8 +74,8 @@ ui::BrowseSelection brsslegSelection() {
     s.layout = QStringLiteral("sleg");
     s.windowTitle = QStringLiteral("Sleg");
     s.columns = slegColumns;
-    s.popup = &brsPopup();
-    s.popup11 = &noPopup();
+    s.popup = &namedOr("popsignr", brsPopup());
+    s.popup11 = &namedOr("nqxbpop2", noPopup());
     return s;
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <system_error>
 
+#include "codes/dispatchers.h"
 #include "codes/getsleg.h"
 #include "codes/mutcd_picture.h"
 #include "data/paths.h"
@@ -190,7 +191,7 @@ Chgmutcd::Chgmutcd(const ui::DataContext& ctx, QWidget* parent) : RptForm(ctx, p
     cmdoptsClick = [this] {
         if (prtwhere() == u"Continue") runChange();
     };
-    popup1 = &chgPopup();
+    popup1 = &namedOr("nqxbpop", chgPopup());
     textBoxCheck = true;
     refreshForm();
 }

@@ -33,7 +33,7 @@ CodeForm::CodeForm(const CodeTable& d, const ui::DataContext& ctx, QWidget* pare
                 .mask = QStringLiteral("999")});
 
     // None of these fields is among the pop-up cases.
-    popup1 = &noPopup();
+    popup1 = &namedOr("nqxbpop", noPopup());
     guard = ui::PopupGuard::F5;
     positioncursor = [this] { value->setFocus(); };
 }

@@ -22,4 +22,9 @@ const ui::Dispatcher& noPopup() {
     return d;
 }
 
+const ui::Dispatcher& namedOr(const char* name, const ui::Dispatcher& fallback) {
+    const ui::Dispatcher* d = ui::dispatchers().find(QString::fromLatin1(name));
+    return d ? *d : fallback;
+}
+
 }  // namespace tb::codes

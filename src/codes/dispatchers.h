@@ -11,5 +11,8 @@ const ui::Dispatcher& slegPopup();
 // A dispatcher without cases: every name gets "Popup selection is not available for this
 // field".
 const ui::Dispatcher& noPopup();
+// The dispatcher registered under name (the sign side's `nqxbpop`, `nqxbpop2`, `popsignr`),
+// or fallback while nobody registered it.
+const ui::Dispatcher& namedOr(const char* name, const ui::Dispatcher& fallback);
 
 }  // namespace tb::codes

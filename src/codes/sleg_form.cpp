@@ -64,8 +64,8 @@ SlegForm::SlegForm(const ui::DataContext& ctx, QWidget* parent) : FlForm(ctx, pa
     };
     row->addWidget(MUTCDPIC, 1);
 
-    popup1 = &slegPopup();
-    popup2 = &noPopup();
+    popup1 = &namedOr("nqxbpop", slegPopup());
+    popup2 = &namedOr("nqxbpop2", noPopup());
     guard = ui::PopupGuard::Both;
     positioncursor = [this] { boxes.front()->setFocus(); };
     browseScreen = [this] {

@@ -64,6 +64,9 @@ const Member& member(HistoryOrder o) {
 
 }  // namespace
 
+std::vector<ui::PickerColumn> signListColumns(HistoryOrder order) { return member(order).columns; }
+QString signListTag(HistoryOrder order) { return QString::fromLatin1(member(order).tag); }
+
 ui::PickerDescriptor historyPickerDescriptor(HistoryOrder order, const ui::DataContext& ctx) {
     const Member& m = member(order);
     ui::PickerDescriptor d;

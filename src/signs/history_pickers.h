@@ -20,6 +20,11 @@ inline const QString kOldSignTaken =
 
 enum class HistoryOrder { Number, Id, Mutcd, RoadName, Route };
 
+// The columns of a sign list in one of the five orders (the history lists and the lists of
+// current signs show the same), and the tag it opens in.
+std::vector<ui::PickerColumn> signListColumns(HistoryOrder order);
+QString signListTag(HistoryOrder order);
+
 ui::PickerDescriptor historyPickerDescriptor(HistoryOrder order, const ui::DataContext& ctx);
 
 // The double-click of a history list: asks whether the current sign (`sign`) is kept as

@@ -2,11 +2,14 @@
 
 #include "frame/menu_targets.h"
 #include "frame/table_registry.h"
+#include "signs/active_pickers.h"
 #include "signs/brssign.h"
+#include "signs/dispatchers.h"
 #include "signs/history_pickers.h"
 #include "signs/menu.h"
 #include "signs/signnum.h"
 #include "signs/tables.h"
+#include "signs/utilities.h"
 #include "ui/picker.h"
 
 namespace tb::signs {
@@ -15,7 +18,10 @@ void registerSubsystem() {
     frame::addTables(signnumTableDefs());
     frame::addTables(signTableDefs());
     addSignPickers(ui::pickers());
+    addActiveSignPickers(ui::pickers());
+    addSignDispatchers(ui::dispatchers());
     frame::addMenuTargets(signMenuTargets());
+    frame::addMenuTargets(utilityMenuTargets());
     // The sign form's Browse (runNamed): over the form's open `sign`; run otherwise, over
     // a `sign` of its own.
     frame::addMenuTargets({{"brssign", [](frame::AppContext& app) {

@@ -1,4 +1,5 @@
-// What the signs side brings to the program, registered once at start-up: its tables.
+// What the signs side brings to the program, registered once at start-up: its tables,
+// pickers, pop-up dispatchers and bars.
 #pragma once
 
 namespace tb::signs {

@@ -246,10 +246,10 @@ void Signa::dorvaLeft() {
     refreshForm();
 }
 
-void adsign(const ui::DataContext& ctx) {
+bool adsign(const ui::DataContext& ctx) {
     Signa form(ctx);
     form.refreshForm();
-    form.exec();
+    return form.exec() == QDialog::Accepted;
 }
 
 }  // namespace tb::signs

@@ -43,7 +43,8 @@ class Signa : public ui::RptForm {
     bool closing = false;
 };
 
-// Opens the quick form modally on the current `sign2` record and returns when it closes.
-void adsign(const ui::DataContext& ctx = ui::programContext());
+// Opens the quick form modally on the current `sign2` record and returns when it closes:
+// true when it saved.
+bool adsign(const ui::DataContext& ctx = ui::programContext());
 
 }  // namespace tb::signs

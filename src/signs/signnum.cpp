@@ -77,5 +77,8 @@ std::optional<std::string> signass(data::Session& session, const data::Paths& pa
 std::optional<std::string> signass2(data::Session& session, const data::Paths& paths) {
     return assign(session, paths, "sign2", Target::Number, "sign2");
 }
+std::optional<std::string> signass3(data::Session& session, const data::Paths& paths) {
+    return assign(session, paths, "signpic", Target::Number, "signpic");
+}
 
 }  // namespace tb::signs

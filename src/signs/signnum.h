@@ -44,5 +44,8 @@ std::optional<std::string> getsnum(data::Session& session, const data::Paths& pa
 std::optional<std::string> getsnum2(data::Session& session, const data::Paths& paths);
 std::optional<std::string> signass(data::Session& session, const data::Paths& paths);
 std::optional<std::string> signass2(data::Session& session, const data::Paths& paths);
+// signass3: the next sign number into `sign_no` of the current `signpic` record (then
+// selected), from the same counter as the signs.
+std::optional<std::string> signass3(data::Session& session, const data::Paths& paths);
 
 }  // namespace tb::signs

@@ -16,10 +16,13 @@ QString trimRight(const QString& s) {
 
 bool PopupCase::matches(const QString& popfield) const {
     if (match == Match::Name) return trimRight(popfield) == trimRight(text);
+    // The characters from start, as many as text has; trailing blanks do not count on
+    // either side ("loc " holds for a name ending in "loc" or going on with a blank).
     qsizetype from = start - 1;
-    if (from < 0 || from + text.size() > popfield.size()) return false;
-    if (match == Match::Tail && from + text.size() != trimRight(popfield).size()) return false;
-    return QStringView(popfield).mid(from, text.size()) == text;
+    if (from < 0 || from >= popfield.size()) return false;
+    const QString want = trimRight(text);
+    if (trimRight(popfield.mid(from, text.size())) != want) return false;
+    return match != Match::Tail || from + want.size() == trimRight(popfield).size();
 }
 
 Dispatcher Dispatcher::rows(std::initializer_list<PopupRow> rows) {

@@ -26,7 +26,8 @@ struct PopupChoice {
 struct PopupCase {
     enum class Match {
         Name,   // the whole name equals text (trailing blanks aside)
-        Chars,  // the characters of the name from position start (1-based) equal text
+        Chars,  // the characters of the name from position start (1-based) equal text,
+                // trailing blanks aside
         Tail,   // as Chars, and the name ends there (trailing blanks aside)
     };
     Match match = Match::Name;

@@ -272,6 +272,13 @@ const std::vector<Case>& cases() {
         {"prog:chgmutcd", Does::OpensDialog, "Change MUTCD Code"},
         {"prog:addroute", Does::Says, "Press Y to Confirm"},
         {"prog:fixsleg", Does::Says, "Press Y to Confirm"},
+        {"prog:delsigns", Does::OpensDialog, "Delete Signs From Sign Master File"},
+        // A message box's first button answers: the numbers are justified on the demo.
+        {"prog:fixsign", Does::Says, "Are you sure you want to Right Justify the Sign Number?"},
+        {"prog:leftsign", Does::Says, "Are you sure you want to Left Adjust the Sign Number?"},
+        {"form:asssigno", Does::OpensDialog, "Assign Sign Number To Sign Records "},
+        {"prog:fixsign2", Does::Says, "Of each group of signs sharing one sign ID"},
+        {"prog:fixsign3", Does::Says, "Press Y to Confirm-This procedure will update"},
         // Reports
         {"prog:selsleg", Does::OpensDialog, "Sign MUTCD Code File Report Selection"},
         {"prog:seltown", Does::OpensDialog, "Township Master File Report Selection"},

@@ -87,7 +87,7 @@ TEST_F(AppTest, UnwiredBarsAndFrameworkFallbacksSayFeatureNotAvailable) {
          {QStringList{"Data Entry", "Sign Replacement Form"},
           QStringList{"Reports", "Sign Maintenance Reports"}, QStringList{"Tools", "Options..."},
           QStringList{"Tools", "Macros...", "Clear macros"},
-          QStringList{"Maintenance", "Left Justify Sign Number"}}) {
+          QStringList{"Maintenance", "Work with Pictures", "Delete Picture Records"}}) {
         prompter.clear();
         QAction* a = bar(path);
         ASSERT_NE(a, nullptr);
