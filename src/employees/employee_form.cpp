@@ -77,13 +77,6 @@ std::string placeholderId() {
     return s;
 }
 
-std::string rightJustified(std::string_view value, size_t width) {
-    std::string v = data::trimRight(value);
-    if (v.empty() || v.size() >= width)
-        return std::string(value.substr(0, std::min(value.size(), width)));
-    return std::string(width - v.size(), ' ') + v;
-}
-
 EmployeeForm::EmployeeForm(const ui::DataContext& ctx, QWidget* parent)
     : FlForm(ctx, parent), popup(poppaytp(ctx)) {
     setObjectName(QStringLiteral("dwsfmast"));

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "frame/helpers.h"
 #include "ui/dispatcher.h"
 #include "ui/flform.h"
 
@@ -35,7 +36,7 @@ int otherHolders(data::Cursor& dwsfmast, const std::string& identifier);
 std::string placeholderId();
 
 // Trailing blanks moved to the front, to the field's width; blank stays blank.
-std::string rightJustified(std::string_view value, size_t width);
+using frame::rightJustified;
 
 class EmployeeForm : public ui::FlForm {
     Q_OBJECT

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "data/value.h"
 #include "ui/prompter.h"
 
 namespace tb::frame {
@@ -154,6 +155,13 @@ std::string properAlias(std::string_view alias) {
         s += static_cast<char>(i == 0 ? std::toupper(c) : std::tolower(c));
     }
     return s;
+}
+
+std::string rightJustified(std::string_view value, size_t width) {
+    std::string v = data::trimRight(value);
+    if (v.empty() || v.size() >= width)
+        return std::string(value.substr(0, std::min(value.size(), width)));
+    return std::string(width - v.size(), ' ') + v;
 }
 
 }  // namespace tb::frame

@@ -34,6 +34,10 @@ std::string dec2time(xbase::Decimal hours);
 std::optional<std::string> TimeDiff(std::optional<std::string_view> start,
                                     std::optional<std::string_view> end);
 
+// Trailing blanks moved to the front, to width (the right-justify of the `rightj` and
+// `rightk` markers); a blank or full-width value stays as it is.
+std::string rightJustified(std::string_view value, size_t width);
+
 // The warning for a badly typed clock time: the urgent bell and a wait for a key.
 void timeerr1();
 

@@ -1,11 +1,14 @@
 #include "frame/menu_targets.h"
 
+#include "frame/app_application.h"
 #include "frame/nqxbidx.h"
 #include "frame/selfiles.h"
 #include "frame/sysvarb_form.h"
 #include "frame/tabexcel_form.h"
 #include "frame/tabtext_form.h"
 #include "frame/updnqxb.h"
+#include "ui/picker.h"
+#include "ui/prompter.h"
 
 namespace tb::frame {
 
@@ -35,6 +38,18 @@ TargetFn findMenuTarget(std::string_view name) {
     for (const MenuTarget& t : menuTargets())
         if (t.name == name) return t.run;
     return nullptr;
+}
+
+bool runMenuTarget(std::string_view name, AppContext* app) {
+    TargetFn fn = findMenuTarget(name);
+    if (!app)
+        if (Application* a = Application::instance()) app = &a->context();
+    if (!fn || !app) {
+        ui::prompter().message(ui::kFeatureNotAvailable);
+        return false;
+    }
+    fn(*app);
+    return true;
 }
 
 std::vector<MenuTarget> frameMenuTargets() {

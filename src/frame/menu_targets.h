@@ -27,6 +27,10 @@ void addMenuTargets(std::vector<MenuTarget> rows);
 const std::vector<MenuTarget>& menuTargets();
 // Empty when no subsystem has wired the name yet.
 TargetFn findMenuTarget(std::string_view name);
+// Runs a form or program of another subsystem by the name its callers know it by, with
+// app or else the running application's context. False after "Feature not available."
+// when nothing is wired under the name (or no application context exists).
+bool runMenuTarget(std::string_view name, AppContext* app = nullptr);
 
 // One bar per row of a definition table, named by the row's field name; every bar runs
 // run with its own copy of the row.

@@ -2,6 +2,9 @@
 
 #include "frame/menu_targets.h"
 #include "frame/table_registry.h"
+#include "purchasing/dispatchers.h"
+#include "purchasing/pickers.h"
+#include "purchasing/receipt_form.h"
 #include "purchasing/rsala.h"
 #include "purchasing/tables.h"
 
@@ -11,6 +14,15 @@ void registerSubsystem() {
     frame::addTables(purchasingTableDefs());
     // The material line editor of the materials grids; its result is left in keepedit.
     frame::addMenuTargets({{"rsala", [](frame::AppContext&) { rsala(); }}});
+    addPurchasingPickers(ui::pickers());
+    // The receipt form's cases until the inventory forms' dispatchers are registered in full.
+    if (!ui::dispatchers().has(kInventoryPopup))
+        ui::dispatchers().add(kInventoryPopup, receiptCases());
+    if (!ui::dispatchers().has(kInventoryPopup2))
+        ui::dispatchers().add(kInventoryPopup2, receiptCases2());
+    frame::addMenuTargets({
+        {"rrcp", [](frame::AppContext& app) { openReceiptForm(ui::programContext(), &app); }},
+    });
 }
 
 }  // namespace tb::purchasing

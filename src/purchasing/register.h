@@ -1,5 +1,6 @@
 // What inventory transactions and purchasing brings to the program, registered once at
-// start-up: its tables and the material line editor `rsala` under its name.
+// start-up: its tables, the material line editor `rsala` under its name, the receipt form's
+// pickers and pop-up cases, and the receipt bar.
 #pragma once
 
 namespace tb::purchasing {

@@ -236,6 +236,35 @@ TableDef nameTable() {
     return t;
 }
 
+TableDef rheadTable() {
+    TableDef t;
+    t.name = "rhead";
+    t.folder = frame::FolderVar::CFI;
+    t.fields = {
+        field("REQ", 'C', 10),     field("ACCNTREQ", 'C', 10), field("PONO", 'C', 10),
+        field("DATE", 'D', 8),     field("SUPNUM", 'N', 7),    field("SUPNAME", 'C', 40),
+        field("EMPNAME", 'C', 30), field("COMMENTS", 'C', 50), field("STAT", 'C', 1),
+        field("CODE", 'C', 18),
+    };
+    t.tags = {{"req", "req"},         {"accntreq", "accntreq"}, {"pono", "pono"},
+              {"supname", "supname"}, {"date", "date"},         {"empname", "empname"}};
+    t.group = "Garage Requisition File";
+    // The family's inventory product keeps it and its tags.
+    t.shipped = false;
+    t.reindexed = false;
+    t.demo = std::vector<frame::DemoRow>{
+        {{"REQ", "GR-0042"},
+         {"ACCNTREQ", "AR-2506"},
+         {"PONO", "PO-2506"},
+         {"DATE", "20250528"},
+         {"SUPNUM", "500"},
+         {"SUPNAME", "COUNTY STEEL"},
+         {"EMPNAME", "SMITH,JOHN D"},
+         {"CODE", "5100-300-MAT"}},
+    };
+    return t;
+}
+
 std::string dashedPhone(const std::string& phone) {
     if (!(phone.size() > 3 && phone[3] == '/') && !(phone.size() > 7 && phone[7] == '/'))
         return phone;
@@ -289,7 +318,7 @@ void repairVendors(xbase::Table& table) {
 }
 
 std::vector<TableDef> purchasingTableDefs() {
-    return {rrcpTable(), rordTable(), rsalTable(), nameTable()};
+    return {rrcpTable(), rordTable(), rsalTable(), nameTable(), rheadTable()};
 }
 
 }  // namespace tb::purchasing

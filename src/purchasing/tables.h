@@ -1,5 +1,6 @@
 // The inventory transaction tables: receipts `rrcp`, purchase-order lines `rord`, usage
-// lines `rsal` and the vendor master `name`, with their tags and reindex programs.
+// lines `rsal`, the vendor master `name` and the garage requisitions `rhead`, with their
+// tags and reindex programs.
 #pragma once
 
 #include <string>
@@ -13,6 +14,8 @@ frame::TableDef rrcpTable();
 frame::TableDef rordTable();
 frame::TableDef rsalTable();
 frame::TableDef nameTable();
+// The garage requisitions, a table of the family's inventory product.
+frame::TableDef rheadTable();
 // Rows for the table registry.
 std::vector<frame::TableDef> purchasingTableDefs();
 

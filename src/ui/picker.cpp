@@ -223,6 +223,15 @@ bool runOne(const PickerDescriptor& first, const QString& popfield, const DataCo
     data::Cursor* cur = existing;
     if (existing) {
         saved = {existing->recno(), existing->eof(), existing->order(), existing->filter()};
+    } else if (d.rows) {
+        try {
+            std::shared_ptr<data::RecordStore> rows = d.rows(ctx);
+            if (!rows) return false;
+            cur = &ctx.session->open(alias, std::move(rows));
+        } catch (const std::exception& e) {
+            prompter().message(toQ(e.what()), Buttons::Ok, Icon::Stop);
+            return false;
+        }
     } else {
         std::filesystem::path p =
             ctx.paths ? ctx.paths->tablePath(fromQ(d.table)) : data::nativePath(fromQ(d.table));

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QString>
+#include <memory>
 #include <functional>
 #include <map>
 #include <optional>
@@ -105,6 +106,9 @@ struct PickerDescriptor {
     // the table's name when empty.
     QString group{};
     QString note{};  // a read-only line below the list; none when empty
+    // Rows made when the picker opens (a query over several tables), shown under alias in
+    // place of a table of the data folder and closed with the picker.
+    std::function<std::shared_ptr<data::RecordStore>(const DataContext& ctx)> rows{};
 };
 
 // Opens the picker for popfield and waits; true when a record was chosen. A sort button

@@ -256,6 +256,7 @@ const std::vector<Case>& cases() {
         {"form:rdtype", Does::OpensForm, "RDTYPE"},
         {"form:dwsfmast", Does::OpensForm, "DWSFMAST"},
         {"form:rm3crew", Does::OpensForm, "RM3CREW"},
+        {"form:rrcp", Does::OpensForm, "RRCP"},
         {"form:tabcause", Does::OpensForm, "TABCAUSE"},
         {"form:tabpwork", Does::OpensForm, "TABPWORK"},
         {"form:tabswork", Does::OpensForm, "TABSWORK"},
