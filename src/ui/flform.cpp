@@ -84,7 +84,11 @@ bool FlForm::openTables() {
     return true;
 }
 
-void FlForm::closeTables() { closeFormTables(ctx, opened); }
+void FlForm::closeTables() {
+    // A cell still being edited would be stored later, into a cursor closed by now.
+    for (Grid* g : findChildren<Grid*>()) g->abandonEdit();
+    closeFormTables(ctx, opened);
+}
 
 data::Cursor* FlForm::mainCursor() const { return txtbtns1->workCursor(); }
 

@@ -375,6 +375,11 @@ void Grid::bind(data::Cursor& cursor, std::vector<GridColumn> columns, GridPairi
     refreshGrid();
 }
 
+void Grid::abandonEdit() {
+    if (QWidget* editor = indexWidget(currentIndex()))
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 data::Cursor* Grid::cursor() const { return model_ ? &model_->cursor() : nullptr; }
 
 int Grid::activeColumn() const {

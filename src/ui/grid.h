@@ -130,6 +130,8 @@ class Grid : public QTableView {
               RowRange range = {});
     CursorModel* cursorModel() const { return model_; }
     data::Cursor* cursor() const;
+    // Closes a cell editor that is open without storing it: its cursor is about to go.
+    void abandonEdit();
 
     // The column whose display order equals the active position (the user may have
     // moved columns); -1 when none.
