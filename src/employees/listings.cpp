@@ -37,12 +37,12 @@ data::Filter activeFilter(const QString& choice) {
 }
 
 EmployeeListing::EmployeeListing(const ListingSpec& s, const ui::DataContext& ctx, QWidget* parent)
-    : ui::RptForm(ui::DataContext{&session, ctx.vars, ctx.paths}, parent), spec(s) {
-    setObjectName(spec.formName);
-    setWindowTitle(spec.caption);
-    Label1->setText(spec.caption);
-    out.ReportFileName = ui::fromQ(spec.layout);
-    if (spec.employeeChoices) {
+    : ui::RptForm(ui::DataContext{&session, ctx.vars, ctx.paths}, parent), def(s) {
+    setObjectName(def.formName);
+    setWindowTitle(def.caption);
+    Label1->setText(def.caption);
+    out.ReportFileName = ui::fromQ(def.layout);
+    if (def.employeeChoices) {
         declareRange(kEmpOrder, data::Value::text("Employee ID"));
         declareRange(kEmpActive, data::Value::text("Active"));
         auto* grid = new QGridLayout(body);
@@ -58,15 +58,15 @@ EmployeeListing::EmployeeListing(const ListingSpec& s, const ui::DataContext& ct
                                         QStringLiteral("All")}),
                         1, 1);
     }
-    addReportButtons(spec.formName, true);
+    addReportButtons(def.formName, true);
     cmdoptsClick = [this] { dispatch(); };
     popup1 = popup2 = popup11 = nullptr;  // F5 does nothing here
     try {
-        const std::string name = ui::fromQ(spec.table) + ".dbf";
+        const std::string name = ui::fromQ(def.table) + ".dbf";
         const std::filesystem::path file =
             ctx.paths ? ctx.paths->tablePath(name) : std::filesystem::path(name);
-        data::Cursor& c = session.open(ui::fromQ(spec.table), file);
-        c.setOrder(ui::fromQ(spec.tag));
+        data::Cursor& c = session.open(ui::fromQ(def.table), file);
+        c.setOrder(ui::fromQ(def.tag));
         c.goTop();
         opened = true;
     } catch (const std::exception& e) {
@@ -80,10 +80,10 @@ EmployeeListing::~EmployeeListing() { session.closeAll(); }
 void EmployeeListing::dispatch() {
     if (!opened || out.prtwhere == "Exit") return;
     for (ui::FieldController* f : findChildren<ui::FieldController*>()) f->commit();
-    data::Cursor& c = session.cursor(ui::fromQ(spec.table));
+    data::Cursor& c = session.cursor(ui::fromQ(def.table));
     session.select(c.alias());
     c.setShowDeleted(false);
-    if (spec.employeeChoices && context().vars) {
+    if (def.employeeChoices && context().vars) {
         const data::Variables& v = *context().vars;
         const bool byNumber = ui::toQ(v.text(ui::fromQ(kEmpOrder))).trimmed() == u"Employee Number";
         c.setOrder(byNumber ? "emp01" : "initial");
@@ -92,7 +92,7 @@ void EmployeeListing::dispatch() {
     }
     c.goTop();
     report::CursorSource source(c);
-    output(spec.layout, source, layoutFolder);
+    output(def.layout, source, layoutFolder);
     c.clearFilter();
 }
 

@@ -33,7 +33,7 @@ data::Filter activeFilter(const QString& choice);
 class EmployeeListing : public ui::RptForm {
     Q_OBJECT
   public:
-    explicit EmployeeListing(const ListingSpec& spec,
+    explicit EmployeeListing(const ListingSpec& def,
                              const ui::DataContext& ctx = ui::programContext(),
                              QWidget* parent = nullptr);
     ~EmployeeListing() override;
@@ -42,7 +42,7 @@ class EmployeeListing : public ui::RptForm {
     void dispatch();
 
   private:
-    const ListingSpec& spec;
+    const ListingSpec& def;
     data::Session session{"emplisting"};
     bool opened = false;
 };
