@@ -251,10 +251,10 @@ void addRequisitionPickers(ui::PickerRegistry& r) {
               [key = k.key](const ui::DataContext&) { return requisitionPicker(key); });
     for (auto [name, line] : {std::pair{"getponor", "rrcp"}, std::pair{"getponoj", "rord"},
                               std::pair{"getponoq", "rquo"}}) {
-        r.addProgram(QString::fromLatin1(name), [alias = std::string(line)](
-                                                    const QString&, const ui::DataContext& ctx) {
-            return newRequisitionFor(alias, ctx).has_value();
-        });
+        r.addProgram(QString::fromLatin1(name),
+                     [alias = std::string(line)](const QString&, const ui::DataContext& ctx) {
+                         return newRequisitionFor(alias, ctx).has_value();
+                     });
     }
     r.addProgram(QStringLiteral("getgreqh"), [](const QString&, const ui::DataContext& ctx) {
         return getgreqh(ctx).has_value();

@@ -20,9 +20,10 @@ PickerColumn column(const char* field) {
         int width;
     };
     static const Shown shown[] = {
-        {"vendorno", "Vendor #", 70},  {"supnam", "Vendor Name", 250}, {"contact", "Contact", 200},
-        {"compdate", "Compliance Date", 100}, {"hphone", "Phone", 100}, {"fax", "Fax", 100},
-        {"emp", "Emp #", 60},          {"fedid", "Fed ID/SS#", 100},
+        {"vendorno", "Vendor #", 70}, {"supnam", "Vendor Name", 250},
+        {"contact", "Contact", 200},  {"compdate", "Compliance Date", 100},
+        {"hphone", "Phone", 100},     {"fax", "Fax", 100},
+        {"emp", "Emp #", 60},         {"fedid", "Fed ID/SS#", 100},
     };
     for (const Shown& s : shown)
         if (std::string_view(s.field) == field) {
@@ -72,7 +73,9 @@ PickerStem range(int start, const char* text) { return {start, QString::fromLati
 // A name beginning with prefix: nothing into the name itself, the fixed variables from
 // the vendor instead.
 PickerStem fixedOnly(const char* prefix, std::vector<std::pair<QString, QString>> also) {
-    return {.start = 1, .text = QString::fromLatin1(prefix), .assignsOwn = false,
+    return {.start = 1,
+            .text = QString::fromLatin1(prefix),
+            .assignsOwn = false,
             .also = std::move(also)};
 }
 
@@ -130,7 +133,7 @@ ui::PickerDescriptor vendorPicker(VendorKey key) {
             columns({"supnam", "contact", "compdate", "vendorno", "hphone", "fax"});
             d.keyField = QStringLiteral("supnam");
             const std::vector<std::pair<QString, QString>> dsup = {{"dsupnum", "vendorno"},
-                                                                    {"dphone", "hphone"}};
+                                                                   {"dphone", "hphone"}};
             d.stems = {{.start = 1, .text = QStringLiteral("dsupnam"), .also = dsup},
                        {.start = 1, .text = QStringLiteral("dsupnm"), .also = dsup},
                        fixedOnly("dsup", dsup),

@@ -23,8 +23,7 @@ class Requisitions : public tbtest::InstallFixture {
     void SetUp() override {
         InstallFixture::SetUp();
         make({"rrcp", "rhead"});
-        tbtest::makeTable(root / "data", tb::purchasing::nqxjponoTable(),
-                          {{{"lstpono", "0041"}}});
+        tbtest::makeTable(root / "data", tb::purchasing::nqxjponoTable(), {{{"lstpono", "0041"}}});
         addRows("rhead", {{{"req", txt("GR-1")},
                            {"accntreq", txt("AR-1")},
                            {"pono", txt("PO-1")},
@@ -108,7 +107,8 @@ TEST_F(Requisitions, F6AddsOneRequisitionWithTheLinesDateAndVendorEachTime) {
     session.select("rrcp");
     // F6 again on a line that has a number: a new number and another requisition.
     for (int i = 0; i < 2; ++i)
-        ASSERT_TRUE(tb::ui::openPicker(QStringLiteral("getponor"), QStringLiteral("rrcp.req"), ctx));
+        ASSERT_TRUE(
+            tb::ui::openPicker(QStringLiteral("getponor"), QStringLiteral("rrcp.req"), ctx));
     auto head = readTable("rhead");
     ASSERT_EQ(head->recordCount(), 5u);
     for (uint32_t r : {4u, 5u}) {

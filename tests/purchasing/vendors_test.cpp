@@ -1,8 +1,9 @@
 // Vendors: what a choice in the vendor pickers writes (the target and the fields that
 // follow the vendor) as a table, which vendors each list offers, the masked federal ID,
 // the vendor edit form's dispatcher, and the edit form's save and revert.
-#include "purchasing/vendor_form.h"
 #include "purchasing/vendors.h"
+
+#include "purchasing/vendor_form.h"
 #include "receipts_fixture.h"
 #include "ui/bound_widgets.h"
 
@@ -66,26 +67,44 @@ TEST_F(Vendors, WhatAChoiceWritesByTarget) {
     };
     const std::string cut(kAccount, 18);
     const Case cases[] = {
-        {VendorKey::Number, "rrcp.supnum", "",
+        {VendorKey::Number,
+         "rrcp.supnum",
+         "",
          {{"rrcp.supnum", "42"}, {"rrcp.supname", "ACME"}, {"rrcp.phone", "555-201-4400"}}},
         // The item's account only when blank, cut to its 18 characters.
-        {VendorKey::Number, "raw.supnum", "",
-         {{"raw.supnum", "42"}, {"raw.supname", "ACME"}, {"raw.phone", "555-201-4400"},
+        {VendorKey::Number,
+         "raw.supnum",
+         "",
+         {{"raw.supnum", "42"},
+          {"raw.supname", "ACME"},
+          {"raw.phone", "555-201-4400"},
           {"raw.code", cut.c_str()}}},
-        {VendorKey::Number, "raw.supnum", "KEEP",
-         {{"raw.supname", "ACME"}, {"raw.code", "KEEP"}}},
+        {VendorKey::Number, "raw.supnum", "KEEP", {{"raw.supname", "ACME"}, {"raw.code", "KEEP"}}},
         // The alternate supplier takes the number alone.
-        {VendorKey::Number, "raw.altsup", "",
-         {{"raw.altsup", "42"}, {"raw.supnum", "0"}, {"raw.supname", "OLD"}, {"raw.phone", "OLD"},
+        {VendorKey::Number,
+         "raw.altsup",
+         "",
+         {{"raw.altsup", "42"},
+          {"raw.supnum", "0"},
+          {"raw.supname", "OLD"},
+          {"raw.phone", "OLD"},
           {"raw.code", ""}}},
         // A report's range variable: the number, no table touched.
-        {VendorKey::Number, "bsupnum", "",
+        {VendorKey::Number,
+         "bsupnum",
+         "",
          {{"bsupnum", "42"}, {"rrcp.supnum", "0"}, {"raw.supnum", "0"}}},
-        {VendorKey::Number, "cnumrange", "",
+        {VendorKey::Number,
+         "cnumrange",
+         "",
          {{"cnum", "42"}, {"ccode", "ACME-14"}, {"cnumrange", ""}}},
-        {VendorKey::Name, "rrcp.supname", "",
+        {VendorKey::Name,
+         "rrcp.supname",
+         "",
          {{"rrcp.supname", "ACME"}, {"rrcp.supnum", "42"}, {"rrcp.phone", "555-201-4400"}}},
-        {VendorKey::Name, "raw.supname", "",
+        {VendorKey::Name,
+         "raw.supname",
+         "",
          {{"raw.supname", "ACME"}, {"raw.supnum", "42"}, {"raw.code", cut.c_str()}}},
         {VendorKey::Name, "bsupname", "", {{"bsupname", "ACME"}, {"raw.supname", "OLD"}}},
         {VendorKey::Contact, "rrcp.comments", "", {{"rrcp.comments", "PAT"}, {"rrcp.supnum", "0"}}},
@@ -136,8 +155,7 @@ TEST_F(Vendors, ListsOfferActiveVendorsOnlyByNumberAndName) {
 
 TEST(VendorMasks, FederalIdKeepsOnlyItsLastFourDigits) {
     const std::pair<const char*, const char*> cases[] = {
-        {"123-45-6789", "***-**-6789"}, {"34-6001234", "**-***1234"},
-        {"", ""},                       {"1234", "****"}};
+        {"123-45-6789", "***-**-6789"}, {"34-6001234", "**-***1234"}, {"", ""}, {"1234", "****"}};
     for (const auto& [stored, shown] : cases)
         EXPECT_EQ(tb::purchasing::maskedFedid(Value::text(stored)), QString::fromLatin1(shown))
             << stored;
