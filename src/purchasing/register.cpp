@@ -8,6 +8,7 @@
 #include "purchasing/requisitions.h"
 #include "purchasing/rsala.h"
 #include "purchasing/tables.h"
+#include "purchasing/usage_form.h"
 #include "purchasing/vendor_form.h"
 #include "purchasing/vendors.h"
 
@@ -29,13 +30,12 @@ void registerSubsystem() {
                                 const bool keep = namea(ctx);
                                 if (ctx.vars) ctx.vars->setLogical("keeped2", keep);
                             }}});
-    // The receipt form's cases until the inventory forms' dispatchers are registered in full.
-    if (!ui::dispatchers().has(kInventoryPopup))
-        ui::dispatchers().add(kInventoryPopup, receiptCases());
-    if (!ui::dispatchers().has(kInventoryPopup2))
-        ui::dispatchers().add(kInventoryPopup2, receiptCases2());
+    // F5 and F6 of the receipt, usage and item edit forms.
+    ui::dispatchers().add(kInventoryPopup, nqxjpop());
+    ui::dispatchers().add(kInventoryPopup2, nqxjpop2());
     frame::addMenuTargets({
         {"rrcp", [](frame::AppContext& app) { openReceiptForm(ui::programContext(), &app); }},
+        {"rsal", [](frame::AppContext& app) { openUsageForm(ui::programContext(), &app); }},
     });
 }
 
