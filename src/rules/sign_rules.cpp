@@ -91,7 +91,7 @@ std::string driveByNote(Date day) { return ";Drive By " + dateText(day); }
 
 Outcome stampDriveBy(Record& sign, std::string_view condition, Date day) {
     Changes ch(sign);
-    if (condition != kSameCondition) ch.set("cond", Value::text(std::string(condition)));
+    if (data::trimRight(condition) != kSameCondition) ch.set("cond", Value::text(std::string(condition)));
     ch.set("rdate", Value::date(day));
     ch.set("notes", Value::text(sign.text("notes") + driveByNote(day)));
     Outcome o;

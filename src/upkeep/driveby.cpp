@@ -83,7 +83,8 @@ Driveby::Driveby(const ui::DataContext& ctx, QWidget* parent)
         declareRange(r.from, ui::rangeDefault(r, false));
         declareRange(r.to, ui::rangeDefault(r, true));
     }
-    declareRange(QStringLiteral("condb2"), data::Value::text(rules::kSameCondition));
+    // Wide enough for every entry of its list.
+    declareRange(QStringLiteral("condb2"), data::Value::text(data::padRight(rules::kSameCondition, 9)));
     for (const char* n : {"inspectorb2", "insp2b2"}) declareRange(QString::fromLatin1(n), blanks(5));
     for (const char* n : {"hoursb2", "laborb2", "hours2b2", "labor2b2"})
         declareRange(QString::fromLatin1(n), zero);
@@ -166,7 +167,7 @@ void Driveby::enter() {
     data::Cursor& sign = session.cursor("sign");
     data::Cursor& insp = session.cursor("insp2");
     const data::Date day = vars->date("dateb2");
-    const std::string cond = vars->text("condb2");
+    const std::string cond = data::trimRight(vars->text("condb2"));
     try {
         // The drive-by log record, made once.
         sign.clearFilter();
