@@ -100,16 +100,14 @@ Driveby::Driveby(const ui::DataContext& ctx, QWidget* parent)
     grid->addWidget(new QLabel(QStringLiteral("Selected Signs:"), body), v.row, 0);
     grid->addWidget(new QLabel(QStringLiteral("From"), body), v.row, 1);
     grid->addWidget(new QLabel(QStringLiteral("To"), body), v.row++, 2);
-    for (const ui::SelectionRange& r : ranges) {
-        grid->addWidget(new QLabel(r.label, body), v.row, 0);
-        for (bool to : {false, true}) {
-            ui::TextBox* b = ui::rangeBox(body, own, r, to);
-            if (r.width > 0) b->setMaxLength(r.width);
-            if (r.field == "road_name") b->ctl->setFormat(ui::InputFormat({}, QStringLiteral("!K")));
-            grid->addWidget(b, v.row, to ? 2 : 1);
+    v.row = ui::addRangeRows(grid, body, own, ranges, v.row);
+    for (const ui::SelectionRange& r : ranges)
+        for (const QString& name : {r.from, r.to}) {
+            auto* b = findChild<ui::TextBox*>(name);
+            if (b && r.width > 0) b->setMaxLength(r.width);
+            if (b && r.field == "road_name")
+                b->ctl->setFormat(ui::InputFormat({}, QStringLiteral("!K")));
         }
-        ++v.row;
-    }
     v.put("Sign Condition", ui::choiceList(body, own, QStringLiteral("condb2"), kDriveByConditions));
     ui::TextBox* inspector = v.box("Inspector:", "inspectorb2", 5);
     ui::TextBox* hours = v.box("Hours:", "hoursb2", 0, QStringLiteral("99.99"));
@@ -179,11 +177,10 @@ void Driveby::enter() {
         }
         // Every sign in the ranges, and the log record whatever its fields; each is
         // written as the walk reaches it.
-        data::Filter ranges = ui::browseFilter(ui::rangeConditions(drivebyRanges(), *vars, true));
-        sign.setFilter({[test = ranges.test](const data::Cursor& c) {
-                            return data::trim(c.text("sign_id")) == kDriveBySignId || test(c);
-                        },
-                        "(" + ranges.text + ") OR SIGN_ID=\"" + kDriveBySignId + "\""});
+        sign.setFilter(ui::orAlways(
+            ui::browseFilter(ui::rangeConditions(drivebyRanges(), *vars, true)),
+            [](const data::Cursor& c) { return data::trim(c.text("sign_id")) == kDriveBySignId; },
+            std::string("SIGN_ID=\"") + kDriveBySignId + "\""));
         for (bool at = sign.goTop(); at; at = sign.skip(1)) {
             rules::CursorRecord stamped(sign);
             rules::Outcome o = rules::stampDriveBy(stamped, cond, day);
