@@ -7,6 +7,7 @@
 #include "purchasing/receipt_form.h"
 #include "purchasing/rsala.h"
 #include "purchasing/tables.h"
+#include "purchasing/usage_form.h"
 
 namespace tb::purchasing {
 
@@ -15,13 +16,12 @@ void registerSubsystem() {
     // The material line editor of the materials grids; its result is left in keepedit.
     frame::addMenuTargets({{"rsala", [](frame::AppContext&) { rsala(); }}});
     addPurchasingPickers(ui::pickers());
-    // The receipt form's cases until the inventory forms' dispatchers are registered in full.
-    if (!ui::dispatchers().has(kInventoryPopup))
-        ui::dispatchers().add(kInventoryPopup, receiptCases());
-    if (!ui::dispatchers().has(kInventoryPopup2))
-        ui::dispatchers().add(kInventoryPopup2, receiptCases2());
+    // F5 and F6 of the receipt, usage and item edit forms.
+    ui::dispatchers().add(kInventoryPopup, nqxjpop());
+    ui::dispatchers().add(kInventoryPopup2, nqxjpop2());
     frame::addMenuTargets({
         {"rrcp", [](frame::AppContext& app) { openReceiptForm(ui::programContext(), &app); }},
+        {"rsal", [](frame::AppContext& app) { openUsageForm(ui::programContext(), &app); }},
     });
 }
 
