@@ -4,7 +4,9 @@
 #include "frame/menu_targets.h"
 #include "frame/table_registry.h"
 #include "upkeep/brsjobs.h"
+#include "upkeep/driveby.h"
 #include "upkeep/editors.h"
+#include "upkeep/insp_form.h"
 #include "upkeep/pickers.h"
 #include "upkeep/tables.h"
 
@@ -47,6 +49,8 @@ void registerSubsystem() {
         {"brsmaint", [](frame::AppContext& app) { overJobTables(app, "maint2", brsmaint); }},
         {"brsinsp", [](frame::AppContext& app) { overJobTables(app, "insp2", brsinsp); }},
     });
+    frame::addMenuTargets({{"insp2", [](frame::AppContext&) { openInspForm(); }},
+                           {"driveby", &frame::modal<Driveby>}});
 }
 
 }  // namespace tb::upkeep
