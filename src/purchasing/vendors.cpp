@@ -29,7 +29,7 @@ PickerColumn column(const char* field) {
         if (std::string_view(s.field) == field) {
             PickerColumn c{QString::fromLatin1(s.field), s.width, QString::fromLatin1(s.heading)};
             // A list never shows the number in the clear.
-            if (c.field == u"fedid") c.display = &maskedFedid;
+            if (c.field == u"fedid") c.display = &ui::maskedId;
             return c;
         }
     return {QString::fromLatin1(field)};
@@ -83,18 +83,6 @@ const std::vector<std::pair<QString, QString>> kCnum = {{"cnum", "vendorno"}, {"
 const std::vector<std::pair<QString, QString>> kNnum = {{"nnum", "vendorno"}, {"ncode", "vend14c"}};
 
 }  // namespace
-
-QString maskedFedid(const data::Value& v) {
-    QString s = ui::toQ(data::trimRight(v.asText()));
-    int digits = 0;
-    for (QChar ch : s) digits += ch.isDigit() ? 1 : 0;
-    // Four digits or fewer would show all of a short number: then none is shown.
-    const int shown = digits > 4 ? 4 : 0;
-    int seen = 0;
-    for (QChar& ch : s)
-        if (ch.isDigit() && ++seen <= digits - shown) ch = u'*';
-    return s;
-}
 
 ui::PickerDescriptor vendorPicker(VendorKey key) {
     ui::PickerDescriptor d;

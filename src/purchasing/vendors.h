@@ -20,10 +20,6 @@ enum class VendorKey { Number, Name, Contact, Employee, Phone };
 
 ui::PickerDescriptor vendorPicker(VendorKey key);
 
-// The federal ID / social security number as lists show it: every digit but the last
-// four starred, the punctuation kept; blank stays blank.
-QString maskedFedid(const data::Value& v);
-
 // namepop: the vendor edit form's F5 cases.
 ui::Dispatcher namepop();
 

@@ -157,7 +157,7 @@ TEST(VendorMasks, FederalIdKeepsOnlyItsLastFourDigits) {
     const std::pair<const char*, const char*> cases[] = {
         {"123-45-6789", "***-**-6789"}, {"34-6001234", "**-***1234"}, {"", ""}, {"1234", "****"}};
     for (const auto& [stored, shown] : cases)
-        EXPECT_EQ(tb::purchasing::maskedFedid(Value::text(stored)), QString::fromLatin1(shown))
+        EXPECT_EQ(tb::ui::maskedId(Value::text(stored)), QString::fromLatin1(shown))
             << stored;
 }
 
