@@ -35,44 +35,56 @@ ui::DropDown* UpkeepEditor::list(const QString& source) const {
     return findChild<ui::DropDown*>(source);
 }
 
-void UpkeepEditor::employeeRule(ui::TextBox* initials, const char* table, const char* rate) {
+void employeeRule(const ui::DataContext& ctx, ui::TextBox* initials, const char* table,
+                  const char* rate) {
     if (!initials) return;
     const std::string field =
         ui::fromQ(initials->ctl->controlSource()).substr(std::string(table).size() + 1);
-    initials->ctl->gotFocus = [this, table, field] {
-        data::Cursor* row = cursorOf(context(), table);
-        data::Cursor* emp = cursorOf(context(), "dwsfmast");
+    initials->ctl->gotFocus = [ctx, table, field] {
+        data::Cursor* row = cursorOf(ctx, table);
+        data::Cursor* emp = cursorOf(ctx, "dwsfmast");
         if (!row || !emp || row->eof()) return;
         if (data::lower(emp->order()) != "initial") emp->setOrder("initial");
         emp->seek(data::Value::text(row->text(field)));
-        context().session->select(table);
+        ctx.session->select(table);
     };
-    initials->ctl->lostFocus = [this, initials, table, field, rate] {
-        data::Cursor* row = cursorOf(context(), table);
-        if (initials->ctl->leftWithEsc() || !row || row->eof()) return;
-        data::Cursor* emp = cursorOf(context(), "dwsfmast");
+    initials->ctl->lostFocus = [ctx, initials, table, field, rate] {
+        data::Cursor* row = cursorOf(ctx, table);
+        if (!row || row->eof() || initials->ctl->isLocked()) return;
+        data::Cursor* emp = cursorOf(ctx, "dwsfmast");
         std::optional<rules::CursorRecord> at;
         if (emp && !emp->eof()) at.emplace(*emp);
         rules::CursorRecord job(*row);
         rules::Changes ch(job);
-        ch.set(rate, data::Value::number(
-                         rules::employeeRate(row->text(field), at ? &*at : nullptr, false)));
+        ch.set(rate, data::Value::number(rules::employeeRate(
+                         row->text(field), at ? &*at : nullptr, initials->ctl->leftWithEsc())));
         std::string refused = ch.apply();
         if (!refused.empty()) ui::prompter().message(ui::toQ(refused));
-        context().session->select(table);
+        ctx.session->select(table);
     };
+}
+
+void labourRule(const ui::DataContext& ctx, ui::TextBox* hours, const char* table,
+                const char* rate, const char* hoursField, const char* labor,
+                std::function<void()> refreshed) {
+    if (!hours) return;
+    hours->ctl->lostFocus = [ctx, hours, table, rate, hoursField, labor, refreshed] {
+        data::Cursor* row = cursorOf(ctx, table);
+        if (hours->ctl->leftWithEsc() || hours->ctl->isLocked() || !row || row->eof()) return;
+        rules::CursorRecord job(*row);
+        said(rules::fillLabour(job, rate, hoursField, labor));
+        if (refreshed) refreshed();
+    };
+}
+
+void UpkeepEditor::employeeRule(ui::TextBox* initials, const char* table, const char* rate) {
+    upkeep::employeeRule(context(), initials, table, rate);
 }
 
 void UpkeepEditor::labourRule(ui::TextBox* hours, const char* table, const char* rate,
                               const char* hoursField, const char* labor) {
-    if (!hours) return;
-    hours->ctl->lostFocus = [this, hours, table, rate, hoursField, labor] {
-        data::Cursor* row = cursorOf(context(), table);
-        if (hours->ctl->leftWithEsc() || !row || row->eof()) return;
-        rules::CursorRecord job(*row);
-        said(rules::fillLabour(job, rate, hoursField, labor));
-        refreshForm();
-    };
+    upkeep::labourRule(context(), hours, table, rate, hoursField, labor,
+                       [this] { refreshForm(); });
 }
 
 ui::DropDown* UpkeepEditor::addList(ui::FormBuilder& fb, const QString& label,

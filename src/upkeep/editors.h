@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "ui/rptform.h"
 
@@ -23,6 +24,17 @@ inline const QString kWorkOrderStatus = QStringLiteral(
 inline const QStringList kRatingWords = {" ", "Excellent", "Good", "Fair", "Poor", "Unknown"};
 inline const QStringList kPriorities = {" ", "High", "Medium", "Low", "None", "Next Year"};
 
+// The rate rule on the employee box of any job form over ctx: entering puts `dwsfmast` on
+// the initials; leaving sets the rate from the employee it stands on (0 after Esc, or
+// when its initials are not the box's).
+void employeeRule(const ui::DataContext& ctx, ui::TextBox* initials, const char* table,
+                  const char* rate);
+// The labour rule on the hours box: leaving it (not with Esc) makes a labour of 0 rate ×
+// hours; refreshed runs after.
+void labourRule(const ui::DataContext& ctx, ui::TextBox* hours, const char* table,
+                const char* rate, const char* hoursField, const char* labor,
+                std::function<void()> refreshed);
+
 // What both editors share: the boxes by their bound name, the employee and hours rules.
 class UpkeepEditor : public ui::RptForm {
     Q_OBJECT
@@ -32,8 +44,7 @@ class UpkeepEditor : public ui::RptForm {
 
   protected:
     explicit UpkeepEditor(const ui::DataContext& ctx, QWidget* parent);
-    // Entering the initials puts the employee table on them; leaving them (not with Esc,
-    // which changes nothing) sets rate from the employee it stands on.
+    // The rules above on this form's boxes.
     void employeeRule(ui::TextBox* initials, const char* table, const char* rate);
     // Leaving the hours (not with Esc): a labour of 0 becomes rate × hours.
     void labourRule(ui::TextBox* hours, const char* table, const char* rate, const char* hoursField,
