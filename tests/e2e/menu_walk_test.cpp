@@ -252,6 +252,7 @@ const std::vector<Case>& cases() {
         {"form:rawroad", Does::OpensForm, "RAWROAD"},
         {"form:flroad", Does::OpensForm, "Road Master File"},
         {"form:sign", Does::OpensForm, "Sign Master File"},
+        {"form:maint2", Does::OpensForm, "Sign Maintenance"},
         {"form:rdclass", Does::OpensForm, "RDCLASS"},
         {"form:rdtype", Does::OpensForm, "RDTYPE"},
         {"form:dwsfmast", Does::OpensForm, "DWSFMAST"},

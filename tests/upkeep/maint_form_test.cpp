@@ -86,7 +86,7 @@ class MaintFormTest : public tbtest::InstallFixture {
         QApplication::processEvents();
         if (auto* b = qobject_cast<QLineEdit*>(w)) b->selectAll();
         QTest::keyClicks(w, text);
-        QTest::keyClick(w, Qt::Key_Tab);
+        if (w->hasFocus()) QTest::keyClick(w, Qt::Key_Tab);  // a full box has moved on
         QApplication::processEvents();
     }
     void choose(ui::DropDown* d, const QString& value) {
@@ -219,8 +219,8 @@ TEST_F(MaintFormTest, SignLineAndTheDateStamp) {
     newJob("05/01/2015");
     ASSERT_FALSE(prompter.shown.empty());
     const QStringList t = prompter.texts();
-    EXPECT_TRUE(t.contains("SIGN 100-R1-1-STOP-AT MILL" +
-                           QString(int(sign().text("comments").size()) - 7, ' ')))
+    EXPECT_EQ(t.count("SIGN 100-R1-1-STOP-AT MILL" +
+                      QString(int(sign().text("comments").size()) - 7, ' ')), 1)
         << t.join("|").toStdString();
     EXPECT_EQ(sign().date("mantdate").dtos(), "20150601") << "an earlier job than the last";
     enter(form->box("maint2.date"), "07/01/2015");
