@@ -49,7 +49,7 @@ ui::DetailGridConfig materialGridConfig(const MaterialGridSetup& s) {
         cols.push_back(desc);
         cols.push_back(comments);
     }
-    ui::DetailColumn job{"maint_id", QStringLiteral("Maint. ID"), 90};
+    ui::DetailColumn job{"maint_id", s.jobHeader, 90};
     job.layoutKey = 9;
     cols.push_back(job);
     return {.name = s.name,

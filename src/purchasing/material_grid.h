@@ -46,6 +46,7 @@ struct MaterialGridSetup {
     // The job's page shows Comments before Description; the layout file keeps each by
     // its field (Description 7, Comments 8) whatever the column.
     bool commentsFirst = false;
+    QString jobHeader = QStringLiteral("Maint. ID");  // the maintenance ID's column
     // What a new line takes, after the link and today's date.
     std::vector<TakenField> fromParent = {{"route_no", "route_no"}, {"roadname", "road_name"}};
     // What a duplicated line copies.

@@ -193,6 +193,7 @@ void MaintForm::buildMaterialsPage() {
     setup.childField = "maint_id";
     setup.childTag = "maint_id";
     setup.commentsFirst = true;
+    setup.jobHeader = QStringLiteral("Maint ID");
     setup.fromParent = {{"signnum", "sign_id"},
                         {"project", "project"},
                         {"rcvdate", "date"},

@@ -6,10 +6,14 @@
 #include <QApplication>
 #include <QTest>
 
+#include "frame/app_context.h"
+#include "frame/error_log.h"
+#include "frame/menu_targets.h"
 #include "frame/reindex_env.h"
 #include "purchasing/material_grid.h"
 #include "support/tables.h"
 #include "ui/bound_widgets.h"
+#include "ui/main_window.h"
 #include "ui/picker.h"
 #include "ui/txtbtns.h"
 #include "upkeep/jobs.h"
@@ -332,6 +336,26 @@ TEST_F(MaintFormTest, JobWithoutAnIdListsNoLines) {
     form->flframe1->setCurrentIndex(1);
     form->Grid1->refreshGrid();
     EXPECT_EQ(form->Grid1->model()->rowCount(), 0);
+}
+
+TEST_F(MaintFormTest, BrowseThatSelectsNoJobBeginsANumberedOne) {
+    ui::MainWindow window;
+    frame::ErrorLog log(root / "errorlog.txt");
+    frame::AppContext app{vars, *paths, window, log};
+    const frame::TargetFn saved = frame::findMenuTarget("brsmaint");
+    frame::addMenuTargets({{"brsmaint", [this](frame::AppContext&) {
+                                job().setFilter({[](const data::Cursor&) { return false; },
+                                                 ".F."});
+                                job().goEof();
+                            }}});
+    form = std::make_unique<upkeep::MaintForm>(&app, ctx);
+    ASSERT_TRUE(form->open());
+    buttons().clickBrowse();
+    EXPECT_TRUE(buttons().EditMode);
+    EXPECT_FALSE(job().filter()) << "the selection's filter cleared";
+    EXPECT_EQ(job().text("maint_id"), right("41"));
+    frame::addMenuTargets({{"brsmaint", saved}});
+    form.reset();
 }
 
 }  // namespace
