@@ -7,13 +7,6 @@
 
 namespace tb::rules {
 
-namespace {
-
-const Value kExcellentValue = Value::text(kExcellent);
-
-bool leapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-// mm/dd/yyyy.
 std::string dateText(Date d) {
     if (d.empty()) return "  /  /    ";
     int y, m, day;
@@ -22,6 +15,12 @@ std::string dateText(Date d) {
     std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", m, day, y);
     return buf;
 }
+
+namespace {
+
+const Value kExcellentValue = Value::text(kExcellent);
+
+bool leapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
 bool sameText(std::string_view a, std::string_view b) { return data::compareText(a, b) == 0; }
 
@@ -87,6 +86,25 @@ Outcome rollUpInspection(Record& sign, const Record& insp) {
     o.refused = ch.apply();
     o.applied = o.refused.empty();
     return o;
+}
+
+std::string driveByNote(Date day) { return ";Drive By " + dateText(day); }
+
+Outcome stampDriveBy(Record& sign, std::string_view condition, Date day) {
+    Changes ch(sign);
+    if (data::trimRight(condition) != kSameCondition) ch.set("cond", Value::text(std::string(condition)));
+    ch.set("rdate", Value::date(day));
+    ch.set("notes", Value::text(sign.text("notes") + driveByNote(day)));
+    Outcome o;
+    o.refused = ch.apply();
+    o.applied = o.refused.empty();
+    return o;
+}
+
+std::string driveByRemark(std::string_view notes, Date day, std::string_view routeFrom,
+                          std::string_view routeTo) {
+    return std::string(notes) + " ; Drive By Entry on " + dateText(day) + " for " +
+           data::padRight(routeFrom, 7) + " to " + data::padRight(routeTo, 7);
 }
 
 Outcome MaintRollup::apply(Record& sign, const Record& job, std::string_view jobKey,

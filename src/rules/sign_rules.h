@@ -32,6 +32,21 @@ Outcome stampSign(Record& sign, const Record& line, FaceFields faces = FaceField
 // sign's inspection date copies its ratings, date and reflectivity into the sign.
 Outcome rollUpInspection(Record& sign, const Record& inspection);
 
+// ---- drive-by inspection
+
+inline constexpr const char* kSameCondition = "Same";
+// mm/dd/yyyy, as notes write dates; blanks for the empty date.
+std::string dateText(Date d);
+// What a drive-by appends to a sign's notes: ";Drive By " and the date, nothing before.
+std::string driveByNote(Date day);
+// A drive-by on a sign: the condition unless it is "Same" (the blank one blanks it), the
+// inspection date whatever the sign held, and the note after its notes.
+Outcome stampDriveBy(Record& sign, std::string_view condition, Date day);
+// The drive-by inspection's notes: the typed notes, " ; Drive By Entry on ", the date,
+// " for " and " to " with both route bounds in full (7 characters, blanks kept).
+std::string driveByRemark(std::string_view notes, Date day, std::string_view routeFrom,
+                          std::string_view routeTo);
+
 // `updmaint`, one per form: the newest job of the sign (same sign ID, dated on or after its
 // maintenance date) sets the maintenance date and, for a new-sign work, the replacement
 // date, "Excellent" visibility and reflectivity and one more replacement. What a job applied

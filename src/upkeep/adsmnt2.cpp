@@ -19,8 +19,6 @@ namespace {
 
 using data::Value;
 
-const QStringList kYesNo = {" ", "Y", "N"};
-
 QString src(const char* field) { return QStringLiteral("maint2.") + QString::fromLatin1(field); }
 
 std::function<void(Maint3a&)>& runner() {
@@ -46,8 +44,8 @@ Maint3a::Maint3a(const ui::DataContext& ctx, QWidget* parent) : UpkeepEditor(ctx
          .status = kMaint3aWorkOrders},
         {.label = QStringLiteral("Employee:"), .source = src("employee"), .width = 5},
     });
-    addList(fb, QStringLiteral("Complete?:"), src("complete"), kYesNo);
-    addList(fb, QStringLiteral("Priority:"), src("priority"), kPriorities);
+    addList(fb, body, context(), QStringLiteral("Complete?:"), src("complete"), kYesNo);
+    addList(fb, body, context(), QStringLiteral("Priority:"), src("priority"), kPriorities);
     auto* notes = new ui::MemoBox(body);
     notes->setObjectName(src("notes"));
     notes->ctl->setContext(context());
@@ -89,8 +87,8 @@ Maint3a::Maint3a(const ui::DataContext& ctx, QWidget* parent) : UpkeepEditor(ctx
     history->ctl->setControlSource(QStringLiteral("sign.activity"));
     fb.addWidget(QStringLiteral("History?:"), history);
 
-    employeeRule(box(src("employee")), "maint2", "rate");
-    labourRule(box(src("hours")), "maint2", "rate", "hours", "labor");
+    employeeRule(box(src("employee")), context(), src("rate"));
+    labourRule(box(src("hours")), context(), src("rate"), src("labor"), [this] { refreshForm(); });
     if (ui::TextBox* number = box(QStringLiteral("sign.sign_no"))) {
         number->ctl->gotFocus = [this] {
             if (data::Cursor* sg = context().session ? context().session->find("sign") : nullptr)

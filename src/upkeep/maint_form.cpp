@@ -26,8 +26,6 @@ namespace {
 
 using data::Value;
 
-const QStringList kYesNo = {" ", "Y", "N"};
-
 QString src(const char* field) { return QStringLiteral("maint2.") + QString::fromLatin1(field); }
 
 void said(const rules::Outcome& o) {
@@ -163,8 +161,8 @@ void MaintForm::buildJobPage() {
         if (!number->ctl->isLocked()) signNumberLeft();
     };
     number->installEventFilter(this);
-    employeeRule(context(), employee, "maint2", "rate");
-    labourRule(context(), hours, "maint2", "rate", "hours", "labor", [this] { refreshForm(); });
+    employeeRule(employee, context(), src("rate"));
+    labourRule(hours, context(), src("rate"), src("labor"), [this] { refreshForm(); });
 }
 
 void MaintForm::buildMaterialsPage() {
@@ -274,10 +272,7 @@ void MaintForm::signIdLeft() {
     }
     data::Cursor& sg = sign();
     if (sg.seek(j.get("sign_id")) && !sg.eof()) {
-        const std::string line = "SIGN " + data::trimRight(sg.text("sign_no")) + "-" +
-                                 data::trim(sg.text("legend")) + "-" + data::trim(sg.text("desc")) +
-                                 "-" + sg.text("comments");
-        ui::prompter().waitKey(ui::toQ(line));
+        ui::prompter().waitKey(signLine(sg));
     } else {
         ui::prompter().waitKey(kSignNotFound);
     }

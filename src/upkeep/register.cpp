@@ -6,8 +6,10 @@
 #include "frame/table_registry.h"
 #include "upkeep/adsmnt2.h"
 #include "upkeep/brsjobs.h"
+#include "upkeep/driveby.h"
 #include "upkeep/editors.h"
 #include "upkeep/maint_form.h"
+#include "upkeep/insp_form.h"
 #include "upkeep/pickers.h"
 #include "upkeep/tables.h"
 #include "upkeep/updrsal.h"
@@ -63,6 +65,8 @@ void registerSubsystem() {
         {"brsmaint", [](frame::AppContext& app) { overJobTables(app, "maint2", brsmaint); }},
         {"brsinsp", [](frame::AppContext& app) { overJobTables(app, "insp2", brsinsp); }},
     });
+    frame::addMenuTargets({{"insp2", [](frame::AppContext&) { openInspForm(); }},
+                           {"driveby", &frame::modal<Driveby>}});
 }
 
 }  // namespace tb::upkeep
