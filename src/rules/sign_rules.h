@@ -23,8 +23,10 @@ inline constexpr const char* kExcellent = "Excellent";
 // desc1) stamps the sign replaced unless the sign was replaced later than the line's date:
 // item, date, cost = quantity × unit cost, "Excellent" ratings, times replaced up by one
 // when the date is later than the last replacement, face fields where blank. Usage postings
-// call it in their commit (rules/stock.h).
-Outcome stampSign(Record& sign, const Record& line);
+// call it in their commit (rules/stock.h). Overwrite: the line's size, sheeting and
+// blank material replace the sign's whenever the line has them.
+enum class FaceFields { WhereBlank, Overwrite };
+Outcome stampSign(Record& sign, const Record& line, FaceFields faces = FaceFields::WhereBlank);
 
 // `updinsp`: an inspection of the sign (same sign ID, not blank) dated on or after the
 // sign's inspection date copies its ratings, date and reflectivity into the sign.
@@ -124,6 +126,11 @@ std::string historyRemark(std::string_view signId, std::string_view copyNumber, 
 // numbered oldNumber, without sign ID, dated sysdate, `activity` "Y", the remark after its
 // notes; goes back to the sign. Returns the copy's record number.
 RecNo historyCopy(data::Cursor& signs, std::string_view oldNumber, Date sysdate);
+// The same copy with the remark given.
+RecNo historyCopy(data::Cursor& signs, std::string_view oldNumber, Date sysdate,
+                  std::string_view remark);
+// " SIGN NUMBER REASSIGNED TO ", the old number as stored (20), " ON ", mm/dd/yyyy.
+std::string numberRemark(std::string_view oldNumber, Date sysdate);
 
 // ---- route and road section ---------------------------------------------------------------
 

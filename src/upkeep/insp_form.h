@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ui/flform.h"
+#include "upkeep/jobs.h"
 
 namespace tb::ui {
 class TextBox;
@@ -12,8 +13,6 @@ class DropDown;
 }  // namespace tb::ui
 
 namespace tb::upkeep {
-
-inline const QString kSignNotFound = QStringLiteral("Sign not found in Sign Master File");
 
 class InspForm : public ui::FlForm {
     Q_OBJECT

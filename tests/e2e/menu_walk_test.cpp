@@ -252,6 +252,7 @@ const std::vector<Case>& cases() {
         {"form:rawroad", Does::OpensForm, "RAWROAD"},
         {"form:flroad", Does::OpensForm, "Road Master File"},
         {"form:sign", Does::OpensForm, "Sign Master File"},
+        {"form:maint2", Does::OpensForm, "Sign Maintenance"},
         {"form:insp2", Does::OpensForm, "INSP2"},
         {"form:driveby", Does::OpensDialog, "Drive By Inspection Entry"},
         {"form:rdclass", Does::OpensForm, "RDCLASS"},
