@@ -1,6 +1,6 @@
 // The usage journey through the menus of a started program on the demo: 6 posts issued
-// from the main garage on a new usage line, the item picked with F5 in the item box and
-// the vendor taken from its number, then saved; the item's stock and the line read back
+// from the main garage on a new usage line, the item and the vendor picked with F5, then
+// saved; the item's stock and the line read back
 // from the files.
 #include "journey.h"
 #include "purchasing/usage_form.h"
@@ -32,7 +32,11 @@ TEST_F(Journey, UsageLineIssuesUnitsOfAnItem) {
     EXPECT_EQ(form->box("tagnum")->text().trimmed(), "POST-U-10");
     EXPECT_EQ(form->box("loc")->text().trimmed(), "MAIN");
     type(form->box("rcvqty"), "6");
-    type(form->box("supnum"), "42");
+    // F5 in the vendor box: the vendor picker fills number and name.
+    pickNext("42");
+    press(form->box("supnum"), Qt::Key_F5);
+    settle();
+    EXPECT_EQ(form->box("supnum")->text().trimmed(), "42");
     focus(form->box("supname"));
     EXPECT_EQ(form->box("supname")->text().trimmed(), "ACME SIGN SUPPLY");
     click(form->txtbtns1->cmdAdd);
