@@ -1,7 +1,8 @@
 // The receipts journey through the menus of a started program on the demo: 10 posts
 // received against the open order picked from the item field's right-click menu, at a new
-// cost answered with the average, a delivery note attached and shown on the PDF page, then
-// saved; the item's stock and cost and the order line read back from the files.
+// cost answered with the average, a garage requisition numbered with F6, a delivery note
+// attached and shown on the PDF page, then saved; the item's stock and cost, the order
+// line and the new requisition read back from the files.
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPainter>
@@ -51,6 +52,12 @@ TEST_F(Journey, ReceiptAgainstAnOpenOrderWithItsCostAndDeliveryNote) {
     type(form->box("rcvqty"), "10");
     type(form->box("cost"), "23");
     EXPECT_EQ(form->box("loc")->text().trimmed(), "MAIN");
+    const size_t requisitions = rows("rhead").size();
+
+    // F6 in the requisition box: the next garage requisition number, a new requisition.
+    press(form->box("req"), Qt::Key_F6);
+    settle();
+    EXPECT_EQ(form->box("req")->text().trimmed(), "0043");
 
     // The delivery note on the PDF page.
     form->flframe1->setCurrentIndex(1);
@@ -88,6 +95,11 @@ TEST_F(Journey, ReceiptAgainstAnOpenOrderWithItsCostAndDeliveryNote) {
         }
     EXPECT_TRUE(found);
     EXPECT_EQ(rows("rord").front().at("totrcvd"), "15");
+    EXPECT_EQ(receipts.back().at("req"), "0043");
+    const auto heads = rows("rhead");
+    ASSERT_EQ(heads.size(), requisitions + 1);
+    EXPECT_EQ(heads.back().at("req"), "0043");
+    EXPECT_EQ(heads.back().at("supname"), "COUNTY STEEL");
     expectIndexesSound(dataFolder() / "raw.dbf");
     expectIndexesSound(dataFolder() / "rrcp.dbf");
     expectIndexesSound(dataFolder() / "rord.dbf");
