@@ -383,6 +383,10 @@ void writeDemo(const fs::path& folder, const fs::path& layouts, data::Date today
     std::ofstream out(marker, std::ios::binary);
     out << "marker\n";
     if (!out.flush()) throw xbase::Error(marker.string() + ": cannot be written");
+    out.close();
+    // The demo's sign IDs are right-aligned as the counter draws them, so sign IDs and
+    // numbers typed on its forms are right-aligned too.
+    fs::copy_file(marker, paths.dataFolder() / "rightb", fs::copy_options::overwrite_existing);
 }
 
 }  // namespace tb::frame

@@ -211,7 +211,7 @@ TEST_F(Journey, SignAddedWithItsCodeRouteAndNewSectionKeepsItsHistory) {
     const auto signs = rows("sign");
     ASSERT_EQ(signs.size(), 5u);
     const auto& added = signs[3];
-    EXPECT_EQ(added.at("sign_no"), "600");
+    EXPECT_EQ(added.at("sign_no"), "                 600");  // the demo right-aligns them
     EXPECT_EQ(added.at("sign_id"), "                   4");
     EXPECT_EQ(added.at("desc"), "STOP");
     EXPECT_EQ(added.at("back_color"), "RED");
@@ -221,7 +221,7 @@ TEST_F(Journey, SignAddedWithItsCodeRouteAndNewSectionKeepsItsHistory) {
     EXPECT_EQ(added.at("unit"), "03");
     EXPECT_EQ(added.at("mutcdpic"), "mutcd\\R1-1.jpg");
     const auto& history = signs[4];
-    EXPECT_EQ(history.at("sign_no"), "500");
+    EXPECT_EQ(history.at("sign_no"), "                 500");
     EXPECT_EQ(history.at("sign_id"), "");
     EXPECT_EQ(history.at("activity"), "Y");
     const auto roads = rows("rdmast");
