@@ -6,6 +6,8 @@
 #include "upkeep/brsjobs.h"
 #include "upkeep/editors.h"
 #include "upkeep/pickers.h"
+#include "upkeep/replace_pickers.h"
+#include "upkeep/signrsal.h"
 #include "upkeep/tables.h"
 
 namespace tb::upkeep {
@@ -39,6 +41,9 @@ void overJobTables(frame::AppContext& app, const char* job,
 void registerSubsystem() {
     frame::addTables(upkeepTableDefs());
     addUpkeepPickers(ui::pickers());
+    addReplacementPopups(ui::pickers(), ui::dispatchers());
+    frame::addMenuTargets(
+        {{"signrsal", [](frame::AppContext& app) { openSignRsal(ui::programContext(), &app); }}});
     // The linked edit forms of the sign form's grids; their result is left in keepedit.
     frame::addMenuTargets({{"insp2a", [](frame::AppContext&) { insp2a(); }},
                            {"maint2a", [](frame::AppContext&) { maint2a(); }}});
