@@ -75,20 +75,26 @@ class ReplacementStamp : public data::CommitHook {
     std::string refusal;  // the job numbers could not be taken
     void clear() {
         plan = {};
+        ran = false;
         jobLine.reset();
         ids.clear();
         refusal.clear();
     }
 
     bool prepare(data::Cursor& lines, std::string& reason) override {
-        if (plan.line == 0 || !signs_ || !paths_) return true;
+        if (plan.line == 0) return true;
         const data::PendingRow* p = lines.pending(plan.line);
-        if (!p) return true;
-        rules::LineRecord line(*p, lines.fields());
+        if (!p || (p->deleted && p->added)) return true;
+        ran = true;
+        return apply(rules::LineRecord(*p, lines.fields()), p->deleted, reason);
+    }
+
+    // The plan on the line as it now reads (deleted: as it goes).
+    bool apply(const rules::Record& line, bool deleted, std::string& reason) {
+        if (!signs_ || !paths_) return true;
         const Value signnum = line.get("signnum");
         if (blankText(signnum.asText())) return true;
-        if (p->deleted ? !plan.takeBack : !plan.stamp) return true;
-        if (p->deleted && p->added) return true;
+        if (deleted ? !plan.takeBack : !plan.stamp) return true;
         const uint32_t rec = rules::findRecord(*signs_, "sign_id", {"sign_id"}, {signnum});
         if (rec == 0) return true;
         if (!signs_->lock(rec)) {
@@ -100,7 +106,7 @@ class ReplacementStamp : public data::CommitHook {
         edit_ = std::make_unique<data::ItemEdit>(*signs_, row_);
         rules::EditRecord sign(*edit_);
         rules::Outcome o;
-        if (p->deleted) {
+        if (deleted) {
             o = rules::takeBackReplacement(sign);
         } else {
             if (!rules::replacementDue(sign, line)) return true;
@@ -118,10 +124,13 @@ class ReplacementStamp : public data::CommitHook {
         }
         if (!o.refused.empty()) {
             reason = o.refused;
+            ids.clear();
+            jobLine.reset();
             return false;
         }
         return true;
     }
+    bool ran = false;  // the plan's line was in the commit
 
     void write(data::Cursor&) override {
         if (edit_ && !edit_->fields().empty())
@@ -190,8 +199,9 @@ SignRsalForm::~SignRsalForm() {
 void SignRsalForm::build() {
     using R = ui::FieldRow;
     const ui::DataContext& ctx = context();
-    auto* grid = new QGridLayout;
-    static_cast<QVBoxLayout*>(body->layout())->addLayout(grid);
+    auto* grid = body->layout() ? new QGridLayout : new QGridLayout(body);
+    if (auto* v = qobject_cast<QBoxLayout*>(body->layout()); v && v != static_cast<QLayout*>(grid))
+        v->addLayout(grid);
     auto* left = new QWidget(body);
     auto* right = new QWidget(body);
     grid->addWidget(left, 0, 0, Qt::AlignTop);
@@ -540,6 +550,17 @@ bool SignRsalForm::updateRows() {
         if (o.alias == ui::fromQ(kMain) && !o.ok) linesStored = false;
     if (!stamp || !linesStored || !context().paths) return ok;
     try {
+        // A line saved again unchanged stamps its sign on its own (after a browse, or
+        // when the job numbers could not be taken before).
+        data::Cursor* rsal = lines();
+        if (!stamp->ran && stamp->plan.stamp && rsal && !rsal->eof() && rsal->recno() > 0 &&
+            !rsal->pending(rsal->recno())) {
+            std::string reason;
+            const bool applied = stamp->apply(rules::CursorRecord(*rsal), false, reason);
+            if (applied) stamp->write(*rsal);
+            stamp->release();
+            if (!applied) ui::prompter().message(ui::toQ(data::kFailedToUpdate + reason));
+        }
         if (removed) {
             submaint(*context().paths, *removed);
         } else if (!stamp->refusal.empty()) {
