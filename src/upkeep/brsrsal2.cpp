@@ -99,10 +99,8 @@ ui::BrowseSelection brsrsal2Selection() {
     return s;
 }
 
-void brsrsal2(const ui::DataContext& ctx, QWidget* parent,
-              const std::function<void(ui::BrowseSelectionForm&)>& configure) {
-    ui::BrowseSelectionForm screen(brsrsal2Selection(), ctx, parent);
-    if (!screen.ok()) return;
+void arrangeBrsrsal2(ui::BrowseSelectionForm& screen) {
+    const ui::DataContext& ctx = screen.context();
     // Sign IDs are right-aligned digits; item numbers only where the marker says so.
     const std::pair<const char*, bool> justified[] = {
         {"btagnum2", false}, {"etagnum2", false}, {"bsignnum2", true}, {"esignnum2", true}};
@@ -110,7 +108,7 @@ void brsrsal2(const ui::DataContext& ctx, QWidget* parent,
         auto* box = screen.findChild<ui::TextBox*>(QString::fromLatin1(name));
         if (!box) continue;
         const size_t width = always ? 20 : 18;
-        box->ctl->lostFocus = [box, ctx, n = std::string(name), always, width] {
+        box->ctl->lostFocus = [box, ctx = ctx, n = std::string(name), always, width] {
             if (!ctx.vars) return;
             if (!always && !(ctx.paths && ctx.paths->hasMarker(data::Marker::rightj))) return;
             const std::string v = ctx.vars->text(n);
@@ -131,6 +129,13 @@ void brsrsal2(const ui::DataContext& ctx, QWidget* parent,
             screen.previousFilter();
         });
     }
+}
+
+void brsrsal2(const ui::DataContext& ctx, QWidget* parent,
+              const std::function<void(ui::BrowseSelectionForm&)>& configure) {
+    ui::BrowseSelectionForm screen(brsrsal2Selection(), ctx, parent);
+    if (!screen.ok()) return;
+    arrangeBrsrsal2(screen);
     if (configure) configure(screen);
     screen.exec();
 }

@@ -9,6 +9,10 @@ namespace tb::upkeep {
 
 ui::BrowseSelection brsrsal2Selection();
 
+// What the screen does beyond the pattern: item and sign ID bounds right-justified when
+// left, and Clear Filter back to the replacement lines.
+void arrangeBrsrsal2(ui::BrowseSelectionForm& screen);
+
 // The screen over ctx's open `rsal`; configure runs before it shows (tests replace its
 // window). The bounds of item and sign ID are right-justified when left.
 void brsrsal2(const ui::DataContext& ctx, QWidget* parent,
