@@ -583,7 +583,10 @@ void SignRsalForm::browse() {
     const data::RecNo keep = rsal->recno();
     txtbtns1->TopFile = txtbtns1->EndFile = false;
     ui::forgetLastKey();
-    brsrsal2(context(), this);
+    if (browseScreen)
+        browseScreen();
+    else
+        brsrsal2(context(), this);
     if (ui::lastKey() == Qt::Key_Escape) {
         if (keep >= 1 && keep <= data::RecNo(rsal->recordCount())) rsal->go(keep);
         txtbtns1->NavRefresh();

@@ -257,3 +257,72 @@ TEST_F(SignRsal, TheFormShowsOnlyReplacementLines) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SignRsal, F5WaitsForAnEditAndF6OpensInEitherState) {
+    QStringList opened;
+    upkeep::addReplacementPopups(ui::pickers(), ui::dispatchers());
+    ui::pickers().setRunner([&opened](const QString& name, const ui::PickerDescriptor&,
+                                      const QString&, const ui::DataContext&) {
+        opened << name;
+        return false;
+    });
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    ui::TextBox* item = form->box(QStringLiteral("rsal.tagnum"));
+    auto keyOn = [&](ui::TextBox* b, int key) {
+        b->setFocus();
+        QApplication::processEvents();
+        form->popupKey(key);
+    };
+    keyOn(item, Qt::Key_F5);  // browse state: nothing
+    keyOn(item, Qt::Key_F6);
+    btns().clickAdd();
+    keyOn(item, Qt::Key_F5);
+    keyOn(form->box(QStringLiteral("rsal.hours1")), Qt::Key_F5);
+    ui::pickers().setRunner({});
+    EXPECT_EQ(opened, (QStringList{"getmatsi", "getmatsi"}));
+    EXPECT_TRUE(prompter.showed(ui::kNoPopup));
+}
+
+TEST_F(SignRsal, ExitSavesTheLineBeingAddedAsSaveDoes) {
+    btns().clickAdd();
+    set("tagnum", txt("R1-1 30"));
+    set("signnum", txt(right20("7").c_str()));
+    set("rcvdate", Value::date(data::Date::fromYmd(2025, 3, 1)));
+    set("empid", txt("JDS"));
+    btns().clickExit();
+    EXPECT_EQ(onHand(), 4);
+    EXPECT_EQ(sign("times"), "3");
+    EXPECT_EQ(liveJobs(), (std::vector<std::string>{"1"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SignRsal, TheBrowseSavesTheLineLeftOnOrBeginsANewOneOverEveryReplacement) {
+    addLine("20250101");  // posts only: the sign is not due
+    form->browseScreen = [this] {
+        rsal().setFilter({[](const data::Cursor&) { return false; }, ".F."});
+        rsal().goEof();
+    };
+    btns().clickBrowse();
+    EXPECT_TRUE(btns().AddMode);
+    EXPECT_EQ(rsal().filter().text, "NEWSIGN=\"Y\"");
+    btns().clickEdit();  // Revert the new line
+    // Left on a line: it is saved at once, and the sign update applies as in any save.
+    auto t = data::TableStore::openPrivate(dataFile("sign.dbf"));
+    ASSERT_TRUE(t->lock(1));
+    t->write(1, {t->fieldIndex("mantdate")}, {Value::date(data::Date::fromYmd(2024, 1, 1))});
+    t->unlock(1);
+    form->browseScreen = [this] { rsal().goTop(); };
+    btns().clickBrowse();
+    EXPECT_FALSE(btns().EditMode);
+    EXPECT_EQ(onHand(), 4);
+    EXPECT_EQ(sign("mantdate"), "20250101");
+    EXPECT_EQ(liveJobs().size(), 2u);
+}
+
+}  // namespace
