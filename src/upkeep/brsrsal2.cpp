@@ -18,7 +18,7 @@ using Op = ui::BrowseCondition::Op;
 SelectionRange text(const char* label, const char* field, const char* from, const char* to,
                     int width, const char* status = "") {
     return SelectionRange{QString::fromLatin1(label), field, QString::fromLatin1(from),
-                          QString::fromLatin1(to), width, QString::fromLatin1(status)};
+                          QString::fromLatin1(to),    width, QString::fromLatin1(status)};
 }
 
 ui::GridColumn col(const char* field, const char* header, bool editable, int width = 90) {

@@ -125,7 +125,8 @@ void writeReplaceJobs(const data::Paths& paths, const ReplaceLine& line,
         for (const data::FieldDef& f : jobs->fields()) v.push_back(data::blankValue(f));
         auto put = [&](const char* name, Value value) {
             int f = jobs->fieldIndex(name);
-            if (f >= 0) v[size_t(f)] = data::normalizeValue(jobs->fields()[size_t(f)], std::move(value));
+            if (f >= 0)
+                v[size_t(f)] = data::normalizeValue(jobs->fields()[size_t(f)], std::move(value));
         };
         const data::Decimal hours = first ? line.hours1 : line.hours2;
         const data::Decimal rate = first ? line.rate1 : line.rate2;

@@ -58,11 +58,13 @@ ui::PickerDescriptor signItems(bool byCode) {
     d.keyField = q("tagnum");
     const PickerColumn item = col("tagnum", 120, "Inventory Item");
     const PickerColumn code = col("legend", 55, "MUTCD ");
-    d.columns = byCode ? std::vector<PickerColumn>{code, item} : std::vector<PickerColumn>{item, code};
-    for (const PickerColumn& c : {col("qtyhand", 50, "Qty Hand"), col("desc", 170, "Description"),
-                                  col("mattype", 150, "Blank Material"), col("manuf", 150, "Sheeting"),
-                                  col("size", 100, "Size"), col("back_color", 75, "Back Color"),
-                                  col("leg_color", 75, "Legend Color")})
+    d.columns =
+        byCode ? std::vector<PickerColumn>{code, item} : std::vector<PickerColumn>{item, code};
+    for (const PickerColumn& c :
+         {col("qtyhand", 50, "Qty Hand"), col("desc", 170, "Description"),
+          col("mattype", 150, "Blank Material"), col("manuf", 150, "Sheeting"),
+          col("size", 100, "Size"), col("back_color", 75, "Back Color"),
+          col("leg_color", 75, "Legend Color")})
         d.columns.push_back(c);
     ui::SortButton items{q("Inventory Item"), q("rtag")};
     ui::SortButton codes{q("MUTCD Code"), q("legend")};
@@ -71,7 +73,7 @@ ui::PickerDescriptor signItems(bool byCode) {
     else
         codes.opens = q("getmutcd");
     d.sorts = {items, codes};
-    d.stems = {{2, q("mat")}, {2, q("part")}, {2, q("cd")},        {2, q("item")},
+    d.stems = {{2, q("mat")}, {2, q("part")},      {2, q("cd")},       {2, q("item")},
                {3, q("mat")}, {1, q("materialb")}, {1, q("materiale")}};
     d.copies = signItemCopies();
     d.group = q("Inventory Master");

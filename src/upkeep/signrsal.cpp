@@ -157,12 +157,13 @@ SignRsalForm::SignRsalForm(const ui::DataContext& ctx, QWidget* parent) : FlForm
     setObjectName(QStringLiteral("signrsal"));
     setWindowTitle(QStringLiteral("SIGNRSAL"));
     Label1->setText(QStringLiteral("Sign Replacement"));
-    tables = {{kMain, QStringLiteral("rsal.dbf")},
-              {QStringLiteral("raw"), QStringLiteral("raw.dbf"), QStringLiteral("rtag")},
-              {QStringLiteral("name"), QStringLiteral("name.dbf"), QStringLiteral("supnum")},
-              {QStringLiteral("sign"), QStringLiteral("sign.dbf"), QStringLiteral("sign_id")},
-              {QStringLiteral("dwsfmast"), QStringLiteral("dwsfmast.dbf"), QStringLiteral("initial")},
-              {QStringLiteral("tabcause"), QStringLiteral("tabcause.dbf"), QStringLiteral("cause")}};
+    tables = {
+        {kMain, QStringLiteral("rsal.dbf")},
+        {QStringLiteral("raw"), QStringLiteral("raw.dbf"), QStringLiteral("rtag")},
+        {QStringLiteral("name"), QStringLiteral("name.dbf"), QStringLiteral("supnum")},
+        {QStringLiteral("sign"), QStringLiteral("sign.dbf"), QStringLiteral("sign_id")},
+        {QStringLiteral("dwsfmast"), QStringLiteral("dwsfmast.dbf"), QStringLiteral("initial")},
+        {QStringLiteral("tabcause"), QStringLiteral("tabcause.dbf"), QStringLiteral("cause")}};
     data::Date today = ctx.vars ? ctx.vars->date("cfsysdate") : data::Date{};
     origdate = savedate = today.empty() ? data::Date::today() : today;
     build();
@@ -215,7 +216,10 @@ void SignRsalForm::build() {
         ui::FormBuilder fb(left, ctx);
         fb.addWidget(QStringLiteral("Replaced With..."), new QWidget(left));
         for (const R& r : std::vector<R>{
-                 {.label = "Inventory Item:", .source = src("tagnum"), .width = 18, .status = kItemStatus},
+                 {.label = "Inventory Item:",
+  .source = src("tagnum"),
+  .width = 18,
+  .status = kItemStatus},
                  {.label = "Location:", .source = src("loc"), .width = 10},
                  {.label = "Cost:", .source = src("cost"), .mask = "999,999.999"},
                  {.label = "Quantity:", .source = src("rcvqty"), .mask = "9,999,999.999"},
@@ -236,16 +240,21 @@ void SignRsalForm::build() {
     }
     {
         ui::FormBuilder fb(right, ctx);
-        for (const R& r : std::vector<R>{
-                 {.label = "Project/W.O.:", .source = src("project"), .width = 20, .status = kProjectStatus},
-                 {.label = "Budget Account:", .source = src("code"), .width = 20},
-                 {.label = "Sign ID:", .source = src("signnum"), .width = 20},
-                 {.label = "Sign Number:", .source = QStringLiteral("sign.sign_no"), .width = 20,
-                  .status = kSignNoStatus},
-                 {.label = "Employee ID:", .source = src("empid"), .width = 5},
-                 {.label = "Hours:", .source = src("hours1"), .mask = "99.99"},
-                 {.label = "Employee ID:", .source = src("empid2"), .width = 5},
-                 {.label = "Hours:", .source = src("hours2"), .mask = "99.99"}})
+        for (const R& r :
+             std::vector<R>{{.label = "Project/W.O.:",
+             .source = src("project"),
+             .width = 20,
+             .status = kProjectStatus},
+                            {.label = "Budget Account:", .source = src("code"), .width = 20},
+                            {.label = "Sign ID:", .source = src("signnum"), .width = 20},
+                            {.label = "Sign Number:",
+                            .source = QStringLiteral("sign.sign_no"),
+                            .width = 20,
+                            .status = kSignNoStatus},
+                            {.label = "Employee ID:", .source = src("empid"), .width = 5},
+                            {.label = "Hours:", .source = src("hours1"), .mask = "99.99"},
+                            {.label = "Employee ID:", .source = src("empid2"), .width = 5},
+                            {.label = "Hours:", .source = src("hours2"), .mask = "99.99"}})
             add(fb, r);
         cause = new ui::DropDown(right);
         cause->setObjectName(QStringLiteral("rep_cause1"));
@@ -298,8 +307,8 @@ bool SignRsalForm::open() {
     data::Cursor* rsal = lines();
     data::Cursor* sign = signs();
     if (!s || !rsal || !sign) return false;
-    sign->setFilter({[](const data::Cursor& c) { return !blankText(c.text("sign_id")); },
-                     "!EMPTY(SIGN_ID)"});
+    sign->setFilter(
+        {[](const data::Cursor& c) { return !blankText(c.text("sign_id")); }, "!EMPTY(SIGN_ID)"});
     rsal->setFilter(replacementsOnly());
     posting = rules::postUsage(*rsal, {.items = s->cursor("raw").storePtr()});
     stamp = std::make_shared<ReplacementStamp>(sign->storePtr(), sign, context().paths);
@@ -323,7 +332,8 @@ bool SignRsalForm::open() {
 }
 
 ui::TextBox* SignRsalForm::box(const QString& source) const {
-    auto it = boxes.find(source.contains(QLatin1Char('.')) ? source : src(ui::fromQ(source).c_str()));
+    auto it =
+        boxes.find(source.contains(QLatin1Char('.')) ? source : src(ui::fromQ(source).c_str()));
     return it == boxes.end() ? nullptr : it->second;
 }
 
@@ -416,7 +426,8 @@ void SignRsalForm::getraw() {
                 if (editing()) {
                     if (data::compare(rsal->get("loc"), raw.get("loc")) != 0)
                         rsal->replace("loc", raw.get("loc"));
-                    if (rsal->number("cost") == data::Decimal{}) rsal->replace("cost", raw.get("acost"));
+                    if (rsal->number("cost") == data::Decimal{})
+                        rsal->replace("cost", raw.get("acost"));
                     if (blankText(rsal->text("units"))) rsal->replace("units", raw.get("units"));
                     if (blankText(rsal->text("code").substr(0, 18)))
                         rsal->replace("code", raw.get("code"));
@@ -453,13 +464,15 @@ void SignRsalForm::signNumberLeft() {
     data::Cursor* sign = signs();
     if (!sign || sign->eof()) return;
     const std::string now = sign->text("sign_no");
-    if (data::compareText(now, sign_number) == 0 || blankText(now) || blankText(sign_number)) return;
+    if (data::compareText(now, sign_number) == 0 || blankText(now) || blankText(sign_number))
+        return;
     if (ui::prompter().message(kHistoryQuestion, ui::Buttons::YesNo, ui::Icon::Question) ==
         ui::Answer::No) {
         ui::prompter().waitKey(kNoHistory);
     } else {
         try {
-            const data::Date today = context().vars ? context().vars->date("cfsysdate") : data::Date{};
+            const data::Date today =
+                context().vars ? context().vars->date("cfsysdate") : data::Date{};
             rules::historyCopy(*sign, sign_number, today.empty() ? data::Date::today() : today);
         } catch (const std::exception& e) {
             say(e);
@@ -612,7 +625,8 @@ void SignRsalForm::gridpop2() {
     }
     data::Cursor& raw = s->cursor("raw");
     try {
-        if (data::compare(rsal->get("loc"), raw.get("loc")) != 0) rsal->replace("loc", raw.get("loc"));
+        if (data::compare(rsal->get("loc"), raw.get("loc")) != 0)
+            rsal->replace("loc", raw.get("loc"));
     } catch (const std::exception& e) {
         say(e);
     }

@@ -60,10 +60,10 @@ class SignRsalForm : public ui::FlForm {
     void positionCursor();
     void savedeflts();
     void getraw();
-    void signLookup();   // leaving the Sign ID box
+    void signLookup();  // leaving the Sign ID box
     void signNumberLeft();
-    void saveLine();     // Add/Save in edit state, and Exit while editing
-    void deleteLine();   // the Delete button after its question
+    void saveLine();    // Add/Save in edit state, and Exit while editing
+    void deleteLine();  // the Delete button after its question
     void browse();
     void gridpop2();
 

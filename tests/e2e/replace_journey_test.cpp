@@ -19,7 +19,8 @@ TEST_F(Journey, ReplaceASignForTwoEmployeesThenDeleteTheReplacement) {
     auto read = [this] {
         Files f;
         for (const auto& r : rows("raw"))
-            if (r.at("tagnum") == "R1-1 30" && r.at("loc") == "MAIN") f.onHand = std::stod(r.at("qtyhand"));
+            if (r.at("tagnum") == "R1-1 30" && r.at("loc") == "MAIN")
+                f.onHand = std::stod(r.at("qtyhand"));
         auto sign = Table::open(dataFolder() / "sign.dbf", OpenMode::ReadOnly);
         tb::xbase::Record s = sign->read(1);
         f.times = std::to_string(int(sign->get(s, sign->fieldIndex("times")).asDouble()));
@@ -28,7 +29,8 @@ TEST_F(Journey, ReplaceASignForTwoEmployeesThenDeleteTheReplacement) {
         for (uint32_t r = 1; r <= jobs->recordCount(); ++r) {
             tb::xbase::Record j = jobs->read(r);
             if (!j.deleted() &&
-                tb::data::trimRight(jobs->get(j, jobs->fieldIndex("rep_work1")).asText()) == "REPLACE SIGN" &&
+                tb::data::trimRight(jobs->get(j, jobs->fieldIndex("rep_work1")).asText()) ==
+                    "REPLACE SIGN" &&
                 tb::data::trim(jobs->get(j, jobs->fieldIndex("sign_id")).asText()) == "1")
                 ++f.jobs;
         }

@@ -45,8 +45,8 @@ class Brsrsal2 : public tbtest::InstallFixture {
         screen.openWindow = [&](const ui::BrowseView& v) {
             columns = v.columns;
             for (bool ok = v.rows->goTop(); ok; ok = v.rows->skip(1))
-                rows += (rows.empty() ? "" : "|") + data::trimRight(v.rows->text("tagnum")) +
-                        "@" + v.rows->date("rcvdate").dtos().substr(0, 4);
+                rows += (rows.empty() ? "" : "|") + data::trimRight(v.rows->text("tagnum")) + "@" +
+                        v.rows->date("rcvdate").dtos().substr(0, 4);
         };
         act(screen);
         return rows;
@@ -69,7 +69,8 @@ TEST_F(Brsrsal2, RangesAndOrdersOverTheReplacementLines) {
     } cases[] = {
         {"defaults", [](ui::BrowseSelectionForm& s) { s.newFilter(); },
          "O'BRIEN@2019|O'BRIEN@2098|R1-1@2024|W1-1@2020"},
-        {"apostrophe", with("btagnum2", "O'BRIEN"), "O'BRIEN@2019|O'BRIEN@2098|R1-1@2024|W1-1@2020"},
+        {"apostrophe", with("btagnum2", "O'BRIEN"),
+         "O'BRIEN@2019|O'BRIEN@2098|R1-1@2024|W1-1@2020"},
         {"apostrophe to", with("etagnum2", "O'BRIEN"), "O'BRIEN@2019|O'BRIEN@2098"},
         {"from date",
          [](ui::BrowseSelectionForm& s) {

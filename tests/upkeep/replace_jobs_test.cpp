@@ -36,10 +36,11 @@ class ReplaceJobs : public tbtest::InstallFixture {
         std::vector<Job> out;
         auto t = readTable("maint2");
         for (uint32_t r = 1; r <= t->recordCount(); ++r)
-            out.push_back({stored("maint2", r, "maint_id"), stored("maint2", r, "employee"),
-                           stored("maint2", r, "rep_work1"),
-                           t->get(t->read(r), t->fieldIndex("labor")).asDecimal().rescaled(2).toString(),
-                           t->read(r).deleted()});
+            out.push_back(
+                {stored("maint2", r, "maint_id"), stored("maint2", r, "employee"),
+                 stored("maint2", r, "rep_work1"),
+                 t->get(t->read(r), t->fieldIndex("labor")).asDecimal().rescaled(2).toString(),
+                 t->read(r).deleted()});
         return out;
     }
     static upkeep::ReplaceLine line(const char* emp1, const char* emp2) {
@@ -50,7 +51,8 @@ class ReplaceJobs : public tbtest::InstallFixture {
         l.empid2 = emp2;
         l.hours1 = data::Decimal{250, 2};
         l.hours2 = data::Decimal{125, 2};
-        l.rate1 = *emp1 ? data::Decimal{20125, 3} : data::Decimal{};  // a blank employee has no rate
+        l.rate1 =
+            *emp1 ? data::Decimal{20125, 3} : data::Decimal{};  // a blank employee has no rate
         l.rate2 = data::Decimal{18, 0};
         l.cause = "KNOCKED DOWN";
         return l;
@@ -66,7 +68,10 @@ TEST_F(ReplaceJobs, NumbersTheJobsFromTheCounter) {
     } cases[] = {
         {"41", "JDS", "", {right20("41")}, right20("42")},
         {"41", "JDS", "MKR", {right20("41"), right20("42")}, right20("43")},
-        {"41                  ", "JDS", "MKR", {"41                  ", right20("42")},
+        {"41                  ",
+         "JDS",
+         "MKR",
+         {"41                  ", right20("42")},
          right20("43")},
         {"41", "", "MKR", {right20("41"), right20("42")}, right20("43")},
     };
@@ -92,8 +97,11 @@ TEST_F(ReplaceJobs, NumbersTheJobsFromTheCounter) {
 }
 
 TEST_F(ReplaceJobs, TheFirstEmployeesJobOfTheDayMeansRecordedAlready) {
-    addRows("maint2", {{{"maint_id", "9"}, {"sign_id", right20("7")}, {"date", "20250301"},
-                        {"employee", "JDS"}, {"rep_work1", "STRAIGHTEN SIGN"}}});
+    addRows("maint2", {{{"maint_id", "9"},
+                        {"sign_id", right20("7")},
+                        {"date", "20250301"},
+                        {"employee", "JDS"},
+                        {"rep_work1", "STRAIGHTEN SIGN"}}});
     EXPECT_EQ(upkeep::adsmntb(*paths, line("JDS", "MKR"), nullptr), 0);
     EXPECT_EQ(jobs().size(), 1u);
     EXPECT_EQ(stored("maintnum", 1, "nextnum"), right20("1"));
@@ -114,14 +122,26 @@ TEST_F(ReplaceJobs, ALockedCounterTakesNoNumberAndWritesNothing) {
 TEST_F(ReplaceJobs, RemovesOnlyTheFirstReplaceSignJobOfEachEmployee) {
     const std::string s = right20("7");
     addRows("maint2", {
-                          {{"maint_id", "1"}, {"sign_id", s}, {"date", "20250301"},
-                           {"employee", "JDS"}, {"rep_work1", "REPLACE SIGN"}},
-                          {{"maint_id", "2"}, {"sign_id", s}, {"date", "20250301"},
-                           {"employee", "MKR"}, {"rep_work1", "STRAIGHTEN SIGN"}},
-                          {{"maint_id", "3"}, {"sign_id", s}, {"date", "20250301"},
-                           {"employee", "MKR"}, {"rep_work1", "REPLACE SIGN"}},
-                          {{"maint_id", "4"}, {"sign_id", s}, {"date", "20250302"},
-                           {"employee", "JDS"}, {"rep_work1", "REPLACE SIGN"}},
+                          {{"maint_id", "1"},
+                           {"sign_id", s},
+                           {"date", "20250301"},
+                           {"employee", "JDS"},
+                           {"rep_work1", "REPLACE SIGN"}},
+                          {{"maint_id", "2"},
+                           {"sign_id", s},
+                           {"date", "20250301"},
+                           {"employee", "MKR"},
+                           {"rep_work1", "STRAIGHTEN SIGN"}},
+                          {{"maint_id", "3"},
+                           {"sign_id", s},
+                           {"date", "20250301"},
+                           {"employee", "MKR"},
+                           {"rep_work1", "REPLACE SIGN"}},
+                          {{"maint_id", "4"},
+                           {"sign_id", s},
+                           {"date", "20250302"},
+                           {"employee", "JDS"},
+                           {"rep_work1", "REPLACE SIGN"}},
                       });
     upkeep::ReplaceLine moved = line("JDS", "MKR");
     moved.date = data::Date::fromYmd(2025, 2, 1);

@@ -1,11 +1,10 @@
 // The replacement form's pop-up dispatchers case by case, the file tests of their sibling
 // tables, and the sign-inventory pickers: only sign items, one row per location, the
 // chosen row's location and cost into the usage line, each list's button to the other.
-#include "upkeep/replace_pickers.h"
-
 #include "data/session.h"
 #include "support/tables.h"
 #include "ui/data_context.h"
+#include "upkeep/replace_pickers.h"
 
 using namespace tb;
 
@@ -20,15 +19,24 @@ class ReplacePopups : public tbtest::InstallFixture {
         InstallFixture::SetUp();
         make({"rsal", "raw"});
         addRows("raw", {
-                           {{"tagnum", Value::text("R1-1 30")}, {"loc", Value::text("NORTH")},
-                            {"acost", Value::dbl(14)}, {"anotheri", Value::text("Y")},
-                            {"legend", Value::text("R1-1")}, {"desc", Value::text("STOP")}},
-                           {{"tagnum", Value::text("R1-1 30")}, {"loc", Value::text("MAIN")},
-                            {"acost", Value::dbl(12.5)}, {"anotheri", Value::text("Y")},
-                            {"legend", Value::text("R1-1")}, {"desc", Value::text("STOP")},
-                            {"units", Value::text("EA")}, {"supnum", Value::dbl(42)}},
-                           {{"tagnum", Value::text("POST")}, {"loc", Value::text("MAIN")},
-                            {"anotheri", Value::text("N")}, {"legend", Value::text("A")}},
+                           {{"tagnum", Value::text("R1-1 30")},
+                            {"loc", Value::text("NORTH")},
+                            {"acost", Value::dbl(14)},
+                            {"anotheri", Value::text("Y")},
+                            {"legend", Value::text("R1-1")},
+                            {"desc", Value::text("STOP")}},
+                           {{"tagnum", Value::text("R1-1 30")},
+                            {"loc", Value::text("MAIN")},
+                            {"acost", Value::dbl(12.5)},
+                            {"anotheri", Value::text("Y")},
+                            {"legend", Value::text("R1-1")},
+                            {"desc", Value::text("STOP")},
+                            {"units", Value::text("EA")},
+                            {"supnum", Value::dbl(42)}},
+                           {{"tagnum", Value::text("POST")},
+                            {"loc", Value::text("MAIN")},
+                            {"anotheri", Value::text("N")},
+                            {"legend", Value::text("A")}},
                        });
     }
 };
@@ -39,21 +47,29 @@ TEST_F(ReplacePopups, EachFieldReachesItsCase) {
         const char* f5;  // picker, "" for no case
         const char* f6;
     } cases[] = {
-        {"rsal.tagnum", "getmatsi", "getmatsi"},   {"rsal.loc", "getinvl", ""},
-        {"rsal.signnum", "getsignid", ""},         {"rsal.empid", "getemp", ""},
-        {"rsal.empid2", "getemp", ""},             {"rsal.project", "getwork", "getzlogm"},
-        {"rsal.code", "getbuexp", ""},             {"sign.sign_no", "signass", ""},
-        {"rsal.route_no", "getroute", ""},         {"rsal.culvertnum", "getculv", ""},
-        {"rsal.hours1", "", ""},                   {"rsal.loc2", "", ""},
-        {"RSAL.TAGNUM", "", ""},                   {"rsal.tagnum   ", "getmatsi", "getmatsi"},
+        {"rsal.tagnum", "getmatsi", "getmatsi"},
+        {"rsal.loc", "getinvl", ""},
+        {"rsal.signnum", "getsignid", ""},
+        {"rsal.empid", "getemp", ""},
+        {"rsal.empid2", "getemp", ""},
+        {"rsal.project", "getwork", "getzlogm"},
+        {"rsal.code", "getbuexp", ""},
+        {"sign.sign_no", "signass", ""},
+        {"rsal.route_no", "getroute", ""},
+        {"rsal.culvertnum", "getculv", ""},
+        {"rsal.hours1", "", ""},
+        {"rsal.loc2", "", ""},
+        {"RSAL.TAGNUM", "", ""},
+        {"rsal.tagnum   ", "getmatsi", "getmatsi"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.popfield);
         const QString name = QString::fromLatin1(c.popfield);
-        for (auto [d, expected] : {std::pair{&upkeep::signrpop(), c.f5},
-                                   std::pair{&upkeep::sgnrpop2(), c.f6}}) {
+        for (auto [d, expected] :
+             {std::pair{&upkeep::signrpop(), c.f5}, std::pair{&upkeep::sgnrpop2(), c.f6}}) {
             int i = d->find(name);
-            EXPECT_EQ(i < 0 ? QString() : d->cases()[size_t(i)].picker, QString::fromLatin1(expected));
+            EXPECT_EQ(i < 0 ? QString() : d->cases()[size_t(i)].picker,
+                      QString::fromLatin1(expected));
         }
     }
 }
@@ -64,7 +80,8 @@ TEST_F(ReplacePopups, MissingSiblingTablesAndFieldsWithoutACaseAreSaid) {
         const char* popfield;
         QString said;
     } cases[] = {
-        {&upkeep::signrpop(), "rsal.project", QStringLiteral("Gravelmoor Work Order File not found")},
+        {&upkeep::signrpop(), "rsal.project",
+         QStringLiteral("Gravelmoor Work Order File not found")},
         {&upkeep::sgnrpop2(), "rsal.project", QStringLiteral("Response Log File not found")},
         {&upkeep::signrpop(), "rsal.code", QStringLiteral("Expenditure Master File not found")},
         {&upkeep::signrpop(), "rsal.hours1", ui::kNoPopup},
@@ -100,9 +117,8 @@ TEST_F(ReplacePopups, ThePickersListSignItemsAndFillTheUsageLine) {
                 EXPECT_EQ(b.opens, byCode ? "getmatsi" : "getmutcd");
             }
         }
-        ASSERT_TRUE(pick.locate([](const data::Cursor& c) {
-            return data::trimRight(c.text("loc")) == "MAIN";
-        }));
+        ASSERT_TRUE(pick.locate(
+            [](const data::Cursor& c) { return data::trimRight(c.text("loc")) == "MAIN"; }));
         ui::storePick(d, pick, QStringLiteral("rsal.tagnum"), ctx);
         EXPECT_EQ(data::trimRight(rsal.text("tagnum")), "R1-1 30");
         EXPECT_EQ(data::trimRight(rsal.text("loc")), "MAIN");

@@ -33,12 +33,20 @@ class SignRsal : public tbtest::InstallFixture {
         vars.setText("cfinvloc", "MAIN      ");
         vars.setDate("cfsysdate", data::Date::fromYmd(2025, 4, 1));
         make({"rsal", "raw", "name", "sign", "dwsfmast", "tabcause", "maint2", "maintnum"});
-        addRows("raw", {{{"tagnum", txt("R1-1 30")}, {"loc", txt("MAIN")}, {"desc", txt("STOP 30")},
-                         {"qtyhand", num(5)}, {"acost", num(12.5)}, {"units", txt("EA")},
+        addRows("raw", {{{"tagnum", txt("R1-1 30")},
+                         {"loc", txt("MAIN")},
+                         {"desc", txt("STOP 30")},
+                         {"qtyhand", num(5)},
+                         {"acost", num(12.5)},
+                         {"units", txt("EA")},
                          {"anotheri", txt("Y")}}});
-        addRows("sign", {{{"sign_id", txt(right20("7").c_str())}, {"sign_no", txt("A-7")},
-                          {"route_no", txt("CR 12")}, {"road_name", txt("MILL CREEK ROAD")},
-                          {"mantdate", Value::date(data::Date::fromYmd(2025, 1, 1))}, {"times", num(2)}, {"cost", num(1)}}});
+        addRows("sign", {{{"sign_id", txt(right20("7").c_str())},
+                          {"sign_no", txt("A-7")},
+                          {"route_no", txt("CR 12")},
+                          {"road_name", txt("MILL CREEK ROAD")},
+                          {"mantdate", Value::date(data::Date::fromYmd(2025, 1, 1))},
+                          {"times", num(2)},
+                          {"cost", num(1)}}});
         addRows("dwsfmast", {{{"initial01", txt("JDS")}, {"rate01", num(20)}},
                              {{"initial01", txt("MKR")}, {"rate01", num(18)}}});
         addRows("tabcause", {{{"rep_cause", txt("KNOCKED DOWN")}}});
@@ -77,7 +85,7 @@ class SignRsal : public tbtest::InstallFixture {
         auto t = readTable("sign");
         Value v = t->get(t->read(1), t->fieldIndex(f));
         return v.kind() == Value::Kind::Date ? data::trimRight(v.asDate().dtos())
-                                              : data::trimRight(stored("sign", 1, f));
+                                             : data::trimRight(stored("sign", 1, f));
     }
     double signCost() const {
         auto t = readTable("sign");
@@ -138,8 +146,10 @@ TEST_F(SignRsal, ALineNotLaterThanTheLastMaintenanceOnlyPosts) {
 }
 
 TEST_F(SignRsal, DeleteGivesBackAndRemovesOnlyItsReplaceSignJobs) {
-    addRows("maint2", {{{"maint_id", txt("OTHER")}, {"sign_id", txt(right20("7").c_str())},
-                        {"date", Value::date(data::Date::fromYmd(2025, 3, 2))}, {"employee", txt("JDS")},
+    addRows("maint2", {{{"maint_id", txt("OTHER")},
+                        {"sign_id", txt(right20("7").c_str())},
+                        {"date", Value::date(data::Date::fromYmd(2025, 3, 2))},
+                        {"employee", txt("JDS")},
                         {"rep_work1", txt("REPLACE SIGN")}}});
     addLine();
     ASSERT_EQ(liveJobs().size(), 3u);
