@@ -174,7 +174,7 @@ ui::PickerDescriptor payrollList(const char* title, const char* tag,
         return data::upper(data::trimRight(c.text("acode"))) != "N";
     };
     for (PickerColumn& c : columns)
-        if (c.field == u"ss01") c.display = &maskedSsn;
+        if (c.field == u"ss01") c.display = &ui::maskedId;
     d.columns = std::move(columns);
     return d;
 }
@@ -312,15 +312,6 @@ std::string payrollName(const data::Cursor& pay, size_t width) {
                     data::trimRight(pay.text("middle01"));
     if (s.size() > width) s.resize(width);
     return s;
-}
-
-QString maskedSsn(const data::Value& v) {
-    QString digits;
-    for (QChar ch : ui::toQ(v.asText()))
-        if (ch.isDigit()) digits += ch;
-    if (digits.isEmpty()) return {};
-    const QString last = digits.size() > 4 ? digits.right(4) : QString();
-    return QStringLiteral("***-**-") + (last.isEmpty() ? QStringLiteral("****") : last);
 }
 
 void fillFromPayroll(data::Cursor& dws, const data::Cursor& pay, const ui::DataContext& ctx) {

@@ -32,8 +32,6 @@ ui::PickerDescriptor getempnmDescriptor(const ui::DataContext& ctx);
 void fillFromPayroll(data::Cursor& dwsfmast, const data::Cursor& pay, const ui::DataContext& ctx);
 // "L,F M" of the three name fields, cut to width.
 std::string payrollName(const data::Cursor& pay, size_t width);
-// A social-security number as the screens show it: all but its last four digits hidden.
-QString maskedSsn(const data::Value& v);
 
 // The range lists of the browse: into the variable named, nothing else.
 ui::PickerDescriptor getempnoDescriptor();

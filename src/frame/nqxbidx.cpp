@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <exception>
+#include <map>
 
 #include "frame/app_context.h"
 #include "frame/delwork.h"
@@ -11,9 +12,21 @@
 
 namespace tb::frame {
 
+namespace {
+
+std::map<std::string, std::function<void(const ReindexEnv&)>>& indexPrograms() {
+    static std::map<std::string, std::function<void(const ReindexEnv&)>> programs;
+    return programs;
+}
+
+}  // namespace
+
+void addIndexProgram(std::string name, std::function<void(const ReindexEnv& env)> program) {
+    indexPrograms()[std::move(name)] = std::move(program);
+}
+
 const std::vector<IndexStep>& indexSteps() {
-    // updrsal gets its program when the usage rows' subsystem lands; until then it is
-    // skipped like every table not registered yet.
+    // updrsal is a program its subsystem registers by name.
     static const std::vector<IndexStep> steps = {
         {"dfilter"},  {"sign"},     {"sleg"},     {"tabcause"}, {"tabpwork"}, {"tabswork"},
         {"insp2"},    {"maint2"},   {"dwsfmast"}, {"rdmast"},   {"town"},     {"raw"},
@@ -36,6 +49,14 @@ std::vector<IndexRefusal> runIndexSteps(const ReindexEnv& env) {
         }
         if (step.program) {
             step.program(env);
+            continue;
+        }
+        if (auto it = indexPrograms().find(std::string(step.name)); it != indexPrograms().end()) {
+            try {
+                if (it->second) it->second(env);
+            } catch (const std::exception& e) {
+                refused.push_back({std::string(step.name), e.what()});
+            }
             continue;
         }
         const TableDef* def = findTable(step.name);

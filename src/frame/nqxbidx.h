@@ -2,6 +2,7 @@
 // usage rows and the sweep of work files.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +23,12 @@ struct IndexStep {
     IndexProgram program = nullptr;  // set for the steps that are not a table's reindex
 };
 
-// The steps in the order they run. Tables not in the registry yet are skipped.
+// A step that is a program of a subsystem (the refresh of the usage rows), registered by
+// its step's name; a later registration replaces the earlier.
+void addIndexProgram(std::string name, std::function<void(const ReindexEnv& env)> program);
+
+// The steps in the order they run. Tables not in the registry yet, and programs nobody
+// registered, are skipped.
 const std::vector<IndexStep>& indexSteps();
 
 // A table the run could not index, with the reason.

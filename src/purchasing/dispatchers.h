@@ -1,5 +1,7 @@
-// The receipt form's rows of the inventory forms' pop-up dispatchers, registered under
-// their names (`nqxjpop` on F5, `nqxjpop2` on F6) until the full dispatchers are.
+// The inventory forms' pop-up dispatchers, registered under their names: `nqxjpop` on F5
+// (the receipt, usage and item edit forms) and `nqxjpop2` on F6 (the receipt and usage
+// forms). Rows name pickers and numbering programs; a guarded row first looks for its
+// table in the data folder.
 #pragma once
 
 #include "ui/dispatcher.h"
@@ -9,7 +11,7 @@ namespace tb::purchasing {
 inline const QString kInventoryPopup = QStringLiteral("nqxjpop");
 inline const QString kInventoryPopup2 = QStringLiteral("nqxjpop2");
 
-ui::Dispatcher receiptCases();   // F5: items, vendors, locations, sign fields, numbers
-ui::Dispatcher receiptCases2();  // F6: manufacturer numbers, the next requisition number
+const ui::Dispatcher& nqxjpop();
+const ui::Dispatcher& nqxjpop2();
 
 }  // namespace tb::purchasing

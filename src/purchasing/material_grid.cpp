@@ -2,6 +2,7 @@
 
 #include "data/session.h"
 #include "rules/record.h"
+#include "rules/stock.h"
 #include "ui/prompter.h"
 
 namespace tb::purchasing {
@@ -48,7 +49,7 @@ ui::DetailGridConfig materialGridConfig(const MaterialGridSetup& s) {
         cols.push_back(desc);
         cols.push_back(comments);
     }
-    ui::DetailColumn job{"maint_id", QStringLiteral("Maint. ID"), 90};
+    ui::DetailColumn job{"maint_id", s.jobHeader, 90};
     job.layoutKey = 9;
     cols.push_back(job);
     return {.name = s.name,
@@ -136,7 +137,8 @@ void MaterialGrid::leftItem(ItemLookUp how, const char* field) {
     data::Cursor* raw = ctx_.session->find("raw");
     if (!raw) return;
     try {
-        lookUpItem(*line, *raw, how);
+        if (lookUpItem(*line, *raw, how) && how == ItemLookUp::Material && setup_.lookUpDatesToday)
+            line->replace("rcvdate", today(ctx_));
     } catch (const std::exception& e) {
         ui::prompter().message(QString::fromUtf8(e.what()));
     }
@@ -149,20 +151,34 @@ ui::DetailOps MaterialGrid::ops() const {
     o.add = [s](ui::DetailHost& h, data::Cursor& line, data::Cursor& parent) {
         ui::appendLinkedRow(h, line, parent);
         line.replace("rcvdate", today(h.ctx));
-        for (const auto& [mine, theirs] : s.fromParent) line.replace(mine, parent.get(theirs));
+        for (const TakenField& f : s.fromParent) {
+            data::Cursor* from = f.alias.empty() ? &parent : h.ctx.session->find(f.alias);
+            if (from) line.replace(f.line, from->get(f.source));
+        }
     };
     o.remove = [](ui::DetailHost& h, data::Cursor& line, data::Cursor&) {
         // The posting of the save gives back what the line had posted.
         ui::removeDetailRow(h, line);
     };
-    o.duplicate = [](ui::DetailHost& h, data::Cursor& line, data::Cursor&) {
-        ui::duplicateDetailRow(h, line, duplicatedLineFields());
+    o.duplicate = [s](ui::DetailHost& h, data::Cursor& line, data::Cursor&) {
+        ui::duplicateDetailRow(h, line, s.duplicated);
     };
     o.edit = [s](ui::DetailHost& h, data::Cursor& line, data::Cursor& parent) {
         if (line.eof()) return;
         ui::editDetailRow(h, line, parent, s.openEditor);
     };
     return o;
+}
+
+std::shared_ptr<rules::UsagePosting> MaterialGrid::followAndPost(data::Session& s,
+                                                                 data::Cursor& signs) {
+    data::Cursor& lines = s.cursor("rsal");
+    auto posting = rules::postUsage(lines, {.items = s.cursor("raw").storePtr(),
+                                            .signs = signs.storePtr(),
+                                            .signView = &signs,
+                                            .faces = setup_.faces});
+    follow(s.cursor(setup_.parent), lines);
+    return posting;
 }
 
 }  // namespace tb::purchasing

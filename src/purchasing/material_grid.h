@@ -7,11 +7,17 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "rules/sign_rules.h"
 #include "ui/detail_grid.h"
+
+namespace tb::rules {
+class UsagePosting;
+}
 
 namespace tb::purchasing {
 
@@ -20,6 +26,16 @@ inline const QString kMaterialLayout = QStringLiteral("NQXBG1");
 inline const QString kMaterialOrder = QStringLiteral("BGRID1O");
 inline const QString kMaterialWidth = QStringLiteral("BGRID1W");
 inline const QString kMaterialStatus = QStringLiteral("Press F10 for a popup of valid Materials");
+
+// The fields a duplicated line copies.
+const std::vector<std::string>& duplicatedLineFields();
+
+// A field a new line takes: from the parent, or from the table named by alias.
+struct TakenField {
+    std::string line;
+    std::string source;
+    std::string alias{};  // empty: the parent
+};
 
 struct MaterialGridSetup {
     QString name = QStringLiteral("Grid1");
@@ -30,17 +46,20 @@ struct MaterialGridSetup {
     // The job's page shows Comments before Description; the layout file keeps each by
     // its field (Description 7, Comments 8) whatever the column.
     bool commentsFirst = false;
-    // What a new line takes from the parent: {line field, parent field}.
-    std::vector<std::pair<std::string, std::string>> fromParent = {{"route_no", "route_no"},
-                                                                   {"roadname", "road_name"}};
+    QString jobHeader = QStringLiteral("Maint. ID");  // the maintenance ID's column
+    // What a new line takes, after the link and today's date.
+    std::vector<TakenField> fromParent = {{"route_no", "route_no"}, {"roadname", "road_name"}};
+    // What a duplicated line copies.
+    std::vector<std::string> duplicated = duplicatedLineFields();
+    // The Material look-up also dates the line today.
+    bool lookUpDatesToday = false;
+    // What a sign item's line does with the sign's size, sheeting and blank material.
+    rules::FaceFields faces = rules::FaceFields::WhereBlank;
     // Opens the linked edit form on the current line (`rsala` by its name).
     std::function<void()> openEditor{};
 };
 
 ui::DetailGridConfig materialGridConfig(const MaterialGridSetup& setup);
-
-// The fields a duplicated line copies.
-const std::vector<std::string>& duplicatedLineFields();
 
 // The item look-up of a line (`raw`, tag rtag). Material: the line's item at its location,
 // else the item's next location in key order; takes the location, cost (the average cost),
@@ -61,6 +80,9 @@ class MaterialGrid : public ui::DetailGrid {
     const MaterialGridSetup& setup() const { return setup_; }
     // The menu operations of this grid.
     ui::DetailOps ops() const;
+    // Shows the lines of the parent's record and posts them at each save of the session
+    // (signs: the open sign table the stamps go to).
+    std::shared_ptr<rules::UsagePosting> followAndPost(data::Session& s, data::Cursor& signs);
 
   private:
     void leftItem(ItemLookUp how, const char* field);

@@ -12,7 +12,6 @@
 
 #include "data/commit.h"
 #include "data/paths.h"
-#include "frame/helpers.h"
 #include "frame/menu_targets.h"
 #include "purchasing/cost_prompt.h"
 #include "purchasing/dispatchers.h"
@@ -40,24 +39,6 @@ const QString kReqStatus =
 const QString kVehicleStatus = QStringLiteral("Press F10 to select Vehicle ");
 
 QString src(const char* field) { return kMain + QLatin1Char('.') + QString::fromLatin1(field); }
-
-bool blankText(std::string_view s) { return data::trimRight(s).empty(); }
-
-bool isNoStock(const data::Cursor& c) {
-    return data::compareText(data::trimRight(c.text("type")), rules::kNoStock) == 0;
-}
-
-// A vendor number as the tags supnum and nvend hold it: seven right-aligned digits.
-std::string vendorKey(data::Decimal n) {
-    std::string s = n.rescaled(0).toString();
-    return s.size() >= 7 ? s : std::string(7 - s.size(), ' ') + s;
-}
-
-bool hasTag(const data::Cursor& c, std::string_view tag) {
-    for (const std::string& t : c.store().tags())
-        if (data::lower(t) == data::lower(tag)) return true;
-    return false;
-}
 
 }  // namespace
 
@@ -97,13 +78,7 @@ ReceiptForm::ReceiptForm(const ui::DataContext& ctx, QWidget* parent)
         }
         txtbtns1->doExit();
     };
-    b.replace.browse = [this] {
-        if (!frame::findMenuTarget("brsrrcp")) {
-            ui::prompter().message(ui::kFeatureNotAvailable);
-            return;
-        }
-        txtbtns1->browsePattern([this] { runNamed("brsrrcp"); });
-    };
+    b.replace.browse = [this] { browseNamed(*this, "brsrrcp", app); };
     b.afterNavRefresh = [this] {
         getraw();
         refreshPdfPage();
@@ -305,28 +280,7 @@ bool ReceiptForm::runNamed(const char* name) { return frame::runMenuTarget(name,
 
 bool ReceiptForm::matchItem() {
     data::Cursor* rrcp = receipts();
-    data::Session* s = context().session;
-    data::Cursor* raw = s ? s->find("raw") : nullptr;
-    if (!rrcp || rrcp->eof() || !raw) return false;
-    const std::string item = data::trimRight(rrcp->text("tagnum"));
-    const std::string loc = data::trimRight(rrcp->text("loc"));
-    bool found = false;
-    if (hasTag(*raw, "rtag")) {
-        raw->setOrder("rtag");
-        const int width = raw->fields()[size_t(raw->fieldIndex("tagnum"))].length;
-        // Without an exact key the nearest following one: a blank location takes the
-        // item's first location.
-        raw->seek(data::Value::text(data::padRight(item, size_t(width)) + loc),
-                  data::TextCompare::Exact, true);
-        found = !raw->eof();
-    } else {
-        found = raw->locate([&](const data::Cursor& c) {
-            return data::trimRight(c.text("tagnum")) == item &&
-                   (loc.empty() || data::trimRight(c.text("loc")) == loc);
-        });
-    }
-    return found && data::trimRight(raw->text("tagnum")) == item &&
-           (loc.empty() || data::trimRight(raw->text("loc")) == loc);
+    return rrcp && context().session && purchasing::matchItem(*context().session, *rrcp);
 }
 
 void ReceiptForm::getraw() {
@@ -408,10 +362,7 @@ void ReceiptForm::vendorLookup() {
     data::Cursor* rrcp = receipts();
     data::Cursor* name = context().session ? context().session->find("name") : nullptr;
     if (!editing() || !rrcp || rrcp->eof() || !name) return;
-    const data::Decimal number = rrcp->number("supnum");
-    if (number == data::Decimal{}) return;
-    name->setOrder("supnum");
-    if (!name->seek(data::Value::text(vendorKey(number)))) return;
+    if (!seekVendor(*name, rrcp->number("supnum"))) return;
     rrcp->replace("supname", name->get("supnam"));
     rrcp->replace("phone", name->get("hphone"));
     refreshForm();
@@ -523,26 +474,8 @@ void ReceiptForm::gridpop1(int bar) {
 
 void ReceiptForm::gridpop2(int bar) {
     data::Cursor* rrcp = receipts();
-    data::Session* s = context().session;
-    if (bar != 1 || !rrcp || !s) return;
-    if (editing()) {
-        saveReceipt();
-        if (editing()) return;
-    }
-    if (rrcp->eof() || !matchItem()) {
-        ui::prompter().waitNoWait(kItemNotInInventory);
-        return;
-    }
-    s->select(rrcp->alias());
-    const data::RecNo keep = rrcp->recno();
-    const bool kept = txtbtns1->linkedEdit([this, s] {
-        s->select("raw");
-        runNamed("rawa");
-    });
-    if (data::Cursor* raw = s->find("raw"); !kept && raw && raw->hasChanges()) raw->revert();
-    s->select(rrcp->alias());
-    if (keep < 1 || keep > data::RecNo(rrcp->recordCount()) || !rrcp->go(keep)) rrcp->goTop();
-    txtbtns1->NavRefresh();
+    if (bar != 1 || !rrcp) return;
+    editLineItem(*this, *rrcp, app, [this] { saveReceipt(); }, false);
 }
 
 void ReceiptForm::orderMenu(const QPoint& at) {
@@ -585,14 +518,8 @@ bool ReceiptForm::eventFilter(QObject* o, QEvent* e) {
 // ---- entry steps
 
 void ReceiptForm::rightj1(const QString& field) {
-    if (!context().paths || !context().paths->hasMarker(data::Marker::rightj)) return;
-    auto t = ui::Target::resolve(
-        field.contains(QLatin1Char('.')) ? field : kMain + QLatin1Char('.') + field, context());
-    if (!t || !t->isField() || t->fieldCursor()->eof()) return;
-    const std::string v = t->read().asText();
-    if (blankText(v)) return;
-    const std::string r = frame::rightJustified(v, size_t(t->info().width));
-    if (r != v) t->write(data::Value::text(r));
+    rightJustifyField(field.contains(QLatin1Char('.')) ? field : kMain + QLatin1Char('.') + field,
+                      context(), true);
     refreshForm();
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+#include "purchasing/stock_form.h"
 #include "rules/stock.h"
 #include "ui/bound_widgets.h"
 #include "ui/flform.h"
@@ -30,7 +31,6 @@ inline const QString kAddToInventory =
     QStringLiteral("Would you like to add this record to the Inventory Master File?");
 inline const QString kNotAdded = QStringLiteral("Item will not be not added to Inventory");
 inline const QString kClickAddOrEdit = QStringLiteral("Click ADD or EDIT before Right Click");
-inline const QString kItemNotInInventory = QStringLiteral("Item is not in Inventory-Click ADD first");
 inline const QString kVendorNotFound =
     QStringLiteral("Vendor is not in Vendor Master File-Click ADD ADDRESS first");
 inline const QString kVendorUpdated = QStringLiteral("Vendor Updated");

@@ -5,8 +5,12 @@
 #include "purchasing/dispatchers.h"
 #include "purchasing/pickers.h"
 #include "purchasing/receipt_form.h"
+#include "purchasing/requisitions.h"
 #include "purchasing/rsala.h"
 #include "purchasing/tables.h"
+#include "purchasing/usage_form.h"
+#include "purchasing/vendor_form.h"
+#include "purchasing/vendors.h"
 
 namespace tb::purchasing {
 
@@ -15,13 +19,23 @@ void registerSubsystem() {
     // The material line editor of the materials grids; its result is left in keepedit.
     frame::addMenuTargets({{"rsala", [](frame::AppContext&) { rsala(); }}});
     addPurchasingPickers(ui::pickers());
-    // The receipt form's cases until the inventory forms' dispatchers are registered in full.
-    if (!ui::dispatchers().has(kInventoryPopup))
-        ui::dispatchers().add(kInventoryPopup, receiptCases());
-    if (!ui::dispatchers().has(kInventoryPopup2))
-        ui::dispatchers().add(kInventoryPopup2, receiptCases2());
+    // Vendors and garage requisitions: the pickers, the numbering programs, the vendor edit
+    // (its result reaches the receipt form as keeped2) and its dispatcher.
+    frame::addTables({nqxjponoTable()});
+    addVendorPickers(ui::pickers());
+    addRequisitionPickers(ui::pickers());
+    ui::dispatchers().add(kVendorPopup, namepop());
+    frame::addMenuTargets({{"namea", [](frame::AppContext&) {
+                                const ui::DataContext& ctx = ui::programContext();
+                                const bool keep = namea(ctx);
+                                if (ctx.vars) ctx.vars->setLogical("keeped2", keep);
+                            }}});
+    // F5 and F6 of the receipt, usage and item edit forms.
+    ui::dispatchers().add(kInventoryPopup, nqxjpop());
+    ui::dispatchers().add(kInventoryPopup2, nqxjpop2());
     frame::addMenuTargets({
         {"rrcp", [](frame::AppContext& app) { openReceiptForm(ui::programContext(), &app); }},
+        {"rsal", [](frame::AppContext& app) { openUsageForm(ui::programContext(), &app); }},
     });
 }
 

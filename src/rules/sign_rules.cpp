@@ -7,13 +7,6 @@
 
 namespace tb::rules {
 
-namespace {
-
-const Value kExcellentValue = Value::text(kExcellent);
-
-bool leapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-// mm/dd/yyyy.
 std::string dateText(Date d) {
     if (d.empty()) return "  /  /    ";
     int y, m, day;
@@ -22,6 +15,12 @@ std::string dateText(Date d) {
     std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", m, day, y);
     return buf;
 }
+
+namespace {
+
+const Value kExcellentValue = Value::text(kExcellent);
+
+bool leapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
 bool sameText(std::string_view a, std::string_view b) { return data::compareText(a, b) == 0; }
 
@@ -51,7 +50,7 @@ class KeepPlace {
 
 // ---- stamps and roll-ups ------------------------------------------------------------------
 
-Outcome stampSign(Record& sign, const Record& line) {
+Outcome stampSign(Record& sign, const Record& line, FaceFields faces) {
     Outcome o;
     Date replaced = sign.date("replace"), day = line.date("rcvdate");
     if (replaced > day) return o;
@@ -64,7 +63,8 @@ Outcome stampSign(Record& sign, const Record& line) {
     ch.set("cost", Value::number((line.number("rcvqty") * line.number("cost")).rescaled(2)));
     ch.set("cond", kExcellentValue);
     for (const char* f : {"size", "manuf", "mattype"})
-        if (!line.blank(f) && sign.blank(f)) ch.set(f, line.get(f));
+        if (!line.blank(f) && (faces == FaceFields::Overwrite || sign.blank(f)))
+            ch.set(f, line.get(f));
     if (sign.blank("desc")) ch.set("desc", line.get("desc1"));
     o.refused = ch.apply();
     o.applied = o.refused.empty();
@@ -119,6 +119,25 @@ Outcome rollUpInspection(Record& sign, const Record& insp) {
     o.refused = ch.apply();
     o.applied = o.refused.empty();
     return o;
+}
+
+std::string driveByNote(Date day) { return ";Drive By " + dateText(day); }
+
+Outcome stampDriveBy(Record& sign, std::string_view condition, Date day) {
+    Changes ch(sign);
+    if (data::trimRight(condition) != kSameCondition) ch.set("cond", Value::text(std::string(condition)));
+    ch.set("rdate", Value::date(day));
+    ch.set("notes", Value::text(sign.text("notes") + driveByNote(day)));
+    Outcome o;
+    o.refused = ch.apply();
+    o.applied = o.refused.empty();
+    return o;
+}
+
+std::string driveByRemark(std::string_view notes, Date day, std::string_view routeFrom,
+                          std::string_view routeTo) {
+    return std::string(notes) + " ; Drive By Entry on " + dateText(day) + " for " +
+           data::padRight(routeFrom, 7) + " to " + data::padRight(routeTo, 7);
 }
 
 Outcome MaintRollup::apply(Record& sign, const Record& job, std::string_view jobKey,
@@ -275,18 +294,28 @@ std::string historyRemark(std::string_view signId, std::string_view copyNumber, 
            data::padRight(copyNumber, 20) + " ON " + dateText(sysdate);
 }
 
+std::string numberRemark(std::string_view oldNumber, Date sysdate) {
+    return " SIGN NUMBER REASSIGNED TO " + data::padRight(oldNumber, 20) + " ON " +
+           dateText(sysdate);
+}
+
 RecNo historyCopy(data::Cursor& signs, std::string_view oldNumber, Date sysdate) {
+    const std::string number = data::padRight(oldNumber, 20);
+    return historyCopy(signs, oldNumber, sysdate,
+                       historyRemark(signs.text("sign_id"), number, sysdate));
+}
+
+RecNo historyCopy(data::Cursor& signs, std::string_view oldNumber, Date sysdate,
+                  std::string_view remark) {
     const size_t n = signs.fields().size();
     std::vector<Value> values;
     for (size_t i = 0; i < n; ++i) values.push_back(signs.get(static_cast<int>(i)));
     RecNo shown = signs.recno();
-    std::string signId = signs.text("sign_id");
     RecNo copy = signs.append();
     for (size_t i = 0; i < n; ++i) signs.replace(static_cast<int>(i), values[i]);
     signs.replace("sign_no", Value::text(std::string(oldNumber)));
-    std::string number = signs.text("sign_no");
-    signs.replace("notes", Value::text(data::trimRight(signs.text("notes")) +
-                                       historyRemark(signId, number, sysdate)));
+    signs.replace("notes",
+                  Value::text(data::trimRight(signs.text("notes")) + std::string(remark)));
     signs.replace("sign_id", Value::text(""));
     signs.replace("date", Value::date(sysdate));
     signs.replace("activity", Value::text("Y"));

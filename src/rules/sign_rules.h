@@ -23,8 +23,10 @@ inline constexpr const char* kExcellent = "Excellent";
 // desc1) stamps the sign replaced unless the sign was replaced later than the line's date:
 // item, date, cost = quantity × unit cost, "Excellent" ratings, times replaced up by one
 // when the date is later than the last replacement, face fields where blank. Usage postings
-// call it in their commit (rules/stock.h).
-Outcome stampSign(Record& sign, const Record& line);
+// call it in their commit (rules/stock.h). Overwrite: the line's size, sheeting and
+// blank material replace the sign's whenever the line has them.
+enum class FaceFields { WhereBlank, Overwrite };
+Outcome stampSign(Record& sign, const Record& line, FaceFields faces = FaceFields::WhereBlank);
 
 // A replacement line (signnum, rcvdate, tagnum, cost, hours1, hours2) dated later than the
 // sign's last maintenance: maintenance and replacement dates, item, "Excellent" visibility
@@ -38,6 +40,21 @@ Outcome takeBackReplacement(Record& sign);
 // `updinsp`: an inspection of the sign (same sign ID, not blank) dated on or after the
 // sign's inspection date copies its ratings, date and reflectivity into the sign.
 Outcome rollUpInspection(Record& sign, const Record& inspection);
+
+// ---- drive-by inspection
+
+inline constexpr const char* kSameCondition = "Same";
+// mm/dd/yyyy, as notes write dates; blanks for the empty date.
+std::string dateText(Date d);
+// What a drive-by appends to a sign's notes: ";Drive By " and the date, nothing before.
+std::string driveByNote(Date day);
+// A drive-by on a sign: the condition unless it is "Same" (the blank one blanks it), the
+// inspection date whatever the sign held, and the note after its notes.
+Outcome stampDriveBy(Record& sign, std::string_view condition, Date day);
+// The drive-by inspection's notes: the typed notes, " ; Drive By Entry on ", the date,
+// " for " and " to " with both route bounds in full (7 characters, blanks kept).
+std::string driveByRemark(std::string_view notes, Date day, std::string_view routeFrom,
+                          std::string_view routeTo);
 
 // `updmaint`, one per form: the newest job of the sign (same sign ID, dated on or after its
 // maintenance date) sets the maintenance date and, for a new-sign work, the replacement
@@ -118,6 +135,11 @@ std::string historyRemark(std::string_view signId, std::string_view copyNumber, 
 // numbered oldNumber, without sign ID, dated sysdate, `activity` "Y", the remark after its
 // notes; goes back to the sign. Returns the copy's record number.
 RecNo historyCopy(data::Cursor& signs, std::string_view oldNumber, Date sysdate);
+// The same copy with the remark given.
+RecNo historyCopy(data::Cursor& signs, std::string_view oldNumber, Date sysdate,
+                  std::string_view remark);
+// " SIGN NUMBER REASSIGNED TO ", the old number as stored (20), " ON ", mm/dd/yyyy.
+std::string numberRemark(std::string_view oldNumber, Date sysdate);
 
 // ---- route and road section ---------------------------------------------------------------
 

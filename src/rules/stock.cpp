@@ -95,7 +95,7 @@ bool UsagePosting::prepare(data::Cursor& lines, std::string& reason) {
             it->second.edit = std::make_unique<data::ItemEdit>(*t_.signs, it->second.row);
         }
         EditRecord signRec(*it->second.edit);
-        Outcome o = stampSign(signRec, line);
+        Outcome o = stampSign(signRec, line, t_.faces);
         if (!o.refused.empty()) {
             reason = o.refused;
             return false;

@@ -23,6 +23,7 @@
 #include "data/cursor.h"
 #include "data/posting.h"
 #include "rules/record.h"
+#include "rules/sign_rules.h"
 
 namespace tb::rules {
 
@@ -35,6 +36,7 @@ struct StockTables {
     // sign's own changes before the stamp.
     std::shared_ptr<data::RecordStore> signs = {};
     data::Cursor* signView = nullptr;  // re-read after a stamp when it has nothing pending
+    FaceFields faces = FaceFields::WhereBlank;  // what the stamp does with the face fields
 };
 
 // A record of store whose fields equal key (exact), through tag when the store has it;

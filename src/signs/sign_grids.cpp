@@ -238,12 +238,8 @@ void SignForm::buildGridPages() {
 void SignForm::followGrids() {
     data::Session& s = *context().session;
     data::Cursor& signs = s.cursor("sign");
-    data::Cursor& lines = s.cursor("rsal");
     // Each save posts the lines' changes to their items and stamps the sign of a sign item.
-    usage = rules::postUsage(
-        lines,
-        {.items = s.cursor("raw").storePtr(), .signs = signs.storePtr(), .signView = &signs});
-    Grid1->follow(signs, lines);
+    usage = Grid1->followAndPost(s, signs);
     Grid2->follow(signs, s.cursor("insp2"));
     Grid3->follow(signs, s.cursor("maint2"));
 }

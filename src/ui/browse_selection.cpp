@@ -180,6 +180,16 @@ data::Filter browseFilter(std::vector<BrowseCondition> all, const std::string& t
     return f;
 }
 
+data::Filter orAlways(const data::Filter& f, std::function<bool(const data::Cursor&)> always,
+                      const std::string& alwaysText) {
+    data::Filter out;
+    out.text = "(" + f.text + ") OR " + alwaysText;
+    out.test = [ranges = f.test, always = std::move(always)](const data::Cursor& c) {
+        return always(c) || !ranges || ranges(c);
+    };
+    return out;
+}
+
 bool boundDiffers(const SelectionRange& r, bool to, const data::Value& bound) {
     if (isDate(r)) return to ? bound.asDate() != r.farDate : !bound.asDate().empty();
     if (isNumber(r)) {
@@ -312,13 +322,7 @@ BrowseSelectionForm::BrowseSelectionForm(BrowseSelection selection, const DataCo
     if (!sel.rangeHeading.isEmpty()) grid->addWidget(new QLabel(sel.rangeHeading, body), 0, 0);
     grid->addWidget(new QLabel(QStringLiteral("FROM"), body), 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("TO"), body), 0, 2);
-    int row = 1;
-    for (const SelectionRange& r : sel.ranges) {
-        grid->addWidget(new QLabel(r.label, body), row, 0);
-        grid->addWidget(rangeBox(body, ctx, r, false), row, 1);
-        grid->addWidget(rangeBox(body, ctx, r, true), row, 2);
-        ++row;
-    }
+    int row = addRangeRows(grid, body, ctx, sel.ranges, 1);
     auto list = [&](const QString& name, const QString& label, const QStringList& values) {
         grid->addWidget(new QLabel(label, body), row, 0);
         grid->addWidget(choiceList(body, ctx, name, values), row, 1, 1, 2);
@@ -412,12 +416,8 @@ data::Filter BrowseSelectionForm::partnerFilter() const {
     if (!p.alwaysPasses)
         return browseFilter(rangeConditions(sel.ranges, v, sel.always, p.alias),
                             o.partnerDrives ? o.tag : std::string(), o.lead);
-    data::Filter f = browseFilter(rangeConditions(sel.ranges, v, sel.always, p.alias));
-    f.text = "(" + f.text + ") OR " + p.alwaysText;
-    f.test = [ranges = f.test, always = p.alwaysPasses](const data::Cursor& c) {
-        return always(c) || ranges(c);
-    };
-    return f;
+    return orAlways(browseFilter(rangeConditions(sel.ranges, v, sel.always, p.alias)),
+                    p.alwaysPasses, p.alwaysText);
 }
 
 bool BrowseSelectionForm::editing() const {

@@ -55,6 +55,11 @@ std::optional<data::Value> nextCaseVariant(std::string_view stored, std::string_
 data::Filter browseFilter(std::vector<BrowseCondition> all, const std::string& tag = {},
                           const std::string& lead = {});
 
+// f, or else a record for which always holds (the drive-by log record beside the ranges);
+// no key stretch, since such a record may lie anywhere.
+data::Filter orAlways(const data::Filter& f, std::function<bool(const data::Cursor&)> always,
+                      const std::string& alwaysText);
+
 // Whether a typed bound differs from the range's default: text upper-cased not blank
 // (From) or not "Z" to the full width (To); a number rounded to the range's decimals not
 // the mask's lowest (From) or highest (To); a date not empty or not the far date.

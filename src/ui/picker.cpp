@@ -44,6 +44,17 @@ struct Saved {
 
 }  // namespace
 
+QString maskedId(const data::Value& v) {
+    QString s = trimRight(toQ(v.asText()));
+    int digits = 0;
+    for (QChar ch : s) digits += ch.isDigit() ? 1 : 0;
+    const int hidden = digits > 4 ? digits - 4 : digits;
+    int seen = 0;
+    for (QChar& ch : s)
+        if (ch.isDigit() && ++seen <= hidden) ch = u'*';
+    return s;
+}
+
 Picker::Picker(const PickerDescriptor& d, data::Cursor& cursor, QWidget* parent)
     : QDialog(parent ? parent : QApplication::activeWindow()), desc(d), cur(cursor) {
     installKeyHook();

@@ -28,6 +28,10 @@ struct PickerColumn {
     std::function<QString(const data::Value&)> display{};  // shown in place of the value
 };
 
+// A social-security or federal ID number as lists show it: every digit but the last four
+// starred (all of them when there are four or fewer), the punctuation kept; blank stays blank.
+QString maskedId(const data::Value& v);
+
 struct SortButton {
     QString caption;
     QString tag;

@@ -145,6 +145,17 @@ TextBox* rangeBox(QWidget* parent, const DataContext& ctx, const SelectionRange&
     return box;
 }
 
+int addRangeRows(QGridLayout* grid, QWidget* parent, const DataContext& ctx,
+                 const std::vector<SelectionRange>& ranges, int row) {
+    for (const SelectionRange& r : ranges) {
+        grid->addWidget(new QLabel(r.label, parent), row, 0);
+        grid->addWidget(rangeBox(parent, ctx, r, false), row, 1);
+        grid->addWidget(rangeBox(parent, ctx, r, true), row, 2);
+        ++row;
+    }
+    return row;
+}
+
 DropDown* choiceList(QWidget* parent, const DataContext& ctx, const QString& name,
                      const QStringList& values) {
     auto* d = new DropDown(parent);

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+class QGridLayout;
+
 #include "data/query.h"
 #include "data/session.h"
 #include "data/variables.h"
@@ -106,6 +108,11 @@ TextBox* rangeBox(QWidget* parent, const DataContext& ctx, const QString& name, 
 
 // The From or To box of a range: capitals for text, the mask for a number.
 TextBox* rangeBox(QWidget* parent, const DataContext& ctx, const SelectionRange& r, bool to);
+
+// Each range in its own row of grid from row on: its label, then its From and To boxes in
+// the next two columns. Returns the row after the last.
+int addRangeRows(QGridLayout* grid, QWidget* parent, const DataContext& ctx,
+                 const std::vector<SelectionRange>& ranges, int row);
 
 // A drop-down list (no typing) of values bound to the value `name`.
 DropDown* choiceList(QWidget* parent, const DataContext& ctx, const QString& name,

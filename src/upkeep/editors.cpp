@@ -10,9 +10,6 @@ namespace tb::upkeep {
 
 namespace {
 
-const QStringList kYesNo = {" ", "Y", "N"};
-const QStringList kDayNight = {" ", "D", "N"};
-
 data::Cursor* cursorOf(const ui::DataContext& ctx, const char* alias) {
     return ctx.session ? ctx.session->find(alias) : nullptr;
 }
@@ -21,97 +18,113 @@ void said(const rules::Outcome& o) {
     if (!o.refused.empty()) ui::prompter().message(ui::toQ(o.refused));
 }
 
+// Bound names as one record for the rules: a field of an open cursor is read and written
+// in its buffer (and checked to fit), a variable as it is.
+class BoundRecord : public rules::Record {
+  public:
+    explicit BoundRecord(const ui::DataContext& ctx) : ctx(ctx) {}
+    const data::FieldDef* field(std::string_view name) const override {
+        auto t = target(name);
+        if (!t || !t->isField()) return nullptr;
+        return &t->fieldCursor()->fields()[size_t(t->fieldIndex())];
+    }
+    data::Value get(std::string_view name) const override {
+        auto t = target(name);
+        return t ? t->read() : data::Value();
+    }
+    void set(std::string_view name, data::Value v) override {
+        if (auto t = target(name)) t->write(v);
+    }
+    std::string table() const override { return owner; }
+
+  private:
+    std::optional<ui::Target> target(std::string_view name) const {
+        auto t = ui::Target::resolve(ui::toQ(std::string(name)), ctx);
+        if (t && t->isField()) owner = t->fieldCursor()->store().name();
+        return t;
+    }
+    ui::DataContext ctx;
+    mutable std::string owner;
+};
+
+// A field past the end of its table takes no rule.
+bool atRecord(const std::optional<ui::Target>& t) {
+    return t && (!t->isField() || !t->fieldCursor()->eof());
+}
+
+// Runs fn, then selects the table of the bound field, or for a value what was selected.
+template <class Fn>
+void keepingSelection(const ui::DataContext& ctx, const ui::Target& bound, Fn fn) {
+    data::Cursor* sel = ctx.session ? ctx.session->selected() : nullptr;
+    const std::string alias =
+        bound.isField() ? bound.fieldCursor()->alias() : sel ? sel->alias() : std::string();
+    fn();
+    if (!alias.empty() && ctx.session->isOpen(alias)) ctx.session->select(alias);
+}
+
 }  // namespace
 
-UpkeepEditor::UpkeepEditor(const ui::DataContext& ctx, QWidget* parent) : ui::RptForm(ctx, parent) {
-    setModal(true);
-}
-
-ui::TextBox* UpkeepEditor::box(const QString& source) const {
-    return findChild<ui::TextBox*>(source);
-}
-
-ui::DropDown* UpkeepEditor::list(const QString& source) const {
-    return findChild<ui::DropDown*>(source);
-}
-
-void UpkeepEditor::employeeRule(ui::TextBox* initials, const char* table, const char* rate) {
+void employeeRule(ui::TextBox* initials, const ui::DataContext& ctx, const QString& rate) {
     if (!initials) return;
-    const std::string field =
-        ui::fromQ(initials->ctl->controlSource()).substr(std::string(table).size() + 1);
-    initials->ctl->gotFocus = [this, table, field] {
-        data::Cursor* row = cursorOf(context(), table);
-        data::Cursor* emp = cursorOf(context(), "dwsfmast");
-        if (!row || !emp || row->eof()) return;
-        if (data::lower(emp->order()) != "initial") emp->setOrder("initial");
-        emp->seek(data::Value::text(row->text(field)));
-        context().session->select(table);
+    initials->ctl->gotFocus = [initials, ctx] {
+        auto held = initials->ctl->target();
+        data::Cursor* emp = cursorOf(ctx, "dwsfmast");
+        if (!atRecord(held) || !emp) return;
+        keepingSelection(ctx, *held, [&] {
+            if (data::lower(emp->order()) != "initial") emp->setOrder("initial");
+            emp->seek(data::Value::text(held->read().isText() ? held->read().asText() : ""));
+        });
     };
-    initials->ctl->lostFocus = [this, initials, table, field, rate] {
-        data::Cursor* row = cursorOf(context(), table);
-        if (initials->ctl->leftWithEsc() || !row || row->eof()) return;
-        data::Cursor* emp = cursorOf(context(), "dwsfmast");
-        std::optional<rules::CursorRecord> at;
-        if (emp && !emp->eof()) at.emplace(*emp);
-        rules::CursorRecord job(*row);
-        rules::Changes ch(job);
-        ch.set(rate, data::Value::number(
-                         rules::employeeRate(row->text(field), at ? &*at : nullptr, false)));
-        std::string refused = ch.apply();
-        if (!refused.empty()) ui::prompter().message(ui::toQ(refused));
-        context().session->select(table);
+    initials->ctl->lostFocus = [initials, ctx, rate = ui::fromQ(rate)] {
+        auto held = initials->ctl->target();
+        if (initials->ctl->leftWithEsc() || !atRecord(held)) return;
+        keepingSelection(ctx, *held, [&] {
+            data::Cursor* emp = cursorOf(ctx, "dwsfmast");
+            std::optional<rules::CursorRecord> at;
+            if (emp && !emp->eof()) at.emplace(*emp);
+            const data::Value typed = held->read();
+            BoundRecord values(ctx);
+            rules::Changes ch(values);
+            ch.set(rate, data::Value::number(rules::employeeRate(
+                             typed.isText() ? typed.asText() : "", at ? &*at : nullptr, false)));
+            std::string refused = ch.apply();
+            if (!refused.empty()) ui::prompter().message(ui::toQ(refused));
+        });
     };
 }
 
-void UpkeepEditor::labourRule(ui::TextBox* hours, const char* table, const char* rate,
-                              const char* hoursField, const char* labor) {
+void labourRule(ui::TextBox* hours, const ui::DataContext& ctx, const QString& rate,
+                const QString& labor, std::function<void()> refresh) {
     if (!hours) return;
-    hours->ctl->lostFocus = [this, hours, table, rate, hoursField, labor] {
-        data::Cursor* row = cursorOf(context(), table);
-        if (hours->ctl->leftWithEsc() || !row || row->eof()) return;
-        rules::CursorRecord job(*row);
-        said(rules::fillLabour(job, rate, hoursField, labor));
-        refreshForm();
+    hours->ctl->lostFocus = [hours, ctx, rate = ui::fromQ(rate), labor = ui::fromQ(labor),
+                             refresh = std::move(refresh)] {
+        auto held = hours->ctl->target();
+        if (hours->ctl->leftWithEsc() || !atRecord(held)) return;
+        BoundRecord values(ctx);
+        said(rules::fillLabour(values, rate, ui::fromQ(hours->ctl->controlSource()), labor));
+        if (refresh) refresh();
     };
 }
 
-ui::DropDown* UpkeepEditor::addList(ui::FormBuilder& fb, const QString& label,
-                                    const QString& source, const QStringList& values) {
-    auto* dd = new ui::DropDown(body);
+ui::DropDown* addList(ui::FormBuilder& fb, QWidget* parent, const ui::DataContext& ctx,
+                      const QString& label, const QString& source, const QStringList& values) {
+    auto* dd = new ui::DropDown(parent);
     dd->setObjectName(source);
     dd->setValues(values);
-    dd->ctl->setContext(context());
+    dd->ctl->setContext(ctx);
     dd->ctl->setControlSource(source);
     fb.addWidget(label, dd);
     return dd;
 }
 
-ui::DropDown* UpkeepEditor::addCodeList(ui::FormBuilder& fb, const QString& label,
-                                        const QString& source, const char* alias,
-                                        const char* field) {
-    auto* dd = new ui::DropDown(body);
-    dd->setObjectName(source);
-    if (data::Cursor* codes = cursorOf(context(), alias))
-        dd->setRows(*codes, {{QString::fromLatin1(field), 200}});
-    dd->ctl->setContext(context());
-    dd->ctl->setControlSource(source);
-    fb.addWidget(label, dd);
-    return dd;
-}
-
-// ---- insp2a
-
-Insp2a::Insp2a(const ui::DataContext& ctx, QWidget* parent) : UpkeepEditor(ctx, parent) {
-    setObjectName(QStringLiteral("insp2a"));
-    setWindowTitle(QStringLiteral("INSP2A"));
-    Label1->setText(QStringLiteral("Edit Inspection Record"));
-    ui::FormBuilder fb(body, context());
+void addInspectionFields(ui::FormBuilder& fb, QWidget* parent, const ui::DataContext& ctx,
+                         bool signIdReadOnly, std::function<void()> refresh) {
     auto src = [](const char* f) { return QStringLiteral("insp2.") + QString::fromLatin1(f); };
     fb.add({
         {.label = QStringLiteral("Sign  ID:"),
          .source = src("sign_id"),
          .width = 20,
-         .readOnly = true},
+         .readOnly = signIdReadOnly},
         {.label = QStringLiteral("Type:"), .source = src("rectype"), .width = 8},
         {.label = QStringLiteral("Work Order:"),
          .source = src("project"),
@@ -135,27 +148,69 @@ Insp2a::Insp2a(const ui::DataContext& ctx, QWidget* parent) : UpkeepEditor(ctx, 
          .source = src("labor2"),
          .mask = QStringLiteral("99999.99")},
     });
-    // F5 in the read-only sign ID answers that it has no pop-up; it still takes the focus.
-    if (ui::TextBox* id = box(src("sign_id"))) id->setFocusPolicy(Qt::StrongFocus);
-    addList(fb, QStringLiteral("Sign Condition:"), src("cond_1"), kRatingWords);
-    addList(fb, QStringLiteral("Pole Condition:"), src("cond_2"), kRatingWords);
-    addList(fb, QStringLiteral("Visibility:"), src("cond_3"), kRatingWords);
-    addList(fb, QStringLiteral("Reflectiveness:"), src("cond_4"), kRatingWords);
+    // F5 in a read-only sign ID answers that it has no pop-up; it still takes the focus.
+    if (signIdReadOnly)
+        if (ui::TextBox* id = fb.box(src("sign_id"))) id->setFocusPolicy(Qt::StrongFocus);
+    addList(fb, parent, ctx, QStringLiteral("Sign Condition:"), src("cond_1"), kRatingWords);
+    addList(fb, parent, ctx, QStringLiteral("Pole Condition:"), src("cond_2"), kRatingWords);
+    addList(fb, parent, ctx, QStringLiteral("Visibility:"), src("cond_3"), kRatingWords);
+    addList(fb, parent, ctx, QStringLiteral("Reflectiveness:"), src("cond_4"), kRatingWords);
     fb.add({.label = QStringLiteral("Reflectivity:"),
             .source = src("reflect2"),
             .mask = QStringLiteral("999.99")});
-    addList(fb, QStringLiteral("Repairs:"), src("repairs"), kYesNo);
-    addList(fb, QStringLiteral("Priority:"), src("priority"), kPriorities);
-    addList(fb, QStringLiteral("Day_night:"), src("day_night"), kDayNight);
-    auto* notes = new ui::MemoBox(body);
+    addList(fb, parent, ctx, QStringLiteral("Repairs:"), src("repairs"), kYesNo);
+    addList(fb, parent, ctx, QStringLiteral("Priority:"), src("priority"), kPriorities);
+    addList(fb, parent, ctx, QStringLiteral("Day_night:"), src("day_night"), kDayNight);
+    auto* notes = new ui::MemoBox(parent);
     notes->setObjectName(src("notes"));
-    notes->ctl->setContext(context());
+    notes->ctl->setContext(ctx);
     notes->ctl->setControlSource(src("notes"));
     fb.addWidget(QStringLiteral("Notes:"), notes);
-    employeeRule(box(src("inspector")), "insp2", "rate");
-    employeeRule(box(src("insp2")), "insp2", "rate2");
-    labourRule(box(src("hours")), "insp2", "rate", "hours", "labor");
-    labourRule(box(src("hours2")), "insp2", "rate2", "hours2", "labor2");
+    employeeRule(fb.box(src("inspector")), ctx, src("rate"));
+    employeeRule(fb.box(src("insp2")), ctx, src("rate2"));
+    labourRule(fb.box(src("hours")), ctx, src("rate"), src("labor"), refresh);
+    labourRule(fb.box(src("hours2")), ctx, src("rate2"), src("labor2"), refresh);
+}
+
+QString signLine(const data::Cursor& sign) {
+    return ui::toQ("SIGN " + data::trim(sign.text("sign_no")) + "-" +
+                   data::trim(sign.text("legend")) + "-" + data::trim(sign.text("desc")) + "-" +
+                   sign.text("comments"));
+}
+
+UpkeepEditor::UpkeepEditor(const ui::DataContext& ctx, QWidget* parent) : ui::RptForm(ctx, parent) {
+    setModal(true);
+}
+
+ui::TextBox* UpkeepEditor::box(const QString& source) const {
+    return findChild<ui::TextBox*>(source);
+}
+
+ui::DropDown* UpkeepEditor::list(const QString& source) const {
+    return findChild<ui::DropDown*>(source);
+}
+
+ui::DropDown* UpkeepEditor::addCodeList(ui::FormBuilder& fb, const QString& label,
+                                        const QString& source, const char* alias,
+                                        const char* field) {
+    auto* dd = new ui::DropDown(body);
+    dd->setObjectName(source);
+    if (data::Cursor* codes = cursorOf(context(), alias))
+        dd->setRows(*codes, {{QString::fromLatin1(field), 200}});
+    dd->ctl->setContext(context());
+    dd->ctl->setControlSource(source);
+    fb.addWidget(label, dd);
+    return dd;
+}
+
+// ---- insp2a
+
+Insp2a::Insp2a(const ui::DataContext& ctx, QWidget* parent) : UpkeepEditor(ctx, parent) {
+    setObjectName(QStringLiteral("insp2a"));
+    setWindowTitle(QStringLiteral("INSP2A"));
+    Label1->setText(QStringLiteral("Edit Inspection Record"));
+    ui::FormBuilder fb(body, context());
+    addInspectionFields(fb, body, context(), true, [this] { refreshForm(); });
     popup1 = ui::dispatchers().find(QStringLiteral("nqxbpop"));
     popup2 = ui::dispatchers().find(QStringLiteral("nqxbpop2"));
     addLinkedEditButtons(QStringLiteral("keepedit"));
@@ -196,15 +251,15 @@ Maint2a::Maint2a(const ui::DataContext& ctx, QWidget* parent) : UpkeepEditor(ctx
     addCodeList(fb, QStringLiteral("Repair Cause:"), src("rep_cause1"), "tabcause", "rep_cause");
     addCodeList(fb, QStringLiteral("Sign Work:"), src("rep_work1"), "tabswork", "signwork");
     addCodeList(fb, QStringLiteral("Post Work:"), src("rep_work2"), "tabpwork", "postwork");
-    addList(fb, QStringLiteral("Complete?:"), src("complete"), kYesNo);
-    addList(fb, QStringLiteral("Priority:"), src("priority"), kPriorities);
+    addList(fb, body, context(), QStringLiteral("Complete?:"), src("complete"), kYesNo);
+    addList(fb, body, context(), QStringLiteral("Priority:"), src("priority"), kPriorities);
     auto* notes = new ui::MemoBox(body);
     notes->setObjectName(src("notes"));
     notes->ctl->setContext(context());
     notes->ctl->setControlSource(src("notes"));
     fb.addWidget(QStringLiteral("Notes:"), notes);
-    employeeRule(box(src("employee")), "maint2", "rate");
-    labourRule(box(src("hours")), "maint2", "rate", "hours", "labor");
+    employeeRule(box(src("employee")), context(), src("rate"));
+    labourRule(box(src("hours")), context(), src("rate"), src("labor"), [this] { refreshForm(); });
     popup1 = ui::dispatchers().find(QStringLiteral("nqxbpop"));
     popup2 = ui::dispatchers().find(QStringLiteral("nqxbpop2"));
     addLinkedEditButtons(QStringLiteral("keepedit"));

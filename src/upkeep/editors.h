@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "ui/rptform.h"
 
@@ -22,6 +23,27 @@ inline const QString kWorkOrderStatus = QStringLiteral(
     "Press F10 for Popup of Work Orders, Press F11 for popup of Response Log entries");
 inline const QStringList kRatingWords = {" ", "Excellent", "Good", "Fair", "Poor", "Unknown"};
 inline const QStringList kPriorities = {" ", "High", "Medium", "Low", "None", "Next Year"};
+inline const QStringList kYesNo = {" ", "Y", "N"};
+inline const QStringList kDayNight = {" ", "D", "N"};
+
+// The rate and labour rules over bound names (a job's fields, "insp2.rate", or a dialog's
+// values), for the editors, the job forms and the drive-by alike. Entering the initials
+// puts the employee table on them; leaving them (not with Esc, which changes nothing) sets
+// rate from the employee it stands on.
+void employeeRule(ui::TextBox* initials, const ui::DataContext& ctx, const QString& rate);
+// Leaving the hours (not with Esc): a labour of 0 becomes rate × hours; refresh redisplays.
+void labourRule(ui::TextBox* hours, const ui::DataContext& ctx, const QString& rate,
+                const QString& labor, std::function<void()> refresh);
+// A drop-down list of values bound to source, in the builder's next row.
+ui::DropDown* addList(ui::FormBuilder& fb, QWidget* parent, const ui::DataContext& ctx,
+                      const QString& label, const QString& source, const QStringList& values);
+// The fields of an inspection record (every one but the rates) with both inspectors'
+// rules: the inspection form's, and the editor's with the sign ID read-only.
+void addInspectionFields(ui::FormBuilder& fb, QWidget* parent, const ui::DataContext& ctx,
+                         bool signIdReadOnly, std::function<void()> refresh);
+// The sign line of a sign ID look-up: "SIGN ", the number and MUTCD code and description
+// trimmed and the comments as stored, joined by "-".
+QString signLine(const data::Cursor& sign);
 
 // What both editors share: the boxes by their bound name, the employee and hours rules.
 class UpkeepEditor : public ui::RptForm {
@@ -32,14 +54,6 @@ class UpkeepEditor : public ui::RptForm {
 
   protected:
     explicit UpkeepEditor(const ui::DataContext& ctx, QWidget* parent);
-    // Entering the initials puts the employee table on them; leaving them (not with Esc,
-    // which changes nothing) sets rate from the employee it stands on.
-    void employeeRule(ui::TextBox* initials, const char* table, const char* rate);
-    // Leaving the hours (not with Esc): a labour of 0 becomes rate × hours.
-    void labourRule(ui::TextBox* hours, const char* table, const char* rate, const char* hoursField,
-                    const char* labor);
-    ui::DropDown* addList(ui::FormBuilder& fb, const QString& label, const QString& source,
-                          const QStringList& values);
     ui::DropDown* addCodeList(ui::FormBuilder& fb, const QString& label, const QString& source,
                               const char* alias, const char* field);
 };

@@ -2,13 +2,19 @@
 
 #include "data/session.h"
 #include "frame/menu_targets.h"
+#include "frame/nqxbidx.h"
 #include "frame/table_registry.h"
+#include "upkeep/adsmnt2.h"
 #include "upkeep/brsjobs.h"
+#include "upkeep/driveby.h"
 #include "upkeep/editors.h"
+#include "upkeep/maint_form.h"
+#include "upkeep/insp_form.h"
 #include "upkeep/pickers.h"
 #include "upkeep/replace_pickers.h"
 #include "upkeep/signrsal.h"
 #include "upkeep/tables.h"
+#include "upkeep/updrsal.h"
 
 namespace tb::upkeep {
 
@@ -47,11 +53,25 @@ void registerSubsystem() {
     // The linked edit forms of the sign form's grids; their result is left in keepedit.
     frame::addMenuTargets({{"insp2a", [](frame::AppContext&) { insp2a(); }},
                            {"maint2a", [](frame::AppContext&) { maint2a(); }}});
+    frame::addMenuTargets({
+        {"maint2", [](frame::AppContext& app) { openMaintForm(&app); }},
+        // Reached by name only: the road-maintenance code line's job and its form.
+        {"adsmnt2", [](frame::AppContext&) { adsmnt2(); }},
+        {"maint3a",
+         [](frame::AppContext&) {
+             Maint3a form;
+             form.refreshForm();
+             form.exec();
+         }},
+    });
+    frame::addIndexProgram("updrsal", updrsal);
     // The job forms' Browse by name: over the form's open tables, else over their own.
     frame::addMenuTargets({
         {"brsmaint", [](frame::AppContext& app) { overJobTables(app, "maint2", brsmaint); }},
         {"brsinsp", [](frame::AppContext& app) { overJobTables(app, "insp2", brsinsp); }},
     });
+    frame::addMenuTargets({{"insp2", [](frame::AppContext&) { openInspForm(); }},
+                           {"driveby", &frame::modal<Driveby>}});
 }
 
 }  // namespace tb::upkeep

@@ -335,7 +335,7 @@ TEST_F(PayrollPick, ListsHideInactivePayrollAndMaskTheSsn) {
     EXPECT_EQ(dws.get("emp01").asDouble(), 19);
     EXPECT_EQ(t(dws, "name01"), "NOMID,ANN");
     EXPECT_EQ(t(dws, "regact"), "");  // its pay type is not in paytab
-    EXPECT_EQ(maskedSsn(txt("")), QString());
+    EXPECT_EQ(ui::maskedId(txt("")), QString());
 }
 
 TEST_F(EmpPick, RangeListsStoreIntoTheVariableOnly) {

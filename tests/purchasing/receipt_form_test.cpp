@@ -142,6 +142,17 @@ TEST_F(ReceiptsTest, MutcdCodeAndVendorNumberFillTheReceipt) {
 
 // ---- the vendor master
 
+// A menu target replaced for one test and put back after it.
+struct StubTarget {
+    std::string name;
+    frame::TargetFn saved;
+    StubTarget(std::string n, frame::TargetFn fn)
+        : name(std::move(n)), saved(frame::findMenuTarget(name)) {
+        frame::addMenuTargets({{name, std::move(fn)}});
+    }
+    ~StubTarget() { frame::addMenuTargets({{name, saved}}); }
+};
+
 TEST_F(ReceiptsTest, AddVendorUpdatesByNumberOrNameAndAddsOnlyANewVendor) {
     struct Case {
         const char* what;
@@ -159,6 +170,9 @@ TEST_F(ReceiptsTest, AddVendorUpdatesByNumberOrNameAndAddsOnlyANewVendor) {
         {"number with a sub-code", 77, "SEVENS INC", "Vendor Updated", 4, 2, 77},
         {"new number", 88, "EIGHTS", "Vendor Added", 5, 5, 88},
     };
+    // The vendor edit is the next test's; here it only counts.
+    int edits = 0;
+    StubTarget vendorEdit("namea", [&edits](frame::AppContext&) { ++edits; });
     openForm();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -174,23 +188,22 @@ TEST_F(ReceiptsTest, AddVendorUpdatesByNumberOrNameAndAddsOnlyANewVendor) {
         EXPECT_EQ(storedText("name", c.row, "supnam"), c.supname);
         EXPECT_EQ(storedText("name", c.row, "acode"), "Y");
         EXPECT_EQ(stored("name", c.row, "vendorno"), c.number);
-        // namea is not wired here.
-        EXPECT_TRUE(prompter.showed(ui::kFeatureNotAvailable));
     }
+    EXPECT_EQ(edits, int(std::size(cases)));
 }
 
 TEST_F(ReceiptsTest, AddVendorOpensTheVendorEditAndKeepsOrDropsItsChanges) {
     bool keep = true;
     int opened = 0;
-    frame::addMenuTargets({{"namea", [&](frame::AppContext&) {
-                                ++opened;
-                                data::Cursor* sel = session.selected();
-                                ASSERT_NE(sel, nullptr);
-                                EXPECT_EQ(sel->alias(), "name");
-                                EXPECT_EQ(data::trimRight(sel->text("supnam")), "ACME");
-                                sel->replace("city", txt(keep ? "KEPT" : "DROPPED"));
-                                vars.setLogical("keeped2", keep);
-                            }}});
+    StubTarget vendorEdit("namea", [&](frame::AppContext&) {
+        ++opened;
+        data::Cursor* sel = session.selected();
+        ASSERT_NE(sel, nullptr);
+        EXPECT_EQ(sel->alias(), "name");
+        EXPECT_EQ(data::trimRight(sel->text("supnam")), "ACME");
+        sel->replace("city", txt(keep ? "KEPT" : "DROPPED"));
+        vars.setLogical("keeped2", keep);
+    });
     addRows("rrcp", {{{"tagnum", txt("POST")}, {"loc", txt("MAIN")}, {"supnum", num(42)},
                       {"supname", txt("ACME")}}});
     openForm();
@@ -204,7 +217,6 @@ TEST_F(ReceiptsTest, AddVendorOpensTheVendorEditAndKeepsOrDropsItsChanges) {
         EXPECT_EQ(rrcp().recno(), 1);
     }
     EXPECT_EQ(opened, 2);
-    frame::addMenuTargets({{"namea", nullptr}});
 }
 
 // The other workstation saves the vendor while the "Vendor Updated" window waits.
@@ -218,6 +230,7 @@ class OtherUser : public ui::ScriptedPrompter {
 };
 
 TEST_F(ReceiptsTest, AddVendorDoesNotOverwriteAnotherUsersChangeUnasked) {
+    StubTarget vendorEdit("namea", [](frame::AppContext&) {});
     addRows("rrcp", {{{"supnum", num(42)}, {"supname", txt("ACME RENAMED")}}});
     openForm();
     for (Answer overwrite : {Answer::No, Answer::Yes}) {
