@@ -468,7 +468,7 @@ void SignRsalForm::signNumberLeft() {
         return;
     if (ui::prompter().message(kHistoryQuestion, ui::Buttons::YesNo, ui::Icon::Question) ==
         ui::Answer::No) {
-        ui::prompter().waitKey(kNoHistory);
+        ui::prompter().waitKey(kNotHistory);
     } else {
         try {
             const data::Date today =

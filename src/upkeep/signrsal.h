@@ -14,6 +14,7 @@
 #include "rules/stock.h"
 #include "ui/bound_widgets.h"
 #include "ui/flform.h"
+#include "upkeep/jobs.h"
 
 namespace tb::frame {
 struct AppContext;
@@ -23,9 +24,6 @@ namespace tb::upkeep {
 
 class ReplacementStamp;
 
-inline const QString kHistoryQuestion =
-    QStringLiteral("Would you like to save the original sign as history?");
-inline const QString kNoHistory = QStringLiteral("Sign will NOT be saved as history");
 inline const QString kItemNotInInventoryRsal =
     QStringLiteral("Item is not in Inventory-Click ADD first");
 
