@@ -71,6 +71,39 @@ Outcome stampSign(Record& sign, const Record& line, FaceFields faces) {
     return o;
 }
 
+bool replacementDue(const Record& sign, const Record& line) {
+    return sign.date("mantdate") < line.date("rcvdate");
+}
+
+Outcome stampReplacement(Record& sign, const Record& line, Decimal rate1, Decimal rate2) {
+    Outcome o;
+    if (!replacementDue(sign, line)) return o;
+    const Value day = Value::date(line.date("rcvdate"));
+    Changes ch(sign);
+    ch.set("mantdate", day);
+    ch.set("replace", day);
+    ch.set("tagnum", line.get("tagnum"));
+    ch.set("visi", kExcellentValue);
+    ch.set("reflect", kExcellentValue);
+    ch.set("times", Value::number(sign.number("times") + Decimal{1, 0}));
+    const Decimal cost = line.number("cost") + line.number("hours1") * rate1 +
+                         line.number("hours2") * rate2;
+    ch.set("cost", Value::number(cost.rescaled(2)));
+    o.refused = ch.apply();
+    o.applied = o.refused.empty();
+    return o;
+}
+
+Outcome takeBackReplacement(Record& sign) {
+    Outcome o;
+    Decimal times = sign.number("times") - Decimal{1, 0};
+    Changes ch(sign);
+    ch.set("times", Value::number(times < Decimal{} ? Decimal{} : times));
+    o.refused = ch.apply();
+    o.applied = o.refused.empty();
+    return o;
+}
+
 Outcome rollUpInspection(Record& sign, const Record& insp) {
     Outcome o;
     std::string id = insp.text("sign_id");

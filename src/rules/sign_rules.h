@@ -28,6 +28,15 @@ inline constexpr const char* kExcellent = "Excellent";
 enum class FaceFields { WhereBlank, Overwrite };
 Outcome stampSign(Record& sign, const Record& line, FaceFields faces = FaceFields::WhereBlank);
 
+// A replacement line (signnum, rcvdate, tagnum, cost, hours1, hours2) dated later than the
+// sign's last maintenance: maintenance and replacement dates, item, "Excellent" visibility
+// and reflectivity, one more replacement, and the replacement cost of one unit plus both
+// employees' labour at the given rates, to 2 decimals. Not applied for another date.
+bool replacementDue(const Record& sign, const Record& line);
+Outcome stampReplacement(Record& sign, const Record& line, Decimal rate1, Decimal rate2);
+// The replacement line goes: one replacement less, never below 0.
+Outcome takeBackReplacement(Record& sign);
+
 // `updinsp`: an inspection of the sign (same sign ID, not blank) dated on or after the
 // sign's inspection date copies its ratings, date and reflectivity into the sign.
 Outcome rollUpInspection(Record& sign, const Record& inspection);

@@ -11,6 +11,8 @@
 #include "upkeep/maint_form.h"
 #include "upkeep/insp_form.h"
 #include "upkeep/pickers.h"
+#include "upkeep/replace_pickers.h"
+#include "upkeep/signrsal.h"
 #include "upkeep/tables.h"
 #include "upkeep/updrsal.h"
 
@@ -45,6 +47,9 @@ void overJobTables(frame::AppContext& app, const char* job,
 void registerSubsystem() {
     frame::addTables(upkeepTableDefs());
     addUpkeepPickers(ui::pickers());
+    addReplacementPopups(ui::pickers(), ui::dispatchers());
+    frame::addMenuTargets(
+        {{"signrsal", [](frame::AppContext& app) { openSignRsal(ui::programContext(), &app); }}});
     // The linked edit forms of the sign form's grids; their result is left in keepedit.
     frame::addMenuTargets({{"insp2a", [](frame::AppContext&) { insp2a(); }},
                            {"maint2a", [](frame::AppContext&) { maint2a(); }}});

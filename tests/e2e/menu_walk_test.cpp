@@ -260,6 +260,7 @@ const std::vector<Case>& cases() {
         {"form:dwsfmast", Does::OpensForm, "DWSFMAST"},
         {"form:rm3crew", Does::OpensForm, "RM3CREW"},
         {"form:rrcp", Does::OpensForm, "RRCP"},
+        {"form:signrsal", Does::OpensForm, "SIGNRSAL"},
         {"form:rsal", Does::OpensForm, "RSAL"},
         {"form:tabcause", Does::OpensForm, "TABCAUSE"},
         {"form:tabpwork", Does::OpensForm, "TABPWORK"},

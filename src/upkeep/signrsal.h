@@ -1,0 +1,87 @@
+// The Sign Replacement form `signrsal`: one replacement line (`rsal` with `newsign` "Y")
+// at a time. Saving posts the sign item used, and a line dated later than the sign's last
+// maintenance stamps the sign replaced with its replacement cost, in the same commit as
+// the line; once that commit has succeeded the line's REPLACE SIGN jobs are written.
+// Deleting gives the item back, lowers the sign's count of replacements and removes the
+// jobs, again only once the delete is stored.
+#pragma once
+
+#include <QLineEdit>
+#include <map>
+#include <memory>
+
+#include "data/commit.h"
+#include "rules/stock.h"
+#include "ui/bound_widgets.h"
+#include "ui/flform.h"
+#include "upkeep/jobs.h"
+
+namespace tb::frame {
+struct AppContext;
+}
+
+namespace tb::upkeep {
+
+class ReplacementStamp;
+
+inline const QString kItemNotInInventoryRsal =
+    QStringLiteral("Item is not in Inventory-Click ADD first");
+
+class SignRsalForm : public ui::FlForm {
+    Q_OBJECT
+  public:
+    explicit SignRsalForm(const ui::DataContext& ctx = ui::programContext(),
+                          QWidget* parent = nullptr);
+    ~SignRsalForm() override;
+
+    // Opens the tables, limits the lines to replacements and puts the postings on them.
+    bool open() override;
+
+    ui::TextBox* box(const QString& source) const;  // "rsal.tagnum", "sign.sign_no"
+    ui::DropDown* cause;
+    QLineEdit* QTYHAND1;
+    QLineEdit* rawdesc;
+
+    frame::AppContext* app = nullptr;  // for the item edit form; the running one when null
+
+    // Properties kept while the form is open.
+    data::Date origdate, savedate;
+    std::string sign_number;
+    std::string saveemp1, saveemp2, savecause;
+    data::Decimal savehours1, savehours2;
+
+    data::Cursor* lines() const;
+    data::Cursor* signs() const;
+    bool editing() const;
+
+    // Form methods.
+    void positionCursor();
+    void savedeflts();
+    void getraw();
+    void signLookup();  // leaving the Sign ID box
+    void signNumberLeft();
+    void saveLine();    // Add/Save in edit state, and Exit while editing
+    void deleteLine();  // the Delete button after its question
+    void browse();
+    void gridpop2();
+
+  protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+  private:
+    void build();
+    bool updateRows();
+    bool matchItem();
+    data::Decimal rateOf(const std::string& initials);
+    void rightJustify(const QString& source, bool when);
+
+    std::map<QString, ui::TextBox*> boxes;
+    std::shared_ptr<rules::UsagePosting> posting;
+    std::shared_ptr<ReplacementStamp> stamp;
+};
+
+// The Data Entry bar: the form in the main window.
+SignRsalForm* openSignRsal(const ui::DataContext& ctx = ui::programContext(),
+                           frame::AppContext* app = nullptr);
+
+}  // namespace tb::upkeep
