@@ -402,8 +402,8 @@ TEST_F(DispatcherTable, ExactNamesComeBeforeTheFragments) {
 TEST_F(DispatcherTable, ALaterPickerIsReachedByName) {
     const Row* later = nullptr;
     for (const Row& r : rows())
-        if (stubs.contains(QString::fromLatin1(r.expect)) && !*r.files) later = &r;
-    if (!later) GTEST_SKIP() << "every picker of the tables is registered";
+        if (QString::fromLatin1(r.expect).startsWith("get") && !*r.files) later = &r;
+    ASSERT_NE(later, nullptr);
     const QString picker = QString::fromLatin1(later->expect);
     tb::ui::pickers().remove(picker);
     later->dispatcher().run(QString::fromLatin1(later->name), ctx);
