@@ -11,6 +11,7 @@ namespace {
 
 using ui::CopyPair;
 using ui::CopyTarget;
+using ui::copyTo;
 using ui::PickerColumn;
 using ui::PickerDescriptor;
 using ui::PickerStem;
@@ -27,11 +28,6 @@ std::vector<PickerStem> stems(std::initializer_list<std::pair<int, const char*>>
     std::vector<PickerStem> out;
     for (const auto& [start, text] : list) out.push_back({start, L(text)});
     return out;
-}
-
-// target <- source; one name for both when source is null.
-CopyPair to(const char* target, const char* source = nullptr, When when = When::Always) {
-    return {L(source ? source : target), L(target), when};
 }
 
 SortButton inPlace(const char* caption, const char* tag) { return {L(caption), L(tag)}; }
@@ -103,7 +99,8 @@ std::vector<CopyTarget> structureCopies(Structure s) {
             // work order.
             if (i >= 7 && (s == Structure::Guard || (s == Structure::Bridge && !project)))
                 continue;
-            c.pairs.push_back(to(t.fields[i], kStructureSources[i].field, kStructureSources[i].when));
+            c.pairs.push_back(
+                copyTo(t.fields[i], kStructureSources[i].field, kStructureSources[i].when));
         }
         if (s == Structure::Guard && project) {
             // The footage, then the transitions when there are any: the last one stays.
@@ -219,21 +216,21 @@ PickerDescriptor getcity() {
     d.columns = {col("city", 150, "City"), col("tabval", 150, "Mail Route"),
                  col("state", 50, "State"), col("zip", 100, "Zip"), col("twp", 50, "Twp")};
     d.stems = stems({{2, "city"}});
-    const std::vector<CopyPair> stateZip = {to("state"), to("zip")};
+    const std::vector<CopyPair> stateZip = {copyTo("state"), copyTo("zip")};
     d.copies = {
-        {L("hinv.city"), {to("mail", "tabval"), to("state"), to("zip"), to("twp")}},
-        {L("zlog.city"), {to("state"), to("zip"), to("twp")}},
-        {L("zname.city"), {to("state"), to("zip"), to("unit", "twp")}},
-        {L("rm3head.city"), {to("state"), to("zip"), to("twp")}},
+        {L("hinv.city"), {copyTo("mail", "tabval"), copyTo("state"), copyTo("zip"), copyTo("twp")}},
+        {L("zlog.city"), {copyTo("state"), copyTo("zip"), copyTo("twp")}},
+        {L("zname.city"), {copyTo("state"), copyTo("zip"), copyTo("unit", "twp")}},
+        {L("rm3head.city"), {copyTo("state"), copyTo("zip"), copyTo("twp")}},
         {L("town.city"), stateZip},
-        {L("vemdept.city"), {to("state"), to("zipcode", "zip")}},
+        {L("vemdept.city"), {copyTo("state"), copyTo("zipcode", "zip")}},
         {L("vjob.city"), stateZip},
         {L("vjobout.city"), stateZip},
         {L("ttranpay.city"), stateZip},
         {L("townr.city"), stateZip},
         {L("rinvloc.city"), stateZip},
         {L("permits.city"), stateZip},
-        {L("permits.ccity"), {to("cstate", "state"), to("czip", "zip")}},
+        {L("permits.ccity"), {copyTo("cstate", "state"), copyTo("czip", "zip")}},
     };
     return d;
 }
@@ -247,29 +244,44 @@ PickerDescriptor getrdelc() {
     d.stems = stems({{2, "eloc"}});
     d.copies = {
         {L("culvert.toloc"),
-         {to("road_name", "roadname"), to("route_no", "route"), to("loccode"), to("subdiv"),
-          to("fromloc"), to("log_point", "beglog", When::Positive), to("unit", "twp")}},
+         {copyTo("road_name", "roadname"), copyTo("route_no", "route"), copyTo("loccode"),
+          copyTo("subdiv"), copyTo("fromloc"), copyTo("log_point", "beglog", When::Positive),
+          copyTo("unit", "twp")}},
         {L("guard.toloc"),
-         {to("road_name", "roadname"), to("loccode"), to("fromloc"), to("log_point", "beglog"),
-          to("endlog"), to("unit", "twp")}},
+         {copyTo("road_name", "roadname"), copyTo("loccode"), copyTo("fromloc"),
+          copyTo("log_point", "beglog"), copyTo("endlog"), copyTo("unit", "twp")}},
         {L("rm3det.eloc"),
-         {to("route"), to("rdname", "roadname"), to("loccode"), to("bloc", "fromloc"),
-          to("blog", "beglog"), to("elog", "endlog"), to("distrct"), to("sec"), to("twp"),
-          to("length")}},
+         {copyTo("route"), copyTo("rdname", "roadname"), copyTo("loccode"),
+          copyTo("bloc", "fromloc"), copyTo("blog", "beglog"), copyTo("elog", "endlog"),
+          copyTo("distrct"), copyTo("sec"), copyTo("twp"), copyTo("length")}},
         {L("rm3head.eloc"),
-         {to("rtno", "route"), to("rdname", "roadname"), to("roadsec", "loccode"),
-          to("bloc", "fromloc"), to("log_point", "beglog"), to("elog", "endlog"), to("distrct"),
-          to("sec"), to("twp"), to("length")}},
+         {copyTo("rtno", "route"), copyTo("rdname", "roadname"), copyTo("roadsec", "loccode"),
+          copyTo("bloc", "fromloc"), copyTo("log_point", "beglog"), copyTo("elog", "endlog"),
+          copyTo("distrct"), copyTo("sec"), copyTo("twp"), copyTo("length")}},
         {L("project.toloc"),
-         {to("roadname"), to("route"),   to("length"),   to("width"),
-          to("loccode"),  to("fromloc"), to("twp"),      to("beglog"),
-          to("endlog"),   to("sec"),     to("distrct"),  to("indate"),
-          to("type"),     to("class"),   to("cond"),     to("surfmat"),
-          to("priority", "pavecond"),    to("adt"),      to("truckpct"),
-          to("inspector")}},
+         {copyTo("roadname"),
+          copyTo("route"),
+          copyTo("length"),
+          copyTo("width"),
+          copyTo("loccode"),
+          copyTo("fromloc"),
+          copyTo("twp"),
+          copyTo("beglog"),
+          copyTo("endlog"),
+          copyTo("sec"),
+          copyTo("distrct"),
+          copyTo("indate"),
+          copyTo("type"),
+          copyTo("class"),
+          copyTo("cond"),
+          copyTo("surfmat"),
+          copyTo("priority", "pavecond"),
+          copyTo("adt"),
+          copyTo("truckpct"),
+          copyTo("inspector")}},
         {L("zlog.toloc"),
-         {to("location", "fromloc"), to("route"), to("rdname", "roadname"), to("twp"),
-          to("loccode"), to("log_point", "beglog")}},
+         {copyTo("location", "fromloc"), copyTo("route"), copyTo("rdname", "roadname"),
+          copyTo("twp"), copyTo("loccode"), copyTo("log_point", "beglog")}},
     };
     return d;
 }
@@ -286,22 +298,23 @@ std::vector<SortButton> workOrderSorts() {
 std::vector<CopyPair> worksheetFromProject(bool head, bool estimate) {
     std::vector<CopyPair> p;
     if (head)
-        p = {to("rtno", "route"),        to("rdname", "roadname"), to("roadsec", "loccode"),
-             to("log_point", "beglog"), to("elog", "endlog"),     to("bloc", "fromloc"),
-             to("eloc", "toloc")};
+        p = {copyTo("rtno", "route"),      copyTo("rdname", "roadname"),
+             copyTo("roadsec", "loccode"), copyTo("log_point", "beglog"),
+             copyTo("elog", "endlog"),     copyTo("bloc", "fromloc"),
+             copyTo("eloc", "toloc")};
     else
-        p = {to("route"),          to("rdname", "roadname"), to("loccode"),
-             to("blog", "beglog"), to("elog", "endlog"),     to("bloc", "fromloc"),
-             to("eloc", "toloc")};
-    for (CopyPair c : {to("opno", "opno", When::NotBlank),
-                       to("workcode", "workcode", When::Positive), to("distrct"), to("sec"),
-                       to("twp")})
+        p = {copyTo("route"),          copyTo("rdname", "roadname"), copyTo("loccode"),
+             copyTo("blog", "beglog"), copyTo("elog", "endlog"),     copyTo("bloc", "fromloc"),
+             copyTo("eloc", "toloc")};
+    for (CopyPair c :
+         {copyTo("opno", "opno", When::NotBlank), copyTo("workcode", "workcode", When::Positive),
+          copyTo("distrct"), copyTo("sec"), copyTo("twp")})
         p.push_back(c);
-    if (head && !estimate) p.push_back(to("estnum", "recnum"));
-    p.push_back(to("length"));
-    for (const char* f : {"bridge", "culv_no", "sign_no", "guard_no"}) p.push_back(to(f));
-    if (!head && !estimate) p.push_back(to("estnum", "recnum"));
-    if (estimate) p.push_back(to("project", "workord", When::NotBlank));
+    if (head && !estimate) p.push_back(copyTo("estnum", "recnum"));
+    p.push_back(copyTo("length"));
+    for (const char* f : {"bridge", "culv_no", "sign_no", "guard_no"}) p.push_back(copyTo(f));
+    if (!head && !estimate) p.push_back(copyTo("estnum", "recnum"));
+    if (estimate) p.push_back(copyTo("project", "workord", When::NotBlank));
     return p;
 }
 
@@ -318,8 +331,9 @@ PickerDescriptor getwork() {
         stems({{2, "project"}, {3, "project"}, {2, "wonum"}, {1, "projectb"}, {1, "projecte"}});
     d.copies = {
         {L("rsal.project"),
-         {to("route_no", "route"), to("roadname"), to("bridgenum", "bridge"),
-          to("culvertnum", "culv_no"), to("signnum", "sign_no"), to("guardnum", "guard_no")}},
+         {copyTo("route_no", "route"), copyTo("roadname"), copyTo("bridgenum", "bridge"),
+          copyTo("culvertnum", "culv_no"), copyTo("signnum", "sign_no"),
+          copyTo("guardnum", "guard_no")}},
         {L("rm3head.project"), worksheetFromProject(true, false)},
         {L("rm3det.project"), worksheetFromProject(false, false)},
     };
@@ -411,12 +425,13 @@ PickerDescriptor workCodePicker(Opcol first, const ui::DataContext& ctx) {
                      std::vector<CopyPair> pairs) {
         for (const char* n : names) d.copies.push_back({L(table) + u'.' + L(n), pairs});
     };
-    both("zlog", {"opno", "opcode", "opdesc"}, {to("opno"), to("opcode"), to("opdesc")});
-    both("ditchreq", {"opno", "opcode"}, {to("opno"), to("opcode")});
-    both("ditchwrk", {"opno"}, {to("opno"), to("workcode", "opcode")});
+    both("zlog", {"opno", "opcode", "opdesc"},
+         {copyTo("opno"), copyTo("opcode"), copyTo("opdesc")});
+    both("ditchreq", {"opno", "opcode"}, {copyTo("opno"), copyTo("opcode")});
+    both("ditchwrk", {"opno"}, {copyTo("opno"), copyTo("workcode", "opcode")});
     for (const char* t : {"rm3head", "rm3det", "rm3time", "rm3day", "project", "wodetail",
                           "dwsfmast"})
-        both(t, {"opno", "workcode"}, {to("opno"), to("workcode", "opcode")});
+        both(t, {"opno", "workcode"}, {copyTo("opno"), copyTo("workcode", "opcode")});
     for (int i = 1; i <= 6; ++i) {
         const QString n = QString::number(i);
         const std::vector<CopyPair> pairs = {{L("opno"), L("opno") + n},
@@ -446,7 +461,7 @@ PickerDescriptor getrm3cd(bool byDesc) {
     // A structure number the worksheet already holds stays.
     std::vector<CopyPair> blanks;
     for (const char* f : {"culv_no", "bridge", "guard_no", "sign_no"})
-        blanks.push_back(to(f, f, When::TargetBlank));
+        blanks.push_back(copyTo(f, f, When::TargetBlank));
     for (const char* t : {"rm3det", "rm3time", "rm3head"})
         d.copies.push_back({L(t) + QStringLiteral(".special"), blanks});
     return d;
@@ -475,25 +490,33 @@ PickerDescriptor getdwsws() {
 std::vector<CopyPair> worksheetFromLog(bool head, CopyPair last) {
     std::vector<CopyPair> p;
     if (head) {
-        p = {to("rtno", "route"), to("rdname"), to("roadsec", "loccode"),
-             to("opno", "opno", When::NotBlank), to("workcode", "opcode", When::Positive),
-             to("twp")};
+        p = {copyTo("rtno", "route"),
+             copyTo("rdname"),
+             copyTo("roadsec", "loccode"),
+             copyTo("opno", "opno", When::NotBlank),
+             copyTo("workcode", "opcode", When::Positive),
+             copyTo("twp")};
         for (const char* f : {"lname", "fname", "phone", "ad1", "ad2", "city", "state", "zip"})
-            p.push_back(to(f));
-        p.push_back(to("com2", "callinst"));
-        p.push_back(to("complete", "dated"));
+            p.push_back(copyTo(f));
+        p.push_back(copyTo("com2", "callinst"));
+        p.push_back(copyTo("complete", "dated"));
         p.push_back(last);
-        p.push_back(to("bloc", "location"));
-        p.push_back(to("eloc", "toloc"));
-        p.push_back(to("log_point"));
+        p.push_back(copyTo("bloc", "location"));
+        p.push_back(copyTo("eloc", "toloc"));
+        p.push_back(copyTo("log_point"));
     } else {
-        p = {to("route"),        to("rdname"),
-             to("loccode"),      to("bloc", "location"),
-             to("opno", "opno", When::NotBlank), to("workcode", "opcode", When::Positive),
-             to("twp"),          to("eloc", "toloc"),
-             to("blog", "log_point"), last};
+        p = {copyTo("route"),
+             copyTo("rdname"),
+             copyTo("loccode"),
+             copyTo("bloc", "location"),
+             copyTo("opno", "opno", When::NotBlank),
+             copyTo("workcode", "opcode", When::Positive),
+             copyTo("twp"),
+             copyTo("eloc", "toloc"),
+             copyTo("blog", "log_point"),
+             last};
     }
-    for (const char* f : {"culv_no", "guard_no", "sign_no", "bridge"}) p.push_back(to(f));
+    for (const char* f : {"culv_no", "guard_no", "sign_no", "bridge"}) p.push_back(copyTo(f));
     return p;
 }
 
@@ -511,16 +534,17 @@ PickerDescriptor getzlog(bool byLog) {
                inPlace("Work Order", "wonumber"), inPlace("Log #", "logno")};
     if (byLog) {
         d.stems = stems({{2, "logno"}});
-        const CopyPair wonumber = to("project", "wonumber");
+        const CopyPair wonumber = copyTo("project", "wonumber");
         d.copies = {{L("rm3head.logno"), worksheetFromLog(true, wonumber)},
                     {L("rm3det.logno"), worksheetFromLog(false, wonumber)}};
     } else {
         d.stems =
             stems({{2, "proje"}, {2, "wonum"}, {1, "projectb"}, {1, "projecte"}, {3, "proje"}});
-        const CopyPair logno = to("logno");
-        d.copies = {{L("rsal.project"), {to("route_no", "route"), to("roadname", "rdname")}},
-                    {L("rm3head.project"), worksheetFromLog(true, logno)},
-                    {L("rm3det.project"), worksheetFromLog(false, logno)}};
+        const CopyPair logno = copyTo("logno");
+        d.copies = {
+            {L("rsal.project"), {copyTo("route_no", "route"), copyTo("roadname", "rdname")}},
+            {L("rm3head.project"), worksheetFromLog(true, logno)},
+            {L("rm3det.project"), worksheetFromLog(false, logno)}};
     }
     return d;
 }
@@ -567,21 +591,22 @@ PickerDescriptor constituentPicker(Constituent k) {
     };
     const Set sets[] = {
         {"zlog",
-         {to("vendorno"), to("cname", "supnam"), to("lname"), to("fname"), to("phone", "wphone"),
-          to("phone2", "hphone"), to("ad1"), to("ad2"), to("city"), to("state"), to("zip"),
-          to("fax")},
+         {copyTo("vendorno"), copyTo("cname", "supnam"), copyTo("lname"), copyTo("fname"),
+          copyTo("phone", "wphone"), copyTo("phone2", "hphone"), copyTo("ad1"), copyTo("ad2"),
+          copyTo("city"), copyTo("state"), copyTo("zip"), copyTo("fax")},
          {"vendorno", "cname", "phone", "lname"}},
         {"ttranpay",
-         {to("company", "supnam"), to("lname"), to("fname"), to("phone", "wphone"), to("ad1"),
-          to("ad2"), to("city"), to("state"), to("zip")},
+         {copyTo("company", "supnam"), copyTo("lname"), copyTo("fname"), copyTo("phone", "wphone"),
+          copyTo("ad1"), copyTo("ad2"), copyTo("city"), copyTo("state"), copyTo("zip")},
          {nullptr, "company", "phone", "lname"}},
         {"rm3head",
-         {to("vendorno"), to("vendnam", "supnam"), to("lname"), to("fname"), to("phone", "wphone"),
-          to("ad1"), to("ad2"), to("city"), to("state"), to("zip")},
+         {copyTo("vendorno"), copyTo("vendnam", "supnam"), copyTo("lname"), copyTo("fname"),
+          copyTo("phone", "wphone"), copyTo("ad1"), copyTo("ad2"), copyTo("city"), copyTo("state"),
+          copyTo("zip")},
          {"vendorno", "vendnam", "phone", "lname"}},
         {"permits",
-         {to("lname"), to("fname"), to("wphone"), to("hphone"), to("ad1"), to("ad2"), to("city"),
-          to("state"), to("zip"), to("email")},
+         {copyTo("lname"), copyTo("fname"), copyTo("wphone"), copyTo("hphone"), copyTo("ad1"),
+          copyTo("ad2"), copyTo("city"), copyTo("state"), copyTo("zip"), copyTo("email")},
          {nullptr, nullptr, "wphone", "lname"}},
     };
     for (const Set& s : sets) {
@@ -627,11 +652,11 @@ PickerDescriptor getveh() {
                  col("date", 55, "Date")};
     d.stems = {{2, L("veh")}, {2, L("vnum")}, withCosts(2, "eqp", "rental"), {2, L("eq")},
                {4, L("veh")}};
-    const std::vector<CopyPair> costs = {to("eq1cost", "rental"), to("eq1cpm", "cpm")};
+    const std::vector<CopyPair> costs = {copyTo("eq1cost", "rental"), copyTo("eq1cpm", "cpm")};
     d.copies = {{L("rm3det.eq1"), costs},
                 {L("rm3time.eq1"), costs},
-                {L("rm3time.spreader"), {to("scost", "rental"), to("scpm", "cpm")}},
-                {L("wodetail.eq1"), {to("eq1cost", "rental")}}};
+                {L("rm3time.spreader"), {copyTo("scost", "rental"), copyTo("scpm", "cpm")}},
+                {L("wodetail.eq1"), {copyTo("eq1cost", "rental")}}};
     return d;
 }
 
@@ -642,13 +667,13 @@ PickerDescriptor geteqp() {
                  col("unit", 100, "Hourly Rate"), col("cpm", 100, "Cost Per Mile"),
                  col("vendor", 150, "Vendor")};
     d.stems = {{1, L("fake")}, withCosts(1, "ceq", "unit"), {2, L("eq")}, {2, L("item")}};
-    const std::vector<CopyPair> costs = {to("eq1cost", "unit"), to("eq1cpm", "cpm")};
-    const std::vector<CopyPair> item = {to("ucost", "unit"), to("idesc", "matdesc")};
-    d.copies = {{L("ditchwrk.eq1"), {to("eq1cost", "unit")}},
+    const std::vector<CopyPair> costs = {copyTo("eq1cost", "unit"), copyTo("eq1cpm", "cpm")};
+    const std::vector<CopyPair> item = {copyTo("ucost", "unit"), copyTo("idesc", "matdesc")};
+    d.copies = {{L("ditchwrk.eq1"), {copyTo("eq1cost", "unit")}},
                 {L("rm3det.eq1"), costs},
-                {L("wodetail.eq1"), {to("eq1cost", "unit")}},
+                {L("wodetail.eq1"), {copyTo("eq1cost", "unit")}},
                 {L("rm3time.eq1"), costs},
-                {L("rm3time.spreader"), {to("scost", "unit"), to("scpm", "cpm")}},
+                {L("rm3time.spreader"), {copyTo("scost", "unit"), copyTo("scpm", "cpm")}},
                 {L("ttran.item"), item},
                 {L("ttran2.item"), item}};
     return d;

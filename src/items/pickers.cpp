@@ -11,16 +11,12 @@ namespace {
 
 using ui::CopyPair;
 using ui::CopyTarget;
+using ui::copyTo;
 using ui::PickerColumn;
 using ui::PickerDescriptor;
 using ui::PickerStem;
 
 QString q(const char* s) { return QString::fromLatin1(s); }
-
-// target <- source; one name for both when source is empty.
-CopyPair to(const char* target, const char* source = nullptr) {
-    return {q(source ? source : target), q(target)};
-}
 
 PickerColumn col(const char* field, int chars, const char* heading) {
     return {q(field), 20 + chars * 7, q(heading)};
@@ -82,21 +78,28 @@ bool active(const data::Cursor& c) { return data::trimRight(c.text("acode")) != 
 std::vector<CopyTarget> materialsCopies() {
     std::vector<CopyTarget> v = {
         {q("signmat.tagnum"),
-         {to("loc"), to("cost", "acost"), to("supnum"), to("units"), to("desc")}},
+         {copyTo("loc"), copyTo("cost", "acost"), copyTo("supnum"), copyTo("units"),
+          copyTo("desc")}},
         {q("rsal.tagnum"),
-         {to("loc"), to("cost", "acost"), to("supnum"), to("units"), to("desc1", "desc")}},
-        {q("rm3det.mat1"), {to("mat1loc", "loc"), to("mat1cost", "acost")}},
+         {copyTo("loc"), copyTo("cost", "acost"), copyTo("supnum"), copyTo("units"),
+          copyTo("desc1", "desc")}},
+        {q("rm3det.mat1"), {copyTo("mat1loc", "loc"), copyTo("mat1cost", "acost")}},
         {q("ttran.item"),
-         {to("loc"), to("ucost", "acost"), to("idesc", "desc"), to("idesc2", "comments")}},
+         {copyTo("loc"), copyTo("ucost", "acost"), copyTo("idesc", "desc"),
+          copyTo("idesc2", "comments")}},
         {q("ttran2.item"),
-         {to("loc"), to("ucost", "acost"), to("idesc", "desc"), to("idesc2", "comments")}},
-        {q("ttranpay.item"), {to("loc"), to("ucost", "acost"), to("idesc", "desc")}},
-        {q("wodetail.mat1"), {to("mat1loc", "loc"), to("mat1cost", "acost")}},
-        {q("vehparts.part1"), {to("loc1", "loc"), to("cost1", "acost"), to("desc1", "desc")}},
-        {q("vfluid.part1"), {to("loc1", "loc"), to("cost1", "acost"), to("desc1", "desc")}},
-        {q("vjobpart.part1"), {to("loc1", "loc"), to("cost1", "acost"), to("desc1", "desc")}},
-        {q("rm3det.fuelpart"), {to("fuelunit", "acost")}},
-        {q("dwsfmast.material"), {to("location", "loc")}},
+         {copyTo("loc"), copyTo("ucost", "acost"), copyTo("idesc", "desc"),
+          copyTo("idesc2", "comments")}},
+        {q("ttranpay.item"), {copyTo("loc"), copyTo("ucost", "acost"), copyTo("idesc", "desc")}},
+        {q("wodetail.mat1"), {copyTo("mat1loc", "loc"), copyTo("mat1cost", "acost")}},
+        {q("vehparts.part1"),
+         {copyTo("loc1", "loc"), copyTo("cost1", "acost"), copyTo("desc1", "desc")}},
+        {q("vfluid.part1"),
+         {copyTo("loc1", "loc"), copyTo("cost1", "acost"), copyTo("desc1", "desc")}},
+        {q("vjobpart.part1"),
+         {copyTo("loc1", "loc"), copyTo("cost1", "acost"), copyTo("desc1", "desc")}},
+        {q("rm3det.fuelpart"), {copyTo("fuelunit", "acost")}},
+        {q("dwsfmast.material"), {copyTo("location", "loc")}},
     };
     for (int n = 1; n <= 5; ++n) {
         const QString i = QString::number(n);
@@ -108,36 +111,38 @@ std::vector<CopyTarget> materialsCopies() {
 }
 
 std::vector<CopyTarget> itemCopies() {
-    const std::vector<CopyPair> receipt = {to("loc"),      to("cost", "acost"), to("supnum"),
-                                           to("units"),    to("desc"),          to("catagory"),
-                                           to("loc2"),     to("phone"),         to("supname"),
-                                           to("code")};
-    const std::vector<CopyPair> order = {to("loc"),   to("cost", "acost"), to("supnum"),
-                                         to("units"), to("desc"),          to("type"),
-                                         to("stag"),  to("catagory"),      to("loc2"),
-                                         to("phone"), to("supname"),       to("code")};
+    const std::vector<CopyPair> receipt = {
+        copyTo("loc"),     copyTo("cost", "acost"), copyTo("supnum"), copyTo("units"),
+        copyTo("desc"),    copyTo("catagory"),      copyTo("loc2"),   copyTo("phone"),
+        copyTo("supname"), copyTo("code")};
+    const std::vector<CopyPair> order = {copyTo("loc"),   copyTo("cost", "acost"), copyTo("supnum"),
+                                         copyTo("units"), copyTo("desc"),          copyTo("type"),
+                                         copyTo("stag"),  copyTo("catagory"),      copyTo("loc2"),
+                                         copyTo("phone"), copyTo("supname"),       copyTo("code")};
     std::vector<CopyPair> work = order;
-    for (const char* f : {"qtyhand", "qtyord", "rqtyord", "reoqty"}) work.push_back(to(f));
-    const std::vector<CopyPair> part = {to("loc1", "loc"), to("cost1", "acost"),
-                                        to("desc1", "desc")};
+    for (const char* f : {"qtyhand", "qtyord", "rqtyord", "reoqty"}) work.push_back(copyTo(f));
+    const std::vector<CopyPair> part = {copyTo("loc1", "loc"), copyTo("cost1", "acost"),
+                                        copyTo("desc1", "desc")};
     return {
         {q("rsal.tagnum"),
-         {to("loc"), to("cost", "acost"), to("supnum"), to("units"), to("code")}},
+         {copyTo("loc"), copyTo("cost", "acost"), copyTo("supnum"), copyTo("units"),
+          copyTo("code")}},
         {q("rrcp.tagnum"), receipt},
         {q("rord.tagnum"), order},
         {q("rquo.tagnum"),
-         {to("loc"), to("cost", "acost"), to("supnum"), to("units"), to("desc"), to("type"),
-          to("stag"), to("code"), to("phone"), to("supname")}},
+         {copyTo("loc"), copyTo("cost", "acost"), copyTo("supnum"), copyTo("units"), copyTo("desc"),
+          copyTo("type"), copyTo("stag"), copyTo("code"), copyTo("phone"), copyTo("supname")}},
         {q("radj.tagnum"),
-         {to("loc"), to("cost", "acost"), to("supnum"), to("units"), to("code")}},
+         {copyTo("loc"), copyTo("cost", "acost"), copyTo("supnum"), copyTo("units"),
+          copyTo("code")}},
         {q("workfile.tagnum"), work},
-        {q("vemcost.part"), {to("cost", "acost"), to("desc"), to("code", "vcode")}},
+        {q("vemcost.part"), {copyTo("cost", "acost"), copyTo("desc"), copyTo("code", "vcode")}},
         {q("vfluid.part1"), part},
         {q("vjobpart.part1"), part},
         {q("stdpart.part1"), part},
         {q("buidet.item"),
-         {to("price", "acost"), to("desc"), to("vendorno", "supnum"), to("vendor", "supname"),
-          to("loc")}},
+         {copyTo("price", "acost"), copyTo("desc"), copyTo("vendorno", "supnum"),
+          copyTo("vendor", "supname"), copyTo("loc")}},
     };
 }
 
@@ -302,13 +307,13 @@ PickerDescriptor costList(CostOrder o) {
     }
     d.stems = {{2, q("cd")}, {1, q("cmat"), q("newcost"), q("unit")}, {2, q("mat")}, {2, q("item")}};
     d.copies = {
-        {q("ditchwrk.mat1"), {to("mat1cost", "unit")}},
-        {q("rm3det.mat1"), {to("mat1cost", "unit")}},
-        {q("wodetail.mat1"), {to("mat1cost", "unit"), to("unittype")}},
-        {q("ttran.item"), {to("ucost", "unit"), to("idesc", "matdesc")}},
-        {q("ttran2.item"), {to("ucost", "unit"), to("idesc", "matdesc")}},
-        {q("rm3det.fuelpart"), {to("fuelunit", "unit")}},
-        {q("RM3time.FUELPART"), {to("fuelunit", "unit")}},
+        {q("ditchwrk.mat1"), {copyTo("mat1cost", "unit")}},
+        {q("rm3det.mat1"), {copyTo("mat1cost", "unit")}},
+        {q("wodetail.mat1"), {copyTo("mat1cost", "unit"), copyTo("unittype")}},
+        {q("ttran.item"), {copyTo("ucost", "unit"), copyTo("idesc", "matdesc")}},
+        {q("ttran2.item"), {copyTo("ucost", "unit"), copyTo("idesc", "matdesc")}},
+        {q("rm3det.fuelpart"), {copyTo("fuelunit", "unit")}},
+        {q("RM3time.FUELPART"), {copyTo("fuelunit", "unit")}},
     };
     for (int n = 1; n <= 5; ++n)
         d.copies.push_back({QStringLiteral("RM3time.mat%1").arg(n),

@@ -32,6 +32,7 @@ namespace {
 
 using ui::CopyPair;
 using ui::CopyTarget;
+using ui::copyTo;
 using ui::PickerColumn;
 using ui::PickerStem;
 using When = CopyPair::When;
@@ -39,12 +40,6 @@ using When = CopyPair::When;
 QString trimRight(QString s) {
     while (!s.isEmpty() && s.back() == u' ') s.chop(1);
     return s;
-}
-
-// target <- source; one name for both sides when source is empty.
-CopyPair to(const char* target, const char* source = nullptr, When when = When::Always) {
-    QString t = QString::fromLatin1(target);
-    return {source ? QString::fromLatin1(source) : t, t, when};
 }
 
 PickerColumn col(const char* field, int chars, const char* heading) {
@@ -70,20 +65,22 @@ const std::vector<OwnCopies>& ownCopies() {
     static const std::vector<OwnCopies> rows = {
         {Pick::Road,
          {"sign.road_name", "sign2.road_name", "signpic.road_name"},
-         {to("route_no", "route"), to("roaddir"), to("loccode"), to("fromloc"), to("subdiv")}},
-        {Pick::Road, {"sign.inter_road"}, {to("inter_rout", "route")}},
+         {copyTo("route_no", "route"), copyTo("roaddir"), copyTo("loccode"), copyTo("fromloc"),
+          copyTo("subdiv")}},
+        {Pick::Road, {"sign.inter_road"}, {copyTo("inter_rout", "route")}},
         {Pick::Route,
          {"sign.route_no"},
-         {to("road_name", "roadname"), to("roaddir"), to("loccode"), to("fromloc"), to("subdiv")}},
-        {Pick::Route, {"sign.inter_rout"}, {to("inter_road", "roadname")}},
+         {copyTo("road_name", "roadname"), copyTo("roaddir"), copyTo("loccode"), copyTo("fromloc"),
+          copyTo("subdiv")}},
+        {Pick::Route, {"sign.inter_rout"}, {copyTo("inter_road", "roadname")}},
         {Pick::Rdsec,
          {"sign.loccode", "sign2.loccode"},
-         {to("road_name", "roadname"), to("roaddir"), to("route_no", "route"), to("fromloc"),
-          to("subdiv")}},
+         {copyTo("road_name", "roadname"), copyTo("roaddir"), copyTo("route_no", "route"),
+          copyTo("fromloc"), copyTo("subdiv")}},
         {Pick::Rdblc,
          {"sign.fromloc", "sign2.fromloc", "signpic.fromloc"},
-         {to("road_name", "roadname"), to("roaddir"), to("route_no", "route"), to("loccode"),
-          to("subdiv")}},
+         {copyTo("road_name", "roadname"), copyTo("roaddir"), copyTo("route_no", "route"),
+          copyTo("loccode"), copyTo("subdiv")}},
     };
     return rows;
 }
@@ -108,33 +105,35 @@ const std::vector<SiblingCopies>& siblingCopies() {
           {Pick::Route, "route_no"},
           {Pick::Rdsec, "loccode"},
           {Pick::Rdblc, "fromloc"}},
-         {to("road_name", "roadname"), to("route_no", "route"), to("fromloc"), to("toloc"),
-          to("loccode"), to("subdiv"), to("unit", "twp"),
-          to("log_point", "beglog", When::Positive)}},
+         {copyTo("road_name", "roadname"), copyTo("route_no", "route"), copyTo("fromloc"),
+          copyTo("toloc"), copyTo("loccode"), copyTo("subdiv"), copyTo("unit", "twp"),
+          copyTo("log_point", "beglog", When::Positive)}},
         {{"guard"},
          {{Pick::Road, "road_name"},
           {Pick::Route, "route_no"},
           {Pick::Rdsec, "loccode"},
           {Pick::Rdblc, "fromloc"}},
-         {to("road_name", "roadname"), to("route_no", "route"), to("fromloc"), to("toloc"),
-          to("loccode"), to("log_point", "beglog"), to("endlog"), to("unit", "twp")},
+         {copyTo("road_name", "roadname"), copyTo("route_no", "route"), copyTo("fromloc"),
+          copyTo("toloc"), copyTo("loccode"), copyTo("log_point", "beglog"), copyTo("endlog"),
+          copyTo("unit", "twp")},
          {{Pick::Rdblc, "route_no"}}},
         {{"rm3head"},
          {{Pick::Road, "rdname"},
           {Pick::Route, "rtno"},
           {Pick::Rdsec, "roadsec"},
           {Pick::Rdblc, "bloc"}},
-         {to("rdname", "roadname"), to("rtno", "route"), to("bloc", "fromloc"), to("eloc", "toloc"),
-          to("log_point", "beglog"), to("elog", "endlog"), to("roadsec", "loccode"), to("distrct"),
-          to("sec"), to("twp"), to("length")}},
+         {copyTo("rdname", "roadname"), copyTo("rtno", "route"), copyTo("bloc", "fromloc"),
+          copyTo("eloc", "toloc"), copyTo("log_point", "beglog"), copyTo("elog", "endlog"),
+          copyTo("roadsec", "loccode"), copyTo("distrct"), copyTo("sec"), copyTo("twp"),
+          copyTo("length")}},
         {{"rm3det", "rm3time"},
          {{Pick::Road, "rdname"},
           {Pick::Route, "route"},
           {Pick::Rdsec, "loccode"},
           {Pick::Rdblc, "bloc"}},
-         {to("rdname", "roadname"), to("route"), to("bloc", "fromloc"), to("eloc", "toloc"),
-          to("blog", "beglog"), to("elog", "endlog"), to("loccode"), to("distrct"), to("sec"),
-          to("twp"), to("length")},
+         {copyTo("rdname", "roadname"), copyTo("route"), copyTo("bloc", "fromloc"),
+          copyTo("eloc", "toloc"), copyTo("blog", "beglog"), copyTo("elog", "endlog"),
+          copyTo("loccode"), copyTo("distrct"), copyTo("sec"), copyTo("twp"), copyTo("length")},
          {},
          -1,
          {"rm3det"}},
@@ -143,33 +142,33 @@ const std::vector<SiblingCopies>& siblingCopies() {
           {Pick::Route, "route"},
           {Pick::Rdsec, "loccode"},
           {Pick::Rdblc, "fromloc"}},
-         {to("roadname"), to("route"),    to("length"),
-          to("width"),    to("loccode"),  to("fromloc"),
-          to("toloc"),    to("twp"),      to("beglog"),
-          to("endlog"),   to("sec"),      to("distrct"),
-          to("indate"),   to("type"),     to("class"),
-          to("cond"),     to("surfmat"),  to("priority", "pavecond"),
-          to("adt"),      to("truckpct"), to("inspector")}},
+         {copyTo("roadname"), copyTo("route"),    copyTo("length"),
+          copyTo("width"),    copyTo("loccode"),  copyTo("fromloc"),
+          copyTo("toloc"),    copyTo("twp"),      copyTo("beglog"),
+          copyTo("endlog"),   copyTo("sec"),      copyTo("distrct"),
+          copyTo("indate"),   copyTo("type"),     copyTo("class"),
+          copyTo("cond"),     copyTo("surfmat"),  copyTo("priority", "pavecond"),
+          copyTo("adt"),      copyTo("truckpct"), copyTo("inspector")}},
         {{"zlog"},
          {{Pick::Road, "rdname"},
           {Pick::Route, "route"},
           {Pick::Rdsec, "loccode"},
           {Pick::Rdblc, "location"}},
-         {to("rdname", "roadname"), to("route"), to("twp"), to("loccode"),
-          to("location", "fromloc"), to("toloc"), to("log_point", "beglog")},
+         {copyTo("rdname", "roadname"), copyTo("route"), copyTo("twp"), copyTo("loccode"),
+          copyTo("location", "fromloc"), copyTo("toloc"), copyTo("log_point", "beglog")},
          {},
          4},
         {{"hinv"},
          {{Pick::Road, "roadname"}, {Pick::Route, "route"}},
-         {to("roadname"), to("route"), to("twp"), to("subdiv"), to("factor")}},
+         {copyTo("roadname"), copyTo("route"), copyTo("twp"), copyTo("subdiv"), copyTo("factor")}},
         {{"permits"},
          {{Pick::Road, "roadname"}, {Pick::Route, "route"}, {Pick::Subd, "subdiv"}},
-         {to("roadname"), to("route"), to("twp"), to("subdiv")}},
+         {copyTo("roadname"), copyTo("route"), copyTo("twp"), copyTo("subdiv")}},
         {{"oh1"},
          {{Pick::Road, "roadname"}, {Pick::Route, "route"}},
-         {to("roadname"), to("route")}},
-        {{"oh1"}, {{Pick::Twp, "unit"}}, {to("city", "tname")}},
-        {{"mail"}, {{Pick::Twp, "twp"}}, {to("city"), to("state"), to("zip")}},
+         {copyTo("roadname"), copyTo("route")}},
+        {{"oh1"}, {{Pick::Twp, "unit"}}, {copyTo("city", "tname")}},
+        {{"mail"}, {{Pick::Twp, "twp"}}, {copyTo("city"), copyTo("state"), copyTo("zip")}},
     };
     return rows;
 }

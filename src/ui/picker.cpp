@@ -385,4 +385,9 @@ bool openPicker(const QString& name, const QString& popfield, const DataContext&
     return pickers().open(name, popfield, ctx);
 }
 
+CopyPair copyTo(const char* target, const char* source, CopyPair::When when) {
+    const QString t = QString::fromLatin1(target);
+    return {source ? QString::fromLatin1(source) : t, t, when};
+}
+
 }  // namespace tb::ui

@@ -68,6 +68,10 @@ struct CopyPair {
     std::function<data::Value(const data::Cursor& pick)> compute{};
 };
 
+// target <- source; one name for both when source is null.
+CopyPair copyTo(const char* target, const char* source = nullptr,
+                CopyPair::When when = CopyPair::When::Always);
+
 // For popfield exactly equal to name ("rsal.culvertnum"), further fields are copied.
 struct CopyTarget {
     QString name;

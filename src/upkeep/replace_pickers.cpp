@@ -7,37 +7,35 @@ namespace tb::upkeep {
 namespace {
 
 using ui::CopyPair;
+using ui::copyTo;
 using ui::PickerColumn;
 
 QString q(const char* s) { return QString::fromLatin1(s); }
-
-CopyPair to(const char* target, const char* source = nullptr) {
-    return {q(source ? source : target), q(target)};
-}
 
 PickerColumn col(const char* field, int width, const char* heading) {
     return {q(field), width, q(heading)};
 }
 
 std::vector<ui::CopyTarget> signItemCopies() {
-    const std::vector<CopyPair> part = {to("loc1", "loc"), to("cost1", "acost"),
-                                        to("desc1", "desc")};
+    const std::vector<CopyPair> part = {copyTo("loc1", "loc"), copyTo("cost1", "acost"),
+                                        copyTo("desc1", "desc")};
     std::vector<CopyPair> job = part;
     job.push_back({q("vcode"), q("partcode1"), CopyPair::When::TargetBlank});
     std::vector<ui::CopyTarget> v = {
         {q("rsal.tagnum"),
-         {to("loc"), to("cost", "acost"), to("supnum"), to("units"), to("desc1", "desc")}},
-        {q("rm3det.mat1"), {to("mat1loc", "loc"), to("mat1cost", "acost")}},
-        {q("ttran.item"), {to("loc"), to("ucost", "acost"), to("idesc", "desc")}},
-        {q("ttran2.item"), {to("loc"), to("ucost", "acost"), to("idesc", "desc")}},
-        {q("ttranpay.item"), {to("loc"), to("ucost", "acost"), to("idesc", "desc")}},
-        {q("wodetail.mat1"), {to("mat1loc", "loc"), to("mat1cost", "acost")}},
+         {copyTo("loc"), copyTo("cost", "acost"), copyTo("supnum"), copyTo("units"),
+          copyTo("desc1", "desc")}},
+        {q("rm3det.mat1"), {copyTo("mat1loc", "loc"), copyTo("mat1cost", "acost")}},
+        {q("ttran.item"), {copyTo("loc"), copyTo("ucost", "acost"), copyTo("idesc", "desc")}},
+        {q("ttran2.item"), {copyTo("loc"), copyTo("ucost", "acost"), copyTo("idesc", "desc")}},
+        {q("ttranpay.item"), {copyTo("loc"), copyTo("ucost", "acost"), copyTo("idesc", "desc")}},
+        {q("wodetail.mat1"), {copyTo("mat1loc", "loc"), copyTo("mat1cost", "acost")}},
         {q("vehparts.part1"), part},
         {q("vfluid.part1"), part},
         {q("vjobpart.part1"), job},
         {q("RM3DET.FUELPART"),
-         {to("fuelunit", "acost"), {q("vcode"), q("vemcode"), CopyPair::When::TargetBlank}}},
-        {q("dwsfmast.material"), {to("location", "loc")}},
+         {copyTo("fuelunit", "acost"), {q("vcode"), q("vemcode"), CopyPair::When::TargetBlank}}},
+        {q("dwsfmast.material"), {copyTo("location", "loc")}},
     };
     for (int n = 1; n <= 5; ++n) {
         const QString i = QString::number(n);
