@@ -63,21 +63,9 @@ ReceiptForm::ReceiptForm(const ui::DataContext& ctx, QWidget* parent)
     positioncursor = [this] { positionCursor(); };
 
     ui::TxtBtns& b = *txtbtns1;
-    b.replace.add = [this] {
-        if (txtbtns1->EditMode) {
-            saveReceipt();
-            return;
-        }
-        if (data::Cursor* c = receipts()) context().session->select(c->alias());
-        txtbtns1->doAdd();
-    };
-    b.replace.exit = [this] {
-        if (txtbtns1->EditMode) {
-            saveReceipt();
-            if (txtbtns1->EditMode) return;
-        }
-        txtbtns1->doExit();
-    };
+    b.replace.add = lineAdd(
+        *this, [this] { return receipts(); }, [this] { saveReceipt(); });
+    b.replace.exit = lineExit(*this, [this] { saveReceipt(); });
     b.replace.browse = [this] { browseNamed(*this, "brsrrcp", app); };
     b.afterNavRefresh = [this] {
         getraw();
@@ -609,14 +597,7 @@ void ReceiptForm::resizeEvent(QResizeEvent* e) {
 }
 
 ReceiptForm* openReceiptForm(const ui::DataContext& ctx, frame::AppContext* app) {
-    auto* form = new ReceiptForm(ctx);
-    form->app = app;
-    if (!form->open()) {
-        delete form;
-        return nullptr;
-    }
-    form->present();
-    return form;
+    return ui::openEntryFormWithApp<ReceiptForm>(app, ctx);
 }
 
 }  // namespace tb::purchasing

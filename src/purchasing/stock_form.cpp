@@ -111,4 +111,26 @@ void editLineItem(ui::FlForm& form, data::Cursor& lines, frame::AppContext* app,
     btns.NavRefresh();
 }
 
+std::function<void()> lineAdd(ui::FlForm& form, std::function<data::Cursor*()> lines,
+                              std::function<void()> save) {
+    return [&form, lines = std::move(lines), save = std::move(save)] {
+        if (form.txtbtns1->EditMode) {
+            save();
+            return;
+        }
+        if (data::Cursor* c = lines()) form.context().session->select(c->alias());
+        form.txtbtns1->doAdd();
+    };
+}
+
+std::function<void()> lineExit(ui::FlForm& form, std::function<void()> save) {
+    return [&form, save = std::move(save)] {
+        if (form.txtbtns1->EditMode) {
+            save();
+            if (form.txtbtns1->EditMode) return;
+        }
+        form.txtbtns1->doExit();
+    };
+}
+
 }  // namespace tb::purchasing

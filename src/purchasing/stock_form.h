@@ -56,4 +56,12 @@ void browseNamed(ui::FlForm& form, const char* target, frame::AppContext* app);
 void editLineItem(ui::FlForm& form, data::Cursor& lines, frame::AppContext* app,
                   const std::function<void()>& save, bool takeLocation);
 
+// The Add button of a line form: while editing it saves the line (save) and adds nothing;
+// else it selects the line table (lines, when open) and begins an Add.
+std::function<void()> lineAdd(ui::FlForm& form, std::function<data::Cursor*()> lines,
+                              std::function<void()> save);
+// The Exit button of a line form: a line being edited is saved first, and the form stays
+// while it is still editing then (the save was refused).
+std::function<void()> lineExit(ui::FlForm& form, std::function<void()> save);
+
 }  // namespace tb::purchasing

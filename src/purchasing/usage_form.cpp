@@ -56,21 +56,9 @@ UsageForm::UsageForm(const ui::DataContext& ctx, QWidget* parent) : FlForm(ctx, 
     positioncursor = [this] { positionCursor(); };
 
     ui::TxtBtns& b = *txtbtns1;
-    b.replace.add = [this] {
-        if (txtbtns1->EditMode) {
-            saveLine();
-            return;
-        }
-        if (data::Cursor* c = lines()) context().session->select(c->alias());
-        txtbtns1->doAdd();
-    };
-    b.replace.exit = [this] {
-        if (txtbtns1->EditMode) {
-            saveLine();
-            if (txtbtns1->EditMode) return;
-        }
-        txtbtns1->doExit();
-    };
+    b.replace.add = lineAdd(
+        *this, [this] { return lines(); }, [this] { saveLine(); });
+    b.replace.exit = lineExit(*this, [this] { saveLine(); });
     b.replace.browse = [this] { browseNamed(*this, "brsrsal", app); };
     b.afterNavRefresh = [this] { getraw(); };
 }
@@ -317,14 +305,7 @@ void UsageForm::saveLine() {
 }
 
 UsageForm* openUsageForm(const ui::DataContext& ctx, frame::AppContext* app) {
-    auto* form = new UsageForm(ctx);
-    form->app = app;
-    if (!form->open()) {
-        delete form;
-        return nullptr;
-    }
-    form->present();
-    return form;
+    return ui::openEntryFormWithApp<UsageForm>(app, ctx);
 }
 
 }  // namespace tb::purchasing

@@ -753,13 +753,7 @@ bool SignForm::open() {
 }
 
 SignForm* openSignForm(frame::AppContext* app, const ui::DataContext& ctx) {
-    auto* form = new SignForm(app, ctx);
-    if (!form->open()) {
-        delete form;
-        return nullptr;
-    }
-    form->present();
-    return form;
+    return ui::openEntryForm<SignForm>(app, ctx);
 }
 
 }  // namespace tb::signs

@@ -127,17 +127,32 @@ class FlForm : public QWidget {
     std::vector<QString> opened;
 };
 
-// Makes an entry form, opens it and shows it in the main window; nullptr (and no form)
+// Opens a new entry form and shows it in the main window; nullptr (and the form deleted)
 // when it could not be opened.
-template <class Form, class... Args>
-Form* openEntryForm(Args&&... args) {
-    auto* form = new Form(std::forward<Args>(args)...);
+template <class Form>
+Form* openMadeForm(Form* form) {
     if (!form->open()) {
         delete form;
         return nullptr;
     }
     form->present();
     return form;
+}
+
+// Makes an entry form, opens it and shows it in the main window; nullptr (and no form)
+// when it could not be opened.
+template <class Form, class... Args>
+Form* openEntryForm(Args&&... args) {
+    return openMadeForm(new Form(std::forward<Args>(args)...));
+}
+
+// The same for a form that runs with an application context in its app member, set
+// before the form opens.
+template <class Form, class App, class... Args>
+Form* openEntryFormWithApp(App* app, Args&&... args) {
+    auto* form = new Form(std::forward<Args>(args)...);
+    form->app = app;
+    return openMadeForm(form);
 }
 
 // An flform whose fields lie on the pages of flframe1; the buttons stay outside.

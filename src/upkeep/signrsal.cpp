@@ -11,6 +11,7 @@
 #include "data/session.h"
 #include "frame/helpers.h"
 #include "frame/menu_targets.h"
+#include "purchasing/stock_form.h"
 #include "rules/record.h"
 #include "rules/sign_rules.h"
 #include "ui/form_builder.h"
@@ -174,14 +175,8 @@ SignRsalForm::SignRsalForm(const ui::DataContext& ctx, QWidget* parent) : FlForm
     positioncursor = [this] { positionCursor(); };
 
     ui::TxtBtns& b = *txtbtns1;
-    b.replace.add = [this] {
-        if (txtbtns1->EditMode) {
-            saveLine();
-            return;
-        }
-        if (data::Cursor* c = lines()) context().session->select(c->alias());
-        txtbtns1->doAdd();
-    };
+    b.replace.add = purchasing::lineAdd(
+        *this, [this] { return lines(); }, [this] { saveLine(); });
     b.replace.exit = [this] {
         if (txtbtns1->EditMode) saveLine();
         txtbtns1->doExit();
@@ -664,14 +659,7 @@ bool SignRsalForm::eventFilter(QObject* o, QEvent* e) {
 }
 
 SignRsalForm* openSignRsal(const ui::DataContext& ctx, frame::AppContext* app) {
-    auto* form = new SignRsalForm(ctx);
-    form->app = app;
-    if (!form->open()) {
-        delete form;
-        return nullptr;
-    }
-    form->present();
-    return form;
+    return ui::openEntryFormWithApp<SignRsalForm>(app, ctx);
 }
 
 }  // namespace tb::upkeep
