@@ -46,11 +46,7 @@ Maint3a::Maint3a(const ui::DataContext& ctx, QWidget* parent) : UpkeepEditor(ctx
     });
     addList(fb, body, context(), QStringLiteral("Complete?:"), src("complete"), kYesNo);
     addList(fb, body, context(), QStringLiteral("Priority:"), src("priority"), kPriorities);
-    auto* notes = new ui::MemoBox(body);
-    notes->setObjectName(src("notes"));
-    notes->ctl->setContext(context());
-    notes->ctl->setControlSource(src("notes"));
-    fb.addWidget(QStringLiteral("Notes:"), notes);
+    addMemo(fb, body, context(), QStringLiteral("Notes:"), src("notes"));
     fb.add({
         {.label = QStringLiteral("Sign  ID:"),
          .source = src("sign_id"),
@@ -80,12 +76,8 @@ Maint3a::Maint3a(const ui::DataContext& ctx, QWidget* parent) : UpkeepEditor(ctx
          .width = 20,
          .status = kMaint3aSignNumber},
     });
-    auto* history = new ui::DropDown(body);
-    history->setObjectName(QStringLiteral("sign.activity"));
-    history->setValues(kYesNo);
-    history->ctl->setContext(context());
-    history->ctl->setControlSource(QStringLiteral("sign.activity"));
-    fb.addWidget(QStringLiteral("History?:"), history);
+    addList(fb, body, context(), QStringLiteral("History?:"), QStringLiteral("sign.activity"),
+            kYesNo);
 
     employeeRule(box(src("employee")), context(), src("rate"));
     labourRule(box(src("hours")), context(), src("rate"), src("labor"), [this] { refreshForm(); });

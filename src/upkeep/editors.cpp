@@ -117,6 +117,16 @@ ui::DropDown* addList(ui::FormBuilder& fb, QWidget* parent, const ui::DataContex
     return dd;
 }
 
+ui::MemoBox* addMemo(ui::FormBuilder& fb, QWidget* parent, const ui::DataContext& ctx,
+                     const QString& label, const QString& source) {
+    auto* memo = new ui::MemoBox(parent);
+    memo->setObjectName(source);
+    memo->ctl->setContext(ctx);
+    memo->ctl->setControlSource(source);
+    fb.addWidget(label, memo);
+    return memo;
+}
+
 void addInspectionFields(ui::FormBuilder& fb, QWidget* parent, const ui::DataContext& ctx,
                          bool signIdReadOnly, std::function<void()> refresh) {
     auto src = [](const char* f) { return QStringLiteral("insp2.") + QString::fromLatin1(f); };
@@ -161,11 +171,7 @@ void addInspectionFields(ui::FormBuilder& fb, QWidget* parent, const ui::DataCon
     addList(fb, parent, ctx, QStringLiteral("Repairs:"), src("repairs"), kYesNo);
     addList(fb, parent, ctx, QStringLiteral("Priority:"), src("priority"), kPriorities);
     addList(fb, parent, ctx, QStringLiteral("Day_night:"), src("day_night"), kDayNight);
-    auto* notes = new ui::MemoBox(parent);
-    notes->setObjectName(src("notes"));
-    notes->ctl->setContext(ctx);
-    notes->ctl->setControlSource(src("notes"));
-    fb.addWidget(QStringLiteral("Notes:"), notes);
+    addMemo(fb, parent, ctx, QStringLiteral("Notes:"), src("notes"));
     employeeRule(fb.box(src("inspector")), ctx, src("rate"));
     employeeRule(fb.box(src("insp2")), ctx, src("rate2"));
     labourRule(fb.box(src("hours")), ctx, src("rate"), src("labor"), refresh);
@@ -253,11 +259,7 @@ Maint2a::Maint2a(const ui::DataContext& ctx, QWidget* parent) : UpkeepEditor(ctx
     addCodeList(fb, QStringLiteral("Post Work:"), src("rep_work2"), "tabpwork", "postwork");
     addList(fb, body, context(), QStringLiteral("Complete?:"), src("complete"), kYesNo);
     addList(fb, body, context(), QStringLiteral("Priority:"), src("priority"), kPriorities);
-    auto* notes = new ui::MemoBox(body);
-    notes->setObjectName(src("notes"));
-    notes->ctl->setContext(context());
-    notes->ctl->setControlSource(src("notes"));
-    fb.addWidget(QStringLiteral("Notes:"), notes);
+    addMemo(fb, body, context(), QStringLiteral("Notes:"), src("notes"));
     employeeRule(box(src("employee")), context(), src("rate"));
     labourRule(box(src("hours")), context(), src("rate"), src("labor"), [this] { refreshForm(); });
     popup1 = ui::dispatchers().find(QStringLiteral("nqxbpop"));

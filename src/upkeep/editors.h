@@ -15,6 +15,7 @@ namespace tb::ui {
 class TextBox;
 class DropDown;
 class FormBuilder;
+class MemoBox;
 }  // namespace tb::ui
 
 namespace tb::upkeep {
@@ -37,6 +38,9 @@ void labourRule(ui::TextBox* hours, const ui::DataContext& ctx, const QString& r
 // A drop-down list of values bound to source, in the builder's next row.
 ui::DropDown* addList(ui::FormBuilder& fb, QWidget* parent, const ui::DataContext& ctx,
                       const QString& label, const QString& source, const QStringList& values);
+// A memo box bound to source, in the builder's next row.
+ui::MemoBox* addMemo(ui::FormBuilder& fb, QWidget* parent, const ui::DataContext& ctx,
+                     const QString& label, const QString& source);
 // The fields of an inspection record (every one but the rates) with both inspectors'
 // rules: the inspection form's, and the editor's with the sign ID read-only.
 void addInspectionFields(ui::FormBuilder& fb, QWidget* parent, const ui::DataContext& ctx,

@@ -141,11 +141,7 @@ void MaintForm::buildJobPage() {
     addList(QStringLiteral("Post Work:"), src("rep_work2"), nullptr, "tabpwork", "postwork");
     addList(QStringLiteral("Complete?:"), src("complete"), &kYesNo);
     addList(QStringLiteral("Priority:"), src("priority"), &kPriorities);
-    auto* notes = new ui::MemoBox(p);
-    notes->setObjectName(src("notes"));
-    notes->ctl->setContext(context());
-    notes->ctl->setControlSource(src("notes"));
-    fb.addWidget(QStringLiteral("Notes:"), notes);
+    addMemo(fb, p, context(), QStringLiteral("Notes:"), src("notes"));
 
     id->ctl->lostFocus = [this, id] {
         if (!id->ctl->isLocked()) signIdLeft();
@@ -391,13 +387,7 @@ bool MaintForm::eventFilter(QObject* o, QEvent* e) {
 }
 
 MaintForm* openMaintForm(frame::AppContext* app, const ui::DataContext& ctx) {
-    auto* form = new MaintForm(app, ctx);
-    if (!form->open()) {
-        delete form;
-        return nullptr;
-    }
-    form->present();
-    return form;
+    return ui::openEntryForm<MaintForm>(app, ctx);
 }
 
 }  // namespace tb::upkeep
