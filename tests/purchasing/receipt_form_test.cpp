@@ -266,14 +266,7 @@ TEST_F(ReceiptsTest, ItemEditAndTheItemsVendorReachTheMatchedItem) {
     // The item edit opens on the matched item; what it keeps is saved, else dropped.
     const frame::TargetFn real = frame::findMenuTarget("rawa");
     bool keep = false;
-    frame::addMenuTargets({{"rawa", [&](frame::AppContext&) {
-                                data::Cursor* raw = session.selected();
-                                ASSERT_NE(raw, nullptr);
-                                EXPECT_EQ(raw->alias(), "raw");
-                                EXPECT_EQ(data::trimRight(raw->text("loc")), "NORTH");
-                                raw->replace("desc", txt(keep ? "KEPT" : "DROPPED"));
-                                vars.setLogical("keepedit", keep);
-                            }}});
+    tbtest::standInItemEdit(session, vars, keep);
     for (bool k : {false, true}) {
         keep = k;
         form->gridpop2(1);

@@ -56,6 +56,20 @@ inline std::vector<std::string> listed(tb::ui::Picker& p, int col = 0) {
     return out;
 }
 
+// A stand-in for the item edit form rawa: it must open on the item at location NORTH; it
+// writes desc "KEPT" or "DROPPED" and keeps that edit as keep says when it runs.
+inline void standInItemEdit(tb::data::Session& session, tb::data::Variables& vars,
+                            const bool& keep) {
+    tb::frame::addMenuTargets({{"rawa", [&session, &vars, &keep](tb::frame::AppContext&) {
+                                    tb::data::Cursor* raw = session.selected();
+                                    ASSERT_NE(raw, nullptr);
+                                    EXPECT_EQ(raw->alias(), "raw");
+                                    EXPECT_EQ(tb::data::trimRight(raw->text("loc")), "NORTH");
+                                    raw->replace("desc", txt(keep ? "KEPT" : "DROPPED"));
+                                    vars.setLogical("keepedit", keep);
+                                }}});
+}
+
 class ReceiptsTest : public InstallFixture {
   protected:
     ReceiptsTest() : InstallFixture("tb_rcp_", {"cfi", "cfs"}) {}

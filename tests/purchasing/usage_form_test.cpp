@@ -270,14 +270,7 @@ TEST_F(UsageTest, EditInventoryMasterFileOpensTheLinesItem) {
     openForm();
     const frame::TargetFn real = frame::findMenuTarget("rawa");
     bool keep = false;
-    frame::addMenuTargets({{"rawa", [&](frame::AppContext&) {
-                                data::Cursor* raw = session.selected();
-                                ASSERT_NE(raw, nullptr);
-                                EXPECT_EQ(raw->alias(), "raw");
-                                EXPECT_EQ(data::trimRight(raw->text("loc")), "NORTH");
-                                raw->replace("desc", txt(keep ? "KEPT" : "DROPPED"));
-                                vars.setLogical("keepedit", keep);
-                            }}});
+    tbtest::standInItemEdit(session, vars, keep);
     for (bool k : {false, true}) {
         keep = k;
         // A line being edited is saved first.

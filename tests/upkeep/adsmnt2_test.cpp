@@ -9,7 +9,7 @@
 #include "frame/nqxbidx.h"
 #include "frame/reindex.h"
 #include "frame/reindex_env.h"
-#include "support/tables.h"
+#include "job_fixture.h"
 #include "upkeep/jobs.h"
 #include "upkeep/tables.h"
 #include "upkeep/updrsal.h"
@@ -19,16 +19,13 @@ using data::Value;
 
 namespace {
 
-std::string right(const std::string& s, size_t n = 20) {
-    return std::string(n > s.size() ? n - s.size() : 0, ' ') + s;
-}
+using upkeeptest::right;
 
-class CodeLineJob : public tbtest::InstallFixture {
+class CodeLineJob : public upkeeptest::JobFixture {
   protected:
-    CodeLineJob() : InstallFixture("tb_adsmnt2_") {}
+    CodeLineJob() : JobFixture("tb_adsmnt2_") {}
     void SetUp() override {
-        InstallFixture::SetUp();
-        vars.setDate("cfsysdate", data::Date::fromYmd(2015, 7, 4));
+        JobFixture::SetUp();
         make({"sign", "maint2", "maintnum", "rsal", "dwsfmast", "tabcause", "tabpwork",
               "tabswork", "rm3code"});
         addRows("sign", {{{"SIGN_ID", right("57")}, {"SIGN_NO", "100"}, {"NOTES", "OLD POST"}}});
@@ -42,13 +39,7 @@ class CodeLineJob : public tbtest::InstallFixture {
     }
     void TearDown() override {
         upkeep::setMaint3aRunner({});
-        InstallFixture::TearDown();
-    }
-    void setCounter(const std::string& text) {
-        auto t = frame::openIndexed(dataFile("maintnum.dbf"), xbase::OpenMode::Exclusive);
-        xbase::Record rec = t->read(1);
-        t->set(rec, t->fieldIndex("nextnum"), Value::text(text));
-        t->write(1, rec);
+        JobFixture::TearDown();
     }
 };
 

@@ -10,8 +10,8 @@
 #include "frame/error_log.h"
 #include "frame/menu_targets.h"
 #include "frame/reindex_env.h"
+#include "job_fixture.h"
 #include "purchasing/material_grid.h"
-#include "support/tables.h"
 #include "ui/bound_widgets.h"
 #include "ui/main_window.h"
 #include "ui/picker.h"
@@ -24,16 +24,13 @@ using data::Value;
 
 namespace {
 
-std::string right(const std::string& s, size_t n = 20) {
-    return std::string(n > s.size() ? n - s.size() : 0, ' ') + s;
-}
+using upkeeptest::right;
 
-class MaintFormTest : public tbtest::InstallFixture {
+class MaintFormTest : public upkeeptest::JobFixture {
   protected:
-    MaintFormTest() : InstallFixture("tb_maint_") {}
+    MaintFormTest() : JobFixture("tb_maint_") {}
     void SetUp() override {
-        InstallFixture::SetUp();
-        vars.setDate("cfsysdate", data::Date::fromYmd(2015, 7, 4));
+        JobFixture::SetUp();
         make({"sign", "maint2", "maintnum", "rsal", "raw", "dwsfmast", "tabcause", "tabpwork",
               "tabswork"});
         addRows("sign", {{{"SIGN_ID", right("1")},
@@ -64,13 +61,7 @@ class MaintFormTest : public tbtest::InstallFixture {
     }
     void TearDown() override {
         form.reset();
-        InstallFixture::TearDown();
-    }
-    void setCounter(const std::string& text) {
-        auto t = frame::openIndexed(dataFile("maintnum.dbf"), xbase::OpenMode::Exclusive);
-        xbase::Record rec = t->read(1);
-        t->set(rec, t->fieldIndex("nextnum"), Value::text(text));
-        t->write(1, rec);
+        JobFixture::TearDown();
     }
     upkeep::MaintForm& openForm() {
         form = std::make_unique<upkeep::MaintForm>(nullptr, ctx);
