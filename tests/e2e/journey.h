@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <map>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "program_run.h"
+#include "ui/detail_grid.h"
 #include "ui/grid.h"
 #include "ui/picker.h"
 #include "xbase/index_check.h"
@@ -67,6 +69,26 @@ class Journey : public ProgramRun {
     void click(QPushButton* b) {
         QApplication::setActiveWindow(b->window());
         QTest::mouseClick(b, Qt::LeftButton);
+        settle();
+    }
+    // The grid's shortcut menu entry n, as the user chooses it.
+    void menu(tb::ui::DetailGrid* g, int bar) {
+        QMenu* m = g->shortcutMenu(g);
+        m->actions()[bar - 1]->trigger();
+        delete m;
+        settle();
+    }
+    // Types text into the cell of field on row and leaves it with Tab.
+    void typeIn(tb::ui::DetailGrid* g, int row, const char* field, const QString& text) {
+        focus(g);
+        QModelIndex idx = g->model()->index(row, g->columnOf(field));
+        g->setCurrentIndex(idx);
+        g->edit(idx);
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_TRUE(editor && editor != g) << field;
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) line->clear();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Tab);
         settle();
     }
     // The next picker chooses the row whose first column reads key.

@@ -52,25 +52,10 @@ TEST_F(MaintJourney, JobWithLabourAndAMaterialLineFromTheMenus) {
     form->flframe1->setCurrentIndex(1);
     settle();
     tb::purchasing::MaterialGrid* g = form->Grid1;
-    QMenu* m = g->shortcutMenu(g);
-    m->actions()[0]->trigger();  // Add Record, saved at once
-    delete m;
-    settle();
+    menu(g, 1);  // Add Record, saved at once
     ASSERT_EQ(g->model()->rowCount(), 1);
-    auto typeIn = [&](const char* field, const QString& text) {
-        focus(g);
-        QModelIndex idx = g->model()->index(0, g->columnOf(field));
-        g->setCurrentIndex(idx);
-        g->edit(idx);
-        QWidget* editor = QApplication::focusWidget();
-        ASSERT_TRUE(editor && editor != g) << field;
-        if (auto* line = qobject_cast<QLineEdit*>(editor)) line->clear();
-        QTest::keyClicks(editor, text);
-        QTest::keyClick(editor, Qt::Key_Tab);
-        settle();
-    };
-    typeIn("tagnum", "POST-U-10");
-    typeIn("rcvqty", "3");
+    typeIn(g, 0, "tagnum", "POST-U-10");
+    typeIn(g, 0, "rcvqty", "3");
     click(buttons.cmdAdd);  // Save
     EXPECT_FALSE(buttons.EditMode);
 

@@ -16,26 +16,6 @@ namespace {
 
 class SignGridJourney : public Journey {
   protected:
-    // The grid's shortcut menu entry n, as the user chooses it.
-    void menu(tb::ui::DetailGrid* g, int bar) {
-        QMenu* m = g->shortcutMenu(g);
-        m->actions()[bar - 1]->trigger();
-        delete m;
-        settle();
-    }
-    // Types text into the cell of field on row and leaves it with Tab.
-    void typeIn(tb::ui::DetailGrid* g, int row, const char* field, const QString& text) {
-        focus(g);
-        QModelIndex idx = g->model()->index(row, g->columnOf(field));
-        g->setCurrentIndex(idx);
-        g->edit(idx);
-        QWidget* editor = QApplication::focusWidget();
-        ASSERT_TRUE(editor && editor != g) << field;
-        if (auto* line = qobject_cast<QLineEdit*>(editor)) line->clear();
-        QTest::keyClicks(editor, text);
-        QTest::keyClick(editor, Qt::Key_Tab);
-        settle();
-    }
     // The item's on hand as the Inventory Master File form shows it.
     QString onHandShown(const char* item, const char* loc) {
         closeForms();
