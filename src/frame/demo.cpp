@@ -231,7 +231,7 @@ const std::map<std::string, std::vector<SampleRow>>& samples() {
         {"sign",
          {
              {{"SIGN_ID", "                   1"},  // right-aligned, as drawn
-              {"SIGN_NO", "1"},
+              {"SIGN_NO", "                   1"},  // right-aligned under rightb
               {"LEGEND", "R1-1"},
               {"DESC", "STOP"},
               {"TYPE", "REGULATORY"},
@@ -256,7 +256,7 @@ const std::map<std::string, std::vector<SampleRow>>& samples() {
               {"INTER_ROAD", "STATE ROUTE 7"},
               {"COND", "GOOD"}},
              {{"SIGN_ID", "                   2"},  // right-aligned, as drawn
-              {"SIGN_NO", "2"},
+              {"SIGN_NO", "                   2"},
               {"LEGEND", "R2-1"},
               {"DESC", "SPEED LIMIT"},
               {"TYPE", "REGULATORY"},
@@ -279,7 +279,7 @@ const std::map<std::string, std::vector<SampleRow>>& samples() {
               {"DIRFACE", "N"},
               {"COND", "FAIR"}},
              {{"SIGN_ID", "                   3"},  // right-aligned, as drawn
-              {"SIGN_NO", "3"},
+              {"SIGN_NO", "                   3"},
               {"LEGEND", "W1-2"},
               {"DESC", "CURVE"},
               {"TYPE", "WARNING"},

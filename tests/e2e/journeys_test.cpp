@@ -448,7 +448,7 @@ TEST_F(BrowseJourney, SignsWithARangeAndJobsAndInspectionsInBothArrangements) {
                                           "sign", {2, 8});
     ASSERT_FALSE(picked.isEmpty());
     tb::data::Cursor& sign = tb::data::Session::common().cursor("sign");
-    EXPECT_EQ(QString::fromStdString(tb::data::trimRight(sign.text("sign_no"))),
+    EXPECT_EQ(QString::fromStdString(tb::data::trim(sign.text("sign_no"))),
               picked.back().section('/', 1));
     EXPECT_FALSE(form->txtbtns1->EditMode);
     EXPECT_TRUE(sign.filter());  // the form goes on under the browse's filter
