@@ -419,11 +419,6 @@ class BrowseJourney : public Journey {
 };
 
 TEST_F(BrowseJourney, SignsWithARangeAndJobsAndInspectionsInBothArrangements) {
-#if defined(__SANITIZE_ADDRESS__)
-    // Under the sanitizers the sign picker of this walk is not seen by the dialog watcher in
-    // time and the run waits on it; the ordinary build runs the whole journey.
-    GTEST_SKIP() << "the sign browse journey runs in the ordinary build only";
-#endif
     const auto signs = rows("sign");
     ASSERT_FALSE(signs.empty());
     const std::string road = signs.front().at("road_name");

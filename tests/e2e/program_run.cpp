@@ -133,6 +133,19 @@ void ProgramRun::poll() {
             }
             return;
         }
+        // Window shortcuts (Ctrl+W) reach a dialog only once it is the active window; on a
+        // loaded machine that can come a few polls after it is shown.
+        if (!m->isActiveWindow()) {
+            if (activating != m) {
+                activating = m;
+                activatingFor.start();
+            }
+            if (activatingFor.elapsed() < 2000) {
+                m->activateWindow();
+                return;
+            }
+        }
+        activating = nullptr;
         QElapsedTimer clock;
         clock.start();
         handled.emplace_back(m, clock);

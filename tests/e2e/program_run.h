@@ -103,6 +103,8 @@ class ProgramRun : public ::testing::Test {
     std::deque<ModalHandler> handlers;
     std::vector<std::pair<QPointer<QWidget>, QElapsedTimer>> handled;
     QStringList dialogsSeen;
+    QPointer<QWidget> activating;  // a modal waited on until it is active
+    QElapsedTimer activatingFor;
 };
 
 }  // namespace e2e
