@@ -178,8 +178,10 @@ void addInspectionFields(ui::FormBuilder& fb, QWidget* parent, const ui::DataCon
     labourRule(fb.box(src("hours2")), ctx, src("rate2"), src("labor2"), refresh);
 }
 
-QString signLine(const data::Cursor& sign) {
-    return ui::toQ("SIGN " + data::trim(sign.text("sign_no")) + "-" +
+QString signLine(const data::Cursor& sign, NumberTrim number) {
+    const std::string no = number == NumberTrim::Both ? data::trim(sign.text("sign_no"))
+                                                      : data::trimRight(sign.text("sign_no"));
+    return ui::toQ("SIGN " + no + "-" +
                    data::trim(sign.text("legend")) + "-" + data::trim(sign.text("desc")) + "-" +
                    sign.text("comments"));
 }

@@ -45,9 +45,11 @@ ui::MemoBox* addMemo(ui::FormBuilder& fb, QWidget* parent, const ui::DataContext
 // rules: the inspection form's, and the editor's with the sign ID read-only.
 void addInspectionFields(ui::FormBuilder& fb, QWidget* parent, const ui::DataContext& ctx,
                          bool signIdReadOnly, std::function<void()> refresh);
-// The sign line of a sign ID look-up: "SIGN ", the number and MUTCD code and description
-// trimmed and the comments as stored, joined by "-".
-QString signLine(const data::Cursor& sign);
+// The sign line of a sign ID look-up: "SIGN ", the number, MUTCD code and description
+// trimmed and the comments as stored, joined by "-". The maintenance form's line keeps a
+// right-aligned number's leading blanks (Trailing).
+enum class NumberTrim { Both, Trailing };
+QString signLine(const data::Cursor& sign, NumberTrim number = NumberTrim::Both);
 
 // What both editors share: the boxes by their bound name, the employee and hours rules.
 class UpkeepEditor : public ui::RptForm {

@@ -268,7 +268,7 @@ void MaintForm::signIdLeft() {
     }
     data::Cursor& sg = sign();
     if (sg.seek(j.get("sign_id")) && !sg.eof()) {
-        ui::prompter().waitKey(signLine(sg));
+        ui::prompter().waitKey(signLine(sg, NumberTrim::Trailing));
     } else {
         ui::prompter().waitKey(kSignNotFound);
     }

@@ -37,7 +37,8 @@ TEST_F(MaintJourney, JobWithLabourAndAMaterialLineFromTheMenus) {
     ASSERT_TRUE(buttons.EditMode);
     type(form->box("maint2.sign_id"), "                   1");  // full: it moves on
     settle();
-    EXPECT_EQ(prompter.texts().filter("SIGN 1-R1-1-STOP-").size(), 1)
+    // The demo's sign numbers are right-aligned, and the sign line keeps them so.
+    EXPECT_EQ(prompter.texts().filter("SIGN " + QString(19, ' ') + "1-R1-1-STOP-").size(), 1)
         << prompter.texts().join("|").toStdString();
     type(form->box("maint2.date"), "07/15/2030");
     leave(form->box("maint2.date"));

@@ -16,6 +16,7 @@
 #include "ui/main_window.h"
 #include "ui/picker.h"
 #include "ui/txtbtns.h"
+#include "upkeep/editors.h"
 #include "upkeep/jobs.h"
 #include "upkeep/tables.h"
 
@@ -218,6 +219,11 @@ TEST_F(MaintFormTest, SignLineAndTheDateStamp) {
                       QString(int(sign().text("comments").size()) - 7, ' ')), 1)
         << t.join("|").toStdString();
     EXPECT_EQ(sign().date("mantdate").dtos(), "20150601") << "an earlier job than the last";
+    // A right-aligned number keeps its leading blanks here; the inspection form trims them.
+    sign().replace("sign_no", data::Value::text("  100"));
+    EXPECT_TRUE(upkeep::signLine(sign(), upkeep::NumberTrim::Trailing).startsWith("SIGN   100-R1-1-"));
+    EXPECT_TRUE(upkeep::signLine(sign()).startsWith("SIGN 100-R1-1-"));
+    sign().replace("sign_no", data::Value::text("100"));
     enter(form->box("maint2.date"), "07/01/2015");
     EXPECT_EQ(sign().date("mantdate").dtos(), "20150701");
     enter(form->box("maint2.sign_id"), "99");
