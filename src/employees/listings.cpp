@@ -10,16 +10,16 @@
 
 namespace tb::employees {
 
-const ListingSpec& selempSpec() {
-    static const ListingSpec s{
+const ListingDef& selempDef() {
+    static const ListingDef s{
         QStringLiteral("dwsfmast"), QStringLiteral("initial"),
         QStringLiteral("DWSFMAST"), QStringLiteral("Employee Rates File Report Selection"),
         QStringLiteral("dwsfmast"), true};
     return s;
 }
 
-const ListingSpec& selcrewSpec() {
-    static const ListingSpec s{
+const ListingDef& selcrewDef() {
+    static const ListingDef s{
         QStringLiteral("rm3crew"), QStringLiteral("crew"), QStringLiteral("CREW"),
         QStringLiteral("Crew Table File Report Selection"), QStringLiteral("rm3crew")};
     return s;
@@ -36,7 +36,7 @@ data::Filter activeFilter(const QString& choice) {
     return {};
 }
 
-EmployeeListing::EmployeeListing(const ListingSpec& s, const ui::DataContext& ctx, QWidget* parent)
+EmployeeListing::EmployeeListing(const ListingDef& s, const ui::DataContext& ctx, QWidget* parent)
     : ui::RptForm(ui::DataContext{&session, ctx.vars, ctx.paths}, parent), def(s) {
     setObjectName(def.formName);
     setWindowTitle(def.caption);

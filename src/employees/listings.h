@@ -11,7 +11,7 @@
 
 namespace tb::employees {
 
-struct ListingSpec {
+struct ListingDef {
     QString table;
     QString tag;
     QString formName;  // form object: the preset PDF name
@@ -20,8 +20,8 @@ struct ListingSpec {
     bool employeeChoices = false;  // "Report Order" and "Active?"
 };
 
-const ListingSpec& selempSpec();
-const ListingSpec& selcrewSpec();
+const ListingDef& selempDef();
+const ListingDef& selcrewDef();
 
 // The bound names of selemp's lists.
 inline const QString kEmpOrder = QStringLiteral("rpt_srt4");
@@ -33,7 +33,7 @@ data::Filter activeFilter(const QString& choice);
 class EmployeeListing : public ui::RptForm {
     Q_OBJECT
   public:
-    explicit EmployeeListing(const ListingSpec& def,
+    explicit EmployeeListing(const ListingDef& def,
                              const ui::DataContext& ctx = ui::programContext(),
                              QWidget* parent = nullptr);
     ~EmployeeListing() override;
@@ -42,7 +42,7 @@ class EmployeeListing : public ui::RptForm {
     void dispatch();
 
   private:
-    const ListingSpec& def;
+    const ListingDef& def;
     data::Session session{"emplisting"};
     bool opened = false;
 };

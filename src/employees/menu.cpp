@@ -11,8 +11,8 @@ std::vector<frame::MenuTarget> employeeMenuTargets() {
     return {
         {"dwsfmast", [](AppContext&) { openEmployeeForm(); }},
         {"rm3crew", [](AppContext&) { openCrewForm(); }},
-        {"selemp", [](AppContext& app) { frame::runModal<EmployeeListing>(app, selempSpec()); }},
-        {"selcrew", [](AppContext& app) { frame::runModal<EmployeeListing>(app, selcrewSpec()); }},
+        {"selemp", [](AppContext& app) { frame::runModal<EmployeeListing>(app, selempDef()); }},
+        {"selcrew", [](AppContext& app) { frame::runModal<EmployeeListing>(app, selcrewDef()); }},
     };
 }
 

@@ -47,21 +47,21 @@ uint32_t countDeleted(xbase::Table& table) {
 int RemCdx(const fs::path& table) { return xbase::remCdx(table); }
 
 void buildTags(xbase::Table& table, const std::vector<TagDef>& tags) {
-    std::vector<xbase::TagSpec> specs;
-    specs.reserve(tags.size());
+    std::vector<xbase::TagSpec> defs;
+    defs.reserve(tags.size());
     for (const TagDef& t : tags) {
         xbase::TagSpec s;
         s.name = t.name;
         s.keyExpr = t.key;
         s.forExpr = t.forExpr;
         s.descending = t.descending;
-        specs.push_back(std::move(s));
+        defs.push_back(std::move(s));
     }
     std::unique_ptr<xbase::CompoundIndex> index =
         xbase::CompoundIndex::create(table, cdxBeside(table.path()));
     xbase::CompoundIndex& idx = *index;
     table.attachIndex(std::move(index));
-    idx.createTags(specs);
+    idx.createTags(defs);
 }
 
 ReindexResult reindexTable(const TableDef& def, const ReindexEnv& env) {

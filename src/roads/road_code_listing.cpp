@@ -6,21 +6,21 @@
 
 namespace tb::roads {
 
-const RoadListingSpec& selclassSpec() {
-    static const RoadListingSpec s{
+const RoadListingDef& selclassSpec() {
+    static const RoadListingDef s{
         QStringLiteral("rdclass"), QStringLiteral("class"), QStringLiteral("WORKCODE"),
         QStringLiteral("Road Class Table File Report Selection"), QStringLiteral("Rdclass")};
     return s;
 }
 
-const RoadListingSpec& seltypeSpec() {
-    static const RoadListingSpec s{
+const RoadListingDef& seltypeSpec() {
+    static const RoadListingDef s{
         QStringLiteral("rdtype"), QStringLiteral("rdtype"), QStringLiteral("SELTYPE"),
         QStringLiteral("Road Surface Type Table File Report Selection"), QStringLiteral("rdtype")};
     return s;
 }
 
-RoadCodeListing::RoadCodeListing(const RoadListingSpec& s, const ui::DataContext& ctx,
+RoadCodeListing::RoadCodeListing(const RoadListingDef& s, const ui::DataContext& ctx,
                                  QWidget* parent)
     : ui::RptForm(ui::DataContext{&session, ctx.vars, ctx.paths}, parent), def(s) {
     setObjectName(def.formName);

@@ -8,7 +8,7 @@
 
 namespace tb::roads {
 
-struct RoadListingSpec {
+struct RoadListingDef {
     QString table;     // "rdclass"
     QString tag;       // code order
     QString formName;  // form object: the preset PDF name
@@ -16,13 +16,13 @@ struct RoadListingSpec {
     QString layout;  // report layout name
 };
 
-const RoadListingSpec& selclassSpec();
-const RoadListingSpec& seltypeSpec();
+const RoadListingDef& selclassSpec();
+const RoadListingDef& seltypeSpec();
 
 class RoadCodeListing : public ui::RptForm {
     Q_OBJECT
   public:
-    explicit RoadCodeListing(const RoadListingSpec& def,
+    explicit RoadCodeListing(const RoadListingDef& def,
                              const ui::DataContext& ctx = ui::programContext(),
                              QWidget* parent = nullptr);
     ~RoadCodeListing() override;
@@ -31,7 +31,7 @@ class RoadCodeListing : public ui::RptForm {
     void dispatch();
 
   private:
-    const RoadListingSpec& def;
+    const RoadListingDef& def;
     data::Session session{"roadlisting"};
     bool opened = false;
 };

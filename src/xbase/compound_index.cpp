@@ -403,10 +403,10 @@ void CompoundIndex::writeSorted(cdx::File& f, const std::vector<size_t>& which,
     if (!failure.empty()) throw Error(failure);
 }
 
-void CompoundIndex::createTags(const std::vector<TagSpec>& specs) {
+void CompoundIndex::createTags(const std::vector<TagSpec>& defs) {
     std::vector<size_t> which;
     try {
-        for (const TagSpec& s : specs) {
+        for (const TagSpec& s : defs) {
             cdx::TagHeader h;
             h.name = upper(s.name);
             h.keyExpr = s.keyExpr;

@@ -93,7 +93,7 @@ class CompoundIndex : public TableIndex {
     uint64_t generation() const { return generation_; }
 
     // Builds tags from the table's records by sorting, one pass for all of them.
-    void createTags(const std::vector<TagSpec>& specs);
+    void createTags(const std::vector<TagSpec>& defs);
     void createTag(const TagSpec& tag) { createTags({tag}); }
     void deleteTag(std::string_view name);
     void deleteAllTags();

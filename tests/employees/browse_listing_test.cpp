@@ -173,8 +173,8 @@ TEST_F(Browse, GridRefusesAnInactiveFlagOtherThanYOrN) {
 
 class Listing : public EmployeesTest {
   protected:
-    std::string writePdf(const ListingSpec& spec, const std::function<void()>& set = {}) {
-        EmployeeListing form(spec, ctx);
+    std::string writePdf(const ListingDef& def, const std::function<void()>& set = {}) {
+        EmployeeListing form(def, ctx);
         form.host = &host;
         form.layoutFolder = TB_SOURCE_DIR "/reports";
         EXPECT_TRUE(form.ok());
@@ -210,7 +210,7 @@ TEST_F(Listing, EmployeesByChoiceAndCrewsInCrewOrderWithoutSsn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.order) + " " + c.active);
-        const std::string text = writePdf(selempSpec(), [&] {
+        const std::string text = writePdf(selempDef(), [&] {
             vars.setText(ui::fromQ(kEmpOrder), c.order);
             vars.setText(ui::fromQ(kEmpActive), c.active);
         });
@@ -220,14 +220,14 @@ TEST_F(Listing, EmployeesByChoiceAndCrewsInCrewOrderWithoutSsn) {
     }
     addRows("rm3crew", {{{"crew", txt("WEST")}, {"foreman", txt("SMITH,JOHN D")}},
                         {{"crew", txt("EAST")}, {"desc", txt("East yard")}}});
-    const std::string crews = writePdf(selcrewSpec());
+    const std::string crews = writePdf(selcrewDef());
     EXPECT_EQ(inOrder(crews, {"WEST", "EAST"}), (std::vector<std::string>{"EAST", "WEST"}));
     EXPECT_NE(crews.find("SMITH,JOHN D"), std::string::npos);
 
-    EmployeeListing form(selempSpec(), ctx);
+    EmployeeListing form(selempDef(), ctx);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Employee Rates File Report Selection"));
     EXPECT_TRUE(form.pdffilename->text().endsWith(QStringLiteral("pdffiles/DWSFMAST.pdf")));
-    EmployeeListing crew(selcrewSpec(), ctx);
+    EmployeeListing crew(selcrewDef(), ctx);
     EXPECT_TRUE(crew.pdffilename->text().endsWith(QStringLiteral("pdffiles/CREW.pdf")));
 }
 

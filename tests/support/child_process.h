@@ -212,13 +212,13 @@ class ChildDispatch : public ::testing::Environment {
         std::string cmd = GetCommandLineA();
         size_t at = cmd.find("--tb_child=");
         if (at == std::string::npos) return;
-        std::string spec = cmd.substr(at + 11, cmd.find(' ', at) - at - 11);
-        size_t c1 = spec.find(':'), c2 = spec.rfind(':');
-        std::string name = spec.substr(0, c1);
+        std::string childArg = cmd.substr(at + 11, cmd.find(' ', at) - at - 11);
+        size_t c1 = childArg.find(':'), c2 = childArg.rfind(':');
+        std::string name = childArg.substr(0, c1);
         auto in = reinterpret_cast<HANDLE>(
-            static_cast<uintptr_t>(std::stoull(spec.substr(c1 + 1, c2 - c1 - 1))));
+            static_cast<uintptr_t>(std::stoull(childArg.substr(c1 + 1, c2 - c1 - 1))));
         auto out =
-            reinterpret_cast<HANDLE>(static_cast<uintptr_t>(std::stoull(spec.substr(c2 + 1))));
+            reinterpret_cast<HANDLE>(static_cast<uintptr_t>(std::stoull(childArg.substr(c2 + 1))));
         std::vector<std::string> args;
         int rc = readArgs(in, &args) ? runBody(name, ChildLink(std::move(args), in, out)) : 96;
         std::fflush(nullptr);

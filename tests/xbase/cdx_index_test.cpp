@@ -140,9 +140,9 @@ TEST(CdxIndex, RandomEditsKeepEveryTagInOrder) {
     auto tags = refTags();
     {
         IndexedTable t{Table::create(file, modelFields())};
-        std::vector<TagSpec> specs;
-        for (auto& r : tags) specs.push_back(r.tag);
-        t.ensureIndex().createTags(specs);
+        std::vector<TagSpec> defs;
+        for (auto& r : tags) defs.push_back(r.tag);
+        t.ensureIndex().createTags(defs);
     }
     std::mt19937 rng(20261227);
     std::vector<ModelRow> rows;
