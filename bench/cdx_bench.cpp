@@ -6,6 +6,7 @@
 #include <map>
 #include <random>
 
+#include "bench_size.h"
 #include "xbase/compound_index.h"
 
 using namespace tb::xbase;
@@ -140,19 +141,19 @@ void BM_BuildSignTags(benchmark::State& state) {
         double(state.iterations()) * n * double(kSignTags.size()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_BuildSignTags)
-    ->Arg(100000)
-    ->Arg(1000000)
+    ->Arg(benchsupport::sized(100000, 1000))
+    ->Arg(benchsupport::sized(1000000, 3000))
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
 void BM_SeekSignId(benchmark::State& state) {
-    const uint32_t n = 100000;
+    const auto n = uint32_t(benchsupport::sized(100000, 1000));
     fs::path file = indexedSignTable(n);
     IndexedTable t = openTable(file, state.range(0) ? OpenMode::Shared : OpenMode::Exclusive);
     TagCursor c(*t.index, "sign_id");
     std::mt19937 rng(3);
-    const int seeks = 100000;
+    const int seeks = int(benchsupport::sized(100000, 1000));
     for (auto _ : state) {
         for (int i = 0; i < seeks; ++i) {
             if (!c.seek(Value::text(idText(1 + rng() % n)))) state.SkipWithError("not found");
@@ -172,12 +173,12 @@ BENCHMARK(BM_SeekSignId)
 
 // Record lock, read, change sign_no, gpstime, loccode and offset, write, unlock.
 void BM_SharedUpdates(benchmark::State& state) {
-    const uint32_t n = 100000;
+    const auto n = uint32_t(benchsupport::sized(100000, 1000));
     fs::path file = indexedSignTable(n);
     IndexedTable t = openTable(file, OpenMode::Shared);
     Table& tb = *t.table;
     std::mt19937 rng(9);
-    const int updates = 10000;
+    const int updates = int(benchsupport::sized(10000, 200));
     for (auto _ : state) {
         for (int i = 0; i < updates; ++i) {
             uint32_t recno = 1 + rng() % n;
@@ -200,7 +201,7 @@ BENCHMARK(BM_SharedUpdates)->Iterations(1)->UseRealTime()->Unit(benchmark::kMill
 // Index size after building the fifteen tags on 20,000 signs and after 300 appends of
 // copies of random signs (each lands in a random leaf of most tags).
 void BM_AppendsAfterBuild(benchmark::State& state) {
-    const uint32_t n = 20000;
+    const auto n = uint32_t(benchsupport::sized(20000, 1000));
     fs::path src = signTable(n);
     fs::path dir = fs::temp_directory_path() / "tb_cdx_bench_appends";
     double built = 0, grown = 0;
