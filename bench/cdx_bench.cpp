@@ -201,7 +201,7 @@ BENCHMARK(BM_SharedUpdates)->Iterations(1)->UseRealTime()->Unit(benchmark::kMill
 // Index size after building the fifteen tags on 20,000 signs and after 300 appends of
 // copies of random signs (each lands in a random leaf of most tags).
 void BM_AppendsAfterBuild(benchmark::State& state) {
-    const auto n = uint32_t(benchsupport::sized(20000, 1000));
+    const auto n = uint32_t(benchsupport::sized(20000, 1500));  // a table of its own
     fs::path src = signTable(n);
     fs::path dir = fs::temp_directory_path() / "tb_cdx_bench_appends";
     double built = 0, grown = 0;
