@@ -1,10 +1,21 @@
-// Compound index speed on the sign table: building its fifteen tags, seeks on sign_id
-// (exclusive and shared), shared updates that move keys of five tags.
+// Compound index speed on the sign table: building its fifteen tags (in a process of its
+// own, for its peak resident memory, next to pgdbf reading the same table), seeks on
+// sign_id (exclusive and shared), shared updates that move keys of five tags.
+// For one core: taskset -c 0 bench_cdx_bench
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <random>
+#include <string>
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include "bench_size.h"
 #include "xbase/compound_index.h"
@@ -128,13 +139,60 @@ fs::path indexedSignTable(uint32_t n) {
     return file;
 }
 
+void buildSignTags(const fs::path& file) {
+    remCdx(file);
+    IndexedTable t = openTable(file, OpenMode::Exclusive);
+    t.ensureIndex().createTags(signSpecs());
+}
+
+struct Run {
+    double seconds = -1;
+    double peakMb = 0;
+};
+std::map<int64_t, Run> gOurs, gPeer;
+
+#ifndef _WIN32
+// Runs argv as a child process: its wall time and its peak resident memory.
+Run runChild(std::vector<std::string> argv, bool quiet) {
+    std::vector<char*> args;
+    for (std::string& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (quiet && !std::freopen("/dev/null", "w", stdout)) _exit(126);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage ru{};
+    if (pid < 0 || wait4(pid, &status, 0, &ru) != pid) return {};
+    Run r;
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.peakMb = double(ru.ru_maxrss) / 1024.0;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "child failed (%d): %s\n", status, argv[0].c_str());
+        r.seconds = -1;
+    }
+    return r;
+}
+#endif
+
 void BM_BuildSignTags(benchmark::State& state) {
     const uint32_t n = uint32_t(state.range(0));
     fs::path file = signTable(n);
     for (auto _ : state) {
-        remCdx(file);
-        IndexedTable t = openTable(file, OpenMode::Exclusive);
-        t.ensureIndex().createTags(signSpecs());
+#ifdef _WIN32
+        auto start = std::chrono::steady_clock::now();
+        buildSignTags(file);
+        gOurs[n].seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+#else
+        Run r = runChild({"/proc/self/exe", "--build-tags", file.string()}, false);
+        if (r.seconds < 0) state.SkipWithError("the build failed");
+        gOurs[n] = r;
+        state.counters["peak_MB"] = r.peakMb;
+#endif
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * n * int64_t(kSignTags.size()));
     state.counters["keys/s"] = benchmark::Counter(
@@ -146,6 +204,25 @@ BENCHMARK(BM_BuildSignTags)
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+#ifndef _WIN32
+// The peer reads the same table through once (every field of every record).
+void BM_PeerReadsSignTable(benchmark::State& state) {
+    const uint32_t n = uint32_t(state.range(0));
+    fs::path file = signTable(n);
+    for (auto _ : state) {
+        Run r = runChild({"pgdbf", file.string()}, true);
+        if (r.seconds >= 0) gPeer[n] = r;
+        state.counters["peak_MB"] = r.peakMb;
+    }
+}
+BENCHMARK(BM_PeerReadsSignTable)
+    ->Arg(benchsupport::sized(100000, 1000))
+    ->Arg(benchsupport::sized(1000000, 3000))
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+#endif
 
 void BM_SeekSignId(benchmark::State& state) {
     const auto n = uint32_t(benchsupport::sized(100000, 1000));
@@ -229,4 +306,20 @@ BENCHMARK(BM_AppendsAfterBuild)->Iterations(1)->UseRealTime()->Unit(benchmark::k
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--build-tags") == 0) {
+        buildSignTags(argv[2]);
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("\nfifteen sign tags     rows  ours s  peak MB  peer s  peak MB  ratio\n");
+    for (const auto& [n, ours] : gOurs) {
+        const Run peer = gPeer.count(n) ? gPeer[n] : Run{};
+        std::printf("             %12lld  %6.3f  %7.1f  %6.3f  %7.1f  %5.1fx\n",
+                    static_cast<long long>(n), ours.seconds, ours.peakMb, peer.seconds,
+                    peer.peakMb, peer.seconds > 0 && ours.seconds > 0 ? peer.seconds / ours.seconds : 0);
+    }
+    return 0;
+}

@@ -92,8 +92,13 @@ class CompoundIndex : public TableIndex {
     // Changes whenever tags are loaded, added or deleted.
     uint64_t generation() const { return generation_; }
 
-    // Builds tags from the table's records by sorting, one pass for all of them.
+    // Builds tags from the table's records by sorting, one pass for all of them. Keys
+    // past the build's memory are sorted into runs in a scratch file beside the index
+    // and merged from there, so a build's memory does not grow with the table.
     void createTags(const std::vector<TagSpec>& defs);
+    // The build's memory for keys, in bytes (tests make it small to reach the merge);
+    // returns the one before.
+    static size_t setBuildMemory(size_t bytes);
     void createTag(const TagSpec& tag) { createTags({tag}); }
     void deleteTag(std::string_view name);
     void deleteAllTags();
@@ -129,6 +134,7 @@ class CompoundIndex : public TableIndex {
                      const std::vector<uint32_t>& headers, std::vector<std::string>& keys,
                      std::vector<std::vector<uint32_t>>& recnos, uint32_t count);
     void commitFresh();
+    class Sorter;
     class Builder;
 
     Table& table_;
