@@ -149,7 +149,7 @@ struct Run {
     double seconds = -1;
     double peakMb = 0;
 };
-std::map<int64_t, Run> gOurs, gPeer;
+std::map<int64_t, Run> gOurs, gWhole, gPeer;
 
 #ifndef _WIN32
 // Runs argv as a child process: its wall time and its peak resident memory.
@@ -178,27 +178,45 @@ Run runChild(std::vector<std::string> argv, bool quiet) {
 }
 #endif
 
-void BM_BuildSignTags(benchmark::State& state) {
+// whole: every key in memory at once (the build's memory set past the keys' size).
+void buildOnce(benchmark::State& state, bool whole, Run& into) {
     const uint32_t n = uint32_t(state.range(0));
     fs::path file = signTable(n);
     for (auto _ : state) {
 #ifdef _WIN32
         auto start = std::chrono::steady_clock::now();
+        const size_t before = whole ? CompoundIndex::setBuildMemory(size_t(1) << 40) : 0;
         buildSignTags(file);
-        gOurs[n].seconds =
+        if (whole) CompoundIndex::setBuildMemory(before);
+        into.seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 #else
-        Run r = runChild({"/proc/self/exe", "--build-tags", file.string()}, false);
-        if (r.seconds < 0) state.SkipWithError("the build failed");
-        gOurs[n] = r;
-        state.counters["peak_MB"] = r.peakMb;
+        std::vector<std::string> argv = {"/proc/self/exe", "--build-tags", file.string()};
+        if (whole) argv.push_back("whole");
+        into = runChild(argv, false);
+        if (into.seconds < 0) state.SkipWithError("the build failed");
+        state.counters["peak_MB"] = into.peakMb;
 #endif
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * n * int64_t(kSignTags.size()));
     state.counters["keys/s"] = benchmark::Counter(
         double(state.iterations()) * n * double(kSignTags.size()), benchmark::Counter::kIsRate);
 }
+
+void BM_BuildSignTags(benchmark::State& state) {
+    buildOnce(state, false, gOurs[state.range(0)]);
+}
 BENCHMARK(BM_BuildSignTags)
+    ->Arg(benchsupport::sized(100000, 1000))
+    ->Arg(benchsupport::sized(1000000, 3000))
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_BuildSignTagsWholeInMemory(benchmark::State& state) {
+    buildOnce(state, true, gWhole[state.range(0)]);
+}
+BENCHMARK(BM_BuildSignTagsWholeInMemory)
     ->Arg(benchsupport::sized(100000, 1000))
     ->Arg(benchsupport::sized(1000000, 3000))
     ->Iterations(1)
@@ -307,19 +325,26 @@ BENCHMARK(BM_AppendsAfterBuild)->Iterations(1)->UseRealTime()->Unit(benchmark::k
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--build-tags") == 0) {
+    if (argc >= 3 && std::strcmp(argv[1], "--build-tags") == 0) {
+        if (argc > 3) CompoundIndex::setBuildMemory(size_t(1) << 40);  // whole
         buildSignTags(argv[2]);
         return 0;
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\nfifteen sign tags     rows  ours s  peak MB  peer s  peak MB  ratio\n");
+    // The ratios: the peer's time over ours, the whole build's over ours.
+    std::printf("\nfifteen sign tags  rows  ours s  peak MB  whole s  peak MB  ratio  "
+                "peer s  peak MB  ratio\n");
     for (const auto& [n, ours] : gOurs) {
+        const Run whole = gWhole.count(n) ? gWhole[n] : Run{};
         const Run peer = gPeer.count(n) ? gPeer[n] : Run{};
-        std::printf("             %12lld  %6.3f  %7.1f  %6.3f  %7.1f  %5.1fx\n",
-                    static_cast<long long>(n), ours.seconds, ours.peakMb, peer.seconds,
-                    peer.peakMb, peer.seconds > 0 && ours.seconds > 0 ? peer.seconds / ours.seconds : 0);
+        auto ratio = [&](const Run& r) {
+            return r.seconds > 0 && ours.seconds > 0 ? r.seconds / ours.seconds : 0;
+        };
+        std::printf("          %12lld  %6.3f  %7.1f  %7.3f  %7.1f  %4.1fx  %6.3f  %7.1f  %4.1fx\n",
+                    static_cast<long long>(n), ours.seconds, ours.peakMb, whole.seconds,
+                    whole.peakMb, ratio(whole), peer.seconds, peer.peakMb, ratio(peer));
     }
     return 0;
 }

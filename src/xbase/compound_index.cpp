@@ -461,7 +461,9 @@ class RunReader {
     std::vector<uint32_t> recnos_;
 };
 
-size_t gBuildMemory = size_t(32) << 20;
+// Bytes of keys a build holds before they become a run; while one run sorts the next
+// fills, so a build holds up to twice this.
+size_t gBuildMemory = size_t(16) << 20;
 
 // Keeps the first record of each key; a candidate tag refuses duplicates.
 void keepFirst(std::string& keys, std::vector<uint32_t>& recnos, size_t len, bool candidate,
@@ -498,11 +500,11 @@ class CompoundIndex::Sorter {
         size_t perRecord = 0;
         for (size_t i : which_) perRecord += size_t(ix_.tags_[i].header.keyLen) + 4;
         const size_t fits = gBuildMemory / std::max<size_t>(perRecord, 1) + 1;
-        const size_t reserve = std::min<size_t>(expected, fits);
-        for (size_t j = 0; j < which_.size(); ++j) {
-            keys_[j].reserve(reserve * size_t(ix_.tags_[which_[j]].header.keyLen));
-            recnos_[j].reserve(reserve);
-        }
+        reserve_ = std::min<size_t>(expected, fits);
+        reserve(keys_, recnos_);
+    }
+    ~Sorter() {
+        if (sorting_.joinable()) sorting_.join();
     }
 
     void add(uint32_t recno, const Record& rec) {
@@ -525,43 +527,91 @@ class CompoundIndex::Sorter {
             return;
         }
         if (held_ > 0) spill();
+        waitForSort();
         merge(f, headers);
     }
 
   private:
-    size_t keyLen(size_t j) const { return size_t(ix_.tags_[which_[j]].header.keyLen); }
+    // Keys and record numbers of one piece of the table, per tag.
+    struct Batch {
+        std::vector<std::string> keys;
+        std::vector<std::vector<uint32_t>> recnos;
+        std::vector<Run> runs;
+        bool little = false;
+    };
 
-    // Each tag's keys as a sorted run; the tags sort and write side by side.
+    size_t keyLen(size_t j) const { return size_t(ix_.tags_[which_[j]].header.keyLen); }
+    void reserve(std::vector<std::string>& keys, std::vector<std::vector<uint32_t>>& recnos) {
+        keys.resize(which_.size());
+        recnos.resize(which_.size());
+        for (size_t j = 0; j < which_.size(); ++j) {
+            keys[j].reserve(reserve_ * keyLen(j));
+            recnos[j].reserve(reserve_);
+        }
+    }
+
+    // The keys held so far become a sorted run per tag, sorted and written on other
+    // threads while the table is read on: at most one piece sorts beside the one filling.
     void spill() {
         if (!scratch_) {
             std::filesystem::path p = beside_;
             p += ".srt";
             scratch_ = std::make_unique<ScratchFile>(p);
         }
-        std::vector<Run> made(which_.size());
+        waitForSort();
+        std::unique_ptr<Batch> b = spare_ ? std::move(spare_) : std::make_unique<Batch>();
+        b->keys.swap(keys_);
+        b->recnos.swap(recnos_);
+        reserve(keys_, recnos_);
+        b->runs.assign(which_.size(), Run{});
         for (size_t j = 0; j < which_.size(); ++j) {
-            made[j].count = uint32_t(recnos_[j].size());
-            made[j].keysAt = end_;
-            made[j].recnosAt = end_ + keys_[j].size();
-            end_ = made[j].recnosAt + 4 * uint64_t(recnos_[j].size());
+            Run& r = b->runs[j];
+            r.count = uint32_t(b->recnos[j].size());
+            r.keysAt = end_;
+            r.recnosAt = end_ + b->keys[j].size();
+            end_ = r.recnosAt + 4 * uint64_t(b->recnos[j].size());
+            runs_[j].push_back(r);
         }
+        b->little = held_ < (size_t(1) << 20);
+        held_ = 0;
+        sortingBatch_ = std::move(b);
+        Batch* batch = sortingBatch_.get();
+        if (batch->little) {
+            sortBatch(*batch);  // not worth a thread
+            return;
+        }
+        sorting_ = std::thread([this, batch] {
+            try {
+                sortBatch(*batch);
+            } catch (...) {
+                sortError_ = std::current_exception();
+            }
+        });
+    }
+
+    void sortBatch(Batch& b) {
         OsFile& out = scratch_->file();
-        parallelFor(which_.size(), held_ < (size_t(1) << 20), [&](size_t j) {
-            const size_t len = keyLen(j), n = recnos_[j].size();
-            const std::vector<uint32_t> order = sortOrder(keys_[j], n, len);
-            Appender k(out, made[j].keysAt, std::min<size_t>(keys_[j].size(), 256u << 10));
-            for (uint32_t at : order) k.put(keys_[j].data() + size_t(at) * len, len);
+        parallelFor(which_.size(), b.little, [&](size_t j) {
+            const size_t len = keyLen(j), n = b.recnos[j].size();
+            const std::vector<uint32_t> order = sortOrder(b.keys[j], n, len);
+            Appender k(out, b.runs[j].keysAt, std::min<size_t>(b.keys[j].size(), 256u << 10));
+            for (uint32_t at : order) k.put(b.keys[j].data() + size_t(at) * len, len);
             k.flush();
-            Appender r(out, made[j].recnosAt, std::min<size_t>(4 * n, 256u << 10));
-            for (uint32_t at : order) r.put(&recnos_[j][at], 4);
+            Appender r(out, b.runs[j].recnosAt, std::min<size_t>(4 * n, 256u << 10));
+            for (uint32_t at : order) r.put(&b.recnos[j][at], 4);
             r.flush();
         });
-        for (size_t j = 0; j < which_.size(); ++j) {
-            runs_[j].push_back(made[j]);
-            keys_[j].clear();
-            recnos_[j].clear();
+    }
+
+    // The piece being sorted is done; its buffers are kept for the next.
+    void waitForSort() {
+        if (sorting_.joinable()) sorting_.join();
+        if (sortingBatch_) {
+            for (auto& k : sortingBatch_->keys) k.clear();
+            for (auto& r : sortingBatch_->recnos) r.clear();
+            spare_ = std::move(sortingBatch_);
         }
-        held_ = 0;
+        if (sortError_) std::rethrow_exception(std::exchange(sortError_, nullptr));
     }
 
     // A tag's runs merged into its pages, in a scratch file of its own.
@@ -683,8 +733,11 @@ class CompoundIndex::Sorter {
     std::vector<std::vector<Run>> runs_;
     std::filesystem::path beside_;
     std::unique_ptr<ScratchFile> scratch_;
+    std::unique_ptr<Batch> sortingBatch_, spare_;
+    std::thread sorting_;
+    std::exception_ptr sortError_;
     uint64_t end_ = 0;
-    size_t held_ = 0;
+    size_t held_ = 0, reserve_ = 0;
     uint32_t count_ = 0;
 };
 
