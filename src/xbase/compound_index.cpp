@@ -74,6 +74,7 @@ std::optional<Binding> TableBinder::bind(std::string_view alias, std::string_vie
     if (i < 0) return std::nullopt;
     const FieldDef& f = table_.fields()[size_t(i)];
     if (f.flags & fieldflag::Nullable) nullable_ = true;
+    bound_.push_back(i);
     return bindingOf(f, i);
 }
 
@@ -139,6 +140,16 @@ CompoundIndex::Tag CompoundIndex::makeTag(const cdx::TagHeader& h, bool strict) 
                         " does not match its expression \"" + h.keyExpr + "\" (" +
                         std::to_string(t.type.keyLength()) + ")");
         if (!h.forExpr.empty()) t.filter = Expr::compile(h.forExpr, binder);
+        // What a change must touch to move the tag's key.
+        t.readsAll = binder.boundNullable();
+        t.reads.push_back({0, 1});
+        for (int i : binder.bound()) {
+            const FieldDef& f = table_.fields()[size_t(i)];
+            if (f.type == 'M' || f.type == 'G' || f.type == 'W' || f.type == 'B')
+                t.readsAll = true;  // the value is in the memo file (B in older tables)
+            if (f.nullBit >= 0 || f.lengthBit >= 0) t.readsAll = true;  // bits elsewhere
+            t.reads.push_back({f.offset, f.length});
+        }
     } catch (const Error& e) {
         t.problem = t.what + ": " + e.what();
         if (strict) throw Error(t.problem);
@@ -910,19 +921,31 @@ void CompoundIndex::changed(uint32_t recno, const Record& before, const Record& 
     for (const Tag& t : tags_) requireMaintainable(t);
     cdx::FileLock lock(*file_);
     checkCandidates(recno, after);
-    std::vector<std::optional<std::string>> kbs, kas;
+    // A tag none of whose bytes changed keeps its key.
+    std::vector<char> same(tags_.size(), 0);
+    for (size_t i = 0; i < tags_.size(); ++i) {
+        const Tag& t = tags_[i];
+        if (t.readsAll || before.bytes.size() != after.bytes.size()) continue;
+        bool eq = true;
+        for (const auto& [off, len] : t.reads)
+            eq = eq && off + len <= after.bytes.size() &&
+                 std::memcmp(before.bytes.data() + off, after.bytes.data() + off, len) == 0;
+        same[i] = eq;
+    }
+    std::vector<std::optional<std::string>> kbs(tags_.size()), kas(tags_.size());
     subs_.reset();
-    for (const Tag& t : tags_) {
+    for (size_t i = 0; i < tags_.size(); ++i) {
         std::string k;
-        kbs.push_back(keyFor(t, before, recno, k) ? std::optional(k) : std::nullopt);
+        if (!same[i] && keyFor(tags_[i], before, recno, k)) kbs[i] = std::move(k);
     }
     subs_.reset();
-    for (const Tag& t : tags_) {
+    for (size_t i = 0; i < tags_.size(); ++i) {
         std::string k;
-        kas.push_back(keyFor(t, after, recno, k) ? std::optional(k) : std::nullopt);
+        if (!same[i] && keyFor(tags_[i], after, recno, k)) kas[i] = std::move(k);
     }
     for (size_t i = 0; i < tags_.size(); ++i) {
         const Tag& t = tags_[i];
+        if (same[i]) continue;
         const std::optional<std::string>& kb = kbs[i];
         const std::optional<std::string>& ka = kas[i];
         if (kb == ka) continue;

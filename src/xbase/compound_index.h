@@ -36,10 +36,13 @@ class TableBinder : public Binder {
     std::optional<Binding> bind(std::string_view alias, std::string_view name) const override;
     // True when a nullable field was bound since construction.
     bool boundNullable() const { return nullable_; }
+    // The fields bound since construction.
+    const std::vector<int>& bound() const { return bound_; }
 
   private:
     const Table& table_;
     mutable bool nullable_ = false;
+    mutable std::vector<int> bound_;
 };
 
 // A record as expression input.
@@ -68,6 +71,10 @@ class CompoundIndex : public TableIndex {
         std::string problem;               // why the tag can not be maintained, empty when it can
         bool stale = false;                // empty on a table with records: needs a reindex
         std::optional<cdx::KeyPlan> plan;  // fast path for plain concatenations
+        // The record bytes its expressions read (offset, length), the deletion byte
+        // included; readsAll when that is not known (memo or nullable fields).
+        std::vector<std::pair<uint32_t, uint32_t>> reads;
+        bool readsAll = true;
     };
 
     // Opens an existing file. Tags whose expression does not compile or does not match

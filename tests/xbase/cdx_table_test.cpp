@@ -620,3 +620,42 @@ TEST(CdxTable, MergeBuildWritesTheSameFileAsTheBuildInMemory) {
     std::ostringstream report;
     EXPECT_TRUE(checkIndexes(file, report)) << report.str();
 }
+
+// A write keeps each tag whose fields it leaves alone as it is, and moves the key of a
+// tag whose key or FOR clause reads a field it changes (the deletion mark included).
+TEST(CdxTable, WritesMoveOnlyTheTagsTheyTouch) {
+    fs::path dir = cdxtest::scratchDir("touch");
+    cdxtest::RemoveAtEnd cleanup{dir};
+    IndexedTable t{Table::create(dir / "t.dbf", {field("A", 'C', 4), field("B", 'C', 1),
+                                                  field("C", 'C', 10), field("N", 'N', 5)})};
+    auto spec = [](const char* name, const char* key, const char* forExpr) {
+        TagSpec s;
+        s.name = name;
+        s.keyExpr = key;
+        s.forExpr = forExpr;
+        return s;
+    };
+    for (const char* a : {"D", "B", "C", "A"}) {
+        Record r = t.table->blankRecord();
+        t.table->set(r, 0, Value::text(a));
+        t.table->set(r, 1, Value::text("N"));
+        t.table->append(r);
+    }
+    t.ensureIndex().createTags({spec("a", "a", ""), spec("yes", "a", "b = 'Y'"),
+                                spec("num", "STR(n,5)+a", ""), spec("live", "a", "!DELETED()")});
+    Record r = t.table->read(2);
+    t.table->set(r, 2, Value::text("NOTES"));  // no tag reads C
+    t.table->write(2, r);
+    t.table->set(r, 1, Value::text("Y"));  // the FOR clause of "yes" reads B
+    t.table->write(2, r);
+    t.table->set(r, 3, Value::number(Decimal{-7, 0}));  // "num" reads N
+    t.table->write(2, r);
+    t.table->setDeleted(4, true);
+    EXPECT_EQ(walk(*t.index, "a"), (std::vector<uint32_t>{4, 2, 3, 1}));
+    EXPECT_EQ(walk(*t.index, "yes"), (std::vector<uint32_t>{2}));
+    EXPECT_EQ(walk(*t.index, "num"), (std::vector<uint32_t>{4, 3, 1, 2}));
+    EXPECT_EQ(walk(*t.index, "live"), (std::vector<uint32_t>{2, 3, 1}));
+    t.table->close();
+    std::ostringstream report;
+    EXPECT_TRUE(checkIndexes(dir / "t.dbf", report)) << report.str();
+}
