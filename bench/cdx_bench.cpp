@@ -336,7 +336,11 @@ int main(int argc, char** argv) {
     // The ratios: the peer's time over ours, the whole build's over ours.
     std::printf("\nfifteen sign tags  rows  ours s  peak MB  whole s  peak MB  ratio  "
                 "peer s  peak MB  ratio\n");
-    for (const auto& [n, ours] : gOurs) {
+    std::map<int64_t, bool> sizes;
+    for (auto* runs : {&gOurs, &gWhole, &gPeer})
+        for (const auto& [n, r] : *runs) sizes[n] = true;
+    for (const auto& [n, any] : sizes) {
+        const Run ours = gOurs.count(n) ? gOurs[n] : Run{};
         const Run whole = gWhole.count(n) ? gWhole[n] : Run{};
         const Run peer = gPeer.count(n) ? gPeer[n] : Run{};
         auto ratio = [&](const Run& r) {

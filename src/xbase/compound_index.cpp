@@ -423,8 +423,9 @@ struct Run {
 // Reads a run a piece at a time.
 class RunReader {
   public:
-    RunReader(const OsFile& f, const Run& run, size_t keyLen)
-        : f_(f), run_(run), len_(keyLen), chunk_(std::max<size_t>(1, (64u << 10) / keyLen)) {
+    // bytes: about how many key bytes to hold at a time.
+    RunReader(const OsFile& f, const Run& run, size_t keyLen, size_t bytes)
+        : f_(f), run_(run), len_(keyLen), chunk_(std::max<size_t>(1, bytes / keyLen)) {
         fill();
         setHead();
     }
@@ -474,7 +475,7 @@ class RunReader {
 
 // Bytes of keys a build holds before they become a run; while one run sorts the next
 // fills, so a build holds up to twice this.
-size_t gBuildMemory = size_t(16) << 20;
+size_t gBuildMemory = size_t(12) << 20;
 
 // Keeps the first record of each key; a candidate tag refuses duplicates.
 void keepFirst(std::string& keys, std::vector<uint32_t>& recnos, size_t len, bool candidate,
@@ -645,7 +646,10 @@ class CompoundIndex::Sorter {
                            [&](const uint8_t* page, size_t n) { pages.put(page, n); });
         std::vector<RunReader> readers;
         readers.reserve(runs_[j].size());
-        for (const Run& r : runs_[j]) readers.emplace_back(scratch_->file(), r, len);
+        // A merge holds about 2 MB of its runs at a time, 4 to 64 KB of each.
+        const size_t piece = std::clamp<size_t>((size_t(2) << 20) / std::max<size_t>(1, runs_[j].size()),
+                                                4u << 10, 64u << 10);
+        for (const Run& r : runs_[j]) readers.emplace_back(scratch_->file(), r, len, piece);
         // A heap of the readers by their current entry, the smallest on top.
         auto after = [&](size_t x, size_t y) { return readers[x].after(readers[y]); };
         std::vector<size_t> heap;
