@@ -37,6 +37,9 @@ struct SelectionRange {
     data::Decimal lowest{}, highest{};
     QString toStatus{};    // of the To box, when it differs from status
     bool asTyped = false;  // text keeps the case typed (compared upper-cased all the same)
+    // A browse bound rounded to these decimals, the field compared as stored (-1: both
+    // rounded to decimals).
+    int boundDecimals = -1;
 };
 
 // Blanks or a run of "Z" of the entry width; the empty date or the far date; a number
