@@ -1,0 +1,221 @@
+#include "invreports/selrsal.h"
+
+#include <QPushButton>
+
+#include "data/paths.h"
+#include "frame/helpers.h"
+#include "invreports/selrrcp_select.h"
+#include "invreports/selrsal_select.h"
+#include "report/cursor_source.h"
+#include "ui/prompter.h"
+
+namespace tb::invreports {
+
+namespace {
+
+struct Justify {
+    const char* name;
+    size_t width;
+    bool always;
+    data::Marker marker;
+};
+
+// The boxes right-justified when left: always, or while the marker exists.
+void justifyBoxes(ui::RptForm& form, std::initializer_list<Justify> boxes) {
+    const ui::DataContext& own = form.context();
+    for (const Justify& j : boxes) {
+        auto* box = form.findChild<ui::TextBox*>(QString::fromLatin1(j.name));
+        if (!box) continue;
+        box->ctl->lostFocus = [box, own, j] {
+            if (!own.vars) return;
+            if (!j.always && !(own.paths && own.paths->hasMarker(j.marker))) return;
+            const std::string n = j.name;
+            own.vars->setText(n, frame::rightJustified(own.vars->text(n), j.width));
+            box->ctl->refresh();
+        };
+    }
+}
+
+// The number ranges' boxes take their masks.
+void maskNumbers(ui::RptForm& form, const std::vector<ui::SelectionRange>& ranges) {
+    for (const ui::SelectionRange& r : ranges) {
+        if (r.mask.isEmpty()) continue;
+        for (const QString& name : {r.from, r.to})
+            if (auto* box = form.findChild<ui::TextBox*>(name))
+                box->ctl->setFormat(ui::InputFormat(r.mask));
+    }
+}
+
+// Opens a table of the data folder into the session for a run when it is there.
+data::Cursor* openIfThere(data::Session& s, const data::Paths* paths, const char* alias,
+                          const char* order) {
+    if (data::Cursor* c = s.find(alias)) return c;
+    if (!paths) return nullptr;
+    auto file = data::findNoCase(paths->dataFolder(), std::string(alias) + ".dbf");
+    if (!file) return nullptr;
+    data::Cursor& c = s.open(alias, *file);
+    if (*order) c.setOrder(order);
+    return &c;
+}
+
+void renameXls(ui::RptForm& form) {
+    if (QPushButton* b = form.button(QStringLiteral("XLSCOM")))
+        b->setObjectName(QStringLiteral("XLSBUTTON"));
+}
+
+}  // namespace
+
+ui::ReportSelection selrsalScreen() {
+    ui::ReportSelection s;
+    s.formName = QStringLiteral("KVTUSE2");
+    s.caption = QStringLiteral("Inventory Usage Report Selection");
+    s.ranges = selrsalRanges();
+    s.choices = {
+        {QStringLiteral("Report Order"), QStringLiteral("whichsrt"), selrsalOrders(),
+         QStringLiteral("Inventory Item")},
+        {QStringLiteral("Report Type"), QStringLiteral("whatforms"), selrsalTypes(),
+         QString::fromLatin1(usage::kComplete)},
+        {QStringLiteral("Include"), QStringLiteral("incpart"), selrsalIncludes(),
+         QString::fromLatin1(usage::kAllParts)},
+    };
+    s.tables = {
+        {QStringLiteral("rsal"), QStringLiteral("rsal.dbf")},
+        {QStringLiteral("raw"), QStringLiteral("raw.dbf"), QStringLiteral("rtag")},
+    };
+    s.popup = ui::dispatchers().find(QStringLiteral("popkvtr"));
+    return s;
+}
+
+Selrsal::Selrsal(const ui::DataContext& ctx, QWidget* parent)
+    : ui::ReportSelectionForm(selrsalScreen(), ctx, parent) {
+    maskNumbers(*this, selrsalRanges());
+    justifyBoxes(*this, {{"btagnum", 18, false, data::Marker::rightj},
+                         {"etagnum", 18, false, data::Marker::rightj},
+                         {"bvnum", 10, false, data::Marker::rightk},
+                         {"evnum", 10, false, data::Marker::rightk},
+                         {"bsignnum", 20, true, data::Marker::rightb},
+                         {"esignnum", 20, true, data::Marker::rightb}});
+    // The MUTCD order is printed by the sign usage report only.
+    data::Variables* vars = context().vars;
+    auto tie = [this, vars] {
+        if (!vars || usageOptions(*vars).order != usage::kMutcd) return;
+        vars->setText("whatforms", usage::kSignUsage);
+        refreshForm();
+    };
+    for (const char* name : {"whichsrt", "whatforms"})
+        if (auto* list = findChild<ui::DropDown*>(QString::fromLatin1(name)))
+            list->ctl->lostFocus = tie;
+    renameXls(*this);
+    popup2 = ui::dispatchers().find(QStringLiteral("popkvtr2"));
+    textBoxCheck = false;
+    cmdoptsClick = [this] { run(); };
+    refreshForm();
+}
+
+void Selrsal::run() {
+    if (!ok() || out.prtwhere == "Exit" || !context().vars || !context().session) return;
+    for (ui::FieldController* f : findChildren<ui::FieldController*>()) f->commit();
+    data::Variables& v = *context().vars;
+    data::Session& s = *context().session;
+    UsageOptions o = usageOptions(v);
+    if (o.order == usage::kMutcd) o.type = usage::kSignUsage;
+    const bool signUsage = o.type == usage::kSignUsage;
+    UsageTables t{&s.cursor("rsal"), &s.cursor("raw")};
+    std::vector<std::string> opened;
+    auto open = [&](const char* alias, const char* order) {
+        const bool had = s.isOpen(alias);
+        data::Cursor* c = openIfThere(s, context().paths, alias, order);
+        if (c && !had) opened.push_back(alias);
+        return c;
+    };
+    auto closeOpened = [&] {
+        for (const std::string& a : opened)
+            if (s.isOpen(a)) s.close(a);
+        if (s.isOpen("workfile")) s.close("workfile");
+        s.select("rsal");
+    };
+    try {
+        if (signUsage) {
+            t.sign = open("sign", "sign_id");
+            if (!t.sign) {
+                ui::prompter().waitKey(kSignFileNotFound);
+                closeOpened();
+                return;
+            }
+            ui::prompter().waitNoWait(kSignFileFound);
+            open("sleg", "slgnd");
+        }
+        if (o.order == "Vehicle") t.vehicle = open("vehicle", "inv_no");
+        std::shared_ptr<data::MemoryStore> rows = selectUsage(t, v, o);
+        data::Cursor& work = s.open("workfile", rows);
+        work.goTop();
+        s.select("workfile");
+        frx2xls1().rdata = "Workfile";
+        const std::string layout = selrsalLayout(o, out.prtwhere == "XLS");
+        out.ReportFileName = layout;
+        if (out.prtwhere == "Printer")
+            ui::prompter().waitNoWait(QStringLiteral("Printing Selected Report"));
+        report::CursorSource source(work);
+        output(ui::toQ(layout), source, layoutFolder);
+    } catch (const std::exception& e) {
+        ui::prompter().message(ui::toQ(e.what()), ui::Buttons::Ok, ui::Icon::Stop);
+    }
+    closeOpened();
+}
+
+ui::ReportSelection selrrcpScreen() {
+    ui::ReportSelection s;
+    s.formName = QStringLiteral("KVTRCP");
+    s.caption = QStringLiteral("Inventory Receipts Report Selection");
+    s.ranges = selrrcpRanges();
+    s.choices = {
+        {QStringLiteral("Report Order"), QStringLiteral("whichsrt"), selrrcpOrders(),
+         QStringLiteral("Inventory Item")},
+        {QStringLiteral("Report Type"), QStringLiteral("whatform"), selrrcpTypes(),
+         QStringLiteral("Complete Report")},
+        {QStringLiteral("Receipt Type:"), QStringLiteral("rectype"), selrrcpReceiptTypes(),
+         QStringLiteral("ALL")},
+    };
+    s.tables = {{QStringLiteral("rrcp"), QStringLiteral("rrcp.dbf")}};
+    s.popup = ui::dispatchers().find(QStringLiteral("popkvtr"));
+    return s;
+}
+
+Selrrcp::Selrrcp(const ui::DataContext& ctx, QWidget* parent)
+    : ui::ReportSelectionForm(selrrcpScreen(), ctx, parent) {
+    maskNumbers(*this, selrrcpRanges());
+    justifyBoxes(*this, {{"btagnum", 18, false, data::Marker::rightj},
+                         {"etagnum", 18, false, data::Marker::rightj}});
+    declareRange(QStringLiteral("rname"), data::Value::text(""));
+    renameXls(*this);
+    textBoxCheck = false;
+    cmdoptsClick = [this] { run(); };
+    refreshForm();
+}
+
+void Selrrcp::run() {
+    if (!ok() || out.prtwhere == "Exit" || !context().vars || !context().session) return;
+    for (ui::FieldController* f : findChildren<ui::FieldController*>()) f->commit();
+    data::Variables& v = *context().vars;
+    data::Session& s = *context().session;
+    const ReceiptOptions o = receiptOptions(v);
+    try {
+        data::Cursor& work = s.open("workfile", selectReceipts(s.cursor("rrcp"), v, o));
+        v.setText("rname", receiptHeading(o.order));
+        work.goTop();
+        s.select("workfile");
+        frx2xls1().rdata = "Workfile";
+        const std::string layout = selrrcpLayout(o);
+        out.ReportFileName = layout;
+        if (out.prtwhere == "Printer")
+            ui::prompter().waitNoWait(QStringLiteral("Printing Selected Report"));
+        report::CursorSource source(work);
+        output(ui::toQ(layout), source, layoutFolder);
+    } catch (const std::exception& e) {
+        ui::prompter().message(ui::toQ(e.what()), ui::Buttons::Ok, ui::Icon::Stop);
+    }
+    if (s.isOpen("workfile")) s.close("workfile");
+    s.select("rrcp");
+}
+
+}  // namespace tb::invreports
