@@ -204,6 +204,14 @@ TEST_F(UsageReports, EveryLayoutRunsToAPdf) {
     }
     EXPECT_TRUE(prompter.showed(kSignFileFound));
     EXPECT_FALSE(usage.context().session->isOpen("sign"));
+    // The spreadsheet of the complete report has its own layout and closes the form.
+    vars.setText("whichsrt", "Inventory Item");
+    vars.setText("whatforms", usage::kComplete);
+    usage.show();
+    usage.button("XLSBUTTON")->click();
+    EXPECT_EQ(usage.frx2xls1().rdata, "Workfile");
+    EXPECT_EQ(usage.out.ReportFileName, "rsalxls");
+    EXPECT_FALSE(usage.isVisible());
 
     Selrrcp receipts(ctx);
     receipts.host = &host;
