@@ -1,6 +1,7 @@
 #include "invreports/selrrcp_select.h"
 
 #include "invreports/selrsal_select.h"
+#include "frame/helpers.h"
 #include "xbase/table.h"
 
 namespace tb::invreports {
@@ -11,8 +12,8 @@ using ui::SelectionRange;
 
 SelectionRange text(const char* label, const char* field, const char* from, const char* to,
                     int width, const char* status = "") {
-    return SelectionRange{QString::fromLatin1(label), field, QString::fromLatin1(from),
-                          QString::fromLatin1(to),    width, QString::fromLatin1(status)};
+    return ui::textRange(QString::fromLatin1(label), field, QString::fromLatin1(from),
+                         QString::fromLatin1(to), width, QString::fromLatin1(status));
 }
 
 struct Order {
@@ -49,17 +50,19 @@ bool is(std::string_view a, const char* b) {
 
 const std::vector<SelectionRange>& selrrcpRanges() {
     static const std::vector<SelectionRange> r = [] {
-        SelectionRange vendor = text("Vendor #", "supnum", "bsupnum", "esupnum", 7,
-                                     "Press F10 for Popup of Vendors");
-        vendor.mask = QStringLiteral("9999999");
-        vendor.highest = data::Decimal{9999999, 0};
+        SelectionRange item = text("Inv. Item", "tagnum", "btagnum", "etagnum", 18,
+                                   "Press F10 for Popup of Inventory Items");
+        item.justify = [](const std::string& v) { return frame::rightJustified(v, 18); };
+        item.justifyMarker = data::Marker::rightj;
         return std::vector<SelectionRange>{
-            text("Inv. Item", "tagnum", "btagnum", "etagnum", 18,
-                 "Press F10 for Popup of Inventory Items"),
-            vendor,
+            item,
+            ui::numberRange(QStringLiteral("Vendor #"), "supnum", QStringLiteral("bsupnum"),
+                            QStringLiteral("esupnum"), QStringLiteral("9999999"),
+                            QStringLiteral("Press F10 for Popup of Vendors")),
             text("Vendor Name", "supname", "bsupname", "esupname", 40,
                  "Press F10 for Popup of Vendors"),
-            text("Date Of Receipt", "rcvdate", "btdate", "etdate", 0),
+            ui::dateRange(QStringLiteral("Date Of Receipt"), "rcvdate", QStringLiteral("btdate"),
+                          QStringLiteral("etdate")),
             text("Garage Req. #", "req", "breq", "ereq", 10),
             text("P.O. #", "pono", "bpono", "epono", 10),
             text("Location", "loc", "bloc", "eloc", 10),
@@ -120,25 +123,13 @@ bool receiptTypeShows(const std::string& receiptType, std::string_view trantype,
 
 std::shared_ptr<data::MemoryStore> selectReceipts(data::Cursor& rrcp, const data::Variables& v,
                                                   const ReceiptOptions& o) {
-    const std::vector<SelectionRange>& all = selrrcpRanges();
-    std::vector<SelectionRange> textRanges;
-    for (const SelectionRange& r : all)
-        if (r.mask.isEmpty()) textRanges.push_back(r);
     data::SelectSpec q;
     q.source = &rrcp;
-    q.where = ui::rangeSelection(textRanges, v);
-    const SelectionRange& vendor = all[1];
-    auto number = [&](const QString& name, bool to) {
-        const std::string n = ui::fromQ(name);
-        const data::Value b = v.exists(n) ? v.get(n) : ui::rangeDefault(vendor, to);
-        return b.isNumeric() ? b.asDecimal() : data::Decimal{};
-    };
-    const data::Decimal lo = number(vendor.from, false), hi = number(vendor.to, true);
+    q.where = ui::rangeSelection(selrrcpRanges(), v);
+    q.sequential = true;
     const std::string receiptType = o.receiptType;
-    q.where.where([lo, hi, receiptType](const data::Cursor& c) {
-        const data::Decimal n = c.number("supnum");
-        return lo <= n && n <= hi &&
-               receiptTypeShows(receiptType, c.text("trantype"), c.text("type"));
+    q.where.where([receiptType](const data::Cursor& c) {
+        return receiptTypeShows(receiptType, c.text("trantype"), c.text("type"));
     });
     const Order& order = orderOf(o.order);
     q.orderBy = {{order.first}, {std::string_view(order.first) == "tagnum" ? "rcvdate" : "tagnum"}};

@@ -3,7 +3,6 @@
 #include <QPushButton>
 
 #include "data/paths.h"
-#include "frame/helpers.h"
 #include "invreports/selrrcp_select.h"
 #include "invreports/selrsal_select.h"
 #include "report/cursor_source.h"
@@ -12,39 +11,6 @@
 namespace tb::invreports {
 
 namespace {
-
-struct Justify {
-    const char* name;
-    size_t width;
-    bool always;
-    data::Marker marker;
-};
-
-// The boxes right-justified when left: always, or while the marker exists.
-void justifyBoxes(ui::RptForm& form, std::initializer_list<Justify> boxes) {
-    const ui::DataContext& own = form.context();
-    for (const Justify& j : boxes) {
-        auto* box = form.findChild<ui::TextBox*>(QString::fromLatin1(j.name));
-        if (!box) continue;
-        box->ctl->lostFocus = [box, own, j] {
-            if (!own.vars) return;
-            if (!j.always && !(own.paths && own.paths->hasMarker(j.marker))) return;
-            const std::string n = j.name;
-            own.vars->setText(n, frame::rightJustified(own.vars->text(n), j.width));
-            box->ctl->refresh();
-        };
-    }
-}
-
-// The number ranges' boxes take their masks.
-void maskNumbers(ui::RptForm& form, const std::vector<ui::SelectionRange>& ranges) {
-    for (const ui::SelectionRange& r : ranges) {
-        if (r.mask.isEmpty()) continue;
-        for (const QString& name : {r.from, r.to})
-            if (auto* box = form.findChild<ui::TextBox*>(name))
-                box->ctl->setFormat(ui::InputFormat(r.mask));
-    }
-}
 
 // Opens a table of the data folder into the session for a run when it is there.
 data::Cursor* openIfThere(data::Session& s, const data::Paths* paths, const char* alias,
@@ -82,19 +48,13 @@ ui::ReportSelection selrsalScreen() {
         {QStringLiteral("rsal"), QStringLiteral("rsal.dbf")},
         {QStringLiteral("raw"), QStringLiteral("raw.dbf"), QStringLiteral("rtag")},
     };
-    s.popup = ui::dispatchers().find(QStringLiteral("popkvtr"));
+    s.popup = QStringLiteral("popkvtr");
+    s.popup2 = QStringLiteral("popkvtr2");
     return s;
 }
 
 Selrsal::Selrsal(const ui::DataContext& ctx, QWidget* parent)
     : ui::ReportSelectionForm(selrsalScreen(), ctx, parent) {
-    maskNumbers(*this, selrsalRanges());
-    justifyBoxes(*this, {{"btagnum", 18, false, data::Marker::rightj},
-                         {"etagnum", 18, false, data::Marker::rightj},
-                         {"bvnum", 10, false, data::Marker::rightk},
-                         {"evnum", 10, false, data::Marker::rightk},
-                         {"bsignnum", 20, true, data::Marker::rightb},
-                         {"esignnum", 20, true, data::Marker::rightb}});
     // The MUTCD order is printed by the sign usage report only.
     data::Variables* vars = context().vars;
     auto tie = [this, vars] {
@@ -106,8 +66,6 @@ Selrsal::Selrsal(const ui::DataContext& ctx, QWidget* parent)
         if (auto* list = findChild<ui::DropDown*>(QString::fromLatin1(name)))
             list->ctl->lostFocus = tie;
     renameXls(*this);
-    popup2 = ui::dispatchers().find(QStringLiteral("popkvtr2"));
-    textBoxCheck = false;
     cmdoptsClick = [this] { run(); };
     refreshForm();
 }
@@ -177,18 +135,14 @@ ui::ReportSelection selrrcpScreen() {
          QStringLiteral("ALL")},
     };
     s.tables = {{QStringLiteral("rrcp"), QStringLiteral("rrcp.dbf")}};
-    s.popup = ui::dispatchers().find(QStringLiteral("popkvtr"));
+    s.popup = QStringLiteral("popkvtr");
     return s;
 }
 
 Selrrcp::Selrrcp(const ui::DataContext& ctx, QWidget* parent)
     : ui::ReportSelectionForm(selrrcpScreen(), ctx, parent) {
-    maskNumbers(*this, selrrcpRanges());
-    justifyBoxes(*this, {{"btagnum", 18, false, data::Marker::rightj},
-                         {"etagnum", 18, false, data::Marker::rightj}});
     declareRange(QStringLiteral("rname"), data::Value::text(""));
     renameXls(*this);
-    textBoxCheck = false;
     cmdoptsClick = [this] { run(); };
     refreshForm();
 }

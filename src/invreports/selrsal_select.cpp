@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 
+#include "frame/helpers.h"
 #include "xbase/table.h"
 
 namespace tb::invreports {
@@ -14,8 +15,13 @@ using ui::SelectionRange;
 
 SelectionRange text(const char* label, const char* field, const char* from, const char* to,
                     int width, const char* status = "") {
-    return SelectionRange{QString::fromLatin1(label), field, QString::fromLatin1(from),
-                          QString::fromLatin1(to),    width, QString::fromLatin1(status)};
+    return ui::textRange(QString::fromLatin1(label), field, QString::fromLatin1(from),
+                         QString::fromLatin1(to), width, QString::fromLatin1(status));
+}
+
+// Moves the trailing blanks of a value that is not blank to its front.
+std::function<std::string(const std::string&)> rightAligned(size_t width) {
+    return [width](const std::string& v) { return frame::rightJustified(v, width); };
 }
 
 // The usage line's fields the work table holds, in order.
@@ -56,21 +62,34 @@ std::vector<std::vector<data::Value>> rowsOf(data::RecordStore& store) {
 const std::vector<SelectionRange>& selrsalRanges() {
     static const std::vector<SelectionRange> r = [] {
         const char* items = "Press F10 for Popup of Inventory Items";
-        SelectionRange bridge = text("Bridge/Structure", "bridge", "bbridge", "ebridge", 7);
-        bridge.mask = QStringLiteral("9999999");
-        bridge.highest = data::Decimal{9999999, 0};
-        return std::vector<SelectionRange>{
-            text("Inv. Item", "tagnum", "btagnum", "etagnum", 18, items),
-            text("Date Of Usage", "rcvdate", "btdate", "etdate", 0),
+        SelectionRange item = text("Inv. Item", "tagnum", "btagnum", "etagnum", 18, items);
+        item.justify = rightAligned(18);
+        item.justifyMarker = data::Marker::rightj;
+        SelectionRange vehicle = text("Vehicle/Equipment #", "vnum", "bvnum", "evnum", 10,
+                                      "Press F10 for a popup of valid Vehicles");
+        vehicle.justify = rightAligned(10);
+        vehicle.justifyMarker = data::Marker::rightk;
+        SelectionRange sign = text("Sign ID", "signnum", "bsignnum", "esignnum", 20,
+                                   "Press F10 for a popup of valid Signs");
+        sign.justify = rightAligned(20);  // always
+        std::vector<SelectionRange> after = {
+            text("Budget Account", "code", "bcodeo2", "ecodeo2", 18),
+            text("Item Category", "catagory", "bcat", "ecat", 3),
+            text("Type Item", "type", "btype", "etype", 10),
+        };
+        for (SelectionRange& a : after) a.inQuery = false;  // applied by the include choice
+        std::vector<SelectionRange> all = {
+            item,
+            ui::dateRange(QStringLiteral("Date Of Usage"), "rcvdate", QStringLiteral("btdate"),
+                          QStringLiteral("etdate")),
             text("Location", "loc", "bloc", "eloc", 10),
             text("Route", "route_no", "broute", "eroute", 7, "Press F10 for a popup of valid Routes"),
-            text("Vehicle/Equipment #", "vnum", "bvnum", "evnum", 10,
-                 "Press F10 for a popup of valid Vehicles"),
+            vehicle,
             text("Project/W.O.", "project", "bproject", "eproject", 20,
                  "Press F10 for Popup of Work Orders, Press F11 for popup of Response Log entries"),
-            bridge,
-            text("Sign ID", "signnum", "bsignnum", "esignnum", 20,
-                 "Press F10 for a popup of valid Signs"),
+            ui::numberRange(QStringLiteral("Bridge/Structure"), "bridge", QStringLiteral("bbridge"),
+                            QStringLiteral("ebridge"), QStringLiteral("9999999")),
+            sign,
             text("Culvert Number", "culvertnum", "bculvnum", "eculvnum", 20,
                  "Press F10 for a popup of valid Culverts"),
             text("Guardrail Number", "guardnum", "bguardnum", "eguardnum", 20,
@@ -78,10 +97,9 @@ const std::vector<SelectionRange>& selrsalRanges() {
             text("Bridge Number", "bridgenum", "bbridgenum", "ebridgenum", 20,
                  "Press F10 for a popup of valid Bridges"),
             text("Charged Directly?", "chg_dir", "bcd", "ecd", 1),
-            text("Budget Account", "code", "bcodeo2", "ecodeo2", 18),
-            text("Item Category", "catagory", "bcat", "ecat", 3),
-            text("Type Item", "type", "btype", "etype", 10),
         };
+        all.insert(all.end(), after.begin(), after.end());
+        return all;
     }();
     return r;
 }
@@ -198,24 +216,11 @@ std::shared_ptr<data::MemoryStore> selectUsage(const UsageTables& t, const data:
                                                const UsageOptions& o) {
     if (!t.rsal || !t.raw) return nullptr;
     const std::vector<SelectionRange>& all = selrsalRanges();
-    // Twelve ranges over the line: the numeric structure number is compared as a number.
-    std::vector<SelectionRange> textRanges;
-    for (size_t i = 0; i < 12; ++i)
-        if (all[i].mask.isEmpty()) textRanges.push_back(all[i]);
+    // The twelve ranges over the line (the last three wait for the include choice).
     data::SelectSpec q;
     q.source = t.rsal;
-    q.where = ui::rangeSelection(textRanges, v);
-    const SelectionRange& bridge = all[6];
-    auto number = [&](const QString& name, bool to) {
-        const std::string n = ui::fromQ(name);
-        const data::Value b = v.exists(n) ? v.get(n) : ui::rangeDefault(bridge, to);
-        return b.isNumeric() ? b.asDecimal() : data::Decimal{};
-    };
-    const data::Decimal lo = number(bridge.from, false), hi = number(bridge.to, true);
-    q.where.where([lo, hi](const data::Cursor& c) {
-        const data::Decimal b = c.number("bridge");
-        return lo <= b && b <= hi;
-    });
+    q.where = ui::rangeSelection(all, v);
+    q.sequential = true;
     q.orderBy = {{"tagnum"}, {"rcvdate"}};
     std::shared_ptr<data::MemoryStore> lines = data::selectRows(q, "lines");
 
