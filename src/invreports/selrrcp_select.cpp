@@ -122,11 +122,13 @@ bool receiptTypeShows(const std::string& receiptType, std::string_view trantype,
 }
 
 std::shared_ptr<data::MemoryStore> selectReceipts(data::Cursor& rrcp, const data::Variables& v,
-                                                  const ReceiptOptions& o) {
+                                                  const ReceiptOptions& o,
+                                                  std::function<void(int64_t)> progress) {
     data::SelectSpec q;
     q.source = &rrcp;
     q.where = ui::rangeSelection(selrrcpRanges(), v);
     q.sequential = true;
+    q.progress = std::move(progress);
     const std::string receiptType = o.receiptType;
     q.where.where([receiptType](const data::Cursor& c) {
         return receiptTypeShows(receiptType, c.text("trantype"), c.text("type"));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,7 +46,9 @@ bool receiptTypeShows(const std::string& receiptType, std::string_view trantype,
 
 // One run: the receipts in the seven ranges, every field and the sort key sort1, in the
 // order's sort, narrowed by the receipt type.
+// progress gets the count of receipts read.
 std::shared_ptr<data::MemoryStore> selectReceipts(data::Cursor& rrcp, const data::Variables& v,
-                                                  const ReceiptOptions& o);
+                                                  const ReceiptOptions& o,
+                                                  std::function<void(int64_t)> progress = {});
 
 }  // namespace tb::invreports

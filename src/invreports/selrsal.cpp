@@ -24,6 +24,23 @@ data::Cursor* openIfThere(data::Session& s, const data::Paths* paths, const char
     return &c;
 }
 
+// The rows read, shown about ten times a second while a run selects.
+class Progress {
+  public:
+    Progress() : bar(ui::prompter().progress(QStringLiteral("Selecting Records"), 0)) {}
+    std::function<void(int64_t)> counter() {
+        return [this](int64_t n) { throttle(n); };
+    }
+
+  private:
+    std::unique_ptr<ui::Progress> bar;
+    data::Throttle throttle{[this](int64_t n) {
+        if (!bar) return;
+        bar->setValue(int(n));
+        bar->setText(QStringLiteral("%1 records").arg(n));
+    }};
+};
+
 void renameXls(ui::RptForm& form) {
     if (QPushButton* b = form.button(QStringLiteral("XLSCOM")))
         b->setObjectName(QStringLiteral("XLSBUTTON"));
@@ -104,7 +121,11 @@ void Selrsal::run() {
             open("sleg", "slgnd");
         }
         if (o.order == "Vehicle") t.vehicle = open("vehicle", "inv_no");
-        std::shared_ptr<data::MemoryStore> rows = selectUsage(t, v, o);
+        std::shared_ptr<data::MemoryStore> rows;
+        {
+            Progress progress;
+            rows = selectUsage(t, v, o, progress.counter());
+        }
         data::Cursor& work = s.open("workfile", rows);
         work.goTop();
         s.select("workfile");
@@ -154,7 +175,12 @@ void Selrrcp::run() {
     data::Session& s = *context().session;
     const ReceiptOptions o = receiptOptions(v);
     try {
-        data::Cursor& work = s.open("workfile", selectReceipts(s.cursor("rrcp"), v, o));
+        std::shared_ptr<data::MemoryStore> rows;
+        {
+            Progress progress;
+            rows = selectReceipts(s.cursor("rrcp"), v, o, progress.counter());
+        }
+        data::Cursor& work = s.open("workfile", rows);
         v.setText("rname", receiptHeading(o.order));
         work.goTop();
         s.select("workfile");

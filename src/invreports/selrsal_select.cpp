@@ -213,7 +213,8 @@ std::string usageSortKey(const std::string& order, const data::Cursor& row,
 }
 
 std::shared_ptr<data::MemoryStore> selectUsage(const UsageTables& t, const data::Variables& v,
-                                               const UsageOptions& o) {
+                                               const UsageOptions& o,
+                                               std::function<void(int64_t)> progress) {
     if (!t.rsal || !t.raw) return nullptr;
     const std::vector<SelectionRange>& all = selrsalRanges();
     // The twelve ranges over the line (the last three wait for the include choice).
@@ -221,6 +222,7 @@ std::shared_ptr<data::MemoryStore> selectUsage(const UsageTables& t, const data:
     q.source = t.rsal;
     q.where = ui::rangeSelection(all, v);
     q.sequential = true;
+    q.progress = std::move(progress);
     q.orderBy = {{"tagnum"}, {"rcvdate"}};
     std::shared_ptr<data::MemoryStore> lines = data::selectRows(q, "lines");
 

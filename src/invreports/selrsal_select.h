@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,8 +72,10 @@ struct UsageTables {
 // lines not in the master) the rows shown, each with its sort key, in key order. The sign
 // usage report takes instead every line with a sign ID, each with its sign's description
 // (sdesc), log point and MUTCD code: in the MUTCD order ordered by code, then date.
+// progress gets the count of lines read.
 std::shared_ptr<data::MemoryStore> selectUsage(const UsageTables& t, const data::Variables& v,
-                                               const UsageOptions& o);
+                                               const UsageOptions& o,
+                                               std::function<void(int64_t)> progress = {});
 
 // The sort key of a work row by the order, cut to width (vehicle: the row's vehicle in
 // the vehicle table, or none).
