@@ -16,7 +16,7 @@ namespace tb::items {
 namespace {
 
 void browseItems(frame::AppContext& app, bool road) {
-    const ui::DataContext ctx = ui::programContext();
+    const ui::DataContext ctx = frame::callerContext(app);
     ui::withTablesOpen({{QStringLiteral("raw"), QStringLiteral("raw.dbf"), {}, data::Buffering::None}},
                        ctx, [&] { brsraw(ctx, &app.window, road); });
 }
@@ -37,7 +37,7 @@ void registerSubsystem() {
         // result is in keepedit.
         {"rawa",
          [](frame::AppContext& app) {
-             ItemEdit form(EditForm::Rawa, ui::programContext(), &app.window,
+             ItemEdit form(EditForm::Rawa, frame::callerContext(app), &app.window,
                            ui::dispatchers().find(QStringLiteral("nqxjpop")));
              form.exec();
          }},

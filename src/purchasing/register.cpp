@@ -18,7 +18,7 @@ namespace tb::purchasing {
 void registerSubsystem() {
     frame::addTables(purchasingTableDefs());
     // The material line editor of the materials grids; its result is left in keepedit.
-    frame::addMenuTargets({{"rsala", [](frame::AppContext&) { rsala(); }}});
+    frame::addMenuTargets({{"rsala", [](frame::AppContext& app) { rsala(frame::callerContext(app)); }}});
     addPurchasingPickers(ui::pickers());
     // Vendors and garage requisitions: the pickers, the numbering programs, the vendor edit
     // (its result reaches the receipt form as keeped2) and its dispatcher.
@@ -26,8 +26,8 @@ void registerSubsystem() {
     addVendorPickers(ui::pickers());
     addRequisitionPickers(ui::pickers());
     ui::dispatchers().add(kVendorPopup, namepop());
-    frame::addMenuTargets({{"namea", [](frame::AppContext&) {
-                                const ui::DataContext& ctx = ui::programContext();
+    frame::addMenuTargets({{"namea", [](frame::AppContext& app) {
+                                const ui::DataContext& ctx = frame::callerContext(app);
                                 const bool keep = namea(ctx);
                                 if (ctx.vars) ctx.vars->setLogical("keeped2", keep);
                             }}});
@@ -38,7 +38,7 @@ void registerSubsystem() {
     // over one of their own).
     auto over = [](const char* alias, auto screen) {
         return [alias, screen](frame::AppContext& app) {
-            const ui::DataContext ctx = ui::programContext();
+            const ui::DataContext ctx = frame::callerContext(app);
             const QString a = QString::fromLatin1(alias);
             ui::withTablesOpen({{a, a + QStringLiteral(".dbf"), {}, data::Buffering::None}}, ctx,
                                [&] { screen(ctx, &app.window, {}); });
@@ -46,8 +46,8 @@ void registerSubsystem() {
     };
     frame::addMenuTargets({{"brsrsal", over("rsal", brsrsal)}, {"brsrrcp", over("rrcp", brsrrcp)}});
     frame::addMenuTargets({
-        {"rrcp", [](frame::AppContext& app) { openReceiptForm(ui::programContext(), &app); }},
-        {"rsal", [](frame::AppContext& app) { openUsageForm(ui::programContext(), &app); }},
+        {"rrcp", [](frame::AppContext& app) { openReceiptForm(frame::callerContext(app), &app); }},
+        {"rsal", [](frame::AppContext& app) { openUsageForm(frame::callerContext(app), &app); }},
     });
 }
 
