@@ -146,7 +146,7 @@ ReportSelectionForm::ReportSelectionForm(ReportSelection selection, const DataCo
     const DataContext& own = context();
     setObjectName(sel.formName);
     setWindowTitle(sel.caption);
-    Label1->setText(sel.caption);
+    if (sel.titleLabel) Label1->setText(sel.caption);
     if (sel.declare && ctx.vars) sel.declare(*ctx.vars);
     for (const SelectionRange& r : sel.ranges) {
         declareRange(r.from, rangeDefault(r, false));
@@ -297,7 +297,7 @@ void ReportSelectionForm::run() {
     data::Cursor* result = nullptr;
     if (sel.records == Records::Filter) {
         if (sel.tag) source.setOrder(sel.tag(v));
-        source.setFilter(data::Filter{passes, {}});
+        source.setFilter(data::Filter{passes, extra ? extra.text : std::string()});
         filtered = true;
         source.goTop();
         result = &source;

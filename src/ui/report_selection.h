@@ -127,8 +127,9 @@ struct SelectionRun {
 };
 
 struct ReportSelection {
-    QString formName;  // the form object, also the preset PDF name ("RDMAST")
-    QString caption;   // window title and title label
+    QString formName;        // the form object, also the preset PDF name ("RDMAST")
+    QString caption;         // window title and title label
+    bool titleLabel = true;  // the caption also in Label1
     std::vector<SelectionRange> ranges;
     std::vector<SelectionList> lists;
     std::vector<SelectionChoice> choices;
