@@ -309,6 +309,9 @@ void ReportSelectionForm::run() {
         query.sequential = true;
         query.progress = progress.counter();
         query.computed = sel.computed;
+        if (sel.runColumns)
+            for (data::ComputedColumn& c : sel.runColumns(session, v))
+                query.computed.push_back(std::move(c));
         for (const SelectionJoin& j : sel.joins) {
             data::Cursor& other = session.cursor(fromQ(j.alias));
             data::Join join;
@@ -345,12 +348,6 @@ void ReportSelectionForm::run() {
     const QString layout = sel.layout ? sel.layout(v) : QString();
     out.ReportFileName = fromQ(layout);
     if (beforeOutput) beforeOutput(r);
-    {
-        int64_t n = 0;
-        for (bool ok = rows.goTop(); ok; ok = rows.skip(1)) ++n;
-        lastRows = n;
-        rows.goTop();
-    }
     report::CursorSource src(rows);
     output(layout, src, layoutFolder);
     if (sel.after) sel.after(r);
