@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "bench_size.h"
 #include "data/paths.h"
 #include "data/session.h"
 #include "data/variables.h"
@@ -154,8 +155,15 @@ void BM_SelsignWholePdf(benchmark::State& state) {
     state.counters["MB_peak_rss"] = peakRssMb();
 }
 
-BENCHMARK(BM_SelsignFirstPreviewPage)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_SelsignWholePdf)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SelsignFirstPreviewPage)
+    ->Arg(benchsupport::sized(50000, 300))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_SelsignWholePdf)
+    ->Arg(benchsupport::sized(5000, 100))
+    ->Arg(benchsupport::sized(50000, 300))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 

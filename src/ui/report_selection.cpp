@@ -133,6 +133,7 @@ std::shared_ptr<data::MemoryStore> selectInRanges(data::Cursor& source,
 
 data::Cursor& SelectionRun::reopenExclusive(const QString& alias) {
     if (!work) throw xbase::Error("No work table to open");
+    if (session.isOpen(fromQ(alias))) session.close(fromQ(alias));
     data::Cursor& c = session.open(fromQ(alias), work->path(), xbase::OpenMode::Exclusive);
     session.select(fromQ(alias));
     return c;
@@ -329,6 +330,7 @@ void ReportSelectionForm::run() {
             result = &session.open(fromQ(workAlias), work->path(), xbase::OpenMode::Exclusive);
         } else {
             // Each run replaces the previous result set.
+            if (session.isOpen("mycursor")) session.close("mycursor");
             result = &session.open("mycursor", data::selectRows(query, "mycursor"));
         }
     }
