@@ -6,6 +6,7 @@
 #include "frame/register.h"
 #include "items/register.h"
 #include "maps/register.h"
+#include "pictures/register.h"
 #include "purchasing/register.h"
 #include "roads/register.h"
 #include "signs/register.h"
@@ -25,6 +26,7 @@ void registerAll() {
         upkeep::registerSubsystem();
         purchasing::registerSubsystem();
         maps::registerSubsystem();
+        pictures::registerSubsystem();
         family::registerSubsystem();
         frame::setUpdateList(updateList());
         return true;
