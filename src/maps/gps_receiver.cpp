@@ -50,25 +50,31 @@ SerialGpsReceiver::SerialGpsReceiver(GpsSettings s) : settings(std::move(s)) {}
 
 SerialGpsReceiver::~SerialGpsReceiver() { close(); }
 
-bool SerialGpsReceiver::open(int port, int baud) {
-    close();
-    portNo = port;
+std::unique_ptr<QIODevice> openSerialPort(int port, int baud, const GpsSettings& settings) {
 #ifdef TB_HAVE_SERIALPORT
     auto serial = std::make_unique<QSerialPort>();
     serial->setPortName(gpsPortName(port, settings.portPattern));
-    if (!serial->open(QIODevice::ReadOnly)) return false;
+    if (!serial->open(QIODevice::ReadOnly)) return nullptr;
     // 8 data bits, no parity, 1 stop bit: the NMEA line settings.
     serial->setBaudRate(baud > 0 ? baud : 4800);
     serial->setDataBits(QSerialPort::Data8);
     serial->setParity(QSerialPort::NoParity);
     serial->setStopBits(QSerialPort::OneStop);
     serial->setFlowControl(QSerialPort::NoFlowControl);
-    device = std::move(serial);
-    return true;
+    return serial;
 #else
+    (void)port;
     (void)baud;
-    return false;
+    (void)settings;
+    return nullptr;
 #endif
+}
+
+bool SerialGpsReceiver::open(int port, int baud) {
+    close();
+    portNo = port;
+    device = openSerialPort(port, baud, settings);
+    return device != nullptr;
 }
 
 int SerialGpsReceiver::connected() {

@@ -42,6 +42,10 @@ struct GpsSettings {
 // The installation's settings ("gps/portName", "gps/timeoutMs" in the program's settings).
 GpsSettings gpsSettings();
 
+// The serial port of a port number at a speed (8 data bits, no parity, 1 stop bit), open
+// for reading; nullptr when it cannot be opened or the program has no serial support.
+std::unique_ptr<QIODevice> openSerialPort(int port, int baud, const GpsSettings& settings);
+
 class SerialGpsReceiver : public GpsReceiver {
   public:
     explicit SerialGpsReceiver(GpsSettings settings = gpsSettings());
