@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "support/exif_photo.h"
-#include "loopback_server.h"
+#include "support/loopback_server.h"
 #include "support/temp_dir.h"
 #include "ui/picture.h"
 
