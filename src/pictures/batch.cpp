@@ -58,8 +58,10 @@ BatchResult geocodeBatch(const BatchKind& kind, const data::Paths& paths) {
         c.setOrder(kind.order);
         r.opened = true;
         Steps steps(QString::fromLatin1(kind.form), int(c.recordCount()));
+        int seen = 0;
         for (bool more = c.goTop(); more; more = c.skip()) {
-            steps.at(int(c.recno()), kBatchProgress + QStringLiteral("%1").arg(c.recno(), 5));
+            // The record's number in the file, whatever the order of the pass.
+            steps.at(++seen, kBatchProgress + QStringLiteral("%1").arg(c.recno(), 5));
             const double lat = c.get("latitude").asDouble(), lon = c.get("longitude").asDouble();
             if (lat == 0 || lon == 0 || !data::trim(c.text("address")).empty()) continue;
             ++r.count;
