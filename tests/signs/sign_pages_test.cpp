@@ -1,6 +1,7 @@
 // The sign form's Pictures and GPS pages: four picture paths with their file buttons and
 // frames, the position from a photo's tags or from the receiver with its stamps, and the
 // reverse geocoding of the new position.
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 #include <fstream>
@@ -184,6 +185,25 @@ TEST_F(SignPages, ReceiverPositionStampsTodayAndGeocodes) {
     }
     EXPECT_TRUE(prompter.shown.empty());
     EXPECT_EQ(geo.calls, 0);
+}
+
+TEST_F(SignPages, APathTypedByHandIsShownWhenTheFocusLeaves) {
+    SignForm& f = openForm();
+    const QString pic = photo("typed.jpg");
+    edit();
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.flframe1->setCurrentIndex(6);
+    auto* path = f.findChild<tb::ui::MemoBox*>("sign.picfile3");
+    ASSERT_NE(path, nullptr);
+    path->setFocus();
+    QTest::keyClicks(path, pic);
+    EXPECT_TRUE(f.pictureFrame[2]->pixmap().isNull());
+    f.box("sign.pic3cap")->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(text("picfile3"), pic.toStdString());
+    EXPECT_FALSE(f.pictureFrame[2]->pixmap().isNull());
 }
 
 TEST_F(SignPages, OldSignPickerFromTheLatitudeBox) {
