@@ -23,7 +23,7 @@ class PicturesJourney : public Journey {
         tb::maps::GeocodeSettings s;
         s.url = server.url();
         s.reachHost = QStringLiteral("http://127.0.0.1:%1").arg(server.port());
-        s.timeoutMs = 3000;
+        s.timeoutMs = 20000;  // the first request loads the network backend
         http = std::make_unique<tb::maps::HttpGeocoder>(s);
         tb::maps::setGeocoder(http.get());
         server.body = tbtest::geocodeReply(QStringLiteral("77 Mill Creek Rd, Dover, OH 44622"));

@@ -133,7 +133,7 @@ class Batch : public Pictures {
         maps::GeocodeSettings s;
         s.url = server.url();
         s.reachHost = QStringLiteral("http://127.0.0.1:%1").arg(server.port());
-        s.timeoutMs = 2000;
+        s.timeoutMs = 20000;  // the first request loads the network backend
         http = std::make_unique<maps::HttpGeocoder>(s);
         maps::setGeocoder(http.get());
         server.body = tbtest::geocodeReply(QStringLiteral("9 Oak Rd, Elm Grove, WI 53122, USA"));
