@@ -3,10 +3,13 @@
 #include <QElapsedTimer>
 #include <QIODevice>
 #include <QSettings>
+#include <cstdio>
 
 #ifdef TB_HAVE_SERIALPORT
 #include <QSerialPort>
 #endif
+
+#include "ui/prompter.h"
 
 namespace tb::maps {
 
@@ -91,6 +94,47 @@ void SerialGpsReceiver::close() {
 }
 
 bool SerialGpsReceiver::isOpen() const { return device && device->isOpen(); }
+
+namespace {
+
+QString str208(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%20.8f", v);
+    return QString::fromLatin1(buf);
+}
+
+}  // namespace
+
+std::optional<NmeaFix> connectReceiver(GpsReceiver& gps, int port, int baud) {
+    const int answer = gps.open(port, baud) ? gps.connected() : 0;
+    if (answer == 0) {
+        gps.close();
+        ui::prompter().waitKey(QStringLiteral("GPS Receiver not communicating on port ") +
+                               QString::number(port).rightJustified(8, u' ') +
+                               QStringLiteral(" Check System Variables"));
+        return std::nullopt;
+    }
+    ui::prompter().waitTimed(QStringLiteral("GPS Receiver detected on port ") +
+                                 QString::number(answer).rightJustified(8, u' '),
+                             1);
+    const NmeaFix fix = gps.fix();
+    ui::prompter().waitTimed(QStringLiteral("Latitude ") + str208(fix.latitude) +
+                                 QStringLiteral(" Longitude ") + str208(fix.longitude),
+                             1);
+    return fix;
+}
+
+int settingNumber(const std::string& text, size_t chars) {
+    std::string t = chars ? text.substr(0, std::min(chars, text.size())) : text;
+    const size_t from = t.find_first_not_of(' ');
+    if (from == std::string::npos) return 0;
+    t = t.substr(from);
+    try {
+        return std::stoi(t);
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
 
 namespace {
 GpsFactory& factory() {

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <cstdio>
 
 #include "data/paths.h"
 #include "maps/gps_receiver.h"
@@ -66,24 +65,6 @@ class FocusOut : public QObject {
   private:
     std::function<void()> fn;
 };
-
-QString padl(const QString& s, int width) { return s.rightJustified(width, u' '); }
-
-QString str208(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%20.8f", v);
-    return QString::fromLatin1(buf);
-}
-
-// The number a setting's text begins with ("6 ", "4800").
-int leadingNumber(const std::string& text, size_t chars) {
-    std::string t = data::trim(chars ? text.substr(0, std::min(chars, text.size())) : text);
-    try {
-        return t.empty() ? 0 : std::stoi(t);
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
 
 }  // namespace
 
@@ -233,29 +214,18 @@ void SignForm::retrieveGps() {
             data::Cursor& g = look.open("gpsdeflt", context().paths->tablePath("gpsdeflt.dbf"));
             g.goTop();
             if (!g.eof()) {
-                port = leadingNumber(g.text("portno"), 2);
+                port = maps::settingNumber(g.text("portno"), 2);
                 // The whole speed, as the road form reads it: the port needs the real rate.
-                baud = leadingNumber(g.text("baudrate"), 0);
+                baud = maps::settingNumber(g.text("baudrate"));
             }
         } catch (const std::exception&) {
             // No settings: port 0, which no receiver answers on.
         }
     }
     std::unique_ptr<maps::GpsReceiver> gps = maps::makeGpsReceiver();
-    const int answer = gps->open(port, baud) ? gps->connected() : 0;
-    if (answer == 0) {
-        gps->close();
-        ui::prompter().waitKey(QStringLiteral("GPS Receiver not communicating on port ") +
-                               padl(QString::number(port), 8) +
-                               QStringLiteral(" Check System Variables"));
-        return;
-    }
-    ui::prompter().waitTimed(
-        QStringLiteral("GPS Receiver detected on port ") + padl(QString::number(answer), 8), 1);
-    const maps::NmeaFix fix = gps->fix();
-    ui::prompter().waitTimed(QStringLiteral("Latitude ") + str208(fix.latitude) +
-                                 QStringLiteral(" Longitude ") + str208(fix.longitude),
-                             1);
+    const std::optional<maps::NmeaFix> got = maps::connectReceiver(*gps, port, baud);
+    if (!got) return;
+    const maps::NmeaFix fix = *got;
     rules::CursorRecord target(sign());
     rules::stampReceiver(target, fix.latitude, fix.longitude, runDate(context().vars));
     gps->close();
