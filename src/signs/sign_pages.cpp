@@ -124,7 +124,7 @@ void SignForm::buildGpsPage() {
     for (const char* f : {"date", "gpstime"}) {
         ui::TextBox* b = fb.add({.label = *f == 'd' ? "GPS Date:" : "",
                                  .source = src(f),
-                                 .width = *f == 'd' ? 0 : 8,
+                                 .width = *f == 'd' ? 10 : 8,
                                  .readOnly = true});
         b->setEnabled(false);
         boxes[src(f)] = b;
