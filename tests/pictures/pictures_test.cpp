@@ -15,6 +15,7 @@
 #include "support/loopback_server.h"
 #include "support/recording_host.h"
 #include "support/tables.h"
+#include "ui/dispatcher.h"
 
 using namespace tb;
 using tbtest::Row;
@@ -101,6 +102,19 @@ TEST_F(Pictures, AFolderOfThreePhotosGivesThreeSignsWithTheNextIds) {
     EXPECT_EQ(field("sign", 2, "address"), "");
     EXPECT_EQ(geo.calls, 2);
     EXPECT_EQ(date("sign", 3, "rdate"), "20310704") << "a photo after today keeps its date";
+}
+
+TEST_F(Pictures, PopupKeysOfTheDialogsHaveNothingToOffer) {
+    pictures::ImportForm import(pictures::pictureImport(), ctx);
+    pictures::BatchForm batch(pictures::pictureBatch(), ctx);
+    for (ui::RptForm* f : {static_cast<ui::RptForm*>(&import), static_cast<ui::RptForm*>(&batch)})
+        for (int key : {int(Qt::Key_F5), int(Qt::Key_F6)}) {
+            prompter.clear();
+            f->popupKey(key);
+            EXPECT_EQ(prompter.texts(), QStringList{ui::kNoPopup}) << f->objectName().toStdString();
+        }
+    batch.button("cmdexit")->click();
+    EXPECT_TRUE(prompter.progressLog.isEmpty()) << "Exit runs no pass";
 }
 
 TEST_F(Pictures, PictureRecordsKeepABlankSignId) {
