@@ -236,7 +236,7 @@ void SignForm::retrieveGps() {
 
 void SignForm::displayMap() {
     if (!inEdit()) return;
-    runNamed("viewmaps", app);
+    runNamed("viewmaps", context(), app);
 }
 
 }  // namespace tb::signs
