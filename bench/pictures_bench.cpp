@@ -9,6 +9,7 @@
 #include "../tests/support/exif_photo.h"
 #include "../tests/support/fake_geocoder.h"
 #include "../tests/support/loopback_server.h"
+#include "bench_size.h"
 #include "maps/geocoder.h"
 #include "pictures/batch.h"
 #include "pictures/photo_import.h"
@@ -57,7 +58,7 @@ void BM_GetpicsFolder(benchmark::State& state) {
         benchmark::Counter(double(n) * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["peak_MB"] = peakMb();
 }
-BENCHMARK(BM_GetpicsFolder)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GetpicsFolder)->Arg(benchsupport::sized(500, 5))->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_GetsaddLoopback(benchmark::State& state) {
     const int n = int(state.range(0));
@@ -111,7 +112,7 @@ void BM_GetsaddLoopback(benchmark::State& state) {
         benchmark::Counter(double(n) * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["peak_MB"] = peakMb();
 }
-BENCHMARK(BM_GetsaddLoopback)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GetsaddLoopback)->Arg(benchsupport::sized(5000, 10))->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_PicturesPageFourLargePhotos(benchmark::State& state) {
     SignFormInstall in(
@@ -125,11 +126,11 @@ void BM_PicturesPageFourLargePhotos(benchmark::State& state) {
         {"sign"});
     const fs::path photos = in.root / "photos";
     fs::create_directories(photos);
-    tb::data::Cursor& sign = in.session.cursor("sign");
+    tb::data::Cursor& sign = in.form->context().session->cursor("sign");
     const char* fields[] = {"picfile", "picfile2", "picfile3", "picfile4"};
     for (int i = 0; i < 4; ++i) {
         const fs::path p = photos / ("big" + std::to_string(i) + ".jpg");
-        tbtest::writePhoto(p, {}, QSize(4000, 3000));  // 12 megapixels
+        tbtest::writePhoto(p, {}, QSize(int(benchsupport::sized(4000, 400)), int(benchsupport::sized(3000, 300))));  // 12 megapixels
         sign.replace(fields[i], tb::data::Value::text(p.string()));
     }
     in.form->show();
