@@ -4,6 +4,7 @@
 #include "data/paths.h"
 #include "data/prompts.h"
 #include "data/record_store.h"
+#include "data/save_journal.h"
 #include "rules/numbers.h"
 #include "rules/record.h"
 #include "upkeep/tables.h"
@@ -106,6 +107,7 @@ std::optional<std::vector<std::string>> takeMaintNumbers(const data::Paths& path
             ids.push_back(next->use);
             stored = data::padRight(next->stored, def.length);
         }
+        data::OutsideSave outside;  // taken once, even when the save is undone
         counter->write(1, {f}, {Value::text(stored)});
         counter->unlock(1);
     } catch (...) {
