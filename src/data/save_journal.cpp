@@ -255,15 +255,10 @@ bool SaveJournal::undo() {
             if (!e.store) {
                 std::shared_ptr<TableStore>& s = held[e.file];
                 if (!s) {
-                    try {
-                        s = TableStore::open(e.file);
-                    } catch (const xbase::Error&) {
-                        // An append cut short in its index entries: the table opens for
-                        // the undo, which takes the append back.
-                        xbase::IndexedTable t =
-                            xbase::openTable(e.file, xbase::OpenMode::Shared, true);
-                        s = std::make_shared<TableStore>(std::move(t.table), t.index);
-                    }
+                    // A handle of its own, opened for an undo: an append cut short in its
+                    // index entries leaves a tag empty, which the undo's take-back mends.
+                    xbase::IndexedTable t = xbase::openTable(e.file, xbase::OpenMode::Shared, true);
+                    s = std::make_shared<TableStore>(std::move(t.table), t.index);
                 }
                 e.store = s.get();
             }

@@ -121,6 +121,7 @@ void writeReplaceJobs(const data::Paths& paths, const ReplaceLine& line,
                       const std::vector<std::string>& ids) {
     auto jobs = openJobs(paths);
     if (!jobs) return;
+    data::SaveScope save;  // both jobs or neither
     for (size_t n = 0; n < ids.size() && n < 2; ++n) {
         const bool first = n == 0;
         std::vector<Value> v;
@@ -146,6 +147,7 @@ void writeReplaceJobs(const data::Paths& paths, const ReplaceLine& line,
         put("notes", Value::text(trimmed(line.comments)));
         jobs->append(v);
     }
+    save.finish();
 }
 
 std::optional<int> adsmntb(const data::Paths& paths, const ReplaceLine& line,
@@ -165,6 +167,7 @@ int submaint(const data::Paths& paths, const ReplaceLine& line) {
     auto jobs = openJobs(paths);
     if (!jobs) return 0;
     int removed = 0;
+    data::SaveScope save;
     const std::string head = signKey(*jobs, line.signnum) + dateKey(line.date);
     const data::FieldDef& empField = jobs->fields()[size_t(jobs->fieldIndex("employee"))];
     for (const std::string& emp : {line.empid, line.empid2}) {
@@ -178,6 +181,7 @@ int submaint(const data::Paths& paths, const ReplaceLine& line) {
         jobs->unlock(r);
         ++removed;
     }
+    save.finish();
     return removed;
 }
 

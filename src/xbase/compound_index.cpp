@@ -88,7 +88,7 @@ std::unique_ptr<CompoundIndex> CompoundIndex::open(Table& table, const std::file
     auto file = cdx::File::open(cdx, table.mode() != OpenMode::Exclusive, readOnly);
     std::unique_ptr<CompoundIndex> ix(new CompoundIndex(table, std::move(file)));
     ix->loadTags(!readOnly);
-    ix->findStaleTags(!readOnly && !undo);
+    ix->findStaleTags(!readOnly && !undo, !undo);
     if (undo)
         for (Tag& t : ix->tags_)
             if (t.stale && t.problem.find("the tag is empty") != std::string::npos) t.problem.clear();
@@ -169,7 +169,7 @@ void CompoundIndex::loadTags(bool strict) {
     for (const auto& h : hs) tags_.push_back(makeTag(h, strict));
 }
 
-void CompoundIndex::findStaleTags(bool strict) {
+void CompoundIndex::findStaleTags(bool strict, bool wait) {
     for (int attempt = 0;; ++attempt) {
         std::vector<Tag*> empty;
         uint32_t count = 0;
@@ -186,7 +186,7 @@ void CompoundIndex::findStaleTags(bool strict) {
         }
         if (empty.empty()) return;
         // Another station's append writes the count before its keys: give it a moment.
-        if (file_->shared() && attempt < 20) {
+        if (wait && file_->shared() && attempt < 20) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             continue;
         }

@@ -121,7 +121,7 @@ class CompoundIndex : public TableIndex {
   private:
     CompoundIndex(Table& table, std::unique_ptr<cdx::File> file);
     void loadTags(bool strict);
-    void findStaleTags(bool strict);
+    void findStaleTags(bool strict, bool wait = true);
     Tag makeTag(const cdx::TagHeader& h, bool strict);
     void requireMaintainable(const Tag& t) const;
     void checkCandidates(uint32_t recno, const Record& rec);

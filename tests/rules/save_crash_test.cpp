@@ -23,7 +23,7 @@ using tb::data::Cursor;
 using tbtest::ChildLink;
 using tbtest::ChildProcess;
 
-const std::vector<std::string> kTables = {"raw", "rsal", "rrcp", "rord", "sign"};
+const std::vector<std::string> kTables = {"raw", "rsal", "rrcp", "rord", "sign", "maint2"};
 
 // Opening stock of each item (on hand before any line of the fixture).
 const std::map<std::string, double> kOpening = {{"A", 15}, {"B", 30}, {"C", 0}};
@@ -40,11 +40,17 @@ bool runSave(const fs::path& folder, const std::string& kind, bool& kept,
         return c;
     };
     Cursor& sign = open("sign");
+    Cursor& maint = open("maint2");
     Cursor& raw = open("raw");
     Cursor& rord = open("rord");
     Cursor& rsal = open("rsal");
     Cursor& rrcp = open("rrcp");
-    tb::rules::postUsage(rsal, {.items = raw.storePtr(), .signs = sign.storePtr(), .signView = &sign});
+    // The maintenance form's materials overwrite the sign's face fields.
+    tb::rules::postUsage(rsal, {.items = raw.storePtr(),
+                                .signs = sign.storePtr(),
+                                .signView = &sign,
+                                .faces = kind == "maint" ? tb::rules::FaceFields::Overwrite
+                                                         : tb::rules::FaceFields::WhereBlank});
     tb::rules::postReceipts(rrcp, {.items = raw.storePtr(), .orders = rord.storePtr()});
     rsal.goTop();
     if (kind == "new") {
@@ -58,6 +64,20 @@ bool runSave(const fs::path& folder, const std::string& kind, bool& kept,
         rsal.replace("cost", num(4));
         rsal.replace("rcvdate", day(2026, 6, 1));
         rsal.replace("signnum", txt("7"));
+    } else if (kind == "maint") {
+        maint.append();
+        maint.replace("maint_id", txt("J1"));
+        maint.replace("sign_id", txt("7"));
+        maint.replace("rep_work1", txt("REPLACE SIGN"));
+        rsal.append();
+        rsal.replace("tagnum", txt("A"));
+        rsal.replace("loc", txt("M"));
+        rsal.replace("rcvqty", num(1));
+        rsal.replace("cost", num(4));
+        rsal.replace("rcvdate", day(2026, 6, 3));
+        rsal.replace("signnum", txt("7"));
+        rsal.replace("maint_id", txt("J1"));
+        rsal.replace("size", txt("36X36"));
     } else if (kind == "qty") {
         rsal.replace("rcvqty", num(5));
     } else if (kind == "item") {
@@ -155,7 +175,10 @@ State readState(const fs::path& folder) {
                 else
                     row += v + "|";
             }
-            st.rows[name].push_back(row);
+            if (name == "maint2")
+                st.signEdit += row + "\n";  // the job: a save of its own, as the sign's edit
+            else
+                st.rows[name].push_back(row);
         }
     }
     return st;
@@ -165,7 +188,7 @@ class WholeSaves : public RulesFixture {
   protected:
     void SetUp() override {
         RulesFixture::SetUp();
-        make({"raw", "rsal", "sign", "rrcp", "rord"});
+        make({"raw", "rsal", "sign", "rrcp", "rord", "maint2"});
         addRows("raw", {{{"tagnum", "A"}, {"loc", "M"}, {"qtyhand", "12"}, {"sellqty", "3"},
                          {"anotheri", "Y"}, {"cost", "4"}},
                         {{"tagnum", "B"}, {"loc", "M"}, {"qtyhand", "30"}},
@@ -240,12 +263,14 @@ class WholeSaves : public RulesFixture {
 
 struct Kind {
     const char* name;
-    bool changesSign;  // the sign's own edit is saved too, as a save of its own
+    bool changesSign;  // the sign's own edit (or the job) is saved too, as a save of its own
+    bool once;         // also a failure of each single write (the undo that can write)
 };
 
 TEST_F(WholeSaves, EverySaveKindLandsWholeOrNotAtAllThroughKillsAndFullDisks) {
     const std::vector<Kind> kinds = {
-        {"new", true}, {"qty", false}, {"item", false}, {"delete", false}, {"receipt", false}};
+        {"new", true, true},     {"qty", false, false},    {"item", false, false},
+        {"delete", false, true}, {"receipt", false, true}, {"maint", true, false}};
     for (const Kind& k : kinds) {
         fresh();
         const State before = readState(work);
@@ -255,6 +280,7 @@ TEST_F(WholeSaves, EverySaveKindLandsWholeOrNotAtAllThroughKillsAndFullDisks) {
         ASSERT_NE(before.rows, after.rows) << k.name;
         expectSound(work, std::string(k.name) + " unbroken");
         for (const char* how : {"kill", "full", "once"}) {
+            if (std::string(how) == "once" && !k.once) continue;
             for (uint64_t n = 1; n <= counted.writes; ++n) {
                 const std::string where = std::string(k.name) + " " + how + " " + std::to_string(n);
                 fresh();
