@@ -176,7 +176,9 @@ void SaveJournal::add(Entry e) {
                                            hex(e.after) + "\n";
     entries_.push_back(std::move(e));
     try {
-        put(line, true);
+        // Durable before the first row; the later lines reach the file before their rows
+        // do, which is what a killed program needs (the tables' own writes are not synced).
+        put(line, entries_.size() == 1);
     } catch (...) {
         entries_.pop_back();  // not in the journal: the write it announced does not happen
         throw;

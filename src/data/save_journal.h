@@ -1,6 +1,6 @@
 // A save lands whole or not at all. Every record a save writes through a table store is
 // first written to the save's journal (the record as read and as it will be written, or
-// the record to append with the count before it), made durable before the row; the
+// the record to append with the count before it), made durable before the first row; the
 // journal goes once the save ended. A failed write undoes what the save wrote, from the
 // journal, while its records are still locked; a save whose program was killed is undone
 // by the next program that finds its journal with its lock free.
