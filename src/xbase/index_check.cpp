@@ -263,9 +263,17 @@ void checkRecordsAndMemo(Table& t, Findings& problem) {
     else if (uint64_t{next} * memo->blockSize() > memoSize + memo->blockSize())
         problem(at + " lies past the end of the memo file (" + std::to_string(memoSize) +
                 " bytes)");
-    else if (uint64_t{next} * memo->blockSize() < memoSize)
-        problem(at + " lies before the end of the memo file (" + std::to_string(memoSize) +
-                " bytes)");
+    else if (uint64_t{next} * memo->blockSize() < memoSize) {
+        // One value past next-free that ends the file: a write killed before it moved
+        // next-free; the next write goes over it, as the writers do.
+        const uint32_t blocks = memo->blocksUsed(next);
+        if (blocks && (uint64_t{next} + blocks) * memo->blockSize() >= memoSize)
+            problem.out << "note: a memo value at block " << next
+                        << " past next-free was never acknowledged\n";
+        else
+            problem(at + " lies before the end of the memo file (" + std::to_string(memoSize) +
+                    " bytes)");
+    }
     else if (next < end)
         problem(at + " lies inside used blocks (end " + std::to_string(end) + ")");
 }

@@ -221,7 +221,7 @@ class WholeSaves : public RulesFixture {
         EXPECT_EQ(journals(folder), 0u) << where;
         for (const std::string& t : kTables) {
             std::ostringstream out;
-            EXPECT_TRUE(tb::xbase::checkIndexes(folder / (t + ".dbf"), out)) << where << ": " << out.str();
+            EXPECT_EQ(tb::xbase::checkTable(folder / (t + ".dbf"), out), 0) << where << ": " << out.str();
         }
         auto sum = [&](const char* table, const std::string& item) {
             auto t = tb::xbase::Table::open(folder / (std::string(table) + ".dbf"),
