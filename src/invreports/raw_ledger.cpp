@@ -137,16 +137,17 @@ LedgerRun calcledg(data::RecordStore& work, const Book& book, const Period& p, c
 
 std::shared_ptr<data::MemoryStore> ledgerTable(const std::vector<LedgerLine>& lines,
                                                const std::vector<data::FieldDef>& fields,
-                                               std::string name) {
+                                               std::string name, bool dateOrder) {
     std::vector<size_t> order(lines.size());
     std::iota(order.begin(), order.end(), size_t{0});
     std::vector<std::string> keys(lines.size());
     for (size_t i = 0; i < lines.size(); ++i)
         keys[i] = lineKey(lines[i].tagnum, lines[i].loc, false);
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        if (const int k = keys[a].compare(keys[b]); k != 0) return k < 0;
-        return lines[a].date < lines[b].date;
-    });
+    if (dateOrder)
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            if (const int k = keys[a].compare(keys[b]); k != 0) return k < 0;
+            return lines[a].date < lines[b].date;
+        });
     auto store = std::make_shared<data::MemoryStore>(std::move(name), fields);
     const auto at = [&](const char* f) { return store->fieldIndex(f); };
     const int tagnum = at("tagnum"), loc = at("loc"), rcvdate = at("rcvdate"),

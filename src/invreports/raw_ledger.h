@@ -61,10 +61,12 @@ LedgerRun calcledg(data::RecordStore& work, const Book& book, const Period& p,
                    const Say& say = {});
 
 // The ledger lines as a table of the given structure (the ledger-line table's fields)
-// in date order: item number, location, date ascending, lines of one day as added.
+// in date order: item number, location, date ascending, lines of one day as added (or,
+// not dateOrder, in the order given).
 std::shared_ptr<data::MemoryStore> ledgerTable(const std::vector<LedgerLine>& lines,
                                                const std::vector<data::FieldDef>& fields,
-                                               std::string name = "rtranst");
+                                               std::string name = "rtranst",
+                                               bool dateOrder = true);
 
 // A line's key text in the ledger's orders: item number (18) and location (10), or the
 // location first.

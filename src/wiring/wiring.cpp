@@ -4,6 +4,7 @@
 #include "employees/register.h"
 #include "family/register.h"
 #include "frame/register.h"
+#include "invreports/register.h"
 #include "items/register.h"
 #include "maps/register.h"
 #include "purchasing/register.h"
@@ -24,6 +25,7 @@ void registerAll() {
         items::registerSubsystem();
         upkeep::registerSubsystem();
         purchasing::registerSubsystem();
+        invreports::registerSubsystem();
         maps::registerSubsystem();
         family::registerSubsystem();
         frame::setUpdateList(updateList());
