@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <algorithm>
 
 #include "data/paths.h"
@@ -148,6 +149,8 @@ Selraw::Selraw(const ui::DataContext& ctx, QWidget* parent)
         };
     }
 
+    if (QPushButton* b = button(QStringLiteral("XLSCOM")))
+        b->setObjectName(QStringLiteral("XLSBUTTON"));
     textBoxCheck = false;
     cmdoptsClick = [this] { run(); };
     refreshForm();
