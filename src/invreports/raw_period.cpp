@@ -57,12 +57,12 @@ TransactionFile readTransactions(data::RecordStore& table,
         t.qty = c.number(table, row, c.rcvqty);
         t.cost = c.number(table, row, c.cost);
         t.loc = c.trimmed(table, row, c.loc);
-        t.pono = c.text(table, row, c.pono);
-        t.comments = c.text(table, row, c.comments);
-        t.units = c.text(table, row, c.units);
-        t.project = c.text(table, row, c.project);
-        t.code = c.text(table, row, c.code);
-        t.chgDir = c.text(table, row, c.chgDir);
+        t.pono = c.trimmed(table, row, c.pono);
+        t.comments = c.trimmed(table, row, c.comments);
+        t.units = c.trimmed(table, row, c.units);
+        t.project = c.trimmed(table, row, c.project);
+        t.code = c.trimmed(table, row, c.code);
+        t.chgDir = c.trimmed(table, row, c.chgDir);
         out.add(std::move(tag), std::move(t));
     }
     out.sortAll();

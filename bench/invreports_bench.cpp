@@ -1,0 +1,161 @@
+// The Inventory Master File reports over 5,000 items, 100,000 receipts and 100,000 usage
+// lines: the ledger with its FIFO valuation from the selection to the layout's data (time
+// and the peak memory of the run), and on one busy item the layered FIFO draw against the
+// walk as written (the quadratic one) on the same layers.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <unistd.h>
+
+#include "../tests/invreports/fifo_oracle.h"
+#include "data/session.h"
+#include "data/variables.h"
+#include "frame/reindex.h"
+#include "frame/table_registry.h"
+#include "invreports/raw_fifo.h"
+#include "invreports/selraw_select.h"
+#include "wiring/wiring.h"
+#include "xbase/table.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tb;
+namespace inv = tb::invreports;
+
+constexpr uint32_t kItems = 5000, kReceipts = 100000, kUsage = 100000;
+
+std::string item(uint32_t i) { return "ITEM-" + std::to_string(i); }
+
+// Peak resident memory in kB since the last reset.
+long peakKb() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
+}
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+struct Folder {
+    fs::path root = fs::temp_directory_path() / ("tb_invreports_bench_" + std::to_string(getpid()));
+    Folder() {
+        fs::remove_all(root);
+        fs::create_directories(root);
+        wiring::registerAll();
+        for (const char* t : {"raw", "rrcp", "rsal", "radj", "rord", "rtrans"}) {
+            const frame::TableDef& def = *frame::findTable(t);
+            frame::TableDef bare = def;
+            bare.tags.clear();
+            bare.rows.clear();
+            frame::createShippedTable(bare, root);
+        }
+        std::mt19937 rng(7);
+        auto fill = [&](const char* name, uint32_t n, auto row) {
+            auto t = xbase::Table::open(root / (std::string(name) + ".dbf"),
+                                        xbase::OpenMode::Exclusive);
+            xbase::Record r = t->blankRecord();
+            for (uint32_t i = 0; i < n; ++i) {
+                row(*t, r, i);
+                t->append(r);
+            }
+            frame::buildTags(*t, frame::findTable(name)->tags);
+            t->close();
+        };
+        auto set = [](xbase::Table& t, xbase::Record& r, const char* f, xbase::Value v) {
+            t.set(r, t.fieldIndex(f), std::move(v));
+        };
+        const xbase::Date start = xbase::Date::fromYmd(2020, 1, 1);
+        fill("raw", kItems, [&](xbase::Table& t, xbase::Record& r, uint32_t i) {
+            set(t, r, "tagnum", xbase::Value::text(item(i)));
+            set(t, r, "loc", xbase::Value::text("MAIN"));
+            set(t, r, "acode", xbase::Value::text("Y"));
+            set(t, r, "acost", xbase::Value::number({2500, 3}));
+            set(t, r, "qtyhand", xbase::Value::number({int64_t(rng() % 50000), 3}));
+        });
+        auto line = [&](xbase::Table& t, xbase::Record& r, uint32_t) {
+            set(t, r, "tagnum", xbase::Value::text(item(rng() % kItems)));
+            set(t, r, "loc", xbase::Value::text("MAIN"));
+            set(t, r, "rcvdate", xbase::Value::date(xbase::Date{start.jdn + int32_t(rng() % 1800)}));
+            set(t, r, "rcvqty", xbase::Value::number({int64_t(1000 + rng() % 20000), 3}));
+            set(t, r, "cost", xbase::Value::number({int64_t(500 + rng() % 5000), 3}));
+        };
+        fill("rrcp", kReceipts, line);
+        fill("rsal", kUsage, line);
+        fill("radj", 0, line);
+        fill("rord", 0, line);
+    }
+    ~Folder() {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+};
+Folder& folder() {
+    static Folder f;
+    return f;
+}
+
+void BM_SelrawFifoLedger(benchmark::State& state) {
+    Folder& f = folder();
+    data::Session s("bench");
+    for (const char* t : {"raw", "rrcp", "rsal", "radj", "rord", "rtrans"})
+        s.open(t, f.root / (std::string(t) + ".dbf"), xbase::OpenMode::ReadOnly);
+    data::Variables v;
+    v.setText("whatform1", state.range(0) ? "FIFO Detail Usage Report"
+                                          : "Ledger Report (based on FIFO)");
+    v.setDate("btdate", xbase::Date::fromYmd(2022, 1, 1));
+    v.setDate("etdate", xbase::Date::fromYmd(2023, 12, 31));
+    long peak = 0;
+    size_t lines = 0;
+    for (auto _ : state) {
+        resetPeak();
+        auto run = inv::prepareSelraw(s, v, {});
+        peak = std::max(peak, peakKb());
+        lines = run && run->ledger ? run->ledger->count() : 0;
+        benchmark::DoNotOptimize(run);
+    }
+    state.counters["peakMB"] = double(peak) / 1024.0;
+    state.counters["ledgerLines"] = double(lines);
+}
+BENCHMARK(BM_SelrawFifoLedger)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("usageReport")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// One item with n receipts and n usage lines: the period's consumptions drawn newest first
+// from the used-up parts, by the layered draw (0) or the walk as written (1).
+void BM_FifoBusyItem(benchmark::State& state) {
+    const int n = int(state.range(0));
+    std::mt19937 rng(11);
+    inv::Layers base;
+    for (int i = 0; i < n; ++i) {
+        const data::Decimal q{int64_t(1000 + rng() % 9000), 3};
+        base.list.push_back({xbase::Date{2459000 - i}, uint32_t(n - i), q,
+                             data::Decimal{int64_t(500 + rng() % 5000), 3}, q, q});
+    }
+    std::vector<data::Decimal> draws;
+    for (int i = 0; i < n; ++i) draws.push_back({int64_t(500 + rng() % 9000), 3});
+    const inv::Drawer drawer = state.range(1) ? &fifotest::drawAsWritten : &inv::draw;
+    data::Decimal total;
+    for (auto _ : state) {
+        inv::Layers l = base;
+        total = data::Decimal{0, 3};
+        for (const data::Decimal& q : draws) total = total + drawer(l, inv::Work::Left2, q);
+        benchmark::DoNotOptimize(total);
+    }
+    state.counters["value"] = total.toDouble();
+}
+BENCHMARK(BM_FifoBusyItem)
+    ->ArgsProduct({{1000, 10000}, {0, 1}})
+    ->ArgNames({"receipts", "asWritten"})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
