@@ -18,6 +18,15 @@ namespace {
 const QString kYes = QStringLiteral("Yes");
 const QString kNo = QStringLiteral("No");
 
+// A list's value held as wide as its longest entry, so every entry fits.
+ui::SelectionChoice choice(const char* label, const char* name, QStringList values,
+                           const QString& initial) {
+    qsizetype width = 0;
+    for (const QString& v : values) width = std::max(width, v.size());
+    return {QString::fromLatin1(label), QString::fromLatin1(name), values,
+            initial.leftJustified(width)};
+}
+
 QString chosen(const data::Variables& v, const char* name) {
     return v.exists(name) ? ui::toQ(v.text(name)).trimmed() : QString();
 }
@@ -30,19 +39,17 @@ ui::ReportSelection selrawScreen() {
     s.caption = QStringLiteral("Inventory Master File Report Selection");
     s.ranges = selrawRanges();
     s.choices = {
-        {QStringLiteral("Report Order"), QStringLiteral("whichsrtp"), selrawOrders(),
-         QStringLiteral("Inventory Item")},
-        {QStringLiteral("Active?"), QStringLiteral("incactj"),
-         {QStringLiteral("Active"), QStringLiteral("Inactive"), QStringLiteral("All")},
-         QStringLiteral("Active")},
-        {QStringLiteral("Include ONLY LOW QUANTITY Inventory Items?"), QStringLiteral("mlow1"),
-         {kNo, kYes}, kNo},
-        {QStringLiteral("Recalculate Totals?"), QStringLiteral("recalc1"), {kNo, kYes}, kNo},
-        {QStringLiteral("Print P.O. Number?"), QStringLiteral("mpoopt1"), {kNo, kYes}, kNo},
-        {QStringLiteral("Include Usage..."), QStringLiteral("mdirect1"),
-         {QStringLiteral("Not Charged Directly"), QStringLiteral("Charged Directly"),
-          QStringLiteral("ALL")},
-         QStringLiteral("Not Charged Directly")},
+        choice("Report Order", "whichsrtp", selrawOrders(), QStringLiteral("Inventory Item")),
+        choice("Active?", "incactj",
+               {QStringLiteral("Active"), QStringLiteral("Inactive"), QStringLiteral("All")},
+               QStringLiteral("Active")),
+        choice("Include ONLY LOW QUANTITY Inventory Items?", "mlow1", {kNo, kYes}, kNo),
+        choice("Recalculate Totals?", "recalc1", {kNo, kYes}, kNo),
+        choice("Print P.O. Number?", "mpoopt1", {kNo, kYes}, kNo),
+        choice("Include Usage...", "mdirect1",
+               {QStringLiteral("Not Charged Directly"), QStringLiteral("Charged Directly"),
+                QStringLiteral("ALL")},
+               QStringLiteral("Not Charged Directly")),
     };
     s.tables = {
         {QStringLiteral("raw"), QStringLiteral("raw.dbf")},
@@ -80,7 +87,10 @@ Selraw::Selraw(const ui::DataContext& ctx, QWidget* parent)
         types.removeDuplicates();
         names.goTop();
     }
-    declareRange(QStringLiteral("whatform1"), data::Value::text("Complete Report"));
+    size_t widest = 40;
+    for (const QString& t : types) widest = std::max(widest, size_t(t.toUtf8().size()));
+    declareRange(QStringLiteral("whatform1"),
+                 data::Value::text(data::padRight("Complete Report", widest)));
     grid->addWidget(new QLabel(QStringLiteral("Report Type"), body), row, 0);
     grid->addWidget(ui::choiceList(body, own, QStringLiteral("whatform1"), types), row++, 1, 1, 2);
 
@@ -111,7 +121,7 @@ Selraw::Selraw(const ui::DataContext& ctx, QWidget* parent)
     if (vars && vars->exists("cfsysdate") && !vars->get("cfsysdate").asDate().empty())
         today = vars->get("cfsysdate").asDate();
     today.toYmd(y, m, d);
-    declareRange(QStringLiteral("prtdept"), data::Value::text(company));
+    declareRange(QStringLiteral("prtdept"), data::Value::text(data::padRight(company, 40)));
     declareRange(QStringLiteral("prtfund"), data::Value::text(std::string(40, ' ')));
     declareRange(QStringLiteral("prtyear"), data::Value::text(std::to_string(y)));
     declareRange(QStringLiteral("rname"), data::Value::text(""));

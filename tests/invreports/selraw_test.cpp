@@ -264,7 +264,7 @@ TEST_F(InventoryReports, FormListsTheReportNamesAndRunsEveryTypeLeavingTheReceip
     for (const std::string& n : inv::shippedReportNames()) shipped << QString::fromStdString(n);
     shipped.sort();
     EXPECT_EQ(form.reportTypes(), shipped);
-    EXPECT_EQ(vars.text("whatform1"), "Complete Report");
+    EXPECT_EQ(data::trim(vars.text("whatform1")), "Complete Report");
     EXPECT_TRUE(form.pdffilename->text().endsWith("KVTMAST.pdf"));
     ASSERT_TRUE(tbtest::activate(&form));
     vars.setDate("btdate", data::Date::fromYmd(2025, 3, 1));
@@ -310,6 +310,23 @@ TEST_F(InventoryReports, ARefusedPeriodSaysSoAndRunsNothing) {
 TEST_F(InventoryReports, OptionsEnteredOnlyUnderTheirReportTypes) {
     inv::Selraw form(ctx);
     ASSERT_TRUE(form.ok());
+    // Every entry of a list fits its value, the longest too.
+    for (const auto& [list, entry] :
+         {std::pair{"whatform1", "Ledger Report (based on Posted Cost)"},
+          std::pair{"whichsrtp", "Shelf/Bin Location"}, std::pair{"incactj", "Inactive"},
+          std::pair{"recalc1", "Yes"}, std::pair{"mlow1", "Yes"}}) {
+        SCOPED_TRACE(list);
+        auto* d = form.findChild<ui::DropDown*>(list);
+        ASSERT_NE(d, nullptr);
+        const int i = d->findText(entry);
+        ASSERT_GE(i, 0);
+        d->setCurrentIndex(i);
+        emit d->activated(i);
+        d->ctl->leave();
+        EXPECT_EQ(data::trim(vars.text(list)), entry);
+    }
+    vars.setText("whatform1", "Complete Report");
+    vars.setText("recalc1", "No");
     auto* po = form.findChild<ui::DropDown*>("mpoopt1");
     auto* direct = form.findChild<ui::DropDown*>("mdirect1");
     auto* from = form.findChild<ui::TextBox*>("btdate");
@@ -324,6 +341,7 @@ TEST_F(InventoryReports, OptionsEnteredOnlyUnderTheirReportTypes) {
     vars.setText("whatform1", "FIFO Summary Usage Report");
     EXPECT_TRUE(direct->ctl->when());
     EXPECT_FALSE(po->ctl->when());
+
 }
 
 TEST_F(InventoryReports, PoNumbersReplaceTheCommentsUnderAnyType) {
