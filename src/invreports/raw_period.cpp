@@ -45,25 +45,52 @@ TransactionFile readTransactions(data::RecordStore& table,
                                  const std::unordered_set<std::string>* items) {
     const Columns c(table);
     TransactionFile out;
-    const uint32_t n = table.count();
-    for (uint32_t r = 1; r <= n; ++r) {
-        const data::StoredRow row = table.read(r);
-        if (row.deleted) continue;
-        std::string tag = data::trimRight(table.value(row, c.tagnum).asText());
-        if (items && !items->contains(tag)) continue;
+    // One record at a time through get(field, value), from a table file or a memory store.
+    auto take = [&](uint32_t recno, const auto& get) {
+        data::Value v;
+        auto text = [&](int f) {
+            if (f < 0) return std::string();
+            get(f, v);
+            return data::trimRight(v.asText());
+        };
+        auto number = [&](int f) {
+            if (f < 0) return Decimal{};
+            get(f, v);
+            return v.isNumeric() ? v.asDecimal() : Decimal{};
+        };
+        std::string tag = text(c.tagnum);
+        if (items && !items->contains(tag)) return;
         Transaction t;
-        t.recno = r;
-        t.date = c.date(table, row, c.rcvdate);
-        t.qty = c.number(table, row, c.rcvqty);
-        t.cost = c.number(table, row, c.cost);
-        t.loc = c.trimmed(table, row, c.loc);
-        t.pono = c.trimmed(table, row, c.pono);
-        t.comments = c.trimmed(table, row, c.comments);
-        t.units = c.trimmed(table, row, c.units);
-        t.project = c.trimmed(table, row, c.project);
-        t.code = c.trimmed(table, row, c.code);
-        t.chgDir = c.trimmed(table, row, c.chgDir);
+        t.recno = recno;
+        if (c.rcvdate >= 0) {
+            get(c.rcvdate, v);
+            if (v.kind() == data::Value::Kind::Date) t.date = v.asDate();
+        }
+        t.qty = number(c.rcvqty);
+        t.cost = number(c.cost);
+        t.loc = text(c.loc);
+        t.pono = text(c.pono);
+        t.comments = text(c.comments);
+        t.units = text(c.units);
+        t.project = text(c.project);
+        t.code = text(c.code);
+        t.chgDir = text(c.chgDir);
         out.add(std::move(tag), std::move(t));
+    };
+    if (auto* file = dynamic_cast<data::TableStore*>(&table)) {
+        // Read in large pieces.
+        xbase::Table& t = file->table();
+        t.scan(1, t.recordCount(), [&](uint32_t recno, const xbase::Record& rec) {
+            if (rec.deleted()) return;
+            take(recno, [&](int f, data::Value& v) { t.get(rec, f, v); });
+        });
+    } else {
+        const uint32_t n = table.count();
+        for (uint32_t r = 1; r <= n; ++r) {
+            const data::StoredRow row = table.read(r);
+            if (row.deleted) continue;
+            take(r, [&](int f, data::Value& v) { v = table.value(row, f); });
+        }
     }
     out.sortAll();
     return out;
