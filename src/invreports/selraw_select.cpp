@@ -314,7 +314,11 @@ std::optional<SelrawRun> prepareSelraw(data::Session& s, const data::Variables& 
         if (ledger) {
             LedgerRun lr = calcledg(*run.work, book, o.period, say);
             if (isFifoType(o.type)) calcfifo(*run.work, lr, say);
-            const std::vector<data::FieldDef>& fields = s.cursor("rtrans").fields();
+            // The ledger-line structure; its sort key holds an item number and location or
+            // a vendor name whole.
+            std::vector<data::FieldDef> fields = s.cursor("rtrans").fields();
+            for (data::FieldDef& f : fields)
+                if (data::upper(f.name) == "SORT1" && f.length < 40) f.length = 40;
             if (isUsageType(o.type)) {
                 run.ledger = fifoUsageLines(lr.lines, fields, o);
                 run.layoutReadsLedger = true;

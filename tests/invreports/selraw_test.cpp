@@ -359,3 +359,51 @@ TEST_F(InventoryReports, PoNumbersReplaceTheCommentsUnderAnyType) {
     ASSERT_TRUE(w.skip(1));
     EXPECT_EQ(data::trimRight(w.text("comments")), "");
 }
+
+TEST(SelrawTables, FifoUsageLinesByChargeAndSortKey) {
+    auto line = [](char type, const char* tag, const char* cost, const char* supname,
+                   const char* chg) {
+        inv::LedgerLine l;
+        l.type = type;
+        l.tagnum = tag;
+        l.loc = "MAIN";
+        l.supname = supname;
+        l.chgDir = chg;
+        data::Decimal::parse(cost, l.cost);
+        l.cost = l.cost.rescaled(3);
+        return l;
+    };
+    const std::vector<inv::LedgerLine> lines = {
+        line('R', "A", "1", "ZED", ""),  line('S', "B", "3", "ACME", "Y"),
+        line('S', "C", "12", "MID", ""), line('A', "D", "1", "ZED", ""),
+        line('S', "A", "2", "ZED", "N"),
+    };
+    const tb::frame::TableDef* rtrans = tb::frame::findTable("rtrans");
+    ASSERT_NE(rtrans, nullptr);
+    struct Case {
+        const char* direct;
+        const char* order;
+        const char* items;
+    };
+    const Case cases[] = {
+        {"Not Charged Directly", "Inventory Item", "A C"},
+        {"Charged Directly", "Inventory Item", "B"},
+        {"ALL", "Inventory Item", "A B C"},
+        {"ALL", "Vendor", "B C A"},       // by vendor name
+        {"ALL", "Actual Cost", "A B C"},  // lowest cost first, 12 after 3
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.direct) + " / " + k.order);
+        inv::SelrawOptions o;
+        o.direct = k.direct;
+        o.order = k.order;
+        auto t = inv::fifoUsageLines(lines, rtrans->fields, o);
+        std::string got;
+        for (uint32_t r = 1; r <= t->count(); ++r) {
+            const data::StoredRow row = t->read(r);
+            EXPECT_EQ(t->value(row, t->fieldIndex("type")).asText(), "S");
+            got += data::trimRight(t->value(row, t->fieldIndex("tagnum")).asText()) + " ";
+        }
+        EXPECT_EQ(data::trimRight(got), k.items);
+    }
+}
