@@ -14,7 +14,9 @@
 #include "report/output.h"
 #include "support/recording_host.h"
 #include "support/tables.h"
+#include "ui/dispatcher.h"
 #include "ui/field_controller.h"
+#include "ui/flform.h"
 #include "ui/ui_fixture.h"
 
 using namespace tb;
@@ -406,4 +408,27 @@ TEST(SelrawTables, FifoUsageLinesByChargeAndSortKey) {
         }
         EXPECT_EQ(data::trimRight(got), k.items);
     }
+}
+
+TEST_F(InventoryReports, ItemBoundsRightJustifiedUnderTheMarkerAndF5FromAnyControl) {
+    inv::Selraw form(ctx);
+    ASSERT_TRUE(tbtest::activate(&form));
+    auto* from = form.findChild<ui::TextBox*>("btagnum");
+    ASSERT_NE(from, nullptr);
+    for (bool marker : {false, true}) {
+        SCOPED_TRACE(marker);
+        if (marker) std::ofstream(root / "data" / "rightj") << "";
+        vars.setText("btagnum", data::padRight("12", 18));
+        from->ctl->refresh();
+        from->ctl->leave();
+        EXPECT_EQ(vars.text("btagnum"),
+                  marker ? std::string(16, ' ') + "12" : "12" + std::string(16, ' '));
+    }
+    // F5 on a button passes an empty name; the dispatcher has nothing for it.
+    form.button("cmdprint")->setFocus();
+    form.popupKey(Qt::Key_F5);
+    EXPECT_EQ(vars.text("popfield1"), "");
+    EXPECT_TRUE(prompter.showed(ui::kNoPopup)) << prompter.texts().join(" | ").toStdString();
+    EXPECT_FALSE(prompter.showed(ui::kPlaceCursor));
+    form.reject();
 }
