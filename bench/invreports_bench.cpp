@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <random>
 #include <string>
 #include <unistd.h>
@@ -30,15 +31,21 @@ constexpr uint32_t kItems = 5000, kReceipts = 100000, kUsage = 100000;
 
 std::string item(uint32_t i) { return "ITEM-" + std::to_string(i); }
 
-// Peak resident memory in kB since the last reset.
-long peakKb() {
+// Resident memory of the process in kB: its peak since the last reset, or now.
+long statusKb(const char* key) {
     std::ifstream in("/proc/self/status");
     std::string line;
     while (std::getline(in, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+        if (line.rfind(key, 0) == 0) return std::stol(line.substr(6));
     return 0;
 }
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+long peakKb() { return statusKb("VmHWM:"); }
+long nowKb() { return statusKb("VmRSS:"); }
+// What the set-up freed goes back first, so the peak is the run's own.
+void resetPeak() {
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 struct Folder {
     fs::path root = fs::temp_directory_path() / ("tb_invreports_bench_" + std::to_string(getpid()));
@@ -108,16 +115,19 @@ void BM_SelrawFifoLedger(benchmark::State& state) {
                                           : "Ledger Report (based on FIFO)");
     v.setDate("btdate", xbase::Date::fromYmd(2022, 1, 1));
     v.setDate("etdate", xbase::Date::fromYmd(2023, 12, 31));
-    long peak = 0;
+    long peak = 0, before = 0;
     size_t lines = 0;
     for (auto _ : state) {
         resetPeak();
+        before = nowKb();
         auto run = inv::prepareSelraw(s, v, {});
-        peak = std::max(peak, peakKb());
+        peak = std::max(peak, peakKb() - before);
         lines = run && run->ledger ? run->ledger->count() : 0;
         benchmark::DoNotOptimize(run);
     }
-    state.counters["peakMB"] = double(peak) / 1024.0;
+    // What the run added to the process at its peak, and what the process held before.
+    state.counters["runPeakMB"] = double(peak) / 1024.0;
+    state.counters["beforeMB"] = double(before) / 1024.0;
     state.counters["ledgerLines"] = double(lines);
 }
 BENCHMARK(BM_SelrawFifoLedger)
