@@ -7,6 +7,7 @@
 
 #include "data/paths.h"
 #include "frame/helpers.h"
+#include "frame/table_registry.h"
 #include "invreports/selraw_select.h"
 #include "report/cursor_source.h"
 #include "ui/prompter.h"
@@ -29,6 +30,47 @@ ui::SelectionChoice choice(const char* label, const char* name, QStringList valu
 
 QString chosen(const data::Variables& v, const char* name) {
     return v.exists(name) ? ui::toQ(v.text(name)).trimmed() : QString();
+}
+
+}  // namespace
+
+namespace {
+
+// The FIFO value the reports write, for an item table without one.
+std::vector<data::ComputedColumn> fifoColumn() {
+    const frame::TableDef* raw = frame::findTable("raw");
+    if (raw)
+        for (const xbase::FieldDef& f : raw->fields)
+            if (data::upper(f.name) == "FIFOVAL") return {};
+    return {{xbase::field("FIFOVAL", 'N', 14, 3),
+             [](const data::Cursor&) { return data::Value::number(data::Decimal{0, 3}); }}};
+}
+
+// Once the items are in the work table: the computations, the filter, and the ledger
+// as the layout's child rows or as its own rows.
+void prepareRun(ui::SelectionRun& r) {
+    const SelrawOptions o = selrawOptions(r.vars);
+    const auto say = [](const std::string& text) { ui::prompter().waitNoWait(ui::toQ(text)); };
+    SelrawRun run = computeSelraw(r.session, r.result.store(), r.vars, say);
+    r.result.refresh();
+    r.result.setFilter({[o](const data::Cursor& c) { return passesFilter(o, c); }, {}});
+    if (!run.ledger) return;
+    data::Cursor& ledger = r.session.open("rtranst", run.ledger);
+    if (run.layoutReadsLedger) {
+        r.layoutRows = &ledger;
+        return;
+    }
+    const bool byLocation = run.byLocation;
+    ledger.setOrder("product2", [byLocation](data::RecordStore& st, const data::StoredRow& row) {
+        auto text = [&](const char* f) { return st.value(row, st.fieldIndex(f)).asText(); };
+        return data::Value::text(lineKey(text("tagnum"), text("loc"), byLocation));
+    });
+    r.childRows = [&ledger, byLocation](report::CursorSource& rows) {
+        auto key = [byLocation](const data::Cursor& c) {
+            return data::Value::text(lineKey(c.text("tagnum"), c.text("loc"), byLocation));
+        };
+        rows.addChildren("rtranst", ledger, key, key);
+    };
 }
 
 }  // namespace
@@ -61,7 +103,23 @@ ui::ReportSelection selrawScreen() {
         {QStringLiteral("rtrans"), QStringLiteral("rtrans.dbf")},
         {QStringLiteral("rawrpts"), QStringLiteral("rawrpts.dbf")},
     };
-    s.popup = ui::dispatchers().find(QStringLiteral("popkvtr"));
+    s.popup = QStringLiteral("popkvtr");
+    s.records = ui::Records::WorkTable;
+    s.workAlias = QStringLiteral("workfile");
+    s.computed = fifoColumn();
+    s.progress = true;
+    s.order = [](const data::Variables& v) {
+        const SelrawOptions o = selrawOptions(v);
+        return selrawSort(o.type, o.order);
+    };
+    s.layout = [](const data::Variables& v) {
+        const SelrawOptions o = selrawOptions(v);
+        return ui::toQ(selrawLayout(o.type, o.order, o.poNumbers, chosen(v, "prtwhere") == u"XLS"));
+    };
+    s.prepare = &prepareRun;
+    s.after = [](ui::SelectionRun& r) {
+        if (r.session.isOpen("rtranst")) r.session.close("rtranst");
+    };
     return s;
 }
 
@@ -71,12 +129,6 @@ Selraw::Selraw(const ui::DataContext& ctx, QWidget* parent)
     auto* grid = qobject_cast<QGridLayout*>(body->layout());
     if (!grid) return;
     int row = grid->rowCount();
-
-    row = ui::addRangeRows(grid, body, own, selrawNumberRanges(), row);
-    for (const ui::SelectionRange& r : selrawNumberRanges()) {
-        declareRange(r.from, ui::rangeDefault(r, false));
-        declareRange(r.to, ui::rangeDefault(r, true));
-    }
 
     // The report types, as rawrpts lists them when the form opens.
     if (ok() && own.session) {
@@ -91,6 +143,7 @@ Selraw::Selraw(const ui::DataContext& ctx, QWidget* parent)
     for (const QString& t : types) widest = std::max(widest, size_t(t.toUtf8().size()));
     declareRange(QStringLiteral("whatform1"),
                  data::Value::text(data::padRight("Complete Report", widest)));
+    declareRange(QStringLiteral("prtwhere"), data::Value::text(std::string(10, ' ')));
     grid->addWidget(new QLabel(QStringLiteral("Report Type"), body), row, 0);
     grid->addWidget(ui::choiceList(body, own, QStringLiteral("whatform1"), types), row++, 1, 1, 2);
 
@@ -148,82 +201,29 @@ Selraw::Selraw(const ui::DataContext& ctx, QWidget* parent)
             return vars && isUsageType(ui::fromQ(chosen(*vars, "whatform1")));
         };
 
-    // Item numbers typed into the item range are right-justified under the marker.
-    for (const char* name : {"btagnum", "etagnum"}) {
-        auto* box = findChild<ui::TextBox*>(QString::fromLatin1(name));
-        if (!box) continue;
-        box->ctl->lostFocus = [box, own, n = std::string(name)] {
-            if (!own.vars || !own.paths || !own.paths->hasMarker(data::Marker::rightj)) return;
-            own.vars->setText(n, frame::rightJustified(own.vars->text(n), 18));
-            box->ctl->refresh();
-        };
-    }
-
     if (QPushButton* b = button(QStringLiteral("XLSCOM")))
         b->setObjectName(QStringLiteral("XLSBUTTON"));
-    textBoxCheck = false;
+    // F5 runs the dispatcher from any control, with an empty name from a button.
+    unboundCheck = false;
     cmdoptsClick = [this] { run(); };
     refreshForm();
 }
 
 void Selraw::run() {
-    if (!ok() || out.prtwhere == "Exit" || !context().vars || !context().session) return;
+    if (!ok() || out.prtwhere == "Exit" || !context().vars) return;
     for (ui::FieldController* f : findChildren<ui::FieldController*>()) f->commit();
     data::Variables& v = *context().vars;
-    data::Session& s = *context().session;
     const SelrawOptions o = selrawOptions(v);
-    const auto say = [](const std::string& text) {
-        ui::prompter().waitNoWait(ui::toQ(text));
-    };
-    std::string refused;
-    std::optional<SelrawRun> prepared;
-    try {
-        prepared = prepareSelraw(s, v, say, &refused);
-    } catch (const std::exception& e) {
-        ui::prompter().message(ui::toQ(e.what()), ui::Buttons::Ok, ui::Icon::Stop);
+    if (refusedPeriod(o)) {
+        ui::prompter().message(QString::fromLatin1(kPeriodRefused), ui::Buttons::Ok,
+                               ui::Icon::Exclamation);
         return;
     }
-    if (!prepared) {
-        ui::prompter().message(ui::toQ(refused), ui::Buttons::Ok, ui::Icon::Exclamation);
-        return;
-    }
-    SelrawRun& r = *prepared;
-    v.setText("rname", r.title);
-
-    data::Cursor& work = s.open("workfile", r.work);
-    work.setFilter({[o](const data::Cursor& c) { return passesFilter(o, c); }, "selraw filter"});
-    data::Cursor* ledger = r.ledger ? &s.open("rtranst", r.ledger) : nullptr;
-    const bool byLocation = r.byLocation;
-    auto key = [byLocation](const data::Cursor& c) {
-        return data::Value::text(lineKey(c.text("tagnum"), c.text("loc"), byLocation));
-    };
-    std::unique_ptr<report::CursorSource> rows;
-    if (ledger && r.layoutReadsLedger) {
-        ledger->goTop();
-        s.select("rtranst");
-        rows = std::make_unique<report::CursorSource>(*ledger);
-    } else {
-        work.goTop();
-        s.select("workfile");
-        rows = std::make_unique<report::CursorSource>(work);
-        if (ledger) {
-            ledger->setOrder("product2", [byLocation](data::RecordStore& st,
-                                                      const data::StoredRow& row) {
-                auto text = [&](const char* f) { return st.value(row, st.fieldIndex(f)).asText(); };
-                return data::Value::text(lineKey(text("tagnum"), text("loc"), byLocation));
-            });
-            rows->addChildren("rtranst", *ledger, key, key);
-        }
-    }
-    frx2xls1().rdata = r.layoutReadsLedger ? "Rtranst" : "Workfile";
-    const std::string layout = selrawLayout(o.type, o.order, o.poNumbers, out.prtwhere == "XLS");
-    out.ReportFileName = layout;
-    if (out.prtwhere == "Printer") ui::prompter().waitNoWait(QStringLiteral("Printing Selected Report"));
-    output(ui::toQ(layout), *rows, layoutFolder);
-    rows.reset();
-    s.close("workfile");
-    if (ledger) s.close("rtranst");
-    s.select("raw");
+    v.setText("rname", selrawTitle(o.type, o.order));
+    v.setText("prtwhere", out.prtwhere);
+    if (out.prtwhere == "Printer")
+        ui::prompter().waitNoWait(QStringLiteral("Printing Selected Report"));
+    dispatch();
 }
 
 }  // namespace tb::invreports

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "frame/helpers.h"
 #include "invreports/work_fields.h"
 
 namespace tb::invreports {
@@ -104,35 +105,29 @@ const std::vector<std::string>& shippedReportNames() {
 }
 
 const std::vector<ui::SelectionRange>& selrawRanges() {
-    static const std::vector<ui::SelectionRange> rows = {
-        {QStringLiteral("Inv. Item"), "tagnum", "btagnum", "etagnum", 18, kItems},
-        {QStringLiteral("Location"), "loc", "begloc", "endloc", 10, {}},
-        {QStringLiteral("Shelf/Bin"), "loc2", "begbin2", "endbin2", 10, {}},
-        {QStringLiteral("Job No."), "jobnum", "bjobnum", "ejobnum", 10, {}},
-        {QStringLiteral("Inv. Source"), "invsrce", "begsrce", "endsrce", 1, {}},
-        {QStringLiteral("Item Type"), "type", "btype", "etype", 10, {}},
-        {QStringLiteral("Category"), "catagory", "bcatgy", "ecatgy", 3, {}},
-        {QStringLiteral("Item Desc."), "desc", "bdesc", "edesc", 30, {}},
-        {QStringLiteral("Vendor Name"), "supname", "bsupname", "esupname", 40, kVendors},
-        {QStringLiteral("MUTCD Code"), "legend", "blegend1", "elegend1", 12, {}},
-    };
-    return rows;
-}
-
-const std::vector<ui::SelectionRange>& selrawNumberRanges() {
     static const std::vector<ui::SelectionRange> rows = [] {
-        ui::SelectionRange vendor{QStringLiteral("Vendor #"), "supnum", "bsupnum", "esupnum", 7,
-                                  kVendors};
-        vendor.mask = QStringLiteral("9999999");
-        vendor.lowest = Decimal{0, 0};
-        vendor.highest = Decimal{9999999, 0};
-        ui::SelectionRange ordered{QStringLiteral("Qty On Order"), "qtyord", "bqtyord", "eqtyord",
-                                   11, {}};
-        ordered.mask = QStringLiteral("9999999.999");
-        ordered.decimals = 3;
-        ordered.lowest = Decimal{0, 3};
-        ordered.highest = Decimal{9999999999, 3};
-        return std::vector<ui::SelectionRange>{vendor, ordered};
+        using ui::textRange;
+        ui::SelectionRange item =
+            textRange(QStringLiteral("Inv. Item"), "tagnum", "btagnum", "etagnum", 18, kItems);
+        item.justify = [](const std::string& v) { return frame::rightJustified(v, 18); };
+        item.justifyMarker = data::Marker::rightj;
+        return std::vector<ui::SelectionRange>{
+            item,
+            textRange(QStringLiteral("Location"), "loc", "begloc", "endloc", 10),
+            textRange(QStringLiteral("Shelf/Bin"), "loc2", "begbin2", "endbin2", 10),
+            textRange(QStringLiteral("Job No."), "jobnum", "bjobnum", "ejobnum", 10),
+            textRange(QStringLiteral("Inv. Source"), "invsrce", "begsrce", "endsrce", 1),
+            textRange(QStringLiteral("Item Type"), "type", "btype", "etype", 10),
+            textRange(QStringLiteral("Category"), "catagory", "bcatgy", "ecatgy", 3),
+            textRange(QStringLiteral("Item Desc."), "desc", "bdesc", "edesc", 30),
+            ui::numberRange(QStringLiteral("Vendor #"), "supnum", "bsupnum", "esupnum",
+                            QStringLiteral("9999999"), kVendors),
+            textRange(QStringLiteral("Vendor Name"), "supname", "bsupname", "esupname", 40,
+                      kVendors),
+            ui::numberRange(QStringLiteral("Qty On Order"), "qtyord", "bqtyord", "eqtyord",
+                            QStringLiteral("9999999.999")),
+            textRange(QStringLiteral("MUTCD Code"), "legend", "blegend1", "elegend1", 12),
+        };
     }();
     return rows;
 }
@@ -223,19 +218,6 @@ std::shared_ptr<data::MemoryStore> selectRaw(data::Cursor& raw, const data::Vari
     data::SelectSpec query;
     query.source = &raw;
     query.where = ui::rangeSelection(selrawRanges(), v);
-    for (const ui::SelectionRange& r : selrawNumberRanges()) {
-        auto bound = [&](const QString& name, bool to) {
-            const std::string n = ui::fromQ(name);
-            const data::Value x = v.exists(n) ? v.get(n) : ui::rangeDefault(r, to);
-            return x.isNumeric() ? x.asDecimal() : Decimal{};
-        };
-        const Decimal lo = bound(r.from, false), hi = bound(r.to, true);
-        const std::string field = r.field;
-        query.where.where([field, lo, hi](const data::Cursor& c) {
-            const Decimal d = c.number(field);
-            return lo <= d && d <= hi;
-        });
-    }
     query.orderBy = selrawSort(o.type, o.order);
     auto rows = data::selectRows(query, "workfile");
     if (rows->fieldIndex("fifoval") >= 0) return rows;
@@ -293,43 +275,53 @@ std::shared_ptr<data::MemoryStore> fifoUsageLines(const std::vector<LedgerLine>&
     return ledgerTable(sorted, fields, "rtranst", false);
 }
 
-std::optional<SelrawRun> prepareSelraw(data::Session& s, const data::Variables& v,
-                                       const Say& say, std::string* refused) {
+bool refusedPeriod(const SelrawOptions& o) {
+    return (isLedgerType(o.type) || o.recalc) && !periodUsable(o.period);
+}
+
+SelrawRun computeSelraw(data::Session& s, data::RecordStore& work, const data::Variables& v,
+                        const Say& say) {
     const SelrawOptions o = selrawOptions(v);
     const bool ledger = isLedgerType(o.type);
     const bool totals = !ledger && o.recalc;
-    if ((ledger || totals) && !periodUsable(o.period)) {
-        if (refused) *refused = kPeriodRefused;
-        return std::nullopt;
-    }
     SelrawRun run;
     run.title = selrawTitle(o.type, o.order);
     run.byLocation = locationFirst(o.type, o.order);
-    run.work = selectRaw(s.cursor("raw"), v, o);
-
-    if (ledger || totals || o.poNumbers) {
-        const auto items = itemNumbers(*run.work);
-        const Book book = readBook(s.cursor("rrcp").store(), s.cursor("rsal").store(),
-                                   s.cursor("radj").store(), s.cursor("rord").store(), &items);
-        if (ledger) {
-            LedgerRun lr = calcledg(*run.work, book, o.period, say);
-            if (isFifoType(o.type)) calcfifo(*run.work, lr, say);
-            // The ledger-line structure; its sort key holds an item number and location or
-            // a vendor name whole.
-            std::vector<data::FieldDef> fields = s.cursor("rtrans").fields();
-            for (data::FieldDef& f : fields)
-                if (data::upper(f.name) == "SORT1" && f.length < 40) f.length = 40;
-            if (isUsageType(o.type)) {
-                run.ledger = fifoUsageLines(lr.lines, fields, o);
-                run.layoutReadsLedger = true;
-            } else {
-                run.ledger = ledgerTable(lr.lines, fields);
-            }
-        } else if (totals) {
-            recalct(*run.work, book, o.period, say);
+    if (!ledger && !totals && !o.poNumbers) return run;
+    const auto items = itemNumbers(work);
+    const Book book = readBook(s.cursor("rrcp").store(), s.cursor("rsal").store(),
+                               s.cursor("radj").store(), s.cursor("rord").store(), &items);
+    if (ledger) {
+        LedgerRun lr = calcledg(work, book, o.period, say);
+        if (isFifoType(o.type)) calcfifo(work, lr, say);
+        // The ledger-line structure; its sort key holds an item number and location or a
+        // vendor name whole.
+        std::vector<data::FieldDef> fields = s.cursor("rtrans").fields();
+        for (data::FieldDef& f : fields)
+            if (data::upper(f.name) == "SORT1" && f.length < 40) f.length = 40;
+        if (isUsageType(o.type)) {
+            run.ledger = fifoUsageLines(lr.lines, fields, o);
+            run.layoutReadsLedger = true;
+        } else {
+            run.ledger = ledgerTable(lr.lines, fields);
         }
-        if (o.poNumbers) getpono(*run.work, book.receipts, say);
+    } else if (totals) {
+        recalct(work, book, o.period, say);
     }
+    if (o.poNumbers) getpono(work, book.receipts, say);
+    return run;
+}
+
+std::optional<SelrawRun> prepareSelraw(data::Session& s, const data::Variables& v,
+                                       const Say& say, std::string* refused) {
+    const SelrawOptions o = selrawOptions(v);
+    if (refusedPeriod(o)) {
+        if (refused) *refused = kPeriodRefused;
+        return std::nullopt;
+    }
+    auto work = selectRaw(s.cursor("raw"), v, o);
+    SelrawRun run = computeSelraw(s, *work, v, say);
+    run.work = std::move(work);
     return run;
 }
 

@@ -34,10 +34,9 @@ inline const char* const kFifoSummary = "FIFO Summary Usage Report";
 // The report names the item reports ship with, one row of `rawrpts` each.
 const std::vector<std::string>& shippedReportNames();
 
-// The text ranges (item number to MUTCD code, in screen order, without the two number
-// ranges) and the number ranges "Vendor #" and "Qty On Order".
+// The twelve ranges, item number to MUTCD code, in screen order; the item numbers are
+// right-justified under the marker `rightj`.
 const std::vector<ui::SelectionRange>& selrawRanges();
-const std::vector<ui::SelectionRange>& selrawNumberRanges();
 
 const QStringList& selrawOrders();  // "Inventory Item" ... "Location"
 
@@ -96,6 +95,15 @@ std::shared_ptr<data::MemoryStore> selectRaw(data::Cursor& raw, const data::Vari
 std::shared_ptr<data::MemoryStore> fifoUsageLines(const std::vector<LedgerLine>& lines,
                                                   const std::vector<data::FieldDef>& fields,
                                                   const SelrawOptions& o);
+
+// Whether the run uses a period whose From date is after its To date.
+bool refusedPeriod(const SelrawOptions& o);
+
+// The computations of a run over the selected items in work (the period totals, the
+// P.O. look-up, the ledger and its FIFO valuation) from the session's rrcp, rsal, radj,
+// rord and rtrans; work is written, the shared tables only read. work stays null.
+SelrawRun computeSelraw(data::Session& s, data::RecordStore& work, const data::Variables& v,
+                        const Say& say);
 
 // One run over the session's raw, rrcp, rsal, radj, rord and rtrans (the ledger's
 // structure). Nothing when the run uses a period whose From date is after its To date

@@ -9,6 +9,7 @@
 #include "maps/register.h"
 #include "purchasing/register.h"
 #include "roads/register.h"
+#include "signreports/register.h"
 #include "signs/register.h"
 #include "upkeep/register.h"
 
@@ -21,6 +22,7 @@ void registerAll() {
         codes::registerSubsystem();
         roads::registerSubsystem();
         signs::registerSubsystem();
+        signreports::registerSubsystem();
         employees::registerSubsystem();
         items::registerSubsystem();
         upkeep::registerSubsystem();
