@@ -432,3 +432,34 @@ TEST_F(InventoryReports, ItemBoundsRightJustifiedUnderTheMarkerAndF5FromAnyContr
     EXPECT_FALSE(prompter.showed(ui::kPlaceCursor));
     form.reject();
 }
+
+TEST_F(InventoryReports, SheetsOfTheLedgerAndOfTheUsageLinesThenTheFormCloses) {
+    struct Case {
+        const char* type;
+        const char* order;
+        const char* alias;
+        const char* layout;
+    };
+    const Case cases[] = {
+        {"Ledger Summary (FIFO)", "Vendor", "Workfile", "RTRANS3X.FRX"},
+        {"Ledger Summary (FIFO)", "Location", "Workfile", "RTRANS3L.FRX"},
+        {"FIFO Detail Usage Report", "Vendor", "Rtranst", "RTRANS4.FRX"},
+        {"Complete Report", "Vendor", "Workfile", "RAWXLS2.FRX"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.type + std::string(" / ") + k.order);
+        tbtest::RecordingHost host;
+        inv::Selraw form(ctx);
+        form.host = &host;
+        form.layoutFolder = TB_SOURCE_DIR "/reports";
+        ASSERT_TRUE(tbtest::activate(&form));
+        vars.setText("whatform1", k.type);
+        vars.setText("whichsrtp", k.order);
+        form.button("XLSBUTTON")->click();
+        EXPECT_EQ(form.frx2xls1().rdata, k.alias);
+        EXPECT_EQ(form.frx2xls1().frxname, k.layout);
+        EXPECT_EQ(host.opened.size(), 1u) << prompter.texts().join(" | ").toStdString();
+        EXPECT_FALSE(form.isVisible());
+        prompter.clear();
+    }
+}
