@@ -1,7 +1,8 @@
 // The Inventory Master File reports over 5,000 items, 100,000 receipts and 100,000 usage
 // lines: the ledger with its FIFO valuation from the selection to the layout's data (time
-// and the peak memory of the run), and on one busy item the layered FIFO draw against the
-// walk as written (the quadratic one) on the same layers.
+// and the peak memory of the run), the form's whole run of the FIFO ledger summary to a
+// PDF through its work table, and on one busy item the layered FIFO draw against the walk
+// as written (the quadratic one) on the same layers.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -12,11 +13,15 @@
 #include <unistd.h>
 
 #include "../tests/invreports/fifo_oracle.h"
+#include "../tests/support/recording_host.h"
+#include "sign_form_install.h"
+#include "data/paths.h"
 #include "data/session.h"
 #include "data/variables.h"
 #include "frame/reindex.h"
 #include "frame/table_registry.h"
 #include "invreports/raw_fifo.h"
+#include "invreports/selraw.h"
 #include "invreports/selraw_select.h"
 #include "wiring/wiring.h"
 #include "xbase/table.h"
@@ -60,6 +65,8 @@ struct Folder {
             bare.rows.clear();
             frame::createShippedTable(bare, root);
         }
+        for (const char* t : {"rquo", "rawrpts"})
+            frame::createShippedTable(*frame::findTable(t), root);
         std::mt19937 rng(7);
         auto fill = [&](const char* name, uint32_t n, auto row) {
             auto t = xbase::Table::open(root / (std::string(name) + ".dbf"),
@@ -138,6 +145,48 @@ BENCHMARK(BM_SelrawFifoLedger)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
+// The form's run: Ledger Summary (FIFO) to a PDF, the items selected into its work table
+// in the data folder, the ledger and FIFO values computed there, one line per item.
+void BM_SelrawFormToPdf(benchmark::State& state) {
+    Folder& f = folder();
+    data::Variables vars;
+    vars.setText("cfsysdrv", f.root.parent_path().string() + "/");
+    vars.setText("cfi", f.root.filename().string() + "/");
+    data::Paths paths(vars, f.root);
+    data::Session session("bench");
+    ui::DataContext ctx{&session, &vars, &paths};
+    ui::setProgramContext(ctx);
+    tbtest::RecordingHost host;
+    long peak = 0;
+    {
+        inv::Selraw form(ctx);
+        if (!form.ok()) {
+            state.SkipWithError("the form did not open");
+            return;
+        }
+        form.host = &host;
+        // The layouts of the source tree, beside the build folder.
+        std::error_code ec;
+        form.layoutFolder = fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() /
+                            "reports";
+        vars.setText("whatform1", "Ledger Summary (FIFO)");
+        vars.setDate("btdate", xbase::Date::fromYmd(2022, 1, 1));
+        vars.setDate("etdate", xbase::Date::fromYmd(2023, 12, 31));
+        form.pdffilename->setText(QString::fromStdString((f.root / "ledger.pdf").string()));
+        for (auto _ : state) {
+            resetPeak();
+            const long before = nowKb();
+            form.clickOutput(QStringLiteral("PDF"));
+            peak = std::max(peak, peakKb() - before);
+        }
+        state.counters["rows"] = double(form.lastRows);
+    }
+    state.counters["runPeakMB"] = double(peak) / 1024.0;
+    std::error_code ec;
+    state.counters["pdfKB"] = double(fs::file_size(f.root / "ledger.pdf", ec)) / 1024.0;
+}
+BENCHMARK(BM_SelrawFormToPdf)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
 // One item with n receipts and n usage lines: the period's consumptions drawn newest first
 // from the used-up parts, by the layered draw (0) or the walk as written (1).
 void BM_FifoBusyItem(benchmark::State& state) {
@@ -168,4 +217,6 @@ BENCHMARK(BM_FifoBusyItem)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return benchsupport::runQtBenchmarks(argc, argv, [] {});
+}
