@@ -1,6 +1,7 @@
 #include "invreports/selraw_select.h"
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
 
 #include "frame/helpers.h"
@@ -289,26 +290,30 @@ SelrawRun computeSelraw(data::Session& s, data::RecordStore& work, const data::V
     run.byLocation = locationFirst(o.type, o.order);
     if (!ledger && !totals && !o.poNumbers) return run;
     const auto items = itemNumbers(work);
-    const Book book = readBook(s.cursor("rrcp").store(), s.cursor("rsal").store(),
-                               s.cursor("radj").store(), s.cursor("rord").store(), &items);
-    if (ledger) {
-        LedgerRun lr = calcledg(work, book, o.period, say);
-        if (isFifoType(o.type)) calcfifo(work, lr, say);
-        // The ledger-line structure; its sort key holds an item number and location or a
-        // vendor name whole.
-        std::vector<data::FieldDef> fields = s.cursor("rtrans").fields();
-        for (data::FieldDef& f : fields)
-            if (data::upper(f.name) == "SORT1" && f.length < 40) f.length = 40;
-        if (isUsageType(o.type)) {
-            run.ledger = fifoUsageLines(lr.lines, fields, o);
-            run.layoutReadsLedger = true;
-        } else {
-            run.ledger = ledgerTable(lr.lines, fields);
-        }
-    } else if (totals) {
-        recalct(work, book, o.period, say);
+    auto book = std::make_unique<Book>(readBook(s.cursor("rrcp").store(), s.cursor("rsal").store(),
+                                                s.cursor("radj").store(), s.cursor("rord").store(),
+                                                &items));
+    if (!ledger) {
+        if (totals) recalct(work, *book, o.period, say);
+        if (o.poNumbers) getpono(work, book->receipts, say);
+        return run;
     }
-    if (o.poNumbers) getpono(work, book.receipts, say);
+    LedgerRun lr = calcledg(work, *book, o.period, say);
+    if (o.poNumbers) getpono(work, book->receipts, say);
+    book.reset();  // the transactions are in the ledger lines now
+    if (isFifoType(o.type)) calcfifo(work, lr, say);
+    lr.layers.clear();
+    // The ledger-line structure; its sort key holds an item number and location or a
+    // vendor name whole.
+    std::vector<data::FieldDef> fields = s.cursor("rtrans").fields();
+    for (data::FieldDef& f : fields)
+        if (data::upper(f.name) == "SORT1" && f.length < 40) f.length = 40;
+    if (isUsageType(o.type)) {
+        run.ledger = fifoUsageLines(lr.lines, fields, o);
+        run.layoutReadsLedger = true;
+    } else {
+        run.ledger = ledgerTable(lr.lines, fields);
+    }
     return run;
 }
 
