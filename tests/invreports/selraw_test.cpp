@@ -288,6 +288,9 @@ TEST_F(InventoryReports, FormListsTheReportNamesAndRunsEveryTypeLeavingTheReceip
     EXPECT_NE(fifo.find("9.00"), std::string::npos) << fifo;
     EXPECT_EQ(form.context().session->find("workfile"), nullptr);
     EXPECT_EQ(form.context().session->find("rtranst"), nullptr);
+    // Every run's work table is gone from the data folder.
+    for (const auto& e : std::filesystem::directory_iterator(root / "data"))
+        EXPECT_NE(e.path().filename().string().front(), '_') << e.path();
     form.reject();
     EXPECT_EQ(bytesOf(dataFile("rrcp.dbf")), before);
     EXPECT_EQ(bytesOf(dataFile("rrcp.cdx")), beforeIndex);
