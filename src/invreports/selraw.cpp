@@ -55,6 +55,7 @@ void prepareRun(ui::SelectionRun& r) {
     r.result.refresh();
     r.result.setFilter({[o](const data::Cursor& c) { return passesFilter(o, c); }, {}});
     if (!run.ledger) return;
+    if (r.session.isOpen("rtranst")) r.session.close("rtranst");  // a failed run's
     data::Cursor& ledger = r.session.open("rtranst", run.ledger);
     if (run.layoutReadsLedger) {
         r.layoutRows = &ledger;
