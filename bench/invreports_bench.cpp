@@ -14,6 +14,7 @@
 
 #include "../tests/invreports/fifo_oracle.h"
 #include "../tests/support/recording_host.h"
+#include "bench_size.h"
 #include "sign_form_install.h"
 #include "data/paths.h"
 #include "data/session.h"
@@ -32,7 +33,9 @@ namespace fs = std::filesystem;
 using namespace tb;
 namespace inv = tb::invreports;
 
-constexpr uint32_t kItems = 5000, kReceipts = 100000, kUsage = 100000;
+const uint32_t kItems = uint32_t(benchsupport::sized(5000, 50));
+const uint32_t kReceipts = uint32_t(benchsupport::sized(100000, 1000));
+const uint32_t kUsage = uint32_t(benchsupport::sized(100000, 1000));
 
 std::string item(uint32_t i) { return "ITEM-" + std::to_string(i); }
 
@@ -211,7 +214,7 @@ void BM_FifoBusyItem(benchmark::State& state) {
     state.counters["value"] = total.toDouble();
 }
 BENCHMARK(BM_FifoBusyItem)
-    ->ArgsProduct({{1000, 10000}, {0, 1}})
+    ->ArgsProduct({{benchsupport::sized(1000, 20), benchsupport::sized(10000, 200)}, {0, 1}})
     ->ArgNames({"receipts", "asWritten"})
     ->Unit(benchmark::kMillisecond);
 
