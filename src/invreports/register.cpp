@@ -4,6 +4,7 @@
 #include "frame/table_registry.h"
 #include "invreports/rawrpts.h"
 #include "invreports/selraw.h"
+#include "invreports/selrsal.h"
 
 namespace tb::invreports {
 
@@ -11,6 +12,8 @@ void registerSubsystem() {
     frame::addTables({rawrptsTable()});
     frame::addMenuTargets({
         {"selraw", &frame::modal<Selraw>},
+        {"selrsal", &frame::modal<Selrsal>},
+        {"selrrcp", &frame::modal<Selrrcp>},
     });
 }
 

@@ -1,4 +1,5 @@
-// The inventory reports' tables and menu targets, registered once at start-up.
+// The inventory reports' tables and bars: the report-name table, the inventory master,
+// usage and receipt report selections.
 #pragma once
 
 namespace tb::invreports {

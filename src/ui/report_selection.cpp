@@ -326,7 +326,7 @@ void ReportSelectionForm::run() {
             result = &session.open(fromQ(workAlias), work->path(), xbase::OpenMode::Exclusive);
         } else {
             // Each run replaces the previous result set.
-            session.close("mycursor");
+            if (session.isOpen("mycursor")) session.close("mycursor");
             result = &session.open("mycursor", data::selectRows(query, "mycursor"));
         }
     }

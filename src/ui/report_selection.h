@@ -54,6 +54,10 @@ struct SelectionRange {
     std::optional<data::Marker> justifyMarker{};
     bool inQuery = true;  // false: shown and declared, applied by the form after the query
 
+    // A browse bound rounded to these decimals, the field compared as stored (-1: both
+    // rounded to decimals).
+    int boundDecimals = -1;
+
     bool isNumber() const { return !mask.isEmpty(); }
     bool isDate() const { return width == 0 && mask.isEmpty(); }
 };
