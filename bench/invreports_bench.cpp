@@ -182,7 +182,6 @@ void BM_SelrawFormToPdf(benchmark::State& state) {
             form.clickOutput(QStringLiteral("PDF"));
             peak = std::max(peak, peakKb() - before);
         }
-        state.counters["rows"] = double(form.lastRows);
     }
     state.counters["runPeakMB"] = double(peak) / 1024.0;
     std::error_code ec;
