@@ -147,10 +147,11 @@ void MaintForm::buildJobPage() {
         if (!id->ctl->isLocked()) signIdLeft();
     };
     date->ctl->lostFocus = [this, date] {
-        if (!date->ctl->isLocked()) rollUp();
+        if (!date->ctl->isLocked()) dateLeft();
     };
+    work->ctl->gotFocus = [this] { rememberSign(); };
     work->ctl->lostFocus = [this, work] {
-        if (!work->ctl->isLocked()) rollUp();
+        if (!work->ctl->isLocked()) signWorkLeft();
     };
     number->ctl->gotFocus = [this] { signNumberEntered(); };
     number->ctl->lostFocus = [this, number] {
@@ -269,6 +270,7 @@ void MaintForm::signIdLeft() {
     data::Cursor& sg = sign();
     if (sg.seek(j.get("sign_id")) && !sg.eof()) {
         ui::prompter().waitKey(signLine(sg, NumberTrim::Trailing));
+        rememberSign();
     } else {
         ui::prompter().waitKey(kSignNotFound);
     }
@@ -276,7 +278,24 @@ void MaintForm::signIdLeft() {
     refreshForm();
 }
 
-void MaintForm::rollUp() {
+void MaintForm::rememberSign() {
+    if (!context().session || !context().session->isOpen("sign") || sign().eof()) return;
+    rules::CursorRecord s(sign());
+    saved = rules::SignRenewal::of(s);
+}
+
+void MaintForm::dateLeft() {
+    data::Cursor& j = job();
+    if (j.eof() || sign().eof()) return;
+    rules::CursorRecord target(sign());
+    rules::CursorRecord row(j);
+    rules::Outcome o = rules::stampMaintDate(target, row);
+    said(o);
+    context().session->select("maint2");
+    if (o.applied) refreshForm();
+}
+
+void MaintForm::signWorkLeft() {
     data::Session& s = *context().session;
     data::Cursor& j = job();
     if (j.eof() || sign().eof()) return;
@@ -288,7 +307,7 @@ void MaintForm::rollUp() {
     }
     rules::CursorRecord target(sign());
     rules::CursorRecord row(j);
-    rules::Outcome o = rollup.apply(target, row, j.text("maint_id"), newsign);
+    rules::Outcome o = rules::rollUpNewSign(target, row, newsign, saved);
     said(o);
     s.select("maint2");
     if (o.applied) refreshForm();

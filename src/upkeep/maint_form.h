@@ -56,7 +56,9 @@ class MaintForm : public ui::FlFrame {
     // The steps of the job page.
     void numberJob();  // positioncursor: a job without an ID takes the next one
     void signIdLeft();
-    void rollUp();  // leaving the date or the sign work
+    void dateLeft();      // the date stamps the sign's last maintenance
+    void rememberSign();  // entering the sign work: the sign's renewal fields as they stand
+    void signWorkLeft();  // the new-sign roll-up, else the remembered fields put back
     void signNumberEntered();
     void signNumberLeft();
     void historyPicker();
@@ -82,7 +84,7 @@ class MaintForm : public ui::FlFrame {
         const char* field;
     };
     std::vector<CodeList> codeLists;  // filled from their tables once open
-    rules::MaintRollup rollup;
+    rules::SignRenewal saved;  // savereplace, savevisi, savereflect, savetime
     std::shared_ptr<rules::UsagePosting> usage;
 };
 
