@@ -1,5 +1,8 @@
 #include "upkeep/editors.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+
 #include "rules/record.h"
 #include "rules/sign_rules.h"
 #include "ui/bound_widgets.h"
@@ -222,6 +225,18 @@ Insp2a::Insp2a(const ui::DataContext& ctx, QWidget* parent) : UpkeepEditor(ctx, 
     popup1 = ui::dispatchers().find(QStringLiteral("nqxbpop"));
     popup2 = ui::dispatchers().find(QStringLiteral("nqxbpop2"));
     addLinkedEditButtons(QStringLiteral("keepedit"));
+}
+
+void Insp2a::keyPressEvent(QKeyEvent* e) {
+    // The sign ID cannot change here: no pop-up opens in it.
+    const int k = e->key();
+    if ((k == Qt::Key_F5 || k == Qt::Key_F6) && e->modifiers() == Qt::NoModifier &&
+        QApplication::focusWidget() == box(QStringLiteral("insp2.sign_id"))) {
+        ui::prompter().waitKey(ui::kNoPopup);
+        e->accept();
+        return;
+    }
+    UpkeepEditor::keyPressEvent(e);
 }
 
 // ---- maint2a

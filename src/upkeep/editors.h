@@ -68,6 +68,9 @@ class Insp2a : public UpkeepEditor {
     Q_OBJECT
   public:
     explicit Insp2a(const ui::DataContext& ctx = ui::programContext(), QWidget* parent = nullptr);
+
+  protected:
+    void keyPressEvent(QKeyEvent* e) override;
 };
 
 class Maint2a : public UpkeepEditor {
