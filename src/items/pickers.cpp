@@ -33,18 +33,19 @@ struct ItemOrder {
     const char* materials;  // picker names
     const char* items;
     const char* sortField;  // first column
-    const char* tag;        // opening order
+    const char* tag;        // opening order of the materials list
+    const char* itemsTag;   // of the item list
     const char* button;     // the sort button of this order
     const char* buttonTag;  // what that button sorts by
 };
 
 const std::vector<ItemOrder>& itemOrders() {
     static const std::vector<ItemOrder> v = {
-        {"getmatgp", "getraw", "tagnum", "tagnum", "Material", "rtag"},
-        {"getmattp", "getrawtp", "type", "type", "Type", "type"},
-        {"getmatds", "getrawds", "desc", "desc", "Description", "desc"},
-        {"getmatsb", "getrawsb", "loc2", "loc2", "Shelf/Bin", "loc2"},
-        {"getmatsp", "getrawsp", "supname", "supname", "Supplier", "supname"},
+        {"getmatgp", "getraw", "tagnum", "tagnum", "rtag", "Material", "rtag"},
+        {"getmattp", "getrawtp", "type", "type", "type", "Type", "type"},
+        {"getmatds", "getrawds", "desc", "desc", "desc", "Description", "desc"},
+        {"getmatsb", "getrawsb", "loc2", "loc2", "loc2", "Shelf/Bin", "loc2"},
+        {"getmatsp", "getrawsp", "supname", "supname", "supname", "Supplier", "supname"},
     };
     return v;
 }
@@ -175,7 +176,7 @@ PickerDescriptor itemList(Family f, const ItemOrder& opening, const ui::DataCont
     PickerDescriptor d;
     d.table = QStringLiteral("raw.dbf");
     d.alias = f == Family::Materials ? QStringLiteral("rawpop") : QStringLiteral("raw2");
-    d.tag = q(opening.tag);
+    d.tag = q(f == Family::Materials ? opening.tag : opening.itemsTag);
     d.caption = f == Family::Materials ? QStringLiteral("Select Materials")
                                        : QStringLiteral("Select Inventory Item");
     d.title = d.caption;

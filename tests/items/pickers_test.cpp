@@ -81,6 +81,24 @@ TEST_F(ItemPickers, LocationButtonsOverTheDefaultLocation) {
     }
 }
 
+// The item list opens by number and location; the materials list by number alone.
+TEST_F(ItemPickers, TheItemListOpensByNumberAndLocation) {
+    items({item("A1", "ALPHA", "Y")});  // added last, first of its number by location
+    vars.setText("cfinvloc", "");
+    for (auto [picker, want] :
+         {std::pair{"getraw", QStringList{"A1/ALPHA", "A1/MAIN", "A1/NORTH", "B2/", "D4/NORTH"}},
+          std::pair{"getmatgp", QStringList{"A1/MAIN", "A1/NORTH", "A1/ALPHA", "B2/", "D4/NORTH"}}}) {
+        SCOPED_TRACE(picker);
+        QStringList opening;
+        whenShown<Picker>([&](Picker& p) {
+            opening = keysOf(p);
+            QTest::keyClick(p.list(), Qt::Key_Escape);
+        });
+        EXPECT_FALSE(tb::ui::openPicker(picker, "btagnum", ctx));
+        EXPECT_EQ(opening, want);
+    }
+}
+
 TEST_F(ItemPickers, TheirWindowsAndTheSisterOrders) {
     QString caption, title, hint;
     QStringList headings, typeFirst;
