@@ -280,7 +280,7 @@ std::vector<PickerColumn> costColumns(CostOrder o) {
     return {cd, {q("cdtype"), 30, q(" ")}, desc, unit, type, vendor};
 }
 
-PickerDescriptor costList(CostOrder o) {
+PickerDescriptor costList(CostOrder o, const ui::DataContext& ctx) {
     PickerDescriptor d;
     d.table = QStringLiteral("mtable.dbf");
     d.alias = QStringLiteral("mtable");
@@ -319,6 +319,12 @@ PickerDescriptor costList(CostOrder o) {
     for (int n = 1; n <= 5; ++n)
         d.copies.push_back({QStringLiteral("RM3time.mat%1").arg(n),
                             {{q("unit"), QStringLiteral("mat%1cost").arg(n)}}});
+    // A fuel line's amount follows its new unit cost.
+    d.afterPick = [ctx](data::Cursor&, const QString& popfield) {
+        const std::string name = trimmed(popfield);
+        if (name != "rm3det.fuelpart" && name != "RM3time.FUELPART") return;
+        if (data::Cursor* caller = callerOf(popfield, ctx)) recomputeFuel(*caller);
+    };
     return d;
 }
 
@@ -377,10 +383,10 @@ std::optional<ui::PickerDescriptor> itemPicker(const QString& name, const ui::Da
         if (name == q(o.materials)) return itemList(Family::Materials, o, ctx);
         if (name == q(o.items)) return itemList(Family::Items, o, ctx);
     }
-    if (name == u"getmat") return costList(CostOrder::Code);
-    if (name == u"getmat2") return costList(CostOrder::Description);
-    if (name == u"getmat3") return costList(CostOrder::Vendor);
-    if (name == u"getmtab") return costList(CostOrder::All);
+    if (name == u"getmat") return costList(CostOrder::Code, ctx);
+    if (name == u"getmat2") return costList(CostOrder::Description, ctx);
+    if (name == u"getmat3") return costList(CostOrder::Vendor, ctx);
+    if (name == u"getmtab") return costList(CostOrder::All, ctx);
     for (const CodePicker& p : codePickers())
         if (name == q(p.name)) return codeList(p);
     return std::nullopt;
