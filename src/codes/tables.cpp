@@ -1,5 +1,7 @@
 #include "codes/tables.h"
 
+#include <map>
+
 #include "data/value.h"
 
 namespace tb::codes {
@@ -180,8 +182,19 @@ const CodeTable* findCodePicker(std::string_view picker) {
 }
 
 TableDef codeTableDef(const CodeTable& c) {
+    // Places in the Index Data Files run and in the system update's.
+    static const std::map<std::string_view, std::pair<int, int>> places = {
+        {"tabcause", {4, 3}},  {"tabpwork", {5, 4}},  {"tabswork", {6, 5}},
+        {"tabstype", {26, 6}}, {"tabmattp", {27, 7}}, {"tabcolor", {28, 8}},
+        {"tabsuptp", {29, 9}}, {"tabmanuf", {30, 10}}, {"tabmntre", {31, 11}},
+        {"tabclass", {32, 12}}, {"tabsize", {33, 13}},
+    };
     TableDef t;
     t.name = c.table;
+    if (auto it = places.find(c.table); it != places.end()) {
+        t.indexStep = it->second.first;
+        t.update = frame::UpdateSpec{it->second.second, "cfs", frame::UpdateRule::Rebuild, true};
+    }
     t.fields = {field(data::upper(c.field), 'C', uint16_t(c.width))};
     // The two tables with a rule of their own carry its field.
     if (c.table == "tabswork") t.fields.push_back(field("NEWSIGN", 'C', 1));
@@ -194,6 +207,8 @@ TableDef codeTableDef(const CodeTable& c) {
 TableDef slegTable() {
     TableDef t;
     t.name = "sleg";
+    t.indexStep = 3;
+    t.update = frame::UpdateSpec{2, "cfs"};
     t.folder = frame::FolderVar::CFS;
     t.fields = {
         field("LEGEND", 'C', 12),     field("LDESC", 'C', 60),     field("LPRICE", 'N', 8, 2),

@@ -358,6 +358,7 @@ void writeDemo(const fs::path& folder, const fs::path& layouts, data::Date today
     ui::ScriptedPrompter quiet;
     for (const TableDef& t : tableRegistry()) {
         // Sibling products' and imported tables: a few rows to show what they hold.
+        if (namedOnly(t)) continue;
         if (!t.shipped) createShippedTable(t, tableFolder(t.folder, env));
         if (t.demo) {
             // The table's own demo rows stand in for the shipped ones.

@@ -23,6 +23,8 @@ bool blank(xbase::Table& t, const xbase::Record& rec, int f) {
 TableDef rawTable() {
     TableDef t;
     t.name = "raw";
+    t.indexStep = 12;
+    t.update = frame::UpdateSpec{19, "cfi"};
     t.folder = frame::FolderVar::CFI;
     t.fields = {
         field("TAGNUM", 'C', 18),     field("LOC", 'C', 10),        field("DESC", 'C', 100),
@@ -116,6 +118,8 @@ void repairRaw(xbase::Table& table) {
 TableDef radjTable() {
     TableDef t;
     t.name = "radj";
+    t.indexStep = 13;
+    t.update = frame::UpdateSpec{20, "cfi"};
     t.folder = frame::FolderVar::CFI;
     t.fields = {
         field("TAGNUM", 'C', 18),    field("LOC", 'C', 10),     field("RCVDATE", 'D', 8),
@@ -143,6 +147,8 @@ TableDef radjTable() {
 TableDef rquoTable() {
     TableDef t;
     t.name = "rquo";
+    t.indexStep = 16;
+    t.update = frame::UpdateSpec{24, "cfi"};
     t.folder = frame::FolderVar::CFI;
     t.fields = {
         field("TAGNUM", 'C', 18),  field("LOC", 'C', 10),      field("RCVDATE", 'D', 8),
@@ -177,6 +183,8 @@ TableDef rquoTable() {
 TableDef rinvlocTable() {
     TableDef t;
     t.name = "rinvloc";
+    t.indexStep = 20;
+    t.update = frame::UpdateSpec{32, "cfi", frame::UpdateRule::Rebuild, false, "Inventory Locations Table File"};
     t.folder = frame::FolderVar::CFI;
     t.fields = {
         field("LOC", 'C', 10),  field("CNAME", 'C', 40), field("CITY", 'C', 30),
@@ -195,6 +203,7 @@ TableDef rinvlocTable() {
 TableDef rtransTable() {
     TableDef t;
     t.name = "rtrans";
+    t.update = frame::UpdateSpec{36, "cfi"};
     t.folder = frame::FolderVar::CFI;
     t.fields = {
         field("TAGNUM", 'C', 18),    field("LOC", 'C', 10),     field("RCVDATE", 'D', 8),
@@ -286,10 +295,25 @@ TableDef mtableTable() {
                      {"CPM", "2.4"}}});
 }
 
+namespace {
+
+// The names of the inventory master reports: supplied whole by every system update.
+TableDef rawrptsTable() {
+    TableDef t;
+    t.name = "rawrpts";
+    t.folder = frame::FolderVar::CFI;
+    t.shipped = false;
+    t.reindexed = false;
+    t.update = frame::UpdateSpec{40, "cfi", frame::UpdateRule::Replace};
+    return t;
+}
+
+}  // namespace
+
 std::vector<TableDef> itemTableDefs() {
     return {rawTable(),      radjTable(),      rquoTable(),     rinvlocTable(),
             rtransTable(),   nextinvTable(),   rawcatTable(),   rawtypeTable(),
-            rawsrceTable(),  rawpartsTable(),  mtableTable()};
+            rawsrceTable(),  rawpartsTable(),  mtableTable(),   rawrptsTable()};
 }
 
 }  // namespace tb::items

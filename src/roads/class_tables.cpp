@@ -9,6 +9,8 @@ using xbase::field;
 frame::TableDef rdclassTable() {
     frame::TableDef t;
     t.name = "rdclass";
+    t.indexStep = 23;
+    t.update = frame::UpdateSpec{37, "cfm", frame::UpdateRule::Rebuild, false, "Road Class Table File"};
     t.fields = {field("CLASS", 'C', 20), field("DESC", 'C', 60), field("NOTES", 'M', 4)};
     t.tags = {{"class", "class"}};
     t.group = "Road Class Table File";
@@ -18,6 +20,8 @@ frame::TableDef rdclassTable() {
 frame::TableDef rdtypeTable() {
     frame::TableDef t;
     t.name = "rdtype";
+    t.indexStep = 24;
+    t.update = frame::UpdateSpec{38, "cfm", frame::UpdateRule::Rebuild, false, "Road Type Table File"};
     t.fields = {field("TYPE", 'C', 15), field("DESC", 'C', 60), field("NOTES", 'M', 4)};
     t.tags = {{"rdtype", "type"}};
     t.group = "Road Type Table File";

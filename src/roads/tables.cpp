@@ -11,6 +11,8 @@ using xbase::field;
 TableDef rdmastTable() {
     TableDef t;
     t.name = "rdmast";
+    t.indexStep = 10;
+    t.update = frame::UpdateSpec{29, "cfi"};
     t.fields = {
         field("RECNUM", 'N', 7),        field("LOCCODE", 'C', 15),
         field("ROUTE", 'C', 7),         field("ROADNAME", 'C', 32),
@@ -56,6 +58,8 @@ TableDef rdmastTable() {
 TableDef rdhistTable() {
     TableDef t;
     t.name = "rdhist";
+    t.indexStep = 21;
+    t.update = frame::UpdateSpec{33, "cfi"};
     t.fields = {
         field("RECNUM", 'N', 7),    field("DATE", 'D', 8),      field("ADT", 'N', 6),
         field("ACCIDENT", 'N', 4),  field("INSPECTOR", 'C', 5), field("PROJECT", 'C', 10),
@@ -73,6 +77,7 @@ TableDef rdhistTable() {
 TableDef rdrecTable() {
     TableDef t;
     t.name = "rdrec";
+    t.update = frame::UpdateSpec{35, "cfi", frame::UpdateRule::CreateMissing};
     t.fields = {field("RECNUM", 'N', 7)};
     t.rows = {{"1"}};
     t.reindexed = false;

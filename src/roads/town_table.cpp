@@ -1,11 +1,32 @@
 #include "roads/town_table.h"
 
+#include "data/value.h"
+
 namespace tb::roads {
+
+namespace {
+
+// A township without a code kind is a township ("T").
+void townCodes(xbase::Table& t) {
+    const int c = t.fieldIndex("mcode");
+    if (c < 0) return;
+    const uint32_t n = t.recordCount();
+    for (uint32_t r = 1; r <= n; ++r) {
+        xbase::Record rec = t.read(r);
+        if (!data::trim(t.get(rec, c).asText()).empty()) continue;
+        t.set(rec, c, xbase::Value::text("T"));
+        t.write(r, rec);
+    }
+}
+
+}  // namespace
 
 frame::TableDef townTable() {
     using xbase::field;
     frame::TableDef t;
     t.name = "town";
+    t.indexStep = 11;
+    t.update = frame::UpdateSpec{28, "cft", frame::UpdateRule::Rebuild, false, {}, &townCodes};
     t.fields = {
         field("UNIT", 'C', 3),      field("TNAME", 'C', 40),      field("FNAME", 'C', 15),
         field("LNAME", 'C', 15),    field("AD1", 'C', 30),        field("AD2", 'C', 30),

@@ -1,11 +1,41 @@
 #include "signs/tables.h"
 
 #include <string>
+#include <utility>
+
+#include "data/value.h"
 
 namespace tb::signs {
 
 using frame::TableDef;
 using xbase::field;
+
+namespace {
+
+// A release that kept ratings as letters: the system update writes the words.
+void signRatings(xbase::Table& t) {
+    static const std::pair<const char*, const char*> words[] = {
+        {"E", "Excellent"}, {"G", "Good"}, {"F", "Fair"}, {"P", "Poor"}, {"U", "Unknown"}};
+    std::vector<int> cols;
+    for (const char* f : {"cond", "cond_pole", "visi", "reflect"})
+        if (int i = t.fieldIndex(f); i >= 0) cols.push_back(i);
+    const uint32_t n = t.recordCount();
+    for (uint32_t r = 1; r <= n; ++r) {
+        xbase::Record rec = t.read(r);
+        bool changed = false;
+        for (int c : cols) {
+            const std::string v = data::trim(t.get(rec, c).asText());
+            for (auto [letter, word] : words) {
+                if (v != letter) continue;
+                t.set(rec, c, xbase::Value::text(word));
+                changed = true;
+            }
+        }
+        if (changed) t.write(r, rec);
+    }
+}
+
+}  // namespace
 
 std::vector<xbase::FieldDef> signFields() {
     return {
@@ -76,6 +106,8 @@ std::vector<frame::TagDef> signTags() {
 TableDef signTable() {
     TableDef t;
     t.name = "sign";
+    t.indexStep = 2;
+    t.update = frame::UpdateSpec{1, "cfs", frame::UpdateRule::Rebuild, false, {}, &signRatings};
     t.folder = frame::FolderVar::CFI;
     t.fields = signFields();
     t.tags = signTags();
@@ -88,6 +120,7 @@ TableDef signTable() {
 TableDef signoldTable() {
     TableDef t;
     t.name = "signold";
+    t.indexStep = 36;
     t.folder = frame::FolderVar::CFI;
     t.fields = signFields();
     t.tags = signTags();

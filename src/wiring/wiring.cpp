@@ -15,7 +15,6 @@ namespace tb::wiring {
 
 void registerAll() {
     static const bool done = [] {
-        // The order of the table registry is the order the reindex of all tables runs.
         frame::registerSubsystem();
         codes::registerSubsystem();
         roads::registerSubsystem();
@@ -26,7 +25,6 @@ void registerAll() {
         purchasing::registerSubsystem();
         maps::registerSubsystem();
         family::registerSubsystem();
-        frame::setUpdateList(updateList());
         return true;
     }();
     (void)done;
