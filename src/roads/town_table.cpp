@@ -38,6 +38,50 @@ frame::TableDef townTable() {
     };
     t.tags = {{"tunit", "unit"}, {"tname", "tname"}};
     t.group = "Township List";
+    // What a demo installation holds.
+    t.demo = std::vector<frame::DemoRow>{
+        {{"UNIT", "01"},
+         {"TNAME", "ASHFORD TOWNSHIP"},
+         {"FNAME", "MARGARET"},
+         {"LNAME", "HOLLOWAY"},
+         {"AD1", "410 TOWNSHIP HALL ROAD"},
+         {"CITY", "ASHFORD"},
+         {"STATE", "OH"},
+         {"ZIP", "44001"},
+         {"PHONE", "555-201-4410"},
+         {"FAX", "555-201-4411"},
+         {"FEDID", "34-6001234"},
+         {"MEETP", "TOWNSHIP HALL"},
+         {"MEETT", "19:00"},
+         {"MEETD", "2ND TUESDAY"}},
+        {{"UNIT", "02"},
+         {"TNAME", "BIRCH VALLEY TOWNSHIP"},
+         {"FNAME", "THOMAS"},
+         {"LNAME", "OKAFOR"},
+         {"AD1", "22 MAIN STREET"},
+         {"CITY", "BIRCH VALLEY"},
+         {"STATE", "OH"},
+         {"ZIP", "44017"},
+         {"PHONE", "555-318-2290"},
+         {"FAX", "555-318-2291"},
+         {"FEDID", "34-6005678"},
+         {"MEETP", "FIRE HALL"},
+         {"MEETT", "18:30"},
+         {"MEETD", "1ST MONDAY"}},
+        {{"UNIT", "03"},
+         {"TNAME", "CEDAR RIDGE TOWNSHIP"},
+         {"FNAME", "ELENA"},
+         {"LNAME", "MARKOVIC"},
+         {"AD1", "7 RIDGE ROAD"},
+         {"CITY", "CEDAR RIDGE"},
+         {"STATE", "OH"},
+         {"ZIP", "44023"},
+         {"PHONE", "555-427-0815"},
+         {"FEDID", "34-6009012"},
+         {"MEETP", "COMMUNITY CENTER"},
+         {"MEETT", "19:30"},
+         {"MEETD", "3RD THURSDAY"}},
+    };
     return t;
 }
 
