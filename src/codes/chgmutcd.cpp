@@ -212,7 +212,7 @@ void Chgmutcd::runChange() {
 }
 
 void chgmutcd(frame::AppContext& app) {
-    Chgmutcd form(ui::programContext(), &app.window);
+    Chgmutcd form(frame::callerContext(app), &app.window);
     form.exec();
 }
 

@@ -6,8 +6,9 @@
 
 namespace tb::codes {
 
-CodeForm::CodeForm(const CodeTable& d, const ui::DataContext& ctx, QWidget* parent)
-    : FlForm(ctx, parent), def(d) {
+CodeForm::CodeForm(const CodeTable& d, const ui::DataContext& caller, QWidget* parent)
+    : FlForm(caller, parent), def(d) {
+    const ui::DataContext& ctx = context();
     const QString table = ui::toQ(def.table);
     setObjectName(table);
     setWindowTitle(ui::toQ(def.caption));

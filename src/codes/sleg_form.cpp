@@ -26,7 +26,8 @@ std::filesystem::path startFolder(const ui::DataContext& ctx) {
 
 void setSlegBrowseScreen(SlegBrowseScreen screen) { browseScreenHook() = screen; }
 
-SlegForm::SlegForm(const ui::DataContext& ctx, QWidget* parent) : FlForm(ctx, parent) {
+SlegForm::SlegForm(const ui::DataContext& caller, QWidget* parent) : FlForm(caller, parent) {
+    const ui::DataContext& ctx = context();
     setObjectName(QStringLiteral("sleg"));
     setWindowTitle(QStringLiteral("SLEG"));
     Label1->setText(QStringLiteral("Sign MUTCD Code File"));

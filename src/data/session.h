@@ -1,6 +1,7 @@
-// A data session: cursors by alias with one selected alias. Entry forms, their browse
-// screens, linked edit forms and pickers share the common session; report forms use a
-// private one.
+// A data session: cursors by alias with one selected alias. Each entry form and each
+// report form owns one; what a form opens for itself (pickers, browse screens, linked edit
+// forms) works in the form's. The common session serves what the menu runs outside any
+// form. Cursors of every session share the one `Table` of their file.
 #pragma once
 
 #include <filesystem>
@@ -18,6 +19,8 @@ namespace tb::data {
 class Session {
   public:
     explicit Session(std::string name = "private");
+    // A session asking and reporting as like does, with its default for deleted records.
+    Session(std::string name, const Session& like);
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -26,13 +29,21 @@ class Session {
     static Session& common();
 
     const std::string& name() const { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
 
-    // Opens the file under the alias (names are case-insensitive); an alias already in
-    // use is closed first. The new cursor stands on its first record and is selected.
-    // Throws xbase::Error when the file cannot be opened.
+    // Opens the file under the alias (names are case-insensitive) for user (the session's
+    // name when empty). The new cursor stands on its first record and is selected. An alias
+    // already open here is never closed for another: that throws xbase::Error naming both
+    // users, as does a file that cannot be opened.
     Cursor& open(std::string_view alias, const std::filesystem::path& file,
-                 xbase::OpenMode mode = xbase::OpenMode::Shared);
-    Cursor& open(std::string_view alias, std::shared_ptr<RecordStore> store);
+                 xbase::OpenMode mode = xbase::OpenMode::Shared, std::string_view user = {});
+    Cursor& open(std::string_view alias, std::shared_ptr<RecordStore> store,
+                 std::string_view user = {});
+    // The cursor open under alias when it stands on the file's table, else a new one.
+    Cursor& reuse(std::string_view alias, const std::filesystem::path& file,
+                  xbase::OpenMode mode = xbase::OpenMode::Shared, std::string_view user = {});
+    // Who the alias was opened for; empty when it is not open.
+    std::string user(std::string_view alias) const;
     void close(std::string_view alias);
     void closeAll();
 
@@ -52,10 +63,18 @@ class Session {
 
     // Default for cursors opened later.
     void setShowDeleted(bool show) { showDeleted_ = show; }
+    bool showDeleted() const { return showDeleted_; }
+
+    // The name of a live session of this process with a cursor over the table (a file
+    // stem, any case); empty when none has. Exclusive programs name it when refused.
+    static std::string holderOf(std::string_view table);
 
   private:
+    void refuseOpen(std::string_view alias, std::string_view user) const;
+
     std::string name_;
     std::vector<std::unique_ptr<Cursor>> cursors_;
+    std::vector<std::string> users_;  // beside cursors_
     Cursor* selected_ = nullptr;
     Prompts* prompts_ = nullptr;
     bool showDeleted_ = false;

@@ -156,8 +156,19 @@ std::vector<std::string> TableStore::tags() const {
     return index_ ? index_->tagNames() : std::vector<std::string>{};
 }
 
-Cursor& Session::open(std::string_view alias, const fs::path& file, xbase::OpenMode mode) {
-    return open(alias, TableStore::open(file, mode));
+Cursor& Session::open(std::string_view alias, const fs::path& file, xbase::OpenMode mode,
+                      std::string_view user) {
+    refuseOpen(alias, user);
+    return open(alias, TableStore::open(file, mode), user);
+}
+
+Cursor& Session::reuse(std::string_view alias, const fs::path& file, xbase::OpenMode mode,
+                       std::string_view user) {
+    if (Cursor* c = find(alias)) {
+        std::string stem = lower(file.stem().string());
+        if (c->store().name() == stem) return *c;
+    }
+    return open(alias, file, mode, user);
 }
 
 }  // namespace tb::data

@@ -6,7 +6,8 @@
 
 namespace tb::employees {
 
-CrewForm::CrewForm(const ui::DataContext& ctx, QWidget* parent) : FlForm(ctx, parent) {
+CrewForm::CrewForm(const ui::DataContext& caller, QWidget* parent) : FlForm(caller, parent) {
+    const ui::DataContext& ctx = context();
     setObjectName(QStringLiteral("rm3crew"));
     setWindowTitle(QStringLiteral("RM3CREW"));
     Label1->setText(QStringLiteral("Crew Table File"));

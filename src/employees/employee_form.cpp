@@ -77,8 +77,9 @@ std::string placeholderId() {
     return s;
 }
 
-EmployeeForm::EmployeeForm(const ui::DataContext& ctx, QWidget* parent)
-    : FlForm(ctx, parent), popup(poppaytp(ctx)) {
+EmployeeForm::EmployeeForm(const ui::DataContext& caller, QWidget* parent)
+    : FlForm(caller, parent), popup(poppaytp(context())) {
+    const ui::DataContext& ctx = context();
     setObjectName(QStringLiteral("dwsfmast"));
     setWindowTitle(QStringLiteral("DWSFMAST"));
     Label1->setText(QStringLiteral("Employee Rates File"));

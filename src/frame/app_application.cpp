@@ -176,9 +176,11 @@ std::vector<ui::MenuItem> Application::convert(const std::vector<MenuNode>& node
 
 bool Application::enabledFor(const MenuNode& node) const {
     const std::string& t = node.target;
-    data::Session& common = data::Session::common();
+    // Save, Revert, Print and the Go pad act on the active form's session.
+    const data::Session* active = activeSession(ctx.window);
     if (t == fw::kClose) return ctx.window.mdi()->activeSubWindow() != nullptr;
-    if (t == fw::kSave || t == fw::kRevert || t == fw::kPrint) return !common.cursors().empty();
+    if (t == fw::kSave || t == fw::kRevert || t == fw::kPrint)
+        return active && !active->cursors().empty();
     if (t == fw::kUserLogin || t == fw::kChangePassword) return config.userPreferences;
     if (t == fw::kHelp) return !config.helpFile.isEmpty();
     if (t == fw::kOptions || t == fw::kAbout) return true;
@@ -186,7 +188,7 @@ bool Application::enabledFor(const MenuNode& node) const {
     if (t == fw::kGoTop || t == fw::kGoBottom || t == fw::kGoNext || t == fw::kGoPrevious ||
         t == fw::kGoTo || t == fw::kLocate || t == fw::kSortAsc || t == fw::kSortDesc ||
         t == fw::kSetFilter) {
-        return common.selected() != nullptr;
+        return active && active->selected() != nullptr;
     }
     return true;
 }

@@ -43,6 +43,10 @@ struct AppSettings {
 
 ui::AppInfo appInfo(const AppSettings& s);
 
+// The data session of the active window's form (an entry or report form); the common
+// session when the active window is neither or none is active.
+data::Session* activeSession(ui::MainWindow& w);
+
 // Menu action name of a bar ("form:sign", "fw:gotop").
 QString actionName(const MenuNode& node);
 

@@ -16,8 +16,10 @@
 #include "frame/app_application.h"
 #include "frame/document_picker.h"
 #include "frame/error_log.h"
+#include "ui/flform.h"
 #include "ui/main_window.h"
 #include "ui/prompter.h"
+#include "ui/txtbtns.h"
 
 namespace tb::frame {
 
@@ -140,8 +142,23 @@ void Application::registerFramework() {
     framework[fw::kClose] = [&w] {
         if (QMdiSubWindow* sub = w.mdi()->activeSubWindow()) sub->close();
     };
-    framework[fw::kSave] = onForm("save");
-    framework[fw::kRevert] = onForm("revert");
+    // An entry form saves or reverts its own session's edit as its buttons do.
+    auto onEntryForm = [this, onForm](const char* slot, bool save) {
+        return [this, slot, save, other = onForm(slot)] {
+            QMdiSubWindow* sub = ctx.window.mdi()->activeSubWindow();
+            auto* form = sub ? qobject_cast<ui::FlForm*>(sub->widget()) : nullptr;
+            if (!form || !form->txtbtns1->EditMode) {
+                other();
+                return;
+            }
+            if (save)
+                form->txtbtns1->clickAdd();
+            else
+                form->txtbtns1->clickEdit();
+        };
+    };
+    framework[fw::kSave] = onEntryForm("save", true);
+    framework[fw::kRevert] = onEntryForm("revert", false);
     framework[fw::kPrint] = onForm("print");
     framework[fw::kPrintReports] = [pick] {
         pick(QStringLiteral("Print Reports"), QStringLiteral("Reports"));

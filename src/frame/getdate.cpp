@@ -141,8 +141,8 @@ void GetDate::store() {
     }
 }
 
-void getdate(QWidget* parent) {
-    GetDate form(GetDate::Target::Field, ui::programContext(), parent);
+void getdate(const ui::DataContext& caller, QWidget* parent) {
+    GetDate form(GetDate::Target::Field, caller, parent);
     form.exec();
 }
 

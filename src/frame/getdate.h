@@ -68,8 +68,8 @@ class GetDate : public QDialog {
     ui::DataContext ctx;
 };
 
-// `getdate`: shown modal until a date is stored or Esc.
-void getdate(QWidget* parent = nullptr);
+// `getdate`: shown modal until a date is stored or Esc, over the caller's tables.
+void getdate(const ui::DataContext& caller, QWidget* parent = nullptr);
 // `getdate2`: shown modeless on top of mainWindow; returns the form (deleted on close).
 GetDate* getdate2(QWidget* mainWindow);
 

@@ -6,6 +6,7 @@
 #include "data/session.h"
 #include "frame/app_application.h"
 #include "ui/flform.h"
+#include "ui/rptform.h"
 #include "ui/main_window.h"
 #include "ui/prompter.h"
 #include "ui/txtbtns.h"
@@ -21,11 +22,12 @@ ui::FlForm* activeEntryForm(ui::MainWindow& w) {
 }
 
 // The table of the active entry form (none while it adds or edits a record), else the
-// selected one.
+// one selected in the active window's session.
 data::Cursor* currentCursor(ui::MainWindow& w) {
     if (ui::FlForm* form = activeEntryForm(w))
         return form->txtbtns1->EditMode ? nullptr : form->mainCursor();
-    return data::Session::common().selected();
+    data::Session* s = activeSession(w);
+    return s ? s->selected() : nullptr;
 }
 
 // The active form shows the record the cursor now stands on.
@@ -98,6 +100,14 @@ bool matches(const data::Cursor& c, int field, const data::Value& want) {
 }
 
 }  // namespace
+
+data::Session* activeSession(ui::MainWindow& w) {
+    QMdiSubWindow* sub = w.mdi()->activeSubWindow();
+    QWidget* form = sub ? sub->widget() : nullptr;
+    if (auto* f = qobject_cast<ui::FlForm*>(form)) return f->context().session;
+    if (auto* r = qobject_cast<ui::RptForm*>(form)) return r->context().session;
+    return &data::Session::common();
+}
 
 void Application::registerGoMenu() {
     auto move = [this](const char* direction) {

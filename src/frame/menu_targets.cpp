@@ -40,7 +40,7 @@ TargetFn findMenuTarget(std::string_view name) {
     return nullptr;
 }
 
-bool runMenuTarget(std::string_view name, AppContext* app) {
+bool runMenuTarget(std::string_view name, const ui::DataContext& caller, AppContext* app) {
     TargetFn fn = findMenuTarget(name);
     if (!app)
         if (Application* a = Application::instance()) app = &a->context();
@@ -48,6 +48,13 @@ bool runMenuTarget(std::string_view name, AppContext* app) {
         ui::prompter().message(ui::kFeatureNotAvailable);
         return false;
     }
+    // Only while the target runs: a form it opens may keep app.
+    struct Caller {
+        AppContext& app;
+        const ui::DataContext* before;
+        ~Caller() { app.caller = before; }
+    } scope{*app, app->caller};
+    app->caller = &caller;
     fn(*app);
     return true;
 }

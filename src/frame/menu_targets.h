@@ -27,10 +27,11 @@ void addMenuTargets(std::vector<MenuTarget> rows);
 const std::vector<MenuTarget>& menuTargets();
 // Empty when no subsystem has wired the name yet.
 TargetFn findMenuTarget(std::string_view name);
-// Runs a form or program of another subsystem by the name its callers know it by, with
-// app or else the running application's context. False after "Feature not available."
-// when nothing is wired under the name (or no application context exists).
-bool runMenuTarget(std::string_view name, AppContext* app = nullptr);
+// Runs a form or program of another subsystem by the name its callers know it by, in the
+// caller's data context (a picker, browse or linked editor works on the caller's tables),
+// with app or else the running application's context. False after "Feature not
+// available." when nothing is wired under the name (or no application context exists).
+bool runMenuTarget(std::string_view name, const ui::DataContext& caller, AppContext* app = nullptr);
 
 // One bar per row of a definition table, named by the row's field name; every bar runs
 // run with its own copy of the row.
@@ -46,7 +47,7 @@ std::vector<MenuTarget> menuRows(const std::vector<Row>& rows, std::string Row::
 // when it could open what it needs (ok()).
 template <class Form, class... Args>
 void runModal(AppContext& app, const Args&... args) {
-    Form form(args..., ui::programContext(), &app.window);
+    Form form(args..., callerContext(app), &app.window);
     if (!form.ok()) return;
     form.exec();
 }

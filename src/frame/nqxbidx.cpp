@@ -5,6 +5,7 @@
 #include <exception>
 #include <map>
 
+#include "data/session.h"
 #include "frame/app_context.h"
 #include "frame/delwork.h"
 #include "frame/reindex.h"
@@ -66,8 +67,11 @@ std::vector<IndexRefusal> runIndexSteps(const ReindexEnv& env) {
         const TableDef* def = findTable(step.name);
         if (!def || !def->reindexed || namedOnly(*def)) continue;
         try {
-            if (reindexTable(*def, env) == ReindexResult::InUse)
-                refused.push_back({def->name, "in use"});
+            if (reindexTable(*def, env) == ReindexResult::InUse) {
+                // A form of this program holding the table is named.
+                const std::string holder = data::Session::holderOf(def->name);
+                refused.push_back({def->name, holder.empty() ? "in use" : "in use by " + holder});
+            }
         } catch (const std::exception& e) {
             // A damaged table does not stop the run.
             refused.push_back({def->name, e.what()});

@@ -168,6 +168,13 @@ std::unique_ptr<xbase::Table> hold(const fs::path& live) {
 
 constexpr const char* kInUse = "in use on another workstation";
 
+// Why a table in use is refused: the form of this program that holds it, else another
+// workstation.
+std::string inUse(const fs::path& live) {
+    const std::string holder = data::Session::holderOf(live.stem().string());
+    return holder.empty() ? std::string(kInUse) : "in use by " + holder;
+}
+
 TableUpdate create(const UpdateEntry& e, const fs::path& shipped, const fs::path& folder) {
     const fs::path temp = buildFromShipped(shipped, folder, false);
     runStep(temp, e.created);
@@ -179,7 +186,7 @@ TableUpdate replace(const UpdateEntry& e, const fs::path& shipped, const fs::pat
                     const fs::path& folder) {
     const std::string name(e.table);
     std::unique_ptr<xbase::Table> held = hold(live);
-    if (!held) return refused(name, kInUse);
+    if (!held) return refused(name, inUse(live));
     const fs::path temp = buildFromShipped(shipped, folder, false);
     install(temp, live, held.get());
     return {name, UpdateOutcome::Replaced, {}};
@@ -189,7 +196,7 @@ TableUpdate rebuild(const UpdateEntry& e, const fs::path& shipped, const fs::pat
                     const fs::path& folder, const fs::path& oldDir) {
     const std::string name(e.table);
     std::unique_ptr<xbase::Table> held = hold(live);
-    if (!held) return refused(name, kInUse);
+    if (!held) return refused(name, inUse(live));
     std::vector<xbase::FieldDef> shippedFields;
     {
         std::unique_ptr<xbase::Table> s = xbase::Table::open(shipped, xbase::OpenMode::ReadOnly);

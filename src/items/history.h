@@ -59,7 +59,7 @@ void viewHistory(History which, const ui::DataContext& ctx);
 // the road-inventory browse) to the viewers while it lives, and releases all four after.
 class HistoryKeys {
   public:
-    HistoryKeys(std::vector<int> keys, const ui::DataContext& ctx = ui::programContext());
+    HistoryKeys(std::vector<int> keys, const ui::DataContext& ctx);
     ~HistoryKeys();
     HistoryKeys(const HistoryKeys&) = delete;
     HistoryKeys& operator=(const HistoryKeys&) = delete;

@@ -21,8 +21,9 @@ bool isSignItem(const data::Cursor& c) { return data::trimRight(c.text("anotheri
 
 }  // namespace
 
-RawForm::RawForm(bool roadForm, const ui::DataContext& ctx, QWidget* parent)
-    : FlForm(ctx, parent), road(roadForm) {
+RawForm::RawForm(bool roadForm, const ui::DataContext& caller, QWidget* parent)
+    : FlForm(caller, parent), road(roadForm) {
+    const ui::DataContext& ctx = context();
     setObjectName(road ? QStringLiteral("rawroad") : QStringLiteral("raw"));
     setWindowTitle(road ? QStringLiteral("RAWROAD") : QStringLiteral("RAW"));
     Label1->setText(road ? QStringLiteral("Inventory Master File-Road Inventory")

@@ -22,7 +22,7 @@ void registerSubsystem() {
         // result is in keepedit.
         {"rawa",
          [](frame::AppContext& app) {
-             ItemEdit form(EditForm::Rawa, ui::programContext(), &app.window,
+             ItemEdit form(EditForm::Rawa, frame::callerContext(app), &app.window,
                            ui::dispatchers().find(QStringLiteral("nqxjpop")));
              form.exec();
          }},

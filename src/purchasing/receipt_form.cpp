@@ -262,7 +262,7 @@ data::Cursor* ReceiptForm::receipts() const {
     return context().session ? context().session->find(ui::fromQ(kMain)) : nullptr;
 }
 
-bool ReceiptForm::runNamed(const char* name) { return frame::runMenuTarget(name, app); }
+bool ReceiptForm::runNamed(const char* name) { return frame::runMenuTarget(name, context(), app); }
 
 // ---- look-ups
 

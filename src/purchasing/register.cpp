@@ -17,7 +17,7 @@ namespace tb::purchasing {
 void registerSubsystem() {
     frame::addTables(purchasingTableDefs());
     // The material line editor of the materials grids; its result is left in keepedit.
-    frame::addMenuTargets({{"rsala", [](frame::AppContext&) { rsala(); }}});
+    frame::addMenuTargets({{"rsala", [](frame::AppContext& app) { rsala(frame::callerContext(app)); }}});
     addPurchasingPickers(ui::pickers());
     // Vendors and garage requisitions: the pickers, the numbering programs, the vendor edit
     // (its result reaches the receipt form as keeped2) and its dispatcher.
@@ -25,8 +25,8 @@ void registerSubsystem() {
     addVendorPickers(ui::pickers());
     addRequisitionPickers(ui::pickers());
     ui::dispatchers().add(kVendorPopup, namepop());
-    frame::addMenuTargets({{"namea", [](frame::AppContext&) {
-                                const ui::DataContext& ctx = ui::programContext();
+    frame::addMenuTargets({{"namea", [](frame::AppContext& app) {
+                                const ui::DataContext& ctx = frame::callerContext(app);
                                 const bool keep = namea(ctx);
                                 if (ctx.vars) ctx.vars->setLogical("keeped2", keep);
                             }}});
@@ -34,8 +34,8 @@ void registerSubsystem() {
     ui::dispatchers().add(kInventoryPopup, nqxjpop());
     ui::dispatchers().add(kInventoryPopup2, nqxjpop2());
     frame::addMenuTargets({
-        {"rrcp", [](frame::AppContext& app) { openReceiptForm(ui::programContext(), &app); }},
-        {"rsal", [](frame::AppContext& app) { openUsageForm(ui::programContext(), &app); }},
+        {"rrcp", [](frame::AppContext& app) { openReceiptForm(frame::callerContext(app), &app); }},
+        {"rsal", [](frame::AppContext& app) { openUsageForm(frame::callerContext(app), &app); }},
     });
 }
 

@@ -73,7 +73,8 @@ void browseNamed(ui::FlForm& form, const char* target, frame::AppContext* app) {
         ui::prompter().message(ui::kFeatureNotAvailable);
         return;
     }
-    form.txtbtns1->browsePattern([target, app] { frame::runMenuTarget(target, app); });
+    form.txtbtns1->browsePattern(
+        [target, app, &form] { frame::runMenuTarget(target, form.context(), app); });
 }
 
 void editLineItem(ui::FlForm& form, data::Cursor& lines, frame::AppContext* app,
@@ -100,9 +101,9 @@ void editLineItem(ui::FlForm& form, data::Cursor& lines, frame::AppContext* app,
     }
     s->select(lines.alias());
     const data::RecNo keep = lines.recno();
-    const bool kept = btns.linkedEdit([s, app] {
+    const bool kept = btns.linkedEdit([s, app, &form] {
         s->select("raw");
-        frame::runMenuTarget("rawa", app);
+        frame::runMenuTarget("rawa", form.context(), app);
     });
     // Dropped with the line's: the item's own changes too.
     if (!kept && raw.hasChanges()) raw.revert();

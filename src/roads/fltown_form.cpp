@@ -6,7 +6,8 @@
 
 namespace tb::roads {
 
-FlTown::FlTown(const ui::DataContext& ctx, QWidget* parent) : FlForm(ctx, parent) {
+FlTown::FlTown(const ui::DataContext& caller, QWidget* parent) : FlForm(caller, parent) {
+    const ui::DataContext& ctx = context();
     setObjectName(QStringLiteral("fltown"));
     setWindowTitle(QStringLiteral("TOWN"));
     Label1->setText(QStringLiteral("Township Master File"));

@@ -26,7 +26,7 @@ std::vector<frame::MenuTarget> roadMenuTargets() {
         {"addroute", &addroute},
         // The quick edit of the selected section, for the forms that add one; its result
         // is left in keepedit.
-        {"flroada", [](AppContext&) { flroada(); }},
+        {"flroada", [](AppContext& app) { flroada(frame::callerContext(app)); }},
     };
 }
 

@@ -27,8 +27,9 @@ const RoadCodeSpec& rdtypeSpec() {
     return s;
 }
 
-RoadCodeForm::RoadCodeForm(const RoadCodeSpec& s, const ui::DataContext& ctx, QWidget* parent)
-    : FlForm(ctx, parent) {
+RoadCodeForm::RoadCodeForm(const RoadCodeSpec& s, const ui::DataContext& caller, QWidget* parent)
+    : FlForm(caller, parent) {
+    const ui::DataContext& ctx = context();
     setObjectName(s.table);
     setWindowTitle(s.caption);
     Label1->setText(s.title);

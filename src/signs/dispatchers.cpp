@@ -15,8 +15,8 @@ enum class Routine { Sign, Sign2, Picture };
 // The next sign number into the current record of sign, sign2 or signpic; the number is
 // left in `workwo`.
 ui::PopupCase numbering(const char* name, Routine r) {
-    return ui::PopupCase::name(QString::fromLatin1(name), [r](const QString&) {
-        const ui::DataContext& ctx = ui::programContext();
+    return ui::PopupCase::inCaller(Name, 1, QString::fromLatin1(name), [r](const QString&,
+                                                                         const ui::DataContext& ctx) {
         if (!ctx.session || !ctx.paths) return;
         std::optional<std::string> n;
         switch (r) {

@@ -9,7 +9,7 @@ std::vector<frame::MenuTarget> signMenuTargets() {
     using frame::AppContext;
     return {
         {"sign", [](AppContext& app) { openSignForm(&app); }},
-        {"adsign", [](AppContext&) { adsign(); }},
+        {"adsign", [](AppContext& app) { adsign(frame::callerContext(app)); }},
     };
 }
 

@@ -4,8 +4,8 @@
 
 namespace tb::signs {
 
-bool runNamed(std::string_view name, frame::AppContext* app) {
-    return frame::runMenuTarget(name, app);
+bool runNamed(std::string_view name, const ui::DataContext& caller, frame::AppContext* app) {
+    return frame::runMenuTarget(name, caller, app);
 }
 
 }  // namespace tb::signs

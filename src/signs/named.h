@@ -5,14 +5,18 @@
 
 #include <string_view>
 
+#include "ui/data_context.h"
+
 namespace tb::frame {
 struct AppContext;
 }
 
 namespace tb::signs {
 
-// app may be null: the running application's context is taken then. False (after the
-// message) when the name is not wired or no application context exists.
-bool runNamed(std::string_view name, frame::AppContext* app = nullptr);
+// Runs in the caller's data context; app may be null: the running application's context
+// is taken then. False (after the message) when the name is not wired or no application
+// context exists.
+bool runNamed(std::string_view name, const ui::DataContext& caller,
+              frame::AppContext* app = nullptr);
 
 }  // namespace tb::signs

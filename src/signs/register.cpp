@@ -25,7 +25,7 @@ void registerSubsystem() {
     // The sign form's Browse (runNamed): over the form's open `sign`; run otherwise, over
     // a `sign` of its own.
     frame::addMenuTargets({{"brssign", [](frame::AppContext& app) {
-                                const ui::DataContext ctx = ui::programContext();
+                                const ui::DataContext ctx = frame::callerContext(app);
                                 ui::withTablesOpen(
                                     {{QStringLiteral("sign"), QStringLiteral("sign.dbf"),
                                       QStringLiteral("log"), data::Buffering::None}},

@@ -504,7 +504,7 @@ void SignForm::browse() {
     ui::forgetLastKey();  // only a key pressed in the screen counts
     if (browseScreen)
         browseScreen();
-    else if (!runNamed("brssign", app))
+    else if (!runNamed("brssign", context(), app))
         return;
     if (!context().session->isOpen("sign")) return;
     if (ui::lastKey() != Qt::Key_Escape && !c.eof()) {
@@ -627,7 +627,7 @@ void SignForm::roadlen() {
     ui::prompter().waitNoWait(kSectionAdded);
     s.select("rdmast");
     if (context().vars) context().vars->setLogical("keepedit", false);
-    runNamed("flroada", app);
+    runNamed("flroada", context(), app);
     const bool saved = context().vars && context().vars->logical("keepedit");
     if (saved) {
         updateRows();  // the new section with the sign's pending changes

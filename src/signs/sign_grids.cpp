@@ -92,7 +92,7 @@ ui::DetailHost SignForm::host(ui::DetailGrid* g, int64_t* row) {
 void SignForm::buildGridPages() {
     // ---- Materials
     purchasing::MaterialGridSetup materials;
-    materials.openEditor = [this] { runNamed("rsala", app); };
+    materials.openEditor = [this] { runNamed("rsala", context(), app); };
     Grid1 = new purchasing::MaterialGrid(materials, context(), page(3));
     {
         auto* bar = new QWidget(page(3));
@@ -330,7 +330,7 @@ ui::DetailOps SignForm::inspectionOps() {
         ui::duplicateDetailRow(h, insp, kInspectionCopied);
     };
     o.edit = [this](ui::DetailHost& h, data::Cursor& insp, data::Cursor& signs) {
-        if (!insp.eof()) ui::editDetailRow(h, insp, signs, [this] { runNamed("insp2a", app); });
+        if (!insp.eof()) ui::editDetailRow(h, insp, signs, [this] { runNamed("insp2a", context(), app); });
     };
     return o;
 }
@@ -360,7 +360,7 @@ ui::DetailOps SignForm::maintenanceOps() {
         if (ui::duplicateDetailRow(h, job, kJobCopied)) job.replace("maint_id", Value::text(*id));
     };
     o.edit = [this](ui::DetailHost& h, data::Cursor& job, data::Cursor& signs) {
-        if (!job.eof()) ui::editDetailRow(h, job, signs, [this] { runNamed("maint2a", app); });
+        if (!job.eof()) ui::editDetailRow(h, job, signs, [this] { runNamed("maint2a", context(), app); });
     };
     return o;
 }

@@ -203,7 +203,7 @@ void Signa::reject() {
     revertAndClose();
 }
 
-void Signa::showMap() { runNamed("viewgoo2"); }
+void Signa::showMap() { runNamed("viewgoo2", context()); }
 
 void Signa::legendLeft() {
     data::Cursor* c = sign2();

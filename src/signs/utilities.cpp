@@ -61,7 +61,11 @@ struct Held {
         try {
             return &own.open(alias, *path, xbase::OpenMode::Exclusive);
         } catch (const xbase::Error&) {
-            ui::prompter().waitKey(inUse);
+            // A form of this program holding the table is named.
+            const std::string holder = data::Session::holderOf(path->stem().string());
+            ui::prompter().waitKey(holder.empty()
+                                       ? inUse
+                                       : inUse + QStringLiteral("\n(open in %1)").arg(ui::toQ(holder)));
             return nullptr;
         }
     }

@@ -85,6 +85,8 @@ bool Dispatcher::run(const QString& popfield, const DataContext& ctx) const {
     }
     if (!choice.picker.isEmpty())
         pickers().open(choice.picker, popfield, ctx);
+    else if (c.openIn)
+        c.openIn(popfield, ctx);
     else if (c.open)
         c.open(popfield);
     return true;

@@ -41,6 +41,8 @@ struct PopupCase {
     // action of the caller's; popfield is the name as the caller spelled it.
     QString picker{};
     std::function<void(const QString& popfield)> open{};
+    // An action that works in the caller's context (its session's tables).
+    std::function<void(const QString& popfield, const DataContext& ctx)> openIn{};
     // Chooses the picker when the case runs (a configuration switch, a kind of structure);
     // in place of picker, table and group.
     std::function<PopupChoice(const DataContext& ctx)> choose{};
@@ -66,6 +68,12 @@ struct PopupCase {
         c.text = std::move(text);
         c.picker = std::move(picker);
         c.open = std::move(action);
+        return c;
+    }
+    static PopupCase inCaller(Match m, int start, QString text,
+                              std::function<void(const QString&, const DataContext&)> action) {
+        PopupCase c = make(m, start, std::move(text), {}, {});
+        c.openIn = std::move(action);
         return c;
     }
     static PopupCase chosen(Match m, int start, QString text,

@@ -26,7 +26,22 @@ void Resizable::AdjustControls() {
     }
 }
 
-FlForm::FlForm(const DataContext& c, QWidget* parent) : QWidget(parent), ctx(c) {
+namespace {
+
+std::unique_ptr<data::Session> ownSession(const DataContext& caller, SessionUse use) {
+    // A program without its data context has none to give the form either.
+    if (use == SessionUse::Caller || !caller.session) return nullptr;
+    // Asks and reports as the caller's does; its name is the form's title once it opens.
+    return std::make_unique<data::Session>(
+        "entry form", *caller.session);
+}
+
+}  // namespace
+
+FlForm::FlForm(const DataContext& c, QWidget* parent, SessionUse use)
+    : QWidget(parent),
+      own(ownSession(c, use)),
+      ctx(own ? DataContext{own.get(), c.vars, c.paths} : c) {
     installKeyHook();
     QVBoxLayout* box = titledBody(this, Label1, body);
     txtbtns1 = new TxtBtns(this);
@@ -74,6 +89,10 @@ void closeFormTables(const DataContext& ctx, std::vector<QString>& opened) {
 }
 
 bool FlForm::openTables() {
+    if (own) {
+        const QString title = windowTitle().isEmpty() ? objectName() : windowTitle();
+        if (!title.isEmpty()) own->setName(fromQ(title));
+    }
     if (!openFormTables(tables, ctx, opened)) return false;
     if (!tables.empty()) txtbtns1->nWorkArea = tables.front().alias;
     txtbtns1->ButtonRefresh();
@@ -226,8 +245,9 @@ void FlForm::defaultBrowseScreen() {
     dialog.exec();
 }
 
-FlFrame::FlFrame(const QStringList& pageCaptions, const DataContext& c, QWidget* parent)
-    : FlForm(c, parent) {
+FlFrame::FlFrame(const QStringList& pageCaptions, const DataContext& c, QWidget* parent,
+                 SessionUse use)
+    : FlForm(c, parent, use) {
     auto* box = new QVBoxLayout(body);
     box->setContentsMargins(0, 0, 0, 0);
     flframe1 = new PageFrame(body);

@@ -1,12 +1,15 @@
 // The entry form classes: flform (one record of one main table at a time) and flframe
-// (its fields on the pages of flframe1). Tables are opened into the common session after
-// the data path rewrite; F5 and F6 run the form's pop-up dispatchers.
+// (its fields on the pages of flframe1). Each entry form owns its data session (the
+// caller's context gives only the variables and folders); a child a form opens for itself
+// may work in its caller's session instead. Tables are opened after the data path rewrite;
+// F5 and F6 run the form's pop-up dispatchers.
 #pragma once
 
 #include <QLabel>
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -50,6 +53,9 @@ enum class PopupGuard { None, F5, Both };
 
 // The control resizer: the layouts follow the window's size; AdjustControls re-lays
 // them at once for forms that handle resizing themselves.
+// Where a form's tables are opened: a session of its own, or its caller's.
+enum class SessionUse { Own, Caller };
+
 class Resizable {
   public:
     explicit Resizable(QWidget* form) : form(form) {}
@@ -62,14 +68,18 @@ class Resizable {
 class FlForm : public QWidget {
     Q_OBJECT
   public:
-    explicit FlForm(const DataContext& ctx = programContext(), QWidget* parent = nullptr);
+    explicit FlForm(const DataContext& ctx = programContext(), QWidget* parent = nullptr,
+                    SessionUse use = SessionUse::Own);
     ~FlForm() override;
 
     QLabel* Label1;
     QWidget* body;  // the form's own controls go here
     TxtBtns* txtbtns1;
     Resizable Resizable2{this};
+    // The form's session, variables and folders: what its controls, grids, pickers and
+    // linked editors work in.
     const DataContext& context() const { return ctx; }
+    bool ownsSession() const { return own != nullptr; }
 
     // The form's table list; the first is selected and navigated.
     std::vector<FormTable> tables;
@@ -123,6 +133,7 @@ class FlForm : public QWidget {
     void closeEvent(QCloseEvent* e) override;
 
   private:
+    std::unique_ptr<data::Session> own;
     DataContext ctx;
     std::vector<QString> opened;
 };
@@ -160,7 +171,7 @@ class FlFrame : public FlForm {
     Q_OBJECT
   public:
     explicit FlFrame(const QStringList& pageCaptions, const DataContext& ctx = programContext(),
-                     QWidget* parent = nullptr);
+                     QWidget* parent = nullptr, SessionUse use = SessionUse::Own);
     PageFrame* flframe1;
     QWidget* page(int i) const;
 };

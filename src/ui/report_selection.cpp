@@ -112,6 +112,7 @@ void ReportSelectionForm::dispatch() {
     const data::Variables& v = *context().vars;
     data::Cursor& source = session.cursor(fromQ(tables.front().alias));
     // Each run replaces the previous result set.
+    session.close("mycursor");
     data::Cursor& my = session.open(
         "mycursor", selectInRanges(source, sel.ranges, v,
                                    sel.order ? sel.order(v) : std::vector<data::SortKey>{}));

@@ -57,7 +57,7 @@ MaintForm::MaintForm(frame::AppContext* a, const ui::DataContext& ctx, QWidget* 
     popup2 = ui::dispatchers().find(QStringLiteral("nqxbpop2"));
     guard = ui::PopupGuard::Both;
     positioncursor = [this] { numberJob(); };
-    browseScreen = [this] { frame::runMenuTarget("brsmaint", app); };
+    browseScreen = [this] { frame::runMenuTarget("brsmaint", context(), app); };
     emptyBrowse = ui::EmptyBrowse::BeginAdd;
     if (ctx.vars) ctx.vars->setLogical("kvtcomp", true);
     // The button set taking the focus stands on the job shown again.
@@ -198,7 +198,7 @@ void MaintForm::buildMaterialsPage() {
     setup.duplicated.push_back("project");
     setup.lookUpDatesToday = true;
     setup.faces = rules::FaceFields::Overwrite;
-    setup.openEditor = [this] { frame::runMenuTarget("rsala", app); };
+    setup.openEditor = [this] { frame::runMenuTarget("rsala", context(), app); };
     Grid1 = new purchasing::MaterialGrid(setup, context(), p);
     v->addWidget(Grid1, 1);
     Grid1->gridpop = [this](int bar) { gridpop(bar); };

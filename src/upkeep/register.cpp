@@ -24,7 +24,7 @@ namespace {
 void overJobTables(frame::AppContext& app, const char* job,
                    void (*screen)(const ui::DataContext&, QWidget*,
                                   const std::function<void(ui::BrowseSelectionForm&)>&)) {
-    const ui::DataContext ctx = ui::programContext();
+    const ui::DataContext ctx = frame::callerContext(app);
     const bool hadSign = ctx.session && ctx.session->find("sign");
     ui::withTablesOpen(
         {{QString::fromLatin1(job), QString::fromLatin1(job) + ".dbf", QStringLiteral("sign_id"),
@@ -49,17 +49,17 @@ void registerSubsystem() {
     addUpkeepPickers(ui::pickers());
     addReplacementPopups(ui::pickers(), ui::dispatchers());
     frame::addMenuTargets(
-        {{"signrsal", [](frame::AppContext& app) { openSignRsal(ui::programContext(), &app); }}});
+        {{"signrsal", [](frame::AppContext& app) { openSignRsal(frame::callerContext(app), &app); }}});
     // The linked edit forms of the sign form's grids; their result is left in keepedit.
-    frame::addMenuTargets({{"insp2a", [](frame::AppContext&) { insp2a(); }},
-                           {"maint2a", [](frame::AppContext&) { maint2a(); }}});
+    frame::addMenuTargets({{"insp2a", [](frame::AppContext& app) { insp2a(frame::callerContext(app)); }},
+                           {"maint2a", [](frame::AppContext& app) { maint2a(frame::callerContext(app)); }}});
     frame::addMenuTargets({
         {"maint2", [](frame::AppContext& app) { openMaintForm(&app); }},
         // Reached by name only: the road-maintenance code line's job and its form.
-        {"adsmnt2", [](frame::AppContext&) { adsmnt2(); }},
+        {"adsmnt2", [](frame::AppContext& app) { adsmnt2(frame::callerContext(app)); }},
         {"maint3a",
-         [](frame::AppContext&) {
-             Maint3a form;
+         [](frame::AppContext& app) {
+             Maint3a form(frame::callerContext(app));
              form.refreshForm();
              form.exec();
          }},

@@ -629,7 +629,7 @@ void SignRsalForm::gridpop2() {
     const data::RecNo keep = rsal->recno();
     const bool kept = txtbtns1->linkedEdit([this, s] {
         s->select("raw");
-        frame::runMenuTarget("rawa", app);
+        frame::runMenuTarget("rawa", context(), app);
     });
     if (!kept && raw.hasChanges()) raw.revert();
     s->select(rsal->alias());

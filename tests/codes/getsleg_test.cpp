@@ -24,7 +24,7 @@ class SlegPickTest : public tbtest::CodesTest {
     }
     // The picker's view standing on a code.
     tb::data::Cursor& pickOn(const char* code) {
-        auto& pick = session.open("slegpop", dataFile("sleg.dbf"));
+        auto& pick = session.reuse("slegpop", dataFile("sleg.dbf"));
         pick.setOrder("slgnd");
         EXPECT_TRUE(pick.seek(Value::text(code)));
         return pick;

@@ -69,6 +69,8 @@ class SlegFormTest : public tbtest::CodesTest {
     }
     tb::data::Cursor& sleg() { return *form->mainCursor(); }
     std::unique_ptr<SlegForm> form;
+    // The open form's own session, else the fixture's.
+    tb::data::Session& own() { return form ? *form->context().session : session; }
 };
 
 TEST_F(SlegFormTest, ViewingShowsThePictureAndWritesNothingSavingWritesThePath) {
@@ -107,7 +109,7 @@ TEST_F(SlegFormTest, PopUpKeysAnswerOnlyWhileEditing) {
     EXPECT_TRUE(form->popupKey(Qt::Key_F5));
     EXPECT_EQ(form->box("sleg.size")->text().trimmed(), "48X48");
     EXPECT_EQ(trim(sleg().text("size")), "48X48");
-    EXPECT_EQ(session.selectedAlias(), "sleg");
+    EXPECT_EQ(own().selectedAlias(), "sleg");
 }
 
 TEST_F(SlegFormTest, BrowseThatLeavesNoCodeBeginsANewOne) {

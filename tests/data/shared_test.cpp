@@ -121,3 +121,53 @@ TEST_F(SharedFolder, CursorsOnOneFileShareOneTable) {
 
 }  // namespace
 }  // namespace tb::data::test
+
+namespace tb::data::test {
+namespace {
+
+// Two forms' sessions over one file: one table, no alias taken from the other, and each
+// save commits only its own session's cursors.
+TEST_F(SharedFolder, SessionsShareTheTableAndNeverTakeAnAliasFromEachOther) {
+    Session road("Road Master File");
+    Session sign("Sign Master File");
+    Cursor& mine = road.open("a", dir / "a.dbf");
+    Cursor& theirs = sign.open("a", dir / "a.dbf");
+    EXPECT_EQ(&mine.store(), &theirs.store()) << "the file is opened once";
+    EXPECT_EQ(Session::holderOf("A"), "Road Master File");
+    EXPECT_EQ(Session::holderOf("b"), "");
+
+    // Opened again in the same session: refused, naming both, the cursor kept.
+    try {
+        road.open("A", dir / "b.dbf", xbase::OpenMode::Shared, "roadname picker");
+        ADD_FAILURE() << "opened twice";
+    } catch (const xbase::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("Road Master File"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("roadname picker"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(road.find("a"), &mine);
+    EXPECT_EQ(&road.reuse("a", dir / "a.dbf"), &mine) << "asked for: the same cursor";
+    EXPECT_THROW(road.reuse("a", dir / "b.dbf"), xbase::Error) << "another file";
+
+    // A pending edit in one session; the other saves its own.
+    mine.setBuffering(Buffering::Table);
+    theirs.setBuffering(Buffering::Table);
+    mine.go(1);
+    mine.replace("qty", num(7, 0));
+    theirs.go(2);
+    theirs.replace("qty", num(9, 0));
+    ASSERT_TRUE(UpdateRows(sign, nullptr));
+    EXPECT_EQ(stored("a.dbf", 2, 1).asDouble(), 9);
+    EXPECT_EQ(stored("a.dbf", 1, 1).asDouble(), 1) << "the other session's edit is not written";
+    EXPECT_TRUE(mine.hasChanges());
+    mine.go(2);
+    EXPECT_EQ(mine.number("qty").toDouble(), 9) << "saved writes are seen at once";
+
+    // The other session gone: the cursor still reads, and holds the table alone.
+    sign.closeAll();
+    mine.go(1);
+    EXPECT_EQ(mine.number("qty").toDouble(), 7);
+    EXPECT_EQ(Session::holderOf("a"), "Road Master File");
+}
+
+}  // namespace
+}  // namespace tb::data::test

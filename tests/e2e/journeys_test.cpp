@@ -126,7 +126,7 @@ TEST_F(Journey, ItemAddedAtTheDefaultLocationThenASignItemFromItsMutcdCodeAndIts
     // The item browse's keys over the stop sign at MAIN.
     road->items().goTop();  // R1-1 30 at MAIN, the first sign item
     ASSERT_EQ(tb::data::trimRight(road->items().text("tagnum")), "R1-1 30");
-    tb::items::HistoryKeys keys({Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4});
+    tb::items::HistoryKeys keys({Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4}, road->context());
     QStringList seen;
     for (int key : {Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4}) {
         whenModal([&seen](QWidget* m) {
@@ -442,7 +442,7 @@ TEST_F(BrowseJourney, SignsWithARangeAndJobsAndInspectionsInBothArrangements) {
                                           },
                                           "sign", {2, 8});
     ASSERT_FALSE(picked.isEmpty());
-    tb::data::Cursor& sign = tb::data::Session::common().cursor("sign");
+    tb::data::Cursor& sign = form->context().session->cursor("sign");
     EXPECT_EQ(QString::fromStdString(tb::data::trim(sign.text("sign_no"))),
               picked.back().section('/', 1));
     EXPECT_FALSE(form->txtbtns1->EditMode);

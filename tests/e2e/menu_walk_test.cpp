@@ -75,7 +75,8 @@ struct Case {
 class MenuWalk : public ProgramRun {
   public:
     QLineEdit* text = nullptr;
-    tb::data::Cursor* cursor() { return tb::data::Session::common().selected(); }
+    // The table selected in the active form's session.
+    tb::data::Cursor* cursor() { return tb::frame::activeSession(window())->selected(); }
     int64_t mark = 0;
     QMdiSubWindow* active = nullptr;
 

@@ -52,7 +52,7 @@ class EmployeeFormTest : public EmployeesTest {
         EmployeesTest::TearDown();
     }
     ui::TxtBtns& btns() { return *form->txtbtns1; }
-    data::Cursor& dws() { return session.cursor("dwsfmast"); }
+    data::Cursor& dws() { return own().cursor("dwsfmast"); }
     ui::TextBox* box(const char* f) { return form->box(QStringLiteral("dwsfmast.") + f); }
     // Leaves the identifier box with text typed; true when the exit is allowed.
     bool typeId(const char* id) {
@@ -67,6 +67,8 @@ class EmployeeFormTest : public EmployeesTest {
         return QApplication::focusWidget() != b;
     }
     std::unique_ptr<EmployeeForm> form;
+    // The open form's own session, else the fixture's.
+    tb::data::Session& own() { return form ? *form->context().session : session; }
 };
 
 TEST_F(EmployeeFormTest, IdentifierCheckCountsTheWholeFile) {

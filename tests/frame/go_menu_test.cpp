@@ -131,7 +131,7 @@ class GoOnAForm : public GoMenuTest {
         data::Session::common().close("town");
         form = new ui::FlForm(fctx);
         form->tables = {{"town", QString::fromStdString((dir / "town.dbf").string())}};
-        ui::FormBuilder b(form->body, fctx);
+        ui::FormBuilder b(form->body, form->context());
         name = b.add({"Name:", "town.tname", 20});
         ASSERT_TRUE(form->openTables());
         window.show();

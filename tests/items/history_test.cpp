@@ -4,6 +4,8 @@
 #include "items/history.h"
 
 #include <QLineEdit>
+#include <QSettings>
+#include <filesystem>
 
 #include "items_fixture.h"
 
@@ -93,6 +95,9 @@ TEST_F(HistoryTest, EachKeyListsTheItemsRowsInItsOrder) {
     }
     EXPECT_EQ(session.selectedAlias(), "raw");
     EXPECT_FALSE(session.isOpen("rrcpview"));
+    // The viewers' layouts went to the test run's own settings, not the user's.
+    const std::string settings = QSettings().fileName().toStdString();
+    EXPECT_TRUE(settings.starts_with(std::filesystem::temp_directory_path().string())) << settings;
 }
 
 TEST_F(HistoryTest, RoadBrowseBindsThreeKeysAndAllAreReleasedWithIt) {

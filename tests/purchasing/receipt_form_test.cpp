@@ -85,7 +85,7 @@ TEST_F(ReceiptsTest, MovingOntoStoredReceiptsInViewStateWritesAndAsksNothing) {
     btns().Navigate("TOP");
     EXPECT_EQ(form->QTYHAND1->text(), "100.000");  // shown for the blank location's first item
     EXPECT_FALSE(rrcp().hasChanges());
-    EXPECT_FALSE(session.cursor("raw").hasChanges());
+    EXPECT_FALSE(own().cursor("raw").hasChanges());
     EXPECT_TRUE(prompter.shown.empty()) << prompter.texts().join("|").toStdString();
     form.reset();
     EXPECT_EQ(digest(dataFile("rrcp.dbf")), before);
@@ -199,7 +199,7 @@ TEST_F(ReceiptsTest, AddVendorOpensTheVendorEditAndKeepsOrDropsItsChanges) {
     int opened = 0;
     StubTarget vendorEdit("namea", [&](frame::AppContext&) {
         ++opened;
-        data::Cursor* sel = session.selected();
+        data::Cursor* sel = own().selected();
         ASSERT_NE(sel, nullptr);
         EXPECT_EQ(sel->alias(), "name");
         EXPECT_EQ(data::trimRight(sel->text("supnam")), "ACME");
@@ -214,8 +214,8 @@ TEST_F(ReceiptsTest, AddVendorOpensTheVendorEditAndKeepsOrDropsItsChanges) {
         prompter.then(0);
         form->addvendor();
         EXPECT_EQ(storedText("name", 1, "city"), k ? "KEPT" : "");
-        EXPECT_FALSE(session.cursor("name").hasChanges());
-        EXPECT_EQ(session.selectedAlias(), "rrcp");
+        EXPECT_FALSE(own().cursor("name").hasChanges());
+        EXPECT_EQ(own().selectedAlias(), "rrcp");
         EXPECT_EQ(rrcp().recno(), 1);
     }
     EXPECT_EQ(opened, 2);
@@ -268,13 +268,13 @@ TEST_F(ReceiptsTest, ItemEditAndTheItemsVendorReachTheMatchedItem) {
     // The item edit opens on the matched item; what it keeps is saved, else dropped.
     const frame::TargetFn real = frame::findMenuTarget("rawa");
     bool keep = false;
-    tbtest::standInItemEdit(session, vars, keep);
+    tbtest::standInItemEdit(own(), vars, keep);
     for (bool k : {false, true}) {
         keep = k;
         form->gridpop2(1);
         EXPECT_EQ(storedText("raw", 1, "desc"), k ? "KEPT" : "U POST");
-        EXPECT_FALSE(session.cursor("raw").hasChanges());
-        EXPECT_EQ(session.selectedAlias(), "rrcp");
+        EXPECT_FALSE(own().cursor("raw").hasChanges());
+        EXPECT_EQ(own().selectedAlias(), "rrcp");
     }
     // An item the inventory lacks opens nothing.
     btns().clickEdit();
@@ -319,9 +319,9 @@ TEST_F(ReceiptsTest, OrderPickCopiesTheOpenLineAndAddsItsOutstandingQuantity) {
     EXPECT_EQ(t("accntreq"), "AR-9");
     EXPECT_EQ(n("cost"), 6);
     EXPECT_EQ(t("pono"), "MINE");  // not copied
-    EXPECT_FALSE(session.cursor("rord").filter());
-    EXPECT_EQ(session.cursor("rord").order(), "rmnum3");
-    EXPECT_EQ(session.selectedAlias(), "rrcp");
+    EXPECT_FALSE(own().cursor("rord").filter());
+    EXPECT_EQ(own().cursor("rord").order(), "rmnum3");
+    EXPECT_EQ(own().selectedAlias(), "rrcp");
 
     // A line of a non-stock item makes the receipt NO STOCK; by requisition the
     // requisition comes first.
@@ -379,7 +379,7 @@ TEST_F(ReceiptsTest, ManufacturerNumbersJoinPartsAndItemsAndFillTheVendor) {
         EXPECT_EQ(n("supnum"), 500);
         EXPECT_EQ(t("supname"), "ZED STEEL");
         EXPECT_EQ(n("cost"), c.after);
-        EXPECT_FALSE(session.isOpen("temp"));
+        EXPECT_FALSE(own().isOpen("temp"));
         btns().clickEdit();  // revert
     }
 }
@@ -390,24 +390,24 @@ TEST_F(ReceiptsTest, RequisitionFillsOnlyEmptyFields) {
     set("req", txt("GR-1"));
     set("supnum", num(42));
     set("supname", txt("ACME"));
-    getgreqr(ctx);
+    getgreqr(form->context());
     EXPECT_EQ(n("supnum"), 42);
     EXPECT_EQ(t("supname"), "ACME");
     EXPECT_EQ(t("accntreq"), "AR-1");
     EXPECT_EQ(t("pono"), "PO-1");
     EXPECT_EQ(t("code"), "5100-MAT");
-    EXPECT_FALSE(session.isOpen("rhead3"));
-    EXPECT_EQ(session.selectedAlias(), "rrcp");
+    EXPECT_FALSE(own().isOpen("rhead3"));
+    EXPECT_EQ(own().selectedAlias(), "rrcp");
 
     // While a requisition picker is open, and for a number without a header: nothing.
     set("accntreq", txt(""));
-    session.open("rhead2", dataFile("rhead.dbf"));
-    session.select("rrcp");
-    getgreqr(ctx);
+    own().open("rhead2", dataFile("rhead.dbf"));
+    own().select("rrcp");
+    getgreqr(form->context());
     EXPECT_EQ(t("accntreq"), "");
-    session.close("rhead2");
+    own().close("rhead2");
     set("req", txt("GR-404"));
-    getgreqr(ctx);
+    getgreqr(form->context());
     EXPECT_EQ(t("accntreq"), "");
 }
 

@@ -56,12 +56,14 @@ inline std::vector<std::string> listed(tb::ui::Picker& p, int col = 0) {
     return out;
 }
 
-// A stand-in for the item edit form rawa: it must open on the item at location NORTH; it
-// writes desc "KEPT" or "DROPPED" and keeps that edit as keep says when it runs.
-inline void standInItemEdit(tb::data::Session& session, tb::data::Variables& vars,
+// A stand-in for the item edit form rawa: it must open in the caller's session on the item
+// at location NORTH; it writes desc "KEPT" or "DROPPED" and keeps that edit as keep says
+// when it runs.
+inline void standInItemEdit(tb::data::Session& caller, tb::data::Variables& vars,
                             const bool& keep) {
-    tb::frame::addMenuTargets({{"rawa", [&session, &vars, &keep](tb::frame::AppContext&) {
-                                    tb::data::Cursor* raw = session.selected();
+    tb::frame::addMenuTargets({{"rawa", [&caller, &vars, &keep](tb::frame::AppContext& app) {
+                                    ASSERT_EQ(tb::frame::callerContext(app).session, &caller);
+                                    tb::data::Cursor* raw = caller.selected();
                                     ASSERT_NE(raw, nullptr);
                                     EXPECT_EQ(raw->alias(), "raw");
                                     EXPECT_EQ(tb::data::trimRight(raw->text("loc")), "NORTH");
@@ -143,7 +145,9 @@ class ReceiptsTest : public InstallFixture {
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     }
     tb::ui::TxtBtns& btns() { return *form->txtbtns1; }
-    tb::data::Cursor& rrcp() { return session.cursor("rrcp"); }
+    // The form's own session.
+    tb::data::Session& own() { return form ? *form->context().session : session; }
+    tb::data::Cursor& rrcp() { return own().cursor("rrcp"); }
     void set(const char* field, tb::xbase::Value v) { rrcp().replace(field, std::move(v)); }
     std::string t(const char* field) { return tb::data::trimRight(rrcp().text(field)); }
     double n(const char* field) { return rrcp().number(field).toDouble(); }

@@ -55,7 +55,9 @@ class UsageTest : public tbtest::InstallFixture {
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     }
     ui::TxtBtns& btns() { return *form->txtbtns1; }
-    data::Cursor& rsal() { return session.cursor("rsal"); }
+    // The form's own own().
+    data::Session& own() { return form ? *form->context().session : session; }
+    data::Cursor& rsal() { return own().cursor("rsal"); }
     void set(const char* field, xbase::Value v) { rsal().replace(field, std::move(v)); }
     std::string t(const char* field) { return data::trimRight(rsal().text(field)); }
     double n(const char* field) { return rsal().number(field).toDouble(); }
@@ -150,7 +152,7 @@ TEST_F(UsageTest, ASignsLineDeletedHereGivesItsQuantityBackOnly) {
     btns().clickDelete();
     EXPECT_EQ(prompter.shown.front().text, ui::kDeleteQuestion);
     EXPECT_EQ(onDisk(1, "qtyhand"), 104);
-    EXPECT_FALSE(session.isOpen("sign"));
+    EXPECT_FALSE(own().isOpen("sign"));
 }
 
 TEST_F(UsageTest, NewLinesTakeTheDateLastLeftAndTheDefaultLocation) {
@@ -226,7 +228,7 @@ TEST_F(UsageTest, VendorNumberAndVehicleAreLookedUp) {
     // Without the fleet's table the form opens all the same.
     tbtest::removeTable(root / "data", "vehicle");
     openForm();
-    EXPECT_FALSE(session.isOpen("vehicle"));
+    EXPECT_FALSE(own().isOpen("vehicle"));
     EXPECT_TRUE(prompter.shown.empty());
 }
 
@@ -270,7 +272,7 @@ TEST_F(UsageTest, EditInventoryMasterFileOpensTheLinesItem) {
     openForm();
     const frame::TargetFn real = frame::findMenuTarget("rawa");
     bool keep = false;
-    tbtest::standInItemEdit(session, vars, keep);
+    tbtest::standInItemEdit(own(), vars, keep);
     for (bool k : {false, true}) {
         keep = k;
         // A line being edited is saved first.
@@ -280,8 +282,8 @@ TEST_F(UsageTest, EditInventoryMasterFileOpensTheLinesItem) {
         form->gridpop2(1);
         EXPECT_EQ(data::trimRight(stored("raw", 3, "desc")), k ? "KEPT" : "ITEM POST");
         EXPECT_EQ(data::trimRight(stored("rsal", 1, "comments")), k ? "SECOND" : "FIRST");
-        EXPECT_FALSE(session.cursor("raw").hasChanges());
-        EXPECT_EQ(session.selectedAlias(), "rsal");
+        EXPECT_FALSE(own().cursor("raw").hasChanges());
+        EXPECT_EQ(own().selectedAlias(), "rsal");
         EXPECT_EQ(rsal().recno(), 1);
     }
     btns().Navigate("NEXT");
@@ -331,7 +333,7 @@ TEST_F(UsageTest, F5OutsideViewStateAndF6AlwaysRunTheInventoryDispatchers) {
         EXPECT_EQ(opened, expect.startsWith("get") ? QStringList{expect} : QStringList{});
         EXPECT_EQ(prompter.texts(),
                   expect.isEmpty() || expect.startsWith("get") ? QStringList{} : QStringList{expect});
-        EXPECT_EQ(session.selectedAlias(), "rsal");
+        EXPECT_EQ(own().selectedAlias(), "rsal");
     }
     btns().clickEdit();
     ui::pickers() = saved;

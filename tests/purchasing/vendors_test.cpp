@@ -255,7 +255,7 @@ TEST_F(Vendors, EditFormSavesOrRevertsTheVendor) {
     tb::ui::MainWindow window;
     tb::frame::ErrorLog log(root / "errorlog.txt");
     tb::frame::AppContext app{vars, *paths, window, log};
-    ASSERT_TRUE(tb::frame::runMenuTarget("namea", &app));
+    ASSERT_TRUE(tb::frame::runMenuTarget("namea", ctx, &app));
     EXPECT_TRUE(vars.logical("keeped2"));
 }
 

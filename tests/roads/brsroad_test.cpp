@@ -285,8 +285,10 @@ class RoadFormBrowse : public RoadBrowse {
         form.reset();
         RoadBrowse::TearDown();
     }
-    data::Cursor& road() { return session.cursor("rdmast"); }
+    data::Cursor& road() { return own().cursor("rdmast"); }
     std::unique_ptr<roads::FlRoad> form;
+    // The open form's own session, else the fixture's.
+    tb::data::Session& own() { return form ? *form->context().session : session; }
 };
 
 TEST_F(RoadFormBrowse, EscapeReturnsToTheRememberedSection) {

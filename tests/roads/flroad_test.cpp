@@ -86,7 +86,7 @@ class RoadForm : public tbtest::RoadsTest {
             [this, answer, f] { return std::make_unique<FakeGps>(log, answer, f); });
     }
     ui::TxtBtns& btns() { return *form->txtbtns1; }
-    data::Cursor& road() { return session.cursor("rdmast"); }
+    data::Cursor& road() { return own().cursor("rdmast"); }
     int64_t recnum() { return int64_t(road().get("recnum").asDouble()); }
     std::string field(const char* f) { return data::trimRight(road().text(f)); }
     int64_t counter() { return std::stoll(stored("rdrec", 1, "recnum")); }
@@ -95,6 +95,8 @@ class RoadForm : public tbtest::RoadsTest {
     }
 
     std::unique_ptr<FlRoad> form;
+    // The open form's own session, else the fixture's.
+    tb::data::Session& own() { return form ? *form->context().session : session; }
     GpsLog log;
     FakeGeocoder geo;
 };

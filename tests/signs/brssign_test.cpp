@@ -229,8 +229,10 @@ class SignFormBrowse : public Brssign {
         };
         form->txtbtns1->cmdBrowse->click();
     }
-    data::Cursor& cur() { return session.cursor("sign"); }
+    data::Cursor& cur() { return own().cursor("sign"); }
     std::unique_ptr<ui::FlForm> form;
+    // The open form's own session, else the fixture's.
+    tb::data::Session& own() { return form ? *form->context().session : session; }
 };
 
 TEST_F(SignFormBrowse, LeavingTheBrowse) {

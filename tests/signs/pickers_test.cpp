@@ -177,7 +177,7 @@ TEST_F(PickerTest, OldSignFileCompletesTheSign) {
         SCOPED_TRACE(field);
         choose = pick;
         prompter.clear();
-        ASSERT_TRUE(tb::ui::openPicker("getsigno", field, ctx));
+        ASSERT_TRUE(tb::ui::openPicker("getsigno", field, fctx()));
         EXPECT_EQ(sign().text("sign_id"), tb::data::padRight(wantId, 20));
     }
     EXPECT_EQ(text("road_name"), "MILL CREEK ROAD");
@@ -193,7 +193,7 @@ TEST_F(PickerTest, OldSignRefusalIsSaid) {
     openForm();
     edit();
     choose = "A-102";
-    tb::ui::openPicker("getsigno", "sign.latitude", ctx);
+    tb::ui::openPicker("getsigno", "sign.latitude", fctx());
     EXPECT_TRUE(prompter.showed(tb::signs::kOldSignTaken + "2"));
     EXPECT_EQ(sign().text("sign_id"), right("1"));
 }
@@ -203,14 +203,14 @@ TEST_F(SignTest, DispatchersOfTheSignForm) {
     edit();
     // F5 in the number hands out the next one at once.
     vars.setText("popfield1", "");
-    EXPECT_TRUE(tb::signs::nqxbpop().run("sign.sign_no", ctx));
+    EXPECT_TRUE(tb::signs::nqxbpop().run("sign.sign_no", fctx()));
     EXPECT_EQ(tb::data::trim(sign().text("sign_no")), "1");
     // The old sign file is asked for only when it is there.
     prompter.clear();
-    tb::signs::nqxbpop().run("sign.latitude", ctx);
+    tb::signs::nqxbpop().run("sign.latitude", fctx());
     EXPECT_EQ(prompter.texts(), QStringList{"Old Sign File not found"});
     prompter.clear();
-    tb::signs::nqxbpop2().run("sign.legend", ctx);
+    tb::signs::nqxbpop2().run("sign.legend", fctx());
     EXPECT_EQ(prompter.texts(), QStringList{tb::ui::kNoPopup});
     // The quick form's sizes have no case there.
     EXPECT_LT(tb::signs::nqxbpop3().find("sign2.size"), 0);

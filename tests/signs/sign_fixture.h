@@ -104,7 +104,10 @@ class SignTest : public tbtest::InstallFixture {
         EXPECT_TRUE(form->open());
         return *form;
     }
-    tb::data::Cursor& sign() { return session.cursor("sign"); }
+    // The open form's own session, else the fixture's.
+    tb::data::Session& own() { return form ? *form->context().session : session; }
+    tb::data::Cursor& sign() { return own().cursor("sign"); }
+    const tb::ui::DataContext& fctx() { return form ? form->context() : ctx; }
     std::string storedDate(std::string_view table, uint32_t recno, const char* field) const {
         auto t = readTable(table);
         return t->get(t->read(recno), t->fieldIndex(field)).asDate().dtos();

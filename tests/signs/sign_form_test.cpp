@@ -68,7 +68,7 @@ TEST_F(SignForms, AnAddThatGetsNoIdIsRefused) {
 TEST_F(SignForms, HistoryCopyOfAChangedNumber) {
     SignForm& f = openForm();
     set("notes", "FIRST NOTE   ");
-    tb::data::UpdateRows(session, nullptr);
+    tb::data::UpdateRows(own(), nullptr);
     edit();
     EXPECT_EQ(f.sign_number, "100" + std::string(17, ' '));
     set("sign_no", "200");
@@ -282,8 +282,8 @@ class MissingSection : public SignTest {
     // township and returns saved or not.
     SignForm& addSection(bool saved) {
         quick = std::make_unique<Stub>("flroada", [this, saved](tb::frame::AppContext&) {
-            tb::data::Cursor& road = session.cursor("rdmast");
-            EXPECT_EQ(session.selectedAlias(), "rdmast");
+            tb::data::Cursor& road = own().cursor("rdmast");
+            EXPECT_EQ(own().selectedAlias(), "rdmast");
             EXPECT_EQ(road.text("loccode"), tb::data::padRight("NEWRTE1A09", 15));
             road.replace("twp", Value::text("07"));
             vars.setLogical("keepedit", saved);
@@ -322,7 +322,7 @@ TEST_F(MissingSection, NotSavedThereRevertsTheWholeForm) {
     EXPECT_EQ(readTable("rdmast")->recordCount(), 1u);
     EXPECT_FALSE(buttons().EditMode);
     EXPECT_FALSE(sign().hasChanges());
-    EXPECT_FALSE(session.cursor("rdmast").hasChanges());
+    EXPECT_FALSE(own().cursor("rdmast").hasChanges());
     EXPECT_EQ(stored("sign", 1, "adddesc"), std::string(30, ' '));
 }
 
@@ -333,7 +333,7 @@ TEST_F(SignForms, DecliningToAddTheSectionChangesNothing) {
     prompter.then(int(Qt::Key_N));
     f.roadSectionLeft();
     EXPECT_EQ(readTable("rdmast")->recordCount(), 1u);
-    EXPECT_FALSE(session.cursor("rdmast").hasChanges());
+    EXPECT_FALSE(own().cursor("rdmast").hasChanges());
     EXPECT_TRUE(buttons().EditMode);
     EXPECT_EQ(text("loccode"), "NOWHERE");
 }
@@ -390,7 +390,7 @@ TEST_F(SignForms, DuplicateRecordCopiesAllButNumberAndId) {
     SignForm& f = openForm();
     set("notes", "MEMO TEXT");
     set("road_name", "MILL CREEK ROAD");
-    tb::data::UpdateRows(session, nullptr);
+    tb::data::UpdateRows(own(), nullptr);
     f.duplicateRecord();
     EXPECT_TRUE(buttons().AddMode);
     EXPECT_EQ(sign().text("sign_id"), right("4"));
@@ -516,7 +516,7 @@ TEST_F(SaveMatrix, TheOtherChangedTheShownSignNo) {
 
 TEST_F(SaveMatrix, TheOtherHoldsALockOnAChangedRoadSection) {
     SignForm& f = editing();
-    tb::data::Cursor& road = session.cursor("rdmast");
+    tb::data::Cursor& road = own().cursor("rdmast");
     road.goTop();
     road.replace("fromloc", Value::text("MINE TOO"));
     {

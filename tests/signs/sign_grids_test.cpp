@@ -85,7 +85,7 @@ class SignGrids : public SignTest {
 
     // What the materials picker writes into the line: the item and its location's fields.
     void placeItem(const std::string& item) {
-        tb::data::Cursor& line = session.cursor("rsal");
+        tb::data::Cursor& line = own().cursor("rsal");
         line.replace("tagnum", Value::text(item));
         line.replace("loc", Value::text("MAIN"));
         line.replace("cost", Value::number(tb::data::Decimal{40, 0}));
@@ -175,7 +175,7 @@ TEST_F(SignGrids, AMaterialLineThroughItsLifeMovesTheItemOnDisk) {
     for (const Step& s : steps) {
         s.act();
         f.save();
-        EXPECT_FALSE(session.cursor("rsal").hasChanges()) << s.what;
+        EXPECT_FALSE(own().cursor("rsal").hasChanges()) << s.what;
         EXPECT_EQ(item(1), s.stop) << s.what;
         EXPECT_EQ(item(2), s.postMain) << s.what;
         EXPECT_EQ(item(3), s.postNorth) << s.what;
@@ -226,9 +226,9 @@ TEST_F(SignGrids, ALineChangedInTheEditorIsPostedAndARevertedOneIsNot) {
     };
     inEditor([&](tb::purchasing::Rsala& d) {
         EXPECT_EQ(d.windowTitle(), "RSALA");
-        session.cursor("rsal").replace("rcvqty", Value::number({6, 0}));
+        own().cursor("rsal").replace("rcvqty", Value::number({6, 0}));
         d.itemLeft(false);  // the item's first location, whatever the line held
-        EXPECT_EQ(tb::data::trimRight(session.cursor("rsal").text("loc")), "MAIN");
+        EXPECT_EQ(tb::data::trimRight(own().cursor("rsal").text("loc")), "MAIN");
         d.button("cmdsave")->click();
     });
     f.gridpop(4);
@@ -236,13 +236,13 @@ TEST_F(SignGrids, ALineChangedInTheEditorIsPostedAndARevertedOneIsNot) {
     EXPECT_EQ(item(3), (Stock{10, 0})) << "the 2 it had stored there given back";
 
     inEditor([&](tb::purchasing::Rsala& d) {
-        session.cursor("rsal").replace("rcvqty", Value::number({9, 0}));
+        own().cursor("rsal").replace("rcvqty", Value::number({9, 0}));
         d.button("cmdrevert")->click();
     });
     f.gridpop(4);
     EXPECT_EQ(number("rsal", 1, "rcvqty"), 6);
-    EXPECT_EQ(session.cursor("rsal").number("rcvqty"), tb::data::Decimal(6, 0));
-    EXPECT_FALSE(session.cursor("rsal").hasChanges());
+    EXPECT_EQ(own().cursor("rsal").number("rcvqty"), tb::data::Decimal(6, 0));
+    EXPECT_FALSE(own().cursor("rsal").hasChanges());
     EXPECT_EQ(item(2), (Stock{44, 6}));
 }
 
@@ -366,7 +366,7 @@ TEST_F(SignGrids, InspectorLabourIsRateTimesHoursAndATypedLabourLastsToTheNextHo
     addRows("insp2", {{{"SIGN_ID", right("1")}, {"DATE", "20140601"}, {"HOURS", "2.5"}}});
     SignForm& f = openShown();
     edit();
-    tb::data::Cursor& insp = session.cursor("insp2");
+    tb::data::Cursor& insp = own().cursor("insp2");
     type(f.Grid2, 0, "inspector", "JDS");
     EXPECT_EQ(insp.number("rate"), tb::data::Decimal(1850, 2));
     EXPECT_EQ(insp.number("labor"), tb::data::Decimal(4625, 2));
@@ -485,7 +485,7 @@ TEST_F(SignGrids, RollUpsOfTheNewestInspectionAndJob) {
     EXPECT_EQ(sign().date("rdate").dtos(), "20140601");
 
     // A new-sign work moves the replacement once, however often its cells are left.
-    session.cursor("maint2").replace("rep_work1", Value::text("REPLACE SIGN"));
+    own().cursor("maint2").replace("rep_work1", Value::text("REPLACE SIGN"));
     f.updmaint();
     f.updmaint();
     EXPECT_EQ(sign().date("mantdate").dtos(), "20140615");
@@ -539,9 +539,9 @@ TEST_F(SignGrids, LayoutsSurviveARestartAndAreAppliedByField) {
     job.parent = "maint2";
     job.parentField = job.childField = job.childTag = "maint_id";
     job.commentsFirst = true;
-    tb::purchasing::MaterialGrid other(job, again);
-    other.bindColumns(session.cursor("rsal"));
-    EXPECT_TRUE(other.restoreLayoutFile(again));
+    tb::purchasing::MaterialGrid other(job, next.context());
+    other.bindColumns(next.context().session->cursor("rsal"));
+    EXPECT_TRUE(other.restoreLayoutFile(next.context()));
     EXPECT_EQ(other.displayOrder(other.columnOf("comments")), 1);
     EXPECT_EQ(other.columnWidth(other.columnOf("comments")), 211);
     next.closeTables();

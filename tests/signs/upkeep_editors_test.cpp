@@ -52,9 +52,9 @@ class UpkeepEditors : public SignTest {
 
 TEST_F(UpkeepEditors, JobEditorPricesTheLabourOnlyWhileItIsZero) {
     openForm();
-    tb::data::Cursor& job = session.cursor("maint2");
+    tb::data::Cursor& job = own().cursor("maint2");
     ASSERT_EQ(job.text("maint_id"), right("5"));
-    tb::upkeep::Maint2a d(ctx);
+    tb::upkeep::Maint2a d(form->context());
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
     d.refreshForm();
@@ -81,8 +81,8 @@ TEST_F(UpkeepEditors, JobEditorPricesTheLabourOnlyWhileItIsZero) {
 
 TEST_F(UpkeepEditors, InspectionEditorKeepsALabourAlreadyEntered) {
     openForm();
-    tb::data::Cursor& insp = session.cursor("insp2");
-    tb::upkeep::Insp2a d(ctx);
+    tb::data::Cursor& insp = own().cursor("insp2");
+    tb::upkeep::Insp2a d(form->context());
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
     d.refreshForm();
@@ -172,14 +172,14 @@ TEST_F(UpkeepEditors, MaintenancePickersListAndWrite) {
         c.session->close(cur.alias());
         return true;
     });
-    tb::data::Cursor& line = session.cursor("rsal");
+    tb::data::Cursor& line = own().cursor("rsal");
     ASSERT_FALSE(line.eof());
-    tb::ui::openPicker("getmaint", "rsal.maint_id", ctx);
+    tb::ui::openPicker("getmaint", "rsal.maint_id", fctx());
     EXPECT_EQ(listed, (QStringList{"4", "5"})) << "the sign's jobs, earliest first";
     EXPECT_EQ(line.text("maint_id"), right("4"));
 
     last = true;
-    tb::ui::openPicker("getmaint2", "rsal.maint_id", ctx);
+    tb::ui::openPicker("getmaint2", "rsal.maint_id", fctx());
     EXPECT_EQ(listed, (QStringList{"5", "4", "6"}));
     EXPECT_EQ(line.text("maint_id"), right("6"));
     EXPECT_EQ(line.text("signnum"), right("2")) << "the job's sign ID with it";

@@ -93,7 +93,9 @@ TEST_F(Utilities, EachRefusesWhileTheSignFileIsOpen) {
         prompter.clear();
         prompter.then(c.answer);
         EXPECT_FALSE(c.run());
-        EXPECT_TRUE(prompter.showed(c.says)) << prompter.texts().join("|").toStdString();
+        // The session holding the table is named.
+        EXPECT_TRUE(prompter.showed(c.says + "\n(open in test)"))
+            << prompter.texts().join("|").toStdString();
         EXPECT_EQ(column("sign", "sign_no"), numbers);
         EXPECT_EQ(readTable("sign")->recordCount(), 3u);
     }

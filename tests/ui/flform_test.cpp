@@ -38,7 +38,7 @@ class EntryForm : public UiTest {
     void openForm() {
         form = std::make_unique<FlForm>(ctx);
         form->tables = {{"tabcause", "c:\\nqx\\design\\tabcause.dbf"}};
-        FormBuilder b(form->body, ctx);
+        FormBuilder b(form->body, form->context());
         key = b.add({"Repair Reason:", "tabcause.rep_cause", 10, "", "Press F10 for Popup",
                      "reasons", "!"});
         desc = b.add({"Description:", "tabcause.descr", 20});
@@ -53,13 +53,15 @@ class EntryForm : public UiTest {
         ASSERT_TRUE(tbtest::activate(form.get()));
     }
     TxtBtns& btns() { return *form->txtbtns1; }
-    tb::data::Cursor& cur() { return session.cursor("tabcause"); }
+    // The form's own session.
+    tb::data::Session& own() { return *form->context().session; }
+    tb::data::Cursor& cur() { return own().cursor("tabcause"); }
     QString shown() { return key->text().trimmed(); }
 
     Dispatcher popups{{PopupCase::name("tabcause.rep_cause", [this](const QString& name) {
         seen.push_back(name);
         seenPopfield = tb::ui::toQ(vars.text("popfield"));
-        Target::resolve(name, ctx)->write(tb::xbase::Value::text("PICKED"));
+        Target::resolve(name, form->context())->write(tb::xbase::Value::text("PICKED"));
     })}};
     std::vector<QString> seen;
     QString seenPopfield;
@@ -240,7 +242,7 @@ TEST_F(EntryForm, F5IsGuardedInViewAndOpensThePopupWhileEditing) {
     EXPECT_EQ(vars.text("popfield1"), "tabcause.rep_cause");
     EXPECT_FALSE(vars.exists("popfield"));  // only while the picker is open
     EXPECT_EQ(shown(), "PICKED");           // redisplayed at once
-    EXPECT_EQ(session.selectedAlias(), "tabcause");
+    EXPECT_EQ(own().selectedAlias(), "tabcause");
 
     // A field without a case: the dispatcher's own message.
     desc->setFocus();
@@ -290,7 +292,7 @@ TEST_F(EntryForm, ZarqMarkerOpensMaximised) {
 TEST_F(EntryForm, ExitClosesTheFormsTables) {
     openForm();
     btns().cmdExit->click();
-    EXPECT_FALSE(session.isOpen("tabcause"));
+    EXPECT_FALSE(own().isOpen("tabcause"));
 }
 
 TEST_F(EntryForm, WithoutADataSessionTheFormSaysWhyItDoesNotOpen) {
@@ -357,12 +359,12 @@ TEST_F(EntryForm, WithoutFolderVariablesTheDesignTimeLocationIsUsed) {
     FlForm f(ctx);
     f.tables = {{"tabcause", QString::fromStdString(dataFile("tabcause.dbf").string())}};
     ASSERT_TRUE(f.openTables());
-    EXPECT_EQ(session.cursor("tabcause").text("rep_cause"), "ALPHA     ");
+    EXPECT_EQ(f.context().session->cursor("tabcause").text("rep_cause"), "ALPHA     ");
 
     FlForm missing(ctx);
     missing.tables = {{"nosuch", "c:\\nqx\\nosuch.dbf"}};
     EXPECT_FALSE(missing.openTables());
-    EXPECT_FALSE(session.isOpen("nosuch"));
+    EXPECT_FALSE(missing.context().session->isOpen("nosuch"));
     EXPECT_EQ(prompter.shown.back().icon, Icon::Stop);
 }
 
@@ -386,6 +388,7 @@ TEST_F(EntryForm, ExitInTheMainWindowClosesTheFormsFrame) {
     f->tables = {{"tabcause", "tabcause.dbf"}};
     ASSERT_TRUE(f->openTables());
     QPointer<FlForm> alive(f);
+    ASSERT_TRUE(f->context().session->isOpen("tabcause"));
     f->present();
     ASSERT_EQ(w.mdi()->subWindowList().size(), 1);
     EXPECT_FALSE(w.mdi()->subWindowList()[0]->isMaximized());
@@ -393,7 +396,7 @@ TEST_F(EntryForm, ExitInTheMainWindowClosesTheFormsFrame) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(w.mdi()->subWindowList().isEmpty());
     EXPECT_TRUE(alive.isNull());
-    EXPECT_FALSE(session.isOpen("tabcause"));
+    EXPECT_TRUE(tb::data::Session::holderOf("tabcause").empty());
 }
 
 }  // namespace
@@ -486,7 +489,7 @@ TEST_F(EntryForm, TheCloseBoxWhileEditingAsksToSaveOrRevert) {
         EXPECT_EQ(prompter.shown[0].text, kSaveOnClose);
         EXPECT_EQ(prompter.shown[0].buttons, Buttons::YesNoCancel);
         EXPECT_EQ(btns().EditMode, !c.closes);
-        EXPECT_EQ(session.isOpen("tabcause"), !c.closes);
+        EXPECT_EQ(own().isOpen("tabcause"), !c.closes);
         auto t = tb::xbase::Table::open(dataFile("tabcause.dbf"), tb::xbase::OpenMode::ReadOnly);
         EXPECT_EQ(tb::data::trimRight(t->get(t->read(1), 1).asText()), c.stored);
         form.reset();

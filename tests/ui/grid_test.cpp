@@ -102,7 +102,7 @@ TEST_F(GridTest, F5InAGridWithMovedColumnsUsesTheColumnUnderTheCursor) {
     form.popup1 = &d;
     auto* g = new Grid(form.body);
     ASSERT_TRUE(form.openTables());
-    g->bind(session.cursor("rsal"), columns());
+    g->bind(form.context().session->cursor("rsal"), columns());
     // The user drags Location to the front.
     g->horizontalHeader()->moveSection(1, 0);
     ASSERT_TRUE(tbtest::activate(&form));

@@ -138,10 +138,10 @@ TEST_F(RptFormTest, LinkedEditFormHandsKeepeditBack) {
     caller.tables = {{"insp2", "insp2.dbf"}};
     ASSERT_TRUE(caller.openTables());
     caller.txtbtns1->Navigate("NEXT");
-    auto& c = session.cursor("insp2");
+    auto& c = caller.context().session->cursor("insp2");
     auto runEdit = [&](const char* button) {
         return caller.txtbtns1->linkedEdit([&] {
-            RptForm edit(ctx);
+            RptForm edit(caller.context());
             edit.addLinkedEditButtons();
             c.replace("notes", Value::text("changed"));
             edit.button(button)->click();

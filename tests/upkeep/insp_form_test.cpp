@@ -83,7 +83,7 @@ class InspFormTest : public tbtest::InstallFixture {
         QTest::keyClick(b, Qt::Key_Tab);
         QApplication::processEvents();
     }
-    data::Cursor& insp() { return session.cursor("insp2"); }
+    data::Cursor& insp() { return own().cursor("insp2"); }
     // A stored date as YYYYMMDD, "" for the empty date.
     std::string dateOf(const char* table, uint32_t r, const char* field) {
         auto t = readTable(table);
@@ -97,6 +97,8 @@ class InspFormTest : public tbtest::InstallFixture {
     }
     ui::TxtBtns& btns() { return *form->txtbtns1; }
     std::unique_ptr<upkeep::InspForm> form;
+    // The open form's own session, else the fixture's.
+    tb::data::Session& own() { return form ? *form->context().session : session; }
 };
 
 // ---- the roll-up on Save, as the sign is stored afterwards
@@ -162,8 +164,8 @@ TEST_F(InspFormTest, SignIdIsRightJustifiedAndLookedUp) {
     enter("sign_id", "9");
     EXPECT_EQ(prompter.shown.back().text, upkeep::kSignNotFound);
     EXPECT_EQ(prompter.shown.back().wait, ui::WaitKind::Key);
-    EXPECT_TRUE(session.cursor("sign").eof()) << "no sign in hand";
-    EXPECT_EQ(session.selectedAlias(), "insp2");
+    EXPECT_TRUE(own().cursor("sign").eof()) << "no sign in hand";
+    EXPECT_EQ(own().selectedAlias(), "insp2");
 }
 
 TEST_F(InspFormTest, EachInspectorTakesItsOwnRateAndLabour) {

@@ -73,8 +73,8 @@ class MaintFormTest : public upkeeptest::JobFixture {
         return *form;
     }
     ui::TxtBtns& buttons() { return *form->txtbtns1; }
-    data::Cursor& job() { return session.cursor("maint2"); }
-    data::Cursor& sign() { return session.cursor("sign"); }
+    data::Cursor& job() { return own().cursor("maint2"); }
+    data::Cursor& sign() { return own().cursor("sign"); }
     // Focus in, type over, leave with Tab, as a user does.
     void enter(QWidget* w, const QString& text) {
         ASSERT_NE(w, nullptr);
@@ -108,6 +108,8 @@ class MaintFormTest : public upkeeptest::JobFixture {
         return data::trimRight(stored(table, r, f));
     }
     std::unique_ptr<upkeep::MaintForm> form;
+    // The open form's own session, else the fixture's.
+    tb::data::Session& own() { return form ? *form->context().session : session; }
 };
 
 TEST_F(MaintFormTest, AddNumbersTheJobFromTheCounter) {
@@ -165,7 +167,7 @@ TEST_F(MaintFormTest, RateFromThePickerNotFromTypedInitialsOrEsc) {
     ui::pickers().setRunner([this](const QString& name, const ui::PickerDescriptor&,
                                    const QString&, const ui::DataContext&) {
         if (name != "getemp") return false;
-        data::Cursor& emp = session.cursor("dwsfmast");
+        data::Cursor& emp = own().cursor("dwsfmast");
         emp.seek(Value::text("MKR"));
         job().replace("employee", Value::text("MKR"));
         return true;

@@ -61,7 +61,7 @@ class SignRsal : public tbtest::InstallFixture {
         InstallFixture::TearDown();
     }
     ui::TxtBtns& btns() { return *form->txtbtns1; }
-    data::Cursor& rsal() { return session.cursor("rsal"); }
+    data::Cursor& rsal() { return own().cursor("rsal"); }
     void set(const char* f, Value v) { rsal().replace(f, std::move(v)); }
     // Adds the line of the two employees on sign 7, dated d, and saves it.
     void addLine(const char* d = "20250301") {
@@ -101,6 +101,8 @@ class SignRsal : public tbtest::InstallFixture {
     std::string counter() const { return data::trim(stored("maintnum", 1, "nextnum")); }
 
     std::unique_ptr<upkeep::SignRsalForm> form;
+    // The open form's own session, else the fixture's.
+    tb::data::Session& own() { return form ? *form->context().session : session; }
 };
 
 TEST_F(SignRsal, SavingATwoEmployeeLinePostsStampsCostsAndWritesTwoJobsOnce) {
@@ -170,7 +172,7 @@ TEST_F(SignRsal, DeletingGoesNoLowerThanNoReplacementsAndOnlyForTheSignInHand) {
     ASSERT_TRUE(t->lock(1));
     t->write(1, {t->fieldIndex("times")}, {num(0)});
     t->unlock(1);
-    session.cursor("sign").refresh();
+    own().cursor("sign").refresh();
     prompter.then(ui::Answer::Yes);
     btns().clickDelete();
     EXPECT_EQ(sign("times"), "0");
@@ -179,7 +181,7 @@ TEST_F(SignRsal, DeletingGoesNoLowerThanNoReplacementsAndOnlyForTheSignInHand) {
     // A line whose sign is not the one the form holds keeps the sign's count.
     addLine();
     ASSERT_EQ(sign("times"), "1");
-    session.cursor("sign").goEof();
+    own().cursor("sign").goEof();
     prompter.then(ui::Answer::Yes);
     btns().clickDelete();
     EXPECT_EQ(sign("times"), "1");
