@@ -36,10 +36,13 @@ class TableBinder : public Binder {
     std::optional<Binding> bind(std::string_view alias, std::string_view name) const override;
     // True when a nullable field was bound since construction.
     bool boundNullable() const { return nullable_; }
+    // The fields bound since construction.
+    const std::vector<int>& bound() const { return bound_; }
 
   private:
     const Table& table_;
     mutable bool nullable_ = false;
+    mutable std::vector<int> bound_;
 };
 
 // A record as expression input.
@@ -68,6 +71,10 @@ class CompoundIndex : public TableIndex {
         std::string problem;               // why the tag can not be maintained, empty when it can
         bool stale = false;                // empty on a table with records: needs a reindex
         std::optional<cdx::KeyPlan> plan;  // fast path for plain concatenations
+        // The record bytes its expressions read (offset, length), the deletion byte
+        // included; readsAll when that is not known (memo or nullable fields).
+        std::vector<std::pair<uint32_t, uint32_t>> reads;
+        bool readsAll = true;
     };
 
     // Opens an existing file. Tags whose expression does not compile or does not match
@@ -92,8 +99,13 @@ class CompoundIndex : public TableIndex {
     // Changes whenever tags are loaded, added or deleted.
     uint64_t generation() const { return generation_; }
 
-    // Builds tags from the table's records by sorting, one pass for all of them.
+    // Builds tags from the table's records by sorting, one pass for all of them. Keys
+    // past the build's memory are sorted into runs in a scratch file beside the index
+    // and merged from there, so a build's memory does not grow with the table.
     void createTags(const std::vector<TagSpec>& defs);
+    // The build's memory for keys, in bytes (tests make it small to reach the merge);
+    // returns the one before.
+    static size_t setBuildMemory(size_t bytes);
     void createTag(const TagSpec& tag) { createTags({tag}); }
     void deleteTag(std::string_view name);
     void deleteAllTags();
@@ -129,6 +141,7 @@ class CompoundIndex : public TableIndex {
                      const std::vector<uint32_t>& headers, std::vector<std::string>& keys,
                      std::vector<std::vector<uint32_t>>& recnos, uint32_t count);
     void commitFresh();
+    class Sorter;
     class Builder;
 
     Table& table_;

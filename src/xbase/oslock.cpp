@@ -369,6 +369,14 @@ void OsFile::grow(uint64_t end) {
     }
     map_ = static_cast<char*>(m);
     mapLen_ = want;
+#ifdef MADV_POPULATE_WRITE
+    // The pages the appends will fill are set up now, in one call, instead of a fault
+    // (and its zero fill) at the first store to each page. Only a speed-up: an older
+    // kernel refuses and the stores fault as before.
+    const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+    const uint64_t from = std::min(end, cur) / page * page;
+    if (want > from) ::madvise(map_ + from, want - from, MADV_POPULATE_WRITE);
+#endif
 }
 
 void OsFile::writeMapped(uint64_t off, const void* buf, size_t n) {
