@@ -24,11 +24,7 @@ PickerColumn col(const char* field, int width, const char* heading) {
     return {L(field), width, L(heading)};
 }
 
-std::vector<PickerStem> stems(std::initializer_list<std::pair<int, const char*>> list) {
-    std::vector<PickerStem> out;
-    for (const auto& [start, text] : list) out.push_back({start, L(text)});
-    return out;
-}
+const auto& stems = ui::stemsOf;
 
 SortButton inPlace(const char* caption, const char* tag) { return {L(caption), L(tag)}; }
 SortButton opens(const char* caption, const char* picker) {

@@ -12,6 +12,20 @@
 
 namespace tb::frame {
 
+TableDef siblingTable(const char* name, const char* group, std::vector<xbase::FieldDef> fields,
+                      std::vector<TagDef> tags, std::vector<DemoRow> demo) {
+    TableDef t;
+    t.name = name;
+    t.folder = FolderVar::CFI;
+    t.fields = std::move(fields);
+    t.tags = std::move(tags);
+    t.group = group;
+    t.shipped = false;
+    t.reindexed = !t.tags.empty();
+    t.demo = std::move(demo);
+    return t;
+}
+
 std::string TableDef::indexing() const {
     return indexingText.empty() ? "Indexing " + group + " -- Please Wait" : indexingText;
 }

@@ -118,6 +118,11 @@ const std::vector<TableDef>& tableRegistry();
 // The tables of the application frame.
 std::vector<TableDef> frameTableDefs();
 
+// A sibling product's table: never created in a user's data folder, reindexed when it has
+// tags, the given rows in a demo installation.
+TableDef siblingTable(const char* name, const char* group, std::vector<xbase::FieldDef> fields,
+                      std::vector<TagDef> tags, std::vector<DemoRow> demo);
+
 // A table whose fields the program does not define (a product file it only names): it
 // is never created or reindexed, only handed on by the system update.
 inline bool namedOnly(const TableDef& def) { return def.fields.empty(); }

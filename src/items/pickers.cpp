@@ -18,9 +18,7 @@ using ui::PickerStem;
 
 QString q(const char* s) { return QString::fromLatin1(s); }
 
-PickerColumn col(const char* field, int chars, const char* heading) {
-    return {q(field), 20 + chars * 7, q(heading)};
-}
+const auto& col = ui::charColumn;
 
 std::string trimmed(const QString& s) { return data::trimRight(ui::fromQ(s)); }
 

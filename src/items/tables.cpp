@@ -184,7 +184,8 @@ TableDef rinvlocTable() {
     TableDef t;
     t.name = "rinvloc";
     t.indexStep = 20;
-    t.update = frame::UpdateSpec{32, "cfi", frame::UpdateRule::Rebuild, false, "Inventory Locations Table File"};
+    t.update = frame::UpdateSpec{32, "cfi", frame::UpdateRule::Rebuild, false,
+                                 "Inventory Locations Table File"};
     t.folder = frame::FolderVar::CFI;
     t.fields = {
         field("LOC", 'C', 10),  field("CNAME", 'C', 40), field("CITY", 'C', 30),
@@ -224,15 +225,9 @@ namespace {
 // folder, never rebuilt here (its tags come with it).
 TableDef sibling(const char* name, const char* group, std::vector<xbase::FieldDef> fields,
                  std::vector<frame::TagDef> tags, std::vector<frame::DemoRow> demo) {
-    TableDef t;
-    t.name = name;
-    t.folder = frame::FolderVar::CFI;
-    t.fields = std::move(fields);
-    t.tags = std::move(tags);
-    t.group = group;
-    t.shipped = false;
+    TableDef t =
+        frame::siblingTable(name, group, std::move(fields), std::move(tags), std::move(demo));
     t.reindexed = false;
-    t.demo = std::move(demo);
     return t;
 }
 
@@ -311,9 +306,9 @@ TableDef rawrptsTable() {
 }  // namespace
 
 std::vector<TableDef> itemTableDefs() {
-    return {rawTable(),      radjTable(),      rquoTable(),     rinvlocTable(),
-            rtransTable(),   nextinvTable(),   rawcatTable(),   rawtypeTable(),
-            rawsrceTable(),  rawpartsTable(),  mtableTable(),   rawrptsTable()};
+    return {rawTable(),     radjTable(),     rquoTable(),   rinvlocTable(),
+            rtransTable(),  nextinvTable(),  rawcatTable(), rawtypeTable(),
+            rawsrceTable(), rawpartsTable(), mtableTable(), rawrptsTable()};
 }
 
 }  // namespace tb::items

@@ -588,11 +588,6 @@ void ReceiptForm::refreshPdfPage() {
     showpdf();
 }
 
-void ReceiptForm::resizeEvent(QResizeEvent* e) {
-    FlFrame::resizeEvent(e);
-    Resizable2.AdjustControls();
-}
-
 ReceiptForm* openReceiptForm(const ui::DataContext& ctx, frame::AppContext* app) {
     return ui::openEntryFormWithApp<ReceiptForm>(app, ctx);
 }

@@ -97,12 +97,10 @@ void SignForm::buildGridPages() {
     {
         auto* bar = new QWidget(page(3));
         ui::FormBuilder fb(bar, context());
-        ui::TextBox* item = fb.add(
-            {.label = QStringLiteral("Inventory Item-Replacement Sign in KVT:"),
-             .source = QStringLiteral("sign.tagnum"),
-             .width = 18,
-             .status = QStringLiteral("Press F10 for Popup of Valid Inventory Items (KVT)")});
-        boxes[QStringLiteral("sign.tagnum")] = item;
+        fb.add({.label = QStringLiteral("Inventory Item-Replacement Sign in KVT:"),
+                .source = QStringLiteral("sign.tagnum"),
+                .width = 18,
+                .status = QStringLiteral("Press F10 for Popup of Valid Inventory Items (KVT)")});
         fb.addWidget(QStringLiteral("F10 for All Inventory "), new QLabel(bar));
         fb.addWidget(QStringLiteral("F11 for Sign Inventory "), new QLabel(bar));
         static_cast<QVBoxLayout*>(page(3)->layout())->insertWidget(1, bar);
@@ -330,7 +328,8 @@ ui::DetailOps SignForm::inspectionOps() {
         ui::duplicateDetailRow(h, insp, kInspectionCopied);
     };
     o.edit = [this](ui::DetailHost& h, data::Cursor& insp, data::Cursor& signs) {
-        if (!insp.eof()) ui::editDetailRow(h, insp, signs, [this] { runNamed("insp2a", context(), app); });
+        if (!insp.eof())
+            ui::editDetailRow(h, insp, signs, [this] { runNamed("insp2a", context(), app); });
     };
     return o;
 }
@@ -360,7 +359,8 @@ ui::DetailOps SignForm::maintenanceOps() {
         if (ui::duplicateDetailRow(h, job, kJobCopied)) job.replace("maint_id", Value::text(*id));
     };
     o.edit = [this](ui::DetailHost& h, data::Cursor& job, data::Cursor& signs) {
-        if (!job.eof()) ui::editDetailRow(h, job, signs, [this] { runNamed("maint2a", context(), app); });
+        if (!job.eof())
+            ui::editDetailRow(h, job, signs, [this] { runNamed("maint2a", context(), app); });
     };
     return o;
 }

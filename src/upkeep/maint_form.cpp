@@ -74,11 +74,6 @@ MaintForm::MaintForm(frame::AppContext* a, const ui::DataContext& ctx, QWidget* 
 data::Cursor& MaintForm::job() const { return context().session->cursor("maint2"); }
 data::Cursor& MaintForm::sign() const { return context().session->cursor("sign"); }
 
-ui::TextBox* MaintForm::box(const QString& source) const {
-    auto it = boxes.find(source);
-    return it == boxes.end() ? nullptr : it->second;
-}
-
 ui::DropDown* MaintForm::list(const QString& source) const {
     auto it = lists.find(source);
     return it == lists.end() ? nullptr : it->second;
@@ -89,7 +84,6 @@ void MaintForm::buildJobPage() {
     ui::FormBuilder fb(p, context());
     auto add = [&](ui::FieldRow row) {
         ui::TextBox* b = fb.add(row);
-        boxes[row.source] = b;
         return b;
     };
     auto addList = [&](const QString& label, const QString& source, const QStringList* values,
@@ -111,7 +105,8 @@ void MaintForm::buildJobPage() {
          .width = 20,
          .readOnly = true})
         ->setEnabled(false);
-    ui::TextBox* id = add({.label = QStringLiteral("Sign  ID:"), .source = src("sign_id"), .width = 20});
+    ui::TextBox* id =
+        add({.label = QStringLiteral("Sign  ID:"), .source = src("sign_id"), .width = 20});
     ui::TextBox* number = add({.label = QStringLiteral("Sign Number:"),
                                .source = QStringLiteral("sign.sign_no"),
                                .width = 20,
@@ -130,8 +125,9 @@ void MaintForm::buildJobPage() {
                                  .source = src("employee"),
                                  .width = 5,
                                  .status = kEmployeeStatus});
-    ui::TextBox* hours =
-        add({.label = QStringLiteral("Hours:"), .source = src("hours"), .mask = QStringLiteral("99.99")});
+    ui::TextBox* hours = add({.label = QStringLiteral("Hours:"),
+                              .source = src("hours"),
+                              .mask = QStringLiteral("99.99")});
     add({.label = QStringLiteral("Total Labor Amount:"),
          .source = src("labor"),
          .mask = QStringLiteral("99999.99")});

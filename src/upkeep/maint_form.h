@@ -44,8 +44,6 @@ class MaintForm : public ui::FlFrame {
                        QWidget* parent = nullptr);
     bool open() override;
 
-    // The box or list bound to source ("maint2.sign_id"), on either page.
-    ui::TextBox* box(const QString& source) const;
     ui::DropDown* list(const QString& source) const;
     purchasing::MaterialGrid* Grid1 = nullptr;
 
@@ -76,7 +74,6 @@ class MaintForm : public ui::FlFrame {
     data::Cursor& sign() const;
 
     frame::AppContext* app;
-    std::map<QString, ui::TextBox*> boxes;
     std::map<QString, ui::DropDown*> lists;
     struct CodeList {
         ui::DropDown* list;

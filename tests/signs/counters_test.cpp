@@ -21,6 +21,7 @@
 #include "ui/scripted_prompter.h"
 #include "upkeep/tables.h"
 #include "xbase/table.h"
+#include "support/tables.h"
 
 namespace {
 
@@ -30,9 +31,7 @@ using tb::data::Value;
 using tb::testing::ForeignHolder;
 using tb::testing::TempInstall;
 
-std::string right(const std::string& s, size_t n = 20) {
-    return std::string(n > s.size() ? n - s.size() : 0, ' ') + s;
-}
+using tbtest::right;
 std::string pad(const std::string& s, size_t n) { return tb::data::padRight(s, n); }
 
 std::string stored(const fs::path& file, const char* field) {

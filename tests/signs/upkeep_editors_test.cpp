@@ -98,7 +98,7 @@ TEST_F(UpkeepEditors, InspectionEditorKeepsALabourAlreadyEntered) {
 // sign ID opens nothing; REVERT discards the row's changes.
 TEST_F(UpkeepEditors, InspectionEditorSecondInspectorNoSignPopupAndRevert) {
     openForm();
-    tb::data::Cursor& insp = session.cursor("insp2");
+    tb::data::Cursor& insp = own().cursor("insp2");
     const std::string id = insp.text("sign_id");
     tb::ui::ScriptedPrompter prompter;
     QStringList opened;
@@ -115,7 +115,7 @@ TEST_F(UpkeepEditors, InspectionEditorSecondInspectorNoSignPopupAndRevert) {
         c.session->close(cur.alias());
         return true;
     });
-    tb::upkeep::Insp2a d(ctx);
+    tb::upkeep::Insp2a d(fctx());
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
     d.refreshForm();
