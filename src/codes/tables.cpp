@@ -1,5 +1,7 @@
 #include "codes/tables.h"
 
+#include <map>
+
 #include "data/value.h"
 
 namespace tb::codes {
@@ -180,20 +182,73 @@ const CodeTable* findCodePicker(std::string_view picker) {
 }
 
 TableDef codeTableDef(const CodeTable& c) {
+    // Places in the Index Data Files run and in the system update's.
+    static const std::map<std::string_view, std::pair<int, int>> places = {
+        {"tabcause", {4, 3}},   {"tabpwork", {5, 4}},   {"tabswork", {6, 5}},
+        {"tabstype", {26, 6}},  {"tabmattp", {27, 7}},  {"tabcolor", {28, 8}},
+        {"tabsuptp", {29, 9}},  {"tabmanuf", {30, 10}}, {"tabmntre", {31, 11}},
+        {"tabclass", {32, 12}}, {"tabsize", {33, 13}},
+    };
     TableDef t;
     t.name = c.table;
+    if (auto it = places.find(c.table); it != places.end()) {
+        t.indexStep = it->second.first;
+        t.update = frame::UpdateSpec{it->second.second, "cfs", frame::UpdateRule::Rebuild, true};
+    }
     t.fields = {field(data::upper(c.field), 'C', uint16_t(c.width))};
     // The two tables with a rule of their own carry its field.
     if (c.table == "tabswork") t.fields.push_back(field("NEWSIGN", 'C', 1));
     if (c.table == "tabmanuf") t.fields.push_back(field("LIFEYEARS", 'N', 3));
     t.tags = {{c.tag, c.field}};
     t.group = "Sign Table Files";
+    // What a demo installation holds.
+    static const std::map<std::string_view, std::vector<frame::DemoRow>> demos = {
+        {"tabcause", std::vector<frame::DemoRow>{{{"REP_CAUSE", "KNOCKED DOWN"}},
+                                                 {{"REP_CAUSE", "VANDALISM"}},
+                                                 {{"REP_CAUSE", "FADED"}}}},
+        {"tabpwork", std::vector<frame::DemoRow>{{{"POSTWORK", "REPLACE POST"}},
+                                                 {{"POSTWORK", "STRAIGHTEN POST"}},
+                                                 {{"POSTWORK", "REMOVE POST"}}}},
+        {"tabswork", std::vector<frame::DemoRow>{{{"SIGNWORK", "NEW SIGN"}, {"NEWSIGN", "Y"}},
+                                                 {{"SIGNWORK", "REPLACE SIGN"}, {"NEWSIGN", "Y"}},
+                                                 {{"SIGNWORK", "CLEAN SIGN"}, {"NEWSIGN", "N"}}}},
+        {"tabstype",
+         std::vector<frame::DemoRow>{
+             {{"SIGN_TYPE", "REGULATORY"}}, {{"SIGN_TYPE", "WARNING"}}, {{"SIGN_TYPE", "GUIDE"}}}},
+        {"tabmattp",
+         std::vector<frame::DemoRow>{
+             {{"MATTYPE", "ALUMINUM"}}, {{"MATTYPE", "STEEL"}}, {{"MATTYPE", "PLYWOOD"}}}},
+        {"tabcolor", std::vector<frame::DemoRow>{{{"COLOR", "RED"}},
+                                                 {{"COLOR", "WHITE"}},
+                                                 {{"COLOR", "YELLOW"}},
+                                                 {{"COLOR", "BLACK"}},
+                                                 {{"COLOR", "GREEN"}}}},
+        {"tabsuptp", std::vector<frame::DemoRow>{{{"SUPPORT", "U-CHANNEL POST"}},
+                                                 {{"SUPPORT", "SQUARE TUBE POST"}},
+                                                 {{"SUPPORT", "WOOD POST"}}}},
+        {"tabmanuf",
+         std::vector<frame::DemoRow>{{{"MANUF", "ENGINEER GRADE"}, {"LIFEYEARS", "7"}},
+                                     {{"MANUF", "HIGH INTENSITY"}, {"LIFEYEARS", "10"}},
+                                     {{"MANUF", "DIAMOND GRADE"}, {"LIFEYEARS", "12"}}}},
+        {"tabmntre",
+         std::vector<frame::DemoRow>{
+             {{"OWNER", "COUNTY"}}, {{"OWNER", "TOWNSHIP"}}, {{"OWNER", "STATE"}}}},
+        {"tabclass", std::vector<frame::DemoRow>{{{"SIGN_CLASS", "STOP"}},
+                                                 {{"SIGN_CLASS", "SPEED LIMIT"}},
+                                                 {{"SIGN_CLASS", "CURVE WARNING"}}}},
+        {"tabsize",
+         std::vector<frame::DemoRow>{
+             {{"SIZE", "30 X 30"}}, {{"SIZE", "36 X 36"}}, {{"SIZE", "24 X 30"}}}},
+    };
+    if (auto it = demos.find(c.table); it != demos.end()) t.demo = it->second;
     return t;
 }
 
 TableDef slegTable() {
     TableDef t;
     t.name = "sleg";
+    t.indexStep = 3;
+    t.update = frame::UpdateSpec{2, "cfs"};
     t.folder = frame::FolderVar::CFS;
     t.fields = {
         field("LEGEND", 'C', 12),     field("LDESC", 'C', 60),     field("LPRICE", 'N', 8, 2),
@@ -206,6 +261,33 @@ TableDef slegTable() {
     t.inUseFirst = true;
     t.groupMessage = false;
     t.alwaysPack = true;
+    // What a demo installation holds.
+    t.demo = std::vector<frame::DemoRow>{
+        {{"LEGEND", "R1-1"},
+         {"LDESC", "STOP"},
+         {"LPRICE", "42.50"},
+         {"BACK_COLOR", "RED"},
+         {"LEG_COLOR", "WHITE"},
+         {"SIZE", "30 X 30"},
+         {"MATTYPE", "ALUMINUM"},
+         {"TYPE", "REGULATORY"}},
+        {{"LEGEND", "R2-1"},
+         {"LDESC", "SPEED LIMIT"},
+         {"LPRICE", "38.00"},
+         {"BACK_COLOR", "WHITE"},
+         {"LEG_COLOR", "BLACK"},
+         {"SIZE", "24 X 30"},
+         {"MATTYPE", "ALUMINUM"},
+         {"TYPE", "REGULATORY"}},
+        {{"LEGEND", "W1-2"},
+         {"LDESC", "CURVE"},
+         {"LPRICE", "40.00"},
+         {"BACK_COLOR", "YELLOW"},
+         {"LEG_COLOR", "BLACK"},
+         {"SIZE", "30 X 30"},
+         {"MATTYPE", "ALUMINUM"},
+         {"TYPE", "WARNING"}},
+    };
     return t;
 }
 

@@ -74,7 +74,12 @@ fs::path Paths::programFolder() const {
     return drv.empty() ? start_ : resolve(drv);
 }
 
-fs::path Paths::dataFolder() const { return resolve(var("cfsysdrv") + var("cfi")); }
+fs::path Paths::dataFolder() const { return folder("cfi"); }
+
+fs::path Paths::folder(std::string_view folderVar) const {
+    const std::string prefix = var("cfsysdrv") + var(folderVar);
+    return prefix.empty() ? start_ : resolve(prefix);
+}
 
 fs::path Paths::dataFile(std::string_view name) const {
     return resolve(var("cfsysdrv") + var("cfi") + trim(name));

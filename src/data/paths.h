@@ -35,6 +35,9 @@ class Paths {
     const std::filesystem::path& startFolder() const { return start_; }
     std::filesystem::path programFolder() const;  // CFSYSDRV, or the start folder when empty
     std::filesystem::path dataFolder() const;     // CFSYSDRV + CFI
+    // The folder a table is found under: CFSYSDRV + the folder variable ("cfi", "cfs"),
+    // the start folder when both are blank.
+    std::filesystem::path folder(std::string_view folderVar) const;
 
     std::filesystem::path dataFile(std::string_view name) const;
     std::filesystem::path programFile(std::string_view name) const;

@@ -18,14 +18,13 @@ CrewForm::CrewForm(const ui::DataContext& caller, QWidget* parent) : FlForm(call
          std::vector<ui::FieldRow>{{.label = "Crew:", .source = "rm3crew.crew", .width = 10},
                                    {.label = "Description:", .source = "rm3crew.desc", .width = 50},
                                    {.label = "Foreman:", .source = "rm3crew.foreman", .width = 30}})
-        boxes[r.source] = fb.add(r);
+        fb.add(r);
     auto* notes = new ui::MemoBox(body);
     notes->setObjectName(QStringLiteral("rm3crew.notes"));
     notes->ctl->setContext(ctx);
     notes->ctl->setControlSource(QStringLiteral("rm3crew.notes"));
     fb.addWidget(QStringLiteral("Notes:"), notes);
-    boxes[QStringLiteral("rm3crew.workloc")] =
-        fb.add({.label = "Location:", .source = "rm3crew.workloc", .width = 50});
+    fb.add({.label = "Location:", .source = "rm3crew.workloc", .width = 50});
 
     // Every field's name goes to the dispatcher, whatever the control; in the View state
     // F5 does nothing, as on the employee form, so a pick never lands outside an edit.
@@ -35,18 +34,6 @@ CrewForm::CrewForm(const ui::DataContext& caller, QWidget* parent) : FlForm(call
     positioncursor = [this] { box(QStringLiteral("rm3crew.crew"))->setFocus(); };
 }
 
-ui::TextBox* CrewForm::box(const QString& source) const {
-    auto it = boxes.find(source);
-    return it == boxes.end() ? nullptr : it->second;
-}
-
-void CrewForm::resizeEvent(QResizeEvent* e) {
-    FlForm::resizeEvent(e);
-    Resizable2.AdjustControls();
-}
-
-CrewForm* openCrewForm(const ui::DataContext& ctx) {
-    return ui::openEntryForm<CrewForm>(ctx);
-}
+CrewForm* openCrewForm(const ui::DataContext& ctx) { return ui::openEntryForm<CrewForm>(ctx); }
 
 }  // namespace tb::employees

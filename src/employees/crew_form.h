@@ -16,13 +16,8 @@ class CrewForm : public ui::FlForm {
     Q_OBJECT
   public:
     explicit CrewForm(const ui::DataContext& ctx = ui::programContext(), QWidget* parent = nullptr);
-    ui::TextBox* box(const QString& source) const;
-
-  protected:
-    void resizeEvent(QResizeEvent* e) override;
 
   private:
-    std::map<QString, ui::TextBox*> boxes;
 };
 
 CrewForm* openCrewForm(const ui::DataContext& ctx = ui::programContext());

@@ -98,7 +98,7 @@ EmployeeForm::EmployeeForm(const ui::DataContext& caller, QWidget* parent)
     };
     auto addRows = [&](QWidget* in, const std::vector<R>& rows) {
         ui::FormBuilder fb(in, ctx);
-        for (const R& r : rows) boxes[r.source] = fb.add(r);
+        for (const R& r : rows) fb.add(r);
         return fb.layout();
     };
 
@@ -149,7 +149,6 @@ EmployeeForm::EmployeeForm(const ui::DataContext& caller, QWidget* parent)
                 b->ctl->setControlSource(source);
                 b->ctl->setFormat(ui::InputFormat(QStringLiteral("9.9999")));
                 g->addWidget(b, r + 1, c);
-                boxes[source] = b;
             }
         }
     }
@@ -175,7 +174,6 @@ EmployeeForm::EmployeeForm(const ui::DataContext& caller, QWidget* parent)
         b->ctl->setFormat(ui::InputFormat(QStringLiteral("9999.999")));
         b->ctl->statusText = work;
         sheetGrid->addWidget(b, sheetGrid->rowCount() - 1, 2);
-        boxes[QStringLiteral("dwsfmast.workcode")] = b;
     }
     addRows(sheet, {{.label = "Crew:", .source = "dwsfmast.crew", .width = 10},
                     {.label = "Time In:", .source = "dwsfmast.timein", .mask = "99:99"},
@@ -200,11 +198,6 @@ EmployeeForm::EmployeeForm(const ui::DataContext& caller, QWidget* parent)
     textBoxCheck = true;
     positioncursor = [this] { box(QStringLiteral("dwsfmast.initial01"))->setFocus(); };
     browseScreen = [this] { brsdwsem(*this); };
-}
-
-ui::TextBox* EmployeeForm::box(const QString& source) const {
-    auto it = boxes.find(source);
-    return it == boxes.end() ? nullptr : it->second;
 }
 
 bool EmployeeForm::identifierValid() {
@@ -291,11 +284,6 @@ void EmployeeForm::contextMenuEvent(QContextMenuEvent* e) {
     if (menu.exec(e->globalPos()) == dup) gridpop1(1);
     refreshForm();
     e->accept();
-}
-
-void EmployeeForm::resizeEvent(QResizeEvent* e) {
-    FlForm::resizeEvent(e);
-    Resizable2.AdjustControls();
 }
 
 EmployeeForm* openEmployeeForm(const ui::DataContext& ctx) {

@@ -44,7 +44,6 @@ class EmployeeForm : public ui::FlForm {
     explicit EmployeeForm(const ui::DataContext& ctx = ui::programContext(),
                           QWidget* parent = nullptr);
 
-    ui::TextBox* box(const QString& source) const;
     ui::DropDown* inactive;
 
     // The exit checks, as the boxes run them when left.
@@ -59,11 +58,9 @@ class EmployeeForm : public ui::FlForm {
 
   protected:
     void contextMenuEvent(QContextMenuEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
 
   private:
     ui::Dispatcher popup;
-    std::map<QString, ui::TextBox*> boxes;
 };
 
 EmployeeForm* openEmployeeForm(const ui::DataContext& ctx = ui::programContext());

@@ -13,16 +13,11 @@ using ui::CopyTarget;
 using ui::PickerColumn;
 using When = CopyPair::When;
 
-QString trimRight(QString s) {
-    while (!s.isEmpty() && s.back() == u' ') s.chop(1);
-    return s;
-}
 
 bool blank(const data::Value& v) { return data::trimRight(v.asText()).empty(); }
 
-PickerColumn col(const char* field, int chars, const char* heading) {
-    return {QString::fromLatin1(field), 20 + chars * 7, QString::fromLatin1(heading)};
-}
+using ui::trimRight;
+const auto& col = ui::charColumn;
 
 CopyPair to(const char* target, const char* source, When when = When::Always) {
     return {QString::fromLatin1(source), QString::fromLatin1(target), when};

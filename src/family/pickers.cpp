@@ -24,11 +24,7 @@ PickerColumn col(const char* field, int width, const char* heading) {
     return {L(field), width, L(heading)};
 }
 
-std::vector<PickerStem> stems(std::initializer_list<std::pair<int, const char*>> list) {
-    std::vector<PickerStem> out;
-    for (const auto& [start, text] : list) out.push_back({start, L(text)});
-    return out;
-}
+const auto& stems = ui::stemsOf;
 
 SortButton inPlace(const char* caption, const char* tag) { return {L(caption), L(tag)}; }
 SortButton opens(const char* caption, const char* picker) {
@@ -385,9 +381,11 @@ PickerDescriptor workCodePicker(Opcol first, const ui::DataContext& ctx) {
     d.columns.push_back(col("paytype", 100, "Pay Type"));
     d.keyField = L("opno");
     // The running product's letter names the flag that hides a code from it.
-    std::string app = ctx.vars && ctx.vars->exists("curapp") ? ctx.vars->text("curapp") : "";
+    // Trailing blanks count on neither side; letter case does.
+    const std::string app = data::trimRight(
+        ctx.vars && ctx.vars->exists("curapp") ? ctx.vars->text("curapp") : std::string());
     if (app == "M" || app == "F" || app == "L")
-        d.filter = [app](const data::Cursor& c) { return c.text(app) != "N"; };
+        d.filter = [app](const data::Cursor& c) { return data::trimRight(c.text(app)) != "N"; };
 
     // The range variables: each stem's variable takes one code, a fixed one the other.
     struct Range {

@@ -13,6 +13,8 @@ using xbase::field;
 TableDef vehicleTable() {
     TableDef t;
     t.name = "vehicle";
+    t.indexStep = 19;
+    t.update = frame::UpdateSpec{27, "cfi"};
     t.folder = frame::FolderVar::CFI;
     t.fields = {
         field("INV_NO", 'C', 10),   field("DESC", 'C', 30),   field("DEPT", 'C', 10),
@@ -91,27 +93,13 @@ void defaultVehicleLabels(xbase::Table& table) {
     });
 }
 
-
 namespace {
 
-// A sibling product's table: never created in a user's data folder, a few rows in the demo.
-TableDef sibling(const char* name, const char* group, std::vector<xbase::FieldDef> fields,
-                 std::vector<frame::TagDef> tags, std::vector<frame::DemoRow> demo) {
-    TableDef t;
-    t.name = name;
-    t.folder = frame::FolderVar::CFI;
-    t.fields = std::move(fields);
-    t.tags = std::move(tags);
-    t.group = group;
-    t.shipped = false;
-    t.reindexed = !t.tags.empty();
-    t.demo = std::move(demo);
-    return t;
-}
+const auto& sibling = frame::siblingTable;
 
 // The location fields a structure record shares with the road it stands on.
 std::vector<xbase::FieldDef> structureFields(const char* number) {
-    return {field(number, 'C', 20),      field("ROUTE_NO", 'C', 7),  field("ROAD_NAME", 'C', 32),
+    return {field(number, 'C', 20),        field("ROUTE_NO", 'C', 7),  field("ROAD_NAME", 'C', 32),
             field("LOG_POINT", 'N', 8, 4), field("ENDLOG", 'N', 8, 4), field("LOCCODE", 'C', 15),
             field("FROMLOC", 'C', 30),     field("TOLOC", 'C', 30),    field("UNIT", 'C', 3),
             field("SUBDIV", 'C', 30)};
@@ -136,8 +124,7 @@ std::vector<xbase::FieldDef> join(Lists... lists) {
 TableDef culvertTable() {
     auto fields = structureFields("CULV_NO");
     fields.insert(fields.begin() + 1, field("TYPESTR", 'C', 10));
-    for (auto f : {field("LENGTH", 'N', 8, 2), field("DIAMETER_N", 'N', 6, 1)})
-        fields.push_back(f);
+    for (auto f : {field("LENGTH", 'N', 8, 2), field("DIAMETER_N", 'N', 6, 1)}) fields.push_back(f);
     return sibling("culvert", "Culvert/Bridge", std::move(fields),
                    {{"culv_no", "culv_no"}, {"roadname", "road_name"}, {"route", "route_no"}},
                    {{{"CULV_NO", "C-0101"},
@@ -250,17 +237,17 @@ TableDef townrTable() {
 TableDef projectTable() {
     return sibling(
         "project", "Gravelmoor Work Order",
-        {field("WORKORD", 'C', 20),    field("RECNUM", 'N', 7),      field("PDESC", 'C', 40),
-         field("WODATE", 'D', 8),      field("REPLACEV", 'N', 12, 2), field("ROUTE", 'C', 7),
-         field("ROADNAME", 'C', 32),   field("LOCCODE", 'C', 15),    field("FROMLOC", 'C', 30),
-         field("TOLOC", 'C', 30),      field("BEGLOG", 'N', 8, 4),   field("ENDLOG", 'N', 8, 4),
-         field("OPNO", 'C', 3),        field("WORKCODE", 'N', 8, 3), field("DISTRCT", 'C', 1),
-         field("SEC", 'N', 3),         field("TWP", 'C', 3),         field("LENGTH", 'N', 10, 2),
-         field("WIDTH", 'N', 10, 2),   field("BRIDGE", 'C', 20),     field("CULV_NO", 'C', 20),
-         field("SIGN_NO", 'C', 20),    field("GUARD_NO", 'C', 20),   field("INDATE", 'D', 8),
-         field("TYPE", 'C', 15),       field("CLASS", 'C', 20),      field("COND", 'C', 1),
-         field("SURFMAT", 'C', 1),     field("PRIORITY", 'N', 5, 1), field("ADT", 'N', 6),
-         field("TRUCKPCT", 'N', 3),    field("INSPECTOR", 'C', 5)},
+        {field("WORKORD", 'C', 20),  field("RECNUM", 'N', 7),       field("PDESC", 'C', 40),
+         field("WODATE", 'D', 8),    field("REPLACEV", 'N', 12, 2), field("ROUTE", 'C', 7),
+         field("ROADNAME", 'C', 32), field("LOCCODE", 'C', 15),     field("FROMLOC", 'C', 30),
+         field("TOLOC", 'C', 30),    field("BEGLOG", 'N', 8, 4),    field("ENDLOG", 'N', 8, 4),
+         field("OPNO", 'C', 3),      field("WORKCODE", 'N', 8, 3),  field("DISTRCT", 'C', 1),
+         field("SEC", 'N', 3),       field("TWP", 'C', 3),          field("LENGTH", 'N', 10, 2),
+         field("WIDTH", 'N', 10, 2), field("BRIDGE", 'C', 20),      field("CULV_NO", 'C', 20),
+         field("SIGN_NO", 'C', 20),  field("GUARD_NO", 'C', 20),    field("INDATE", 'D', 8),
+         field("TYPE", 'C', 15),     field("CLASS", 'C', 20),       field("COND", 'C', 1),
+         field("SURFMAT", 'C', 1),   field("PRIORITY", 'N', 5, 1),  field("ADT", 'N', 6),
+         field("TRUCKPCT", 'N', 3),  field("INSPECTOR", 'C', 5)},
         {{"workord", "workord"},
          {"recnum", "recnum"},
          {"roadname", "roadname"},
@@ -307,17 +294,24 @@ TableDef projectTable() {
 }
 
 TableDef moptabTable() {
-    return sibling("moptab", "Work Code",
-                   {field("OPNO", 'C', 3), field("OPCODE", 'N', 8, 3), field("OPDESC", 'C', 40),
-                    field("PAYTYPE", 'C', 10), field("M", 'C', 1), field("F", 'C', 1),
-                    field("L", 'C', 1)},
-                   {{"workcode", "opcode"}, {"opdesc", "opdesc"}},
-                   {{{"OPNO", "PAT"}, {"OPCODE", "110"}, {"OPDESC", "POTHOLE PATCHING"},
-                     {"PAYTYPE", "REGULAR"}},
-                    {{"OPNO", "MOW"}, {"OPCODE", "205"}, {"OPDESC", "ROADSIDE MOWING"},
-                     {"PAYTYPE", "REGULAR"}},
-                    {{"OPNO", "SNO"}, {"OPCODE", "310"}, {"OPDESC", "SNOW PLOWING"},
-                     {"PAYTYPE", "OVERTIME"}, {"F", "N"}}});
+    return sibling(
+        "moptab", "Work Code",
+        {field("OPNO", 'C', 3), field("OPCODE", 'N', 8, 3), field("OPDESC", 'C', 40),
+         field("PAYTYPE", 'C', 10), field("M", 'C', 1), field("F", 'C', 1), field("L", 'C', 1)},
+        {{"workcode", "opcode"}, {"opdesc", "opdesc"}},
+        {{{"OPNO", "PAT"},
+          {"OPCODE", "110"},
+          {"OPDESC", "POTHOLE PATCHING"},
+          {"PAYTYPE", "REGULAR"}},
+         {{"OPNO", "MOW"},
+          {"OPCODE", "205"},
+          {"OPDESC", "ROADSIDE MOWING"},
+          {"PAYTYPE", "REGULAR"}},
+         {{"OPNO", "SNO"},
+          {"OPCODE", "310"},
+          {"OPDESC", "SNOW PLOWING"},
+          {"PAYTYPE", "OVERTIME"},
+          {"F", "N"}}});
 }
 
 TableDef rm3codeTable() {
@@ -326,63 +320,75 @@ TableDef rm3codeTable() {
                     field("SIGN_NO", 'C', 20), field("CULV_NO", 'C', 20), field("BRIDGE", 'C', 20),
                     field("GUARD_NO", 'C', 20), field("PROJECT", 'C', 20)},
                    {{"special", "special"}, {"desc", "desc"}},
-                   {{{"SPECIAL", "PC-7"}, {"DESC", "MILL CREEK BRIDGE DECK"}, {"DATE", "20250501"},
+                   {{{"SPECIAL", "PC-7"},
+                     {"DESC", "MILL CREEK BRIDGE DECK"},
+                     {"DATE", "20250501"},
                      {"BRIDGE", "B-0201"}},
-                    {{"SPECIAL", "PC-3"}, {"DESC", "BIRCH HOLLOW DRAINAGE"}, {"DATE", "20250320"},
+                    {{"SPECIAL", "PC-3"},
+                     {"DESC", "BIRCH HOLLOW DRAINAGE"},
+                     {"DATE", "20250320"},
                      {"CULV_NO", "C-0102"}}});
 }
 
 TableDef rm3headTable() {
-    return sibling(
-        "rm3head", "Daily Crew Worksheet",
-        join(std::vector<xbase::FieldDef>{
-                 field("RECNUM", 'N', 7),     field("DATE", 'D', 8),       field("PROJECT", 'C', 20),
-                 field("RTNO", 'C', 7),       field("RDNAME", 'C', 32),    field("ROADSEC", 'C', 15),
-                 field("BLOC", 'C', 30),      field("ELOC", 'C', 30),      field("SPECIAL", 'C', 10),
-                 field("LOG_POINT", 'N', 8, 4), field("ELOG", 'N', 8, 4),  field("OPNO", 'C', 3),
-                 field("WORKCODE", 'N', 8, 3), field("DISTRCT", 'C', 1),   field("SEC", 'N', 3),
-                 field("TWP", 'C', 3),        field("ESTNUM", 'N', 7),     field("LENGTH", 'N', 10, 2),
-                 field("BRIDGE", 'C', 20),    field("CULV_NO", 'C', 20),   field("SIGN_NO", 'C', 20),
-                 field("GUARD_NO", 'C', 20),  field("CITYB", 'C', 20),     field("COM2", 'C', 60),
-                 field("COMPLETE", 'D', 8),   field("LOGNO", 'N', 7),      field("VENDORNO", 'C', 10),
-                 field("VENDNAM", 'C', 40),   field("INVOICE", 'C', 15)},
-             addressFields()),
-        {{"recnum", "recnum"},
-         {"rdname1", "rdname"},
-         {"project1", "project"},
-         {"date", frame::keys::date("date")},
-         {"special", "special"}},
-        {{{"RECNUM", "1"},
-          {"DATE", "20250603"},
-          {"PROJECT", "WO-25-014"},
-          {"RTNO", "TR 140"},
-          {"RDNAME", "BIRCH HOLLOW ROAD"},
-          {"ROADSEC", "002-0001"},
-          {"BLOC", "CR 12"},
-          {"ELOC", "DEAD END"},
-          {"SPECIAL", "PC-3"}},
-         {{"RECNUM", "2"},
-          {"DATE", "20250416"},
-          {"PROJECT", "WO-25-009"},
-          {"RTNO", "CR 12"},
-          {"RDNAME", "MILL CREEK ROAD"},
-          {"ROADSEC", "001-0002"},
-          {"BLOC", "HICKORY LANE"},
-          {"ELOC", "COUNTY LINE"}}});
+    return sibling("rm3head", "Daily Crew Worksheet",
+                   join(
+                       std::vector<xbase::FieldDef>{
+                           field("RECNUM", 'N', 7),      field("DATE", 'D', 8),
+                           field("PROJECT", 'C', 20),    field("RTNO", 'C', 7),
+                           field("RDNAME", 'C', 32),     field("ROADSEC", 'C', 15),
+                           field("BLOC", 'C', 30),       field("ELOC", 'C', 30),
+                           field("SPECIAL", 'C', 10),    field("LOG_POINT", 'N', 8, 4),
+                           field("ELOG", 'N', 8, 4),     field("OPNO", 'C', 3),
+                           field("WORKCODE", 'N', 8, 3), field("DISTRCT", 'C', 1),
+                           field("SEC", 'N', 3),         field("TWP", 'C', 3),
+                           field("ESTNUM", 'N', 7),      field("LENGTH", 'N', 10, 2),
+                           field("BRIDGE", 'C', 20),     field("CULV_NO", 'C', 20),
+                           field("SIGN_NO", 'C', 20),    field("GUARD_NO", 'C', 20),
+                           field("CITYB", 'C', 20),      field("COM2", 'C', 60),
+                           field("COMPLETE", 'D', 8),    field("LOGNO", 'N', 7),
+                           field("VENDORNO", 'C', 10),   field("VENDNAM", 'C', 40),
+                           field("INVOICE", 'C', 15)},
+                       addressFields()),
+                   {{"recnum", "recnum"},
+                    {"rdname1", "rdname"},
+                    {"project1", "project"},
+                    {"date", frame::keys::date("date")},
+                    {"special", "special"}},
+                   {{{"RECNUM", "1"},
+                     {"DATE", "20250603"},
+                     {"PROJECT", "WO-25-014"},
+                     {"RTNO", "TR 140"},
+                     {"RDNAME", "BIRCH HOLLOW ROAD"},
+                     {"ROADSEC", "002-0001"},
+                     {"BLOC", "CR 12"},
+                     {"ELOC", "DEAD END"},
+                     {"SPECIAL", "PC-3"}},
+                    {{"RECNUM", "2"},
+                     {"DATE", "20250416"},
+                     {"PROJECT", "WO-25-009"},
+                     {"RTNO", "CR 12"},
+                     {"RDNAME", "MILL CREEK ROAD"},
+                     {"ROADSEC", "001-0002"},
+                     {"BLOC", "HICKORY LANE"},
+                     {"ELOC", "COUNTY LINE"}}});
 }
 
 TableDef zlogTable() {
     return sibling(
         "zlog", "Response Log",
-        join(std::vector<xbase::FieldDef>{
-                 field("WONUMBER", 'C', 20), field("LOGNO", 'N', 7),     field("DATE", 'D', 8),
-                 field("CALLINST", 'C', 60), field("ROUTE", 'C', 7),     field("RDNAME", 'C', 32),
-                 field("LOCCODE", 'C', 15),  field("LOCATION", 'C', 30), field("TOLOC", 'C', 30),
-                 field("LOG_POINT", 'N', 8, 4), field("TWP", 'C', 3),    field("OPNO", 'C', 3),
-                 field("OPCODE", 'N', 8, 3), field("OPDESC", 'C', 40),   field("DATED", 'D', 8),
-                 field("CULV_NO", 'C', 20),  field("GUARD_NO", 'C', 20), field("SIGN_NO", 'C', 20),
-                 field("BRIDGE", 'C', 20),   field("VENDORNO", 'C', 10), field("CNAME", 'C', 40),
-                 field("PHONE2", 'C', 12),   field("FAX", 'C', 12)},
+        join(std::vector<xbase::FieldDef>{field("WONUMBER", 'C', 20), field("LOGNO", 'N', 7),
+                                          field("DATE", 'D', 8),      field("CALLINST", 'C', 60),
+                                          field("ROUTE", 'C', 7),     field("RDNAME", 'C', 32),
+                                          field("LOCCODE", 'C', 15),  field("LOCATION", 'C', 30),
+                                          field("TOLOC", 'C', 30),    field("LOG_POINT", 'N', 8, 4),
+                                          field("TWP", 'C', 3),       field("OPNO", 'C', 3),
+                                          field("OPCODE", 'N', 8, 3), field("OPDESC", 'C', 40),
+                                          field("DATED", 'D', 8),     field("CULV_NO", 'C', 20),
+                                          field("GUARD_NO", 'C', 20), field("SIGN_NO", 'C', 20),
+                                          field("BRIDGE", 'C', 20),   field("VENDORNO", 'C', 10),
+                                          field("CNAME", 'C', 40),    field("PHONE2", 'C', 12),
+                                          field("FAX", 'C', 12)},
              addressFields()),
         {{"wonumber", "wonumber"},
          {"logno", "logno"},
@@ -416,10 +422,10 @@ TableDef zlogTable() {
 TableDef znameTable() {
     return sibling("zname", "Vendor",
                    {field("VENDORNO", 'C', 10), field("SUPNAM", 'C', 40), field("LNAME", 'C', 15),
-                    field("FNAME", 'C', 15),    field("WPHONE", 'C', 12), field("HPHONE", 'C', 12),
-                    field("AD1", 'C', 30),      field("AD2", 'C', 30),    field("CITY", 'C', 20),
-                    field("STATE", 'C', 2),     field("ZIP", 'C', 10),    field("UNIT", 'C', 3),
-                    field("FAX", 'C', 12),      field("EMAIL", 'C', 40)},
+                    field("FNAME", 'C', 15), field("WPHONE", 'C', 12), field("HPHONE", 'C', 12),
+                    field("AD1", 'C', 30), field("AD2", 'C', 30), field("CITY", 'C', 20),
+                    field("STATE", 'C', 2), field("ZIP", 'C', 10), field("UNIT", 'C', 3),
+                    field("FAX", 'C', 12), field("EMAIL", 'C', 40)},
                    {{"name8", "supnam"}, {"IWORK", "wphone"}, {"CLNAME", "lname"}},
                    {{{"VENDORNO", "V100"},
                      {"SUPNAM", "HOLLOWAY FARMS"},
@@ -481,26 +487,26 @@ TableDef acctlocTable() {
 }
 
 TableDef vemtabTable() {
-    return sibling("vemtab", "Vehicle Maintenance Code",
-                   {field("CODE", 'C', 6), field("DESCRIPT", 'C', 30), field("COSTCAT", 'C', 10),
-                    field("INTCODE", 'C', 10), field("HSTCODE", 'C', 10),
-                    field("TYPECOST", 'C', 1)},
-                   {{"code", "code"}, {"intcode", "intcode"}},
-                   {{{"CODE", "OILCHG"},
-                     {"DESCRIPT", "OIL AND FILTER CHANGE"},
-                     {"COSTCAT", "SERVICE"},
-                     {"INTCODE", "S-010"},
-                     {"TYPECOST", "M"}},
-                    {{"CODE", "BRAKE"},
-                     {"DESCRIPT", "BRAKE REPAIR"},
-                     {"COSTCAT", "REPAIR"},
-                     {"INTCODE", "R-200"},
-                     {"TYPECOST", "O"}},
-                    {{"CODE", "TIRES"},
-                     {"DESCRIPT", "TIRE REPLACEMENT"},
-                     {"COSTCAT", "REPAIR"},
-                     {"INTCODE", "R-110"},
-                     {"TYPECOST", "M"}}});
+    return sibling(
+        "vemtab", "Vehicle Maintenance Code",
+        {field("CODE", 'C', 6), field("DESCRIPT", 'C', 30), field("COSTCAT", 'C', 10),
+         field("INTCODE", 'C', 10), field("HSTCODE", 'C', 10), field("TYPECOST", 'C', 1)},
+        {{"code", "code"}, {"intcode", "intcode"}},
+        {{{"CODE", "OILCHG"},
+          {"DESCRIPT", "OIL AND FILTER CHANGE"},
+          {"COSTCAT", "SERVICE"},
+          {"INTCODE", "S-010"},
+          {"TYPECOST", "M"}},
+         {{"CODE", "BRAKE"},
+          {"DESCRIPT", "BRAKE REPAIR"},
+          {"COSTCAT", "REPAIR"},
+          {"INTCODE", "R-200"},
+          {"TYPECOST", "O"}},
+         {{"CODE", "TIRES"},
+          {"DESCRIPT", "TIRE REPLACEMENT"},
+          {"COSTCAT", "REPAIR"},
+          {"INTCODE", "R-110"},
+          {"TYPECOST", "M"}}});
 }
 
 std::vector<TableDef> familyTableDefs() {

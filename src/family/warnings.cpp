@@ -27,6 +27,7 @@ void warndept() { warn(notFoundWarnings()[3].message); }
 void warnvend() { warn(notFoundWarnings()[4].message); }
 void warndate() { warn(notFoundWarnings()[5].message); }
 void warnpayt() { warn(notFoundWarnings()[6].message); }
+void warnemp() { warn(notFoundWarnings()[7].message); }
 
 const std::vector<NotFoundWarning>& notFoundWarnings() {
     static const std::vector<NotFoundWarning> rows = {
@@ -37,6 +38,7 @@ const std::vector<NotFoundWarning>& notFoundWarnings() {
         {"warnvend", "Vendor Not Found in Vendor File", &warnvend},
         {"warndate", "Date is not within pay period", &warndate},
         {"warnpayt", "Pay Type Not Found in Pay Types File", &warnpayt},
+        {"warnemp", "Employee Not Found in Employee File", &warnemp},
     };
     return rows;
 }

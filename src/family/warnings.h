@@ -20,8 +20,9 @@ void warndept();
 void warnvend();
 void warndate();
 void warnpayt();
+void warnemp();
 
-// The seven, in the order above.
+// The eight, in the order above.
 const std::vector<NotFoundWarning>& notFoundWarnings();
 
 }  // namespace tb::family

@@ -4,10 +4,11 @@ namespace tb::frame {
 
 namespace {
 
-TableDef gpsTable(const char* name, std::vector<xbase::FieldDef> fields,
+TableDef gpsTable(const char* name, int updateOrder, std::vector<xbase::FieldDef> fields,
                   std::vector<RowValues> rows) {
     TableDef t;
     t.name = name;
+    t.update = UpdateSpec{updateOrder, "cfi", UpdateRule::Replace};
     t.folder = FolderVar::CFI;
     t.variant = xbase::Variant::Old;
     t.fields = std::move(fields);
@@ -21,11 +22,11 @@ TableDef gpsTable(const char* name, std::vector<xbase::FieldDef> fields,
 std::vector<TableDef> gpsTableDefs() {
     using xbase::field;
     return {
-        gpsTable("gpsport", {field("PORTNO", 'C', 10)},
+        gpsTable("gpsport", 43, {field("PORTNO", 'C', 10)},
                  {{"1"}, {"2"}, {"3"}, {"4"}, {"5"}, {"6"}, {"7"}, {"8"}}),
-        gpsTable("gpsbaud", {field("BAUDRATE", 'C', 10)},
+        gpsTable("gpsbaud", 44, {field("BAUDRATE", 'C', 10)},
                  {{"4800"}, {"9600"}, {"19200"}, {"38400"}}),
-        gpsTable("gpsdeflt", {field("PORTNO", 'C', 10), field("BAUDRATE", 'C', 10)},
+        gpsTable("gpsdeflt", 45, {field("PORTNO", 'C', 10), field("BAUDRATE", 'C', 10)},
                  {{"1", "4800"}}),
     };
 }

@@ -1,6 +1,7 @@
 #include "frame/nqxbidx.h"
 
 #include <QString>
+#include <algorithm>
 #include <exception>
 #include <map>
 
@@ -15,53 +16,56 @@ namespace tb::frame {
 
 namespace {
 
-std::map<std::string, std::function<void(const ReindexEnv&)>>& indexPrograms() {
-    static std::map<std::string, std::function<void(const ReindexEnv&)>> programs;
+constexpr const char* kSweep = "delwork";
+
+struct Program {
+    int step = 0;
+    IndexProgram run;
+};
+
+std::map<std::string, Program>& indexPrograms() {
+    static std::map<std::string, Program> programs;
     return programs;
 }
 
 }  // namespace
 
-void addIndexProgram(std::string name, std::function<void(const ReindexEnv& env)> program) {
-    indexPrograms()[std::move(name)] = std::move(program);
+void addIndexProgram(std::string name, int step, IndexProgram program) {
+    indexPrograms()[std::move(name)] = {step, std::move(program)};
 }
 
-const std::vector<IndexStep>& indexSteps() {
-    // updrsal is a program its subsystem registers by name.
-    static const std::vector<IndexStep> steps = {
-        {"dfilter"},  {"sign"},     {"sleg"},     {"tabcause"}, {"tabpwork"}, {"tabswork"},
-        {"insp2"},    {"maint2"},   {"dwsfmast"}, {"rdmast"},   {"town"},     {"raw"},
-        {"radj"},     {"rrcp"},     {"rsal"},     {"rquo"},     {"rord"},     {"name"},
-        {"vehicle"},  {"rinvloc"},  {"rdhist"},   {"rm3crew"},  {"rdclass"},  {"rdtype"},
-        {"filestat"}, {"tabstype"}, {"tabmattp"}, {"tabcolor"}, {"tabsuptp"}, {"tabmanuf"},
-        {"tabmntre"}, {"tabclass"}, {"tabsize"},  {"updrsal"},  {"signpic"},  {"signold"},
-        {"delwork"},
-    };
+std::vector<IndexStep> indexSteps() {
+    std::vector<std::pair<int, IndexStep>> placed;
+    for (const TableDef& t : tableRegistry())
+        if (t.indexStep > 0) placed.push_back({t.indexStep, {t.name, {}}});
+    for (const auto& [name, p] : indexPrograms())
+        placed.push_back({p.step, {name, p.run ? p.run : [](const ReindexEnv&) {}}});
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<IndexStep> steps;
+    for (auto& [step, s] : placed) steps.push_back(std::move(s));
+    steps.push_back({kSweep, {}});
     return steps;
 }
 
 std::vector<IndexRefusal> runIndexSteps(const ReindexEnv& env) {
     std::vector<IndexRefusal> refused;
     for (const IndexStep& step : indexSteps()) {
-        if (step.name == "delwork") {
+        if (step.name == kSweep) {
             for (const std::string& kept : delwork(env))
                 refused.push_back({kept, "work table in use"});
             continue;
         }
         if (step.program) {
-            step.program(env);
-            continue;
-        }
-        if (auto it = indexPrograms().find(std::string(step.name)); it != indexPrograms().end()) {
             try {
-                if (it->second) it->second(env);
+                step.program(env);
             } catch (const std::exception& e) {
-                refused.push_back({std::string(step.name), e.what()});
+                refused.push_back({step.name, e.what()});
             }
             continue;
         }
         const TableDef* def = findTable(step.name);
-        if (!def || !def->reindexed) continue;
+        if (!def || !def->reindexed || namedOnly(*def)) continue;
         try {
             if (reindexTable(*def, env) == ReindexResult::InUse) {
                 // A form of this program holding the table is named.

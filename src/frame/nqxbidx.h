@@ -15,21 +15,21 @@ struct AppContext;
 
 inline constexpr const char* kIndexingCompleted = "Indexing completed";
 
-// A step of the run that is a program rather than a table's reindex.
-using IndexProgram = void (*)(const ReindexEnv& env);
+using IndexProgram = std::function<void(const ReindexEnv& env)>;
 
 struct IndexStep {
-    std::string_view name;           // the table (or the program) the step runs
-    IndexProgram program = nullptr;  // set for the steps that are not a table's reindex
+    std::string name;      // the table (or the program) the step runs
+    IndexProgram program;  // set for the steps that are not a table's reindex
 };
 
-// A step that is a program of a subsystem (the refresh of the usage rows), registered by
-// its step's name; a later registration replaces the earlier.
-void addIndexProgram(std::string name, std::function<void(const ReindexEnv& env)> program);
+// A step that is a program of a subsystem (the refresh of the usage rows), at its place
+// in the run among the tables' (TableDef::indexStep); a later registration under the same
+// name replaces the earlier.
+void addIndexProgram(std::string name, int step, IndexProgram program);
 
-// The steps in the order they run. Tables not in the registry yet, and programs nobody
-// registered, are skipped.
-const std::vector<IndexStep>& indexSteps();
+// The steps in the order they run: the registered tables with a place in the run and the
+// registered programs, by their places, and last the sweep of work files.
+std::vector<IndexStep> indexSteps();
 
 // A table the run could not index, with the reason.
 struct IndexRefusal {

@@ -12,6 +12,20 @@
 
 namespace tb::frame {
 
+TableDef siblingTable(const char* name, const char* group, std::vector<xbase::FieldDef> fields,
+                      std::vector<TagDef> tags, std::vector<DemoRow> demo) {
+    TableDef t;
+    t.name = name;
+    t.folder = FolderVar::CFI;
+    t.fields = std::move(fields);
+    t.tags = std::move(tags);
+    t.group = group;
+    t.shipped = false;
+    t.reindexed = !t.tags.empty();
+    t.demo = std::move(demo);
+    return t;
+}
+
 std::string TableDef::indexing() const {
     return indexingText.empty() ? "Indexing " + group + " -- Please Wait" : indexingText;
 }
@@ -20,8 +34,24 @@ std::string TableDef::inUse() const {
     return inUseText.empty() ? group + " in Use-Can Not Index" : inUseText;
 }
 
+namespace {
+
+// The product's parameter table: no field of it is used here; the system update hands
+// on the shipped copy.
+TableDef nqxbparmTable() {
+    TableDef t;
+    t.name = "nqxbparm";
+    t.folder = FolderVar::CFI;
+    t.shipped = false;
+    t.reindexed = false;
+    t.update = UpdateSpec{31, "cfi"};
+    return t;
+}
+
+}  // namespace
+
 std::vector<TableDef> frameTableDefs() {
-    std::vector<TableDef> v = {dfilterTable(), filestatTable(), xlsfileTable()};
+    std::vector<TableDef> v = {dfilterTable(), filestatTable(), xlsfileTable(), nqxbparmTable()};
     for (TableDef& t : gpsTableDefs()) v.push_back(std::move(t));
     return v;
 }
@@ -48,26 +78,19 @@ const TableDef* findTable(std::string_view name) {
 }
 
 std::filesystem::path tableFolder(FolderVar folder, const ReindexEnv& env) {
-    const char* var = "cfv";
     switch (folder) {
         case FolderVar::Current:
             return env.paths.startFolder();
         case FolderVar::CFV:
-            var = "cfv";
-            break;
+            return env.paths.folder("cfv");
         case FolderVar::CFI:
-            var = "cfi";
-            break;
+            return env.paths.folder("cfi");
         case FolderVar::CFS:
-            var = "cfs";
-            break;
+            return env.paths.folder("cfs");
         case FolderVar::CFZ:
-            var = "cfz";
-            break;
+            return env.paths.folder("cfz");
     }
-    std::string prefix = data::trim(env.vars.text("cfsysdrv")) + data::trim(env.vars.text(var));
-    if (prefix.empty()) return env.paths.startFolder();
-    return env.paths.resolve(prefix);
+    return env.paths.startFolder();
 }
 
 std::filesystem::path tableFile(const TableDef& def, const ReindexEnv& env) {

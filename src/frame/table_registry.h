@@ -51,6 +51,24 @@ using RowValues = std::vector<std::string>;
 // A demo row: field name and its text as in RowValues; fields not named stay blank.
 using DemoRow = std::vector<std::pair<std::string, std::string>>;
 
+// How the system update treats a table (its copy shipped in `newvrelm`).
+enum class UpdateRule {
+    Rebuild,        // rebuilt when its structure differs from the shipped one
+    CreateMissing,  // created from the shipped copy when the data folder lacks it
+    Replace,        // always replaced by the shipped copy
+};
+// Work on the new table (held exclusively) before it replaces the old one.
+using UpdateStep = void (*)(xbase::Table& table);
+struct UpdateSpec {
+    int order = 0;          // its place in the update run, ascending
+    std::string folderVar;  // "cfs", "cfi", ...; empty: the program folder
+    UpdateRule rule = UpdateRule::Rebuild;
+    bool current = false;          // rebuilt copy in the current header variant
+    std::string wait{};            // wait message shown before the table
+    UpdateStep migrate = nullptr;  // after a rebuild
+    UpdateStep created = nullptr;  // after the table was created because it was missing
+};
+
 struct TableDef {
     std::string name;  // file name without extension, lower case
     FolderVar folder = FolderVar::CFV;
@@ -83,17 +101,31 @@ struct TableDef {
     // or replaced it).
     AfterStep afterUpdate;
 
+    // Its place in the Index Data Files run, ascending; 0: not in the run.
+    int indexStep = 0;
+    // How and when the system update treats it; unset: the update leaves it alone.
+    std::optional<UpdateSpec> update;
+
     std::string indexing() const;
     std::string inUse() const;
 };
 
-// Adds a subsystem's tables after those registered before, in the order the reindex of
-// all tables runs them.
+// Adds a subsystem's tables after those registered before. The runs over several tables
+// (Index Data Files, the system update) go by each table's own place in them.
 void addTables(std::vector<TableDef> defs);
-// Every registered table, in the order the reindex of all tables runs them.
+// Every registered table, in registration order.
 const std::vector<TableDef>& tableRegistry();
 // The tables of the application frame.
 std::vector<TableDef> frameTableDefs();
+
+// A sibling product's table: never created in a user's data folder, reindexed when it has
+// tags, the given rows in a demo installation.
+TableDef siblingTable(const char* name, const char* group, std::vector<xbase::FieldDef> fields,
+                      std::vector<TagDef> tags, std::vector<DemoRow> demo);
+
+// A table whose fields the program does not define (a product file it only names): it
+// is never created or reindexed, only handed on by the system update.
+inline bool namedOnly(const TableDef& def) { return def.fields.empty(); }
 
 // nullptr when no table has that name (letter case ignored).
 const TableDef* findTable(std::string_view name);

@@ -1,6 +1,7 @@
 #include "frame/updnqxb.h"
 
 #include <QMdiArea>
+#include <algorithm>
 #include <QString>
 #include <exception>
 #include <optional>
@@ -261,10 +262,7 @@ TableUpdate apply(const UpdateEntry& e, const fs::path& shipped, const fs::path&
 
 fs::path folderOf(const UpdateEntry& e, const ReindexEnv& env) {
     if (e.folderVar.empty()) return env.paths.programFolder();
-    const std::string prefix =
-        data::trim(env.vars.text("cfsysdrv")) + data::trim(env.vars.text(e.folderVar));
-    if (prefix.empty()) return env.paths.startFolder();
-    return env.paths.resolve(prefix);
+    return env.paths.folder(e.folderVar);
 }
 
 fs::path subfolder(const ReindexEnv& env, const char* name) {
@@ -336,16 +334,20 @@ const char* outcomeText(UpdateOutcome o) {
 
 }  // namespace
 
-namespace {
-std::vector<UpdateEntry>& updateEntries() {
-    static std::vector<UpdateEntry> list;
+std::vector<UpdateEntry> updateList() {
+    std::vector<const TableDef*> defs;
+    for (const TableDef& t : tableRegistry())
+        if (t.update) defs.push_back(&t);
+    std::stable_sort(defs.begin(), defs.end(), [](const TableDef* a, const TableDef* b) {
+        return a->update->order < b->update->order;
+    });
+    std::vector<UpdateEntry> list;
+    for (const TableDef* t : defs) {
+        const UpdateSpec& u = *t->update;
+        list.push_back({t->name, u.folderVar, u.rule, u.current, u.wait, u.migrate, u.created});
+    }
     return list;
 }
-}  // namespace
-
-void setUpdateList(std::vector<UpdateEntry> list) { updateEntries() = std::move(list); }
-
-const std::vector<UpdateEntry>& updateList() { return updateEntries(); }
 
 bool sameStructure(const std::vector<xbase::FieldDef>& a, const std::vector<xbase::FieldDef>& b) {
     if (a.size() != b.size()) return false;

@@ -21,28 +21,19 @@ inline constexpr const char* kNoUpdate = "System Update Directory Not Present --
 inline constexpr const char* kConfirmUpdate = "Press Y to Confirm System Update";
 inline constexpr const char* kUpdateDone = "System Update Completed - Please run Index Data Files";
 
-enum class UpdateRule {
-    Rebuild,        // rebuilt when its structure differs from the shipped one
-    CreateMissing,  // created from the shipped copy when the data folder lacks it
-    Replace,        // always replaced by the shipped copy
-};
-
-// Work on the new table (held exclusively) before it replaces the old one.
-using UpdateStep = void (*)(xbase::Table& table);
-
+// A table of the update run: its name and how the update treats it.
 struct UpdateEntry {
-    std::string_view table;
-    std::string_view folderVar;  // "cfs", "cfi", ...; empty: the program folder
+    std::string table;
+    std::string folderVar;  // "cfs", "cfi", ...; empty: the program folder
     UpdateRule rule = UpdateRule::Rebuild;
-    bool current = false;          // rebuilt copy in the current header variant
-    std::string_view wait{};       // wait message shown before the table
-    UpdateStep migrate = nullptr;  // after a rebuild
-    UpdateStep created = nullptr;  // after the table was created because it was missing
+    bool current = false;
+    std::string wait{};
+    UpdateStep migrate = nullptr;
+    UpdateStep created = nullptr;
 };
 
-// The tables in the order they are treated: the program's list, set once at start-up.
-const std::vector<UpdateEntry>& updateList();
-void setUpdateList(std::vector<UpdateEntry> list);
+// The registered tables the update treats, in the order of their places in its run.
+std::vector<UpdateEntry> updateList();
 
 enum class UpdateOutcome { NotShipped, Unchanged, Created, Rebuilt, Replaced, Refused };
 

@@ -12,6 +12,8 @@ frame::TableDef rawrptsTable() {
     t.tags = {{"rptname", "rptname"}};
     for (const std::string& name : shippedReportNames()) t.rows.push_back({name});
     t.group = "Inventory Report Names File";
+    // Supplied whole by every system update.
+    t.update = frame::UpdateSpec{40, "cfi", frame::UpdateRule::Replace};
     return t;
 }
 

@@ -38,7 +38,8 @@ std::optional<std::string> invnoass(data::Session& session, data::Variables& var
     std::optional<std::string> n = drawInvoiceNumber(paths, &ui::prompts());
     if (!n) return std::nullopt;
     vars.setText("workwo", *n);
-    const std::string name = data::lower(data::trim(popfield));
+    // As the dispatchers match bound names: exactly, trailing blanks aside.
+    const std::string name = data::trimRight(popfield);
     const std::string padded = data::padRight(*n, 16);
     struct Target {
         const char* name;

@@ -18,9 +18,7 @@ using ui::PickerStem;
 
 QString q(const char* s) { return QString::fromLatin1(s); }
 
-PickerColumn col(const char* field, int chars, const char* heading) {
-    return {q(field), 20 + chars * 7, q(heading)};
-}
+const auto& col = ui::charColumn;
 
 std::string trimmed(const QString& s) { return data::trimRight(ui::fromQ(s)); }
 
@@ -33,18 +31,19 @@ struct ItemOrder {
     const char* materials;  // picker names
     const char* items;
     const char* sortField;  // first column
-    const char* tag;        // opening order
+    const char* tag;        // opening order of the materials list
+    const char* itemsTag;   // of the item list
     const char* button;     // the sort button of this order
     const char* buttonTag;  // what that button sorts by
 };
 
 const std::vector<ItemOrder>& itemOrders() {
     static const std::vector<ItemOrder> v = {
-        {"getmatgp", "getraw", "tagnum", "tagnum", "Material", "rtag"},
-        {"getmattp", "getrawtp", "type", "type", "Type", "type"},
-        {"getmatds", "getrawds", "desc", "desc", "Description", "desc"},
-        {"getmatsb", "getrawsb", "loc2", "loc2", "Shelf/Bin", "loc2"},
-        {"getmatsp", "getrawsp", "supname", "supname", "Supplier", "supname"},
+        {"getmatgp", "getraw", "tagnum", "tagnum", "rtag", "Material", "rtag"},
+        {"getmattp", "getrawtp", "type", "type", "type", "Type", "type"},
+        {"getmatds", "getrawds", "desc", "desc", "desc", "Description", "desc"},
+        {"getmatsb", "getrawsb", "loc2", "loc2", "loc2", "Shelf/Bin", "loc2"},
+        {"getmatsp", "getrawsp", "supname", "supname", "supname", "Supplier", "supname"},
     };
     return v;
 }
@@ -175,7 +174,7 @@ PickerDescriptor itemList(Family f, const ItemOrder& opening, const ui::DataCont
     PickerDescriptor d;
     d.table = QStringLiteral("raw.dbf");
     d.alias = f == Family::Materials ? QStringLiteral("rawpop") : QStringLiteral("raw2");
-    d.tag = q(opening.tag);
+    d.tag = q(f == Family::Materials ? opening.tag : opening.itemsTag);
     d.caption = f == Family::Materials ? QStringLiteral("Select Materials")
                                        : QStringLiteral("Select Inventory Item");
     d.title = d.caption;
@@ -279,7 +278,7 @@ std::vector<PickerColumn> costColumns(CostOrder o) {
     return {cd, {q("cdtype"), 30, q(" ")}, desc, unit, type, vendor};
 }
 
-PickerDescriptor costList(CostOrder o) {
+PickerDescriptor costList(CostOrder o, const ui::DataContext& ctx) {
     PickerDescriptor d;
     d.table = QStringLiteral("mtable.dbf");
     d.alias = QStringLiteral("mtable");
@@ -318,6 +317,12 @@ PickerDescriptor costList(CostOrder o) {
     for (int n = 1; n <= 5; ++n)
         d.copies.push_back({QStringLiteral("RM3time.mat%1").arg(n),
                             {{q("unit"), QStringLiteral("mat%1cost").arg(n)}}});
+    // A fuel line's amount follows its new unit cost.
+    d.afterPick = [ctx](data::Cursor&, const QString& popfield) {
+        const std::string name = trimmed(popfield);
+        if (name != "rm3det.fuelpart" && name != "RM3time.FUELPART") return;
+        if (data::Cursor* caller = callerOf(popfield, ctx)) recomputeFuel(*caller);
+    };
     return d;
 }
 
@@ -376,10 +381,10 @@ std::optional<ui::PickerDescriptor> itemPicker(const QString& name, const ui::Da
         if (name == q(o.materials)) return itemList(Family::Materials, o, ctx);
         if (name == q(o.items)) return itemList(Family::Items, o, ctx);
     }
-    if (name == u"getmat") return costList(CostOrder::Code);
-    if (name == u"getmat2") return costList(CostOrder::Description);
-    if (name == u"getmat3") return costList(CostOrder::Vendor);
-    if (name == u"getmtab") return costList(CostOrder::All);
+    if (name == u"getmat") return costList(CostOrder::Code, ctx);
+    if (name == u"getmat2") return costList(CostOrder::Description, ctx);
+    if (name == u"getmat3") return costList(CostOrder::Vendor, ctx);
+    if (name == u"getmtab") return costList(CostOrder::All, ctx);
     for (const CodePicker& p : codePickers())
         if (name == q(p.name)) return codeList(p);
     return std::nullopt;

@@ -154,11 +154,6 @@ void RawForm::wireLegend() {
     };
 }
 
-void RawForm::resizeEvent(QResizeEvent* e) {
-    FlForm::resizeEvent(e);
-    Resizable2.AdjustControls();
-}
-
 bool RawForm::open() {
     if (!openTables()) return false;
     if (road) applySignItemView();

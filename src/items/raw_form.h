@@ -27,7 +27,6 @@ class RawForm : public ui::FlForm {
     void applySignItemView();
 
   protected:
-    void resizeEvent(QResizeEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
   private:

@@ -23,6 +23,8 @@ bool blank(xbase::Table& t, const xbase::Record& rec, int f) {
 TableDef rawTable() {
     TableDef t;
     t.name = "raw";
+    t.indexStep = 12;
+    t.update = frame::UpdateSpec{19, "cfi"};
     t.folder = frame::FolderVar::CFI;
     t.fields = {
         field("TAGNUM", 'C', 18),     field("LOC", 'C', 10),        field("DESC", 'C', 100),
@@ -116,6 +118,8 @@ void repairRaw(xbase::Table& table) {
 TableDef radjTable() {
     TableDef t;
     t.name = "radj";
+    t.indexStep = 13;
+    t.update = frame::UpdateSpec{20, "cfi"};
     t.folder = frame::FolderVar::CFI;
     t.fields = {
         field("TAGNUM", 'C', 18),    field("LOC", 'C', 10),     field("RCVDATE", 'D', 8),
@@ -143,6 +147,8 @@ TableDef radjTable() {
 TableDef rquoTable() {
     TableDef t;
     t.name = "rquo";
+    t.indexStep = 16;
+    t.update = frame::UpdateSpec{24, "cfi"};
     t.folder = frame::FolderVar::CFI;
     t.fields = {
         field("TAGNUM", 'C', 18),  field("LOC", 'C', 10),      field("RCVDATE", 'D', 8),
@@ -177,6 +183,9 @@ TableDef rquoTable() {
 TableDef rinvlocTable() {
     TableDef t;
     t.name = "rinvloc";
+    t.indexStep = 20;
+    t.update = frame::UpdateSpec{32, "cfi", frame::UpdateRule::Rebuild, false,
+                                 "Inventory Locations Table File"};
     t.folder = frame::FolderVar::CFI;
     t.fields = {
         field("LOC", 'C', 10),  field("CNAME", 'C', 40), field("CITY", 'C', 30),
@@ -195,6 +204,7 @@ TableDef rinvlocTable() {
 TableDef rtransTable() {
     TableDef t;
     t.name = "rtrans";
+    t.update = frame::UpdateSpec{36, "cfi"};
     t.folder = frame::FolderVar::CFI;
     t.fields = {
         field("TAGNUM", 'C', 18),    field("LOC", 'C', 10),     field("RCVDATE", 'D', 8),
@@ -215,15 +225,9 @@ namespace {
 // folder, never rebuilt here (its tags come with it).
 TableDef sibling(const char* name, const char* group, std::vector<xbase::FieldDef> fields,
                  std::vector<frame::TagDef> tags, std::vector<frame::DemoRow> demo) {
-    TableDef t;
-    t.name = name;
-    t.folder = frame::FolderVar::CFI;
-    t.fields = std::move(fields);
-    t.tags = std::move(tags);
-    t.group = group;
-    t.shipped = false;
+    TableDef t =
+        frame::siblingTable(name, group, std::move(fields), std::move(tags), std::move(demo));
     t.reindexed = false;
-    t.demo = std::move(demo);
     return t;
 }
 
@@ -287,9 +291,9 @@ TableDef mtableTable() {
 }
 
 std::vector<TableDef> itemTableDefs() {
-    return {rawTable(),      radjTable(),      rquoTable(),     rinvlocTable(),
-            rtransTable(),   nextinvTable(),   rawcatTable(),   rawtypeTable(),
-            rawsrceTable(),  rawpartsTable(),  mtableTable()};
+    return {rawTable(),     radjTable(),     rquoTable(),   rinvlocTable(),
+            rtransTable(),  nextinvTable(),  rawcatTable(), rawtypeTable(),
+            rawsrceTable(), rawpartsTable(), mtableTable()};
 }
 
 }  // namespace tb::items

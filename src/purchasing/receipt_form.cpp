@@ -379,14 +379,11 @@ bool ReceiptForm::findVendor(data::Cursor& name) {
     data::Cursor* rrcp = receipts();
     const data::Decimal number = rrcp->number("supnum");
     if (number > data::Decimal{}) {
-        // Only a vendor without a 14-character sub-code, else any of that number: a second
-        // vendor of a number is never added.
+        // Only the vendor of that number without a 14-character sub-code: the shared
+        // vendor master's branches are never renamed from a receipt.
         name.setOrder("nvend");
-        if (name.seek(data::Value::text(vendorKey(number) + std::string(14, ' ')),
-                      data::TextCompare::Full))
-            return true;
-        name.setOrder("supnum");
-        return name.seek(data::Value::text(vendorKey(number)));
+        return name.seek(data::Value::text(vendorKey(number) + std::string(14, ' ')),
+                         data::TextCompare::Full);
     }
     name.setOrder("name8");
     return name.seek(rrcp->get("supname"));
@@ -589,11 +586,6 @@ void ReceiptForm::refreshPdfPage() {
     cmdFindPdf->setEnabled(editing());
     cpdffilename = attached ? ui::toQ(data::trimRight(path)) : QString();
     showpdf();
-}
-
-void ReceiptForm::resizeEvent(QResizeEvent* e) {
-    FlFrame::resizeEvent(e);
-    Resizable2.AdjustControls();
 }
 
 ReceiptForm* openReceiptForm(const ui::DataContext& ctx, frame::AppContext* app) {

@@ -91,7 +91,6 @@ class ReceiptForm : public ui::FlFrame {
 
   protected:
     bool eventFilter(QObject* o, QEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
 
   private:
     void build();

@@ -384,11 +384,6 @@ void FlRoad::contextMenuEvent(QContextMenuEvent* e) {
     if (chosen) createDuplicateRecord();
 }
 
-void FlRoad::resizeEvent(QResizeEvent* e) {
-    FlFrame::resizeEvent(e);
-    Resizable2.AdjustControls();
-}
-
 bool FlRoad::open() {
     if (!openTables()) return false;
     data::Session& s = *context().session;

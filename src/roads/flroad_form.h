@@ -51,7 +51,6 @@ class FlRoad : public ui::FlFrame {
 
   protected:
     void contextMenuEvent(QContextMenuEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
 
   private:
     void buildSectionPage();

@@ -40,8 +40,8 @@ FlTown::FlTown(const ui::DataContext& caller, QWidget* parent) : FlForm(caller, 
         {.label = "Select Code:", .source = "town.mcode", .width = 1},
     };
     ui::FormBuilder fb(body, ctx);
-    for (const R& r : rows) boxes[r.source] = fb.add(r);
-    unit = boxes.at(QStringLiteral("town.unit"));
+    for (const R& r : rows) fb.add(r);
+    unit = box(QStringLiteral("town.unit"));
     auto* notes = new ui::MemoBox(body);
     notes->ctl->setContext(ctx);
     notes->ctl->setControlSource(QStringLiteral("town.notes"));
@@ -53,18 +53,6 @@ FlTown::FlTown(const ui::DataContext& caller, QWidget* parent) : FlForm(caller, 
     positioncursor = [this] { unit->setFocus(); };
 }
 
-ui::TextBox* FlTown::box(const QString& source) const {
-    auto it = boxes.find(source);
-    return it == boxes.end() ? nullptr : it->second;
-}
-
-void FlTown::resizeEvent(QResizeEvent* e) {
-    FlForm::resizeEvent(e);
-    Resizable2.AdjustControls();
-}
-
-FlTown* openFltown(const ui::DataContext& ctx) {
-    return ui::openEntryForm<FlTown>(ctx);
-}
+FlTown* openFltown(const ui::DataContext& ctx) { return ui::openEntryForm<FlTown>(ctx); }
 
 }  // namespace tb::roads

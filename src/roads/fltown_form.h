@@ -14,13 +14,8 @@ class FlTown : public ui::FlForm {
   public:
     explicit FlTown(const ui::DataContext& ctx = ui::programContext(), QWidget* parent = nullptr);
     ui::TextBox* unit;
-    ui::TextBox* box(const QString& source) const;
-
-  protected:
-    void resizeEvent(QResizeEvent* e) override;
 
   private:
-    std::map<QString, ui::TextBox*> boxes;
 };
 
 FlTown* openFltown(const ui::DataContext& ctx = ui::programContext());

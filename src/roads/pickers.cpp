@@ -37,20 +37,11 @@ using ui::PickerColumn;
 using ui::PickerStem;
 using When = CopyPair::When;
 
-QString trimRight(QString s) {
-    while (!s.isEmpty() && s.back() == u' ') s.chop(1);
-    return s;
-}
 
-PickerColumn col(const char* field, int chars, const char* heading) {
-    return {QString::fromLatin1(field), 20 + chars * 7, QString::fromUtf8(heading)};
-}
+using ui::trimRight;
+const auto& col = ui::charColumn;
 
-std::vector<PickerStem> stems(std::initializer_list<std::pair<int, const char*>> list) {
-    std::vector<PickerStem> out;
-    for (const auto& [start, text] : list) out.push_back({start, QString::fromLatin1(text)});
-    return out;
-}
+const auto& stems = ui::stemsOf;
 
 enum class Pick { Twp, Road, Route, Rdsec, Subd, Rdblc };
 

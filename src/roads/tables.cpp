@@ -11,6 +11,8 @@ using xbase::field;
 TableDef rdmastTable() {
     TableDef t;
     t.name = "rdmast";
+    t.indexStep = 10;
+    t.update = frame::UpdateSpec{29, "cfi"};
     t.fields = {
         field("RECNUM", 'N', 7),        field("LOCCODE", 'C', 15),
         field("ROUTE", 'C', 7),         field("ROADNAME", 'C', 32),
@@ -50,12 +52,85 @@ TableDef rdmastTable() {
     t.group = "Road Master List";
     // Numbered while the table is still held, so the tags built next carry the numbers.
     t.repair = [](xbase::Table& table, const frame::ReindexEnv& env) { numberRoads(table, env); };
+    // What a demo installation holds.
+    t.demo = std::vector<frame::DemoRow>{
+        {{"LOCCODE", "001-0001"},
+         {"ROUTE", "CR 12"},
+         {"ROADNAME", "MILL CREEK ROAD"},
+         {"TWP", "01"},
+         {"FROMLOC", "STATE ROUTE 7"},
+         {"TOLOC", "HICKORY LANE"},
+         {"BEGLOG", "0"},
+         {"ENDLOG", "1.25"},
+         {"LENGTH", "1.25"},
+         {"SEC", "1"},
+         {"ROADDIR", "NS"},
+         {"WIDTH", "22"},
+         {"TYPE", "ASPHALT"},
+         {"CLASS", "COLLECTOR"},
+         {"ADT", "1450"},
+         {"TRUCKPCT", "8"},
+         {"INSPECTOR", "JDS"}},
+        {{"LOCCODE", "001-0002"},
+         {"ROUTE", "CR 12"},
+         {"ROADNAME", "MILL CREEK ROAD"},
+         {"TWP", "01"},
+         {"FROMLOC", "HICKORY LANE"},
+         {"TOLOC", "COUNTY LINE"},
+         {"BEGLOG", "1.25"},
+         {"ENDLOG", "3.4"},
+         {"LENGTH", "2.15"},
+         {"SEC", "2"},
+         {"ROADDIR", "NS"},
+         {"WIDTH", "20"},
+         {"TYPE", "ASPHALT"},
+         {"CLASS", "COLLECTOR"},
+         {"ADT", "980"},
+         {"TRUCKPCT", "6"},
+         {"INSPECTOR", "JDS"}},
+        {{"LOCCODE", "002-0001"},
+         {"ROUTE", "TR 140"},
+         {"ROADNAME", "BIRCH HOLLOW ROAD"},
+         {"TWP", "02"},
+         {"FROMLOC", "CR 12"},
+         {"TOLOC", "DEAD END"},
+         {"BEGLOG", "0"},
+         {"ENDLOG", "0.8"},
+         {"LENGTH", "0.8"},
+         {"SEC", "1"},
+         {"ROADDIR", "EW"},
+         {"WIDTH", "16"},
+         {"TYPE", "GRAVEL"},
+         {"CLASS", "LOCAL"},
+         {"ADT", "120"},
+         {"TRUCKPCT", "3"},
+         {"INSPECTOR", "RMK"}},
+        {{"LOCCODE", "003-0001"},
+         {"ROUTE", "TR 215"},
+         {"ROADNAME", "CEDAR RIDGE ROAD"},
+         {"TWP", "03"},
+         {"FROMLOC", "STATE ROUTE 7"},
+         {"TOLOC", "RIDGE ROAD"},
+         {"BEGLOG", "0"},
+         {"ENDLOG", "2.1"},
+         {"LENGTH", "2.1"},
+         {"SEC", "1"},
+         {"ROADDIR", "EW"},
+         {"WIDTH", "18"},
+         {"TYPE", "CHIP SEAL"},
+         {"CLASS", "LOCAL"},
+         {"ADT", "310"},
+         {"TRUCKPCT", "4"},
+         {"INSPECTOR", "RMK"}},
+    };
     return t;
 }
 
 TableDef rdhistTable() {
     TableDef t;
     t.name = "rdhist";
+    t.indexStep = 21;
+    t.update = frame::UpdateSpec{33, "cfi"};
     t.fields = {
         field("RECNUM", 'N', 7),    field("DATE", 'D', 8),      field("ADT", 'N', 6),
         field("ACCIDENT", 'N', 4),  field("INSPECTOR", 'C', 5), field("PROJECT", 'C', 10),
@@ -67,12 +142,27 @@ TableDef rdhistTable() {
         {"date", "DTOS(date)"},
     };
     t.group = "Road History File";
+    // What a demo installation holds.
+    t.demo = std::vector<frame::DemoRow>{
+        {{"RECNUM", "1"},
+         {"DATE", "20250612"},
+         {"ADT", "1450"},
+         {"INSPECTOR", "JDS"},
+         {"COMMENTS", "Annual road survey"}},
+        {{"RECNUM", "3"},
+         {"DATE", "20250618"},
+         {"ADT", "120"},
+         {"ACCIDENT", "1"},
+         {"INSPECTOR", "RMK"},
+         {"COMMENTS", "Washout at culvert repaired"}},
+    };
     return t;
 }
 
 TableDef rdrecTable() {
     TableDef t;
     t.name = "rdrec";
+    t.update = frame::UpdateSpec{35, "cfi", frame::UpdateRule::CreateMissing};
     t.fields = {field("RECNUM", 'N', 7)};
     t.rows = {{"1"}};
     t.reindexed = false;

@@ -140,6 +140,47 @@ std::string driveByRemark(std::string_view notes, Date day, std::string_view rou
            data::padRight(routeFrom, 7) + " to " + data::padRight(routeTo, 7);
 }
 
+Outcome stampMaintDate(Record& sign, const Record& job) {
+    Outcome o;
+    const std::string id = job.text("sign_id");
+    if (data::trim(id).empty() || !sameText(sign.text("sign_id"), id)) return o;
+    const Date day = job.date("date");
+    if (day < sign.date("mantdate")) return o;
+    Changes ch(sign);
+    ch.set("mantdate", Value::date(day));
+    o.refused = ch.apply();
+    o.applied = o.refused.empty();
+    return o;
+}
+
+SignRenewal SignRenewal::of(const Record& sign) {
+    return {sign.get("replace"), sign.get("visi"), sign.get("reflect"), sign.get("times")};
+}
+
+Outcome rollUpNewSign(Record& sign, const Record& job, std::string_view newsign,
+                      const SignRenewal& remembered) {
+    Outcome o;
+    const std::string id = job.text("sign_id");
+    if (data::trim(id).empty() || !sameText(sign.text("sign_id"), id)) return o;
+    const Date day = job.date("date");
+    Changes ch(sign);
+    if (data::trim(newsign) == "Y" && sign.date("replace") < day) {
+        ch.set("replace", Value::date(day));
+        ch.set("visi", kExcellentValue);
+        ch.set("reflect", kExcellentValue);
+        ch.set("times", Value::number(sign.number("times") + Decimal{1, 0}));
+    } else {
+        if (remembered.times.isNull()) return o;  // nothing remembered yet
+        ch.set("replace", remembered.replace);
+        ch.set("visi", remembered.visi);
+        ch.set("reflect", remembered.reflect);
+        ch.set("times", remembered.times);
+    }
+    o.refused = ch.apply();
+    o.applied = o.refused.empty();
+    return o;
+}
+
 Outcome MaintRollup::apply(Record& sign, const Record& job, std::string_view jobKey,
                            std::string_view newsign) {
     Outcome o;

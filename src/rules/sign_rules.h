@@ -56,6 +56,20 @@ Outcome stampDriveBy(Record& sign, std::string_view condition, Date day);
 std::string driveByRemark(std::string_view notes, Date day, std::string_view routeFrom,
                           std::string_view routeTo);
 
+// The maintenance form's job page. Leaving the date: a job of the sign dated on or after
+// its last maintenance date sets it, and nothing else.
+Outcome stampMaintDate(Record& sign, const Record& job);
+// The sign's renewal fields (replace, visi, reflect, times) as the form last remembered them.
+struct SignRenewal {
+    Value replace, visi, reflect, times;
+    static SignRenewal of(const Record& sign);
+};
+// Leaving the job's sign work: a new-sign work (newsign "Y") on a job of the sign dated
+// later than its replacement renews it ("Excellent" visibility and reflectivity, one more
+// replacement); any other case puts back the values remembered on entering the list.
+Outcome rollUpNewSign(Record& sign, const Record& job, std::string_view newsign,
+                      const SignRenewal& remembered);
+
 // `updmaint`, one per form: the newest job of the sign (same sign ID, dated on or after its
 // maintenance date) sets the maintenance date and, for a new-sign work, the replacement
 // date, "Excellent" visibility and reflectivity and one more replacement. What a job applied

@@ -93,8 +93,14 @@ ui::PickerDescriptor historyPickerDescriptor(HistoryOrder order, const ui::DataC
           std::pair{"Sign ID", HistoryOrder::Id}, std::pair{"Sign #", HistoryOrder::Number},
           std::pair{"MUTCD", HistoryOrder::Mutcd}}) {
         const Member& to = member(o);
-        d.sorts.push_back(
-            {QString::fromLatin1(caption), QString::fromLatin1(to.tag), true, to.columns});
+        // The member's own button re-sorts in place; the route list's by slog2, the
+        // others' by the tag it opened in.
+        if (o == order)
+            d.sorts.push_back({QString::fromLatin1(caption),
+                               QString::fromLatin1(o == HistoryOrder::Route ? "slog2" : to.tag)});
+        else
+            d.sorts.push_back(
+                {QString::fromLatin1(caption), QString::fromLatin1(to.tag), true, to.columns});
     }
     d.writeField = false;
     d.afterPick = [ctx](data::Cursor& pick, const QString&) { reinstateFromHistory(pick, ctx); };

@@ -168,11 +168,6 @@ data::Cursor& SignForm::sign() const { return context().session->cursor("sign");
 
 bool SignForm::inEdit() const { return txtbtns1->EditMode; }
 
-ui::TextBox* SignForm::box(const QString& source) const {
-    auto it = boxes.find(source);
-    return it == boxes.end() ? nullptr : it->second;
-}
-
 ui::DropDown* SignForm::list(const QString& source) const {
     auto it = lists.find(source);
     return it == lists.end() ? nullptr : it->second;
@@ -211,7 +206,6 @@ void SignForm::buildMasterPage() {
                          .readOnly = r.shown};
         ui::TextBox* b = fb.add(row);
         if (r.shown) b->setEnabled(false);
-        boxes[row.source] = b;
     }
     auto* pictures = new QWidget(p);
     auto* pv = new QVBoxLayout(pictures);
@@ -262,9 +256,9 @@ void SignForm::buildNotesPage() {
     notes->ctl->setControlSource(QStringLiteral("sign.notes"));
     fb.addWidget(QStringLiteral("Notes:"), notes);
     for (const char* f : {"comments", "comments2", "comments3"})
-        boxes[src(f)] = fb.add({.label = f == std::string_view("comments") ? "Comments:" : "",
-                                .source = src(f),
-                                .width = 49});
+        fb.add({.label = f == std::string_view("comments") ? "Comments:" : "",
+                .source = src(f),
+                .width = 49});
 }
 
 void SignForm::buildSummaryPage() {
@@ -288,16 +282,13 @@ void SignForm::buildSummaryPage() {
         left.addWidget(QString::fromLatin1(label), dd);
         lists[src(field)] = dd;
     }
-    boxes[src("reflect2")] =
-        left.add({.label = "Reflectivity Value:", .source = src("reflect2"), .mask = "999.99"});
-    boxes[src("rdate")] = left.add({.label = "Inspection Date:", .source = src("rdate")});
+    left.add({.label = "Reflectivity Value:", .source = src("reflect2"), .mask = "999.99"});
+    left.add({.label = "Inspection Date:", .source = src("rdate")});
     ui::FormBuilder right(maint, context());
-    boxes[src("mantdate")] = right.add({.label = "Maintenance Date:", .source = src("mantdate")});
-    boxes[src("replace")] = right.add({.label = "Date Last Replaced:", .source = src("replace")});
-    boxes[src("times")] =
-        right.add({.label = "Times Replaced:", .source = src("times"), .mask = "999"});
-    boxes[src("cost")] =
-        right.add({.label = "Replacement Cost:", .source = src("cost"), .mask = "99,999.99"});
+    right.add({.label = "Maintenance Date:", .source = src("mantdate")});
+    right.add({.label = "Date Last Replaced:", .source = src("replace")});
+    right.add({.label = "Times Replaced:", .source = src("times"), .mask = "999"});
+    right.add({.label = "Replacement Cost:", .source = src("cost"), .mask = "99,999.99"});
     replacementDue = new QLineEdit(maint);
     replacementDue->setObjectName(QStringLiteral("replacementDue"));
     replacementDue->setReadOnly(true);

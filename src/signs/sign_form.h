@@ -61,8 +61,6 @@ class SignForm : public ui::FlFrame {
     // number last left (the maintenance roll-up restores them).
     data::Value savereplace, savevisi, savereflect, savetime;
 
-    // The bound box of a field of the first three pages ("sign.legend").
-    ui::TextBox* box(const QString& source) const;
     ui::DropDown* list(const QString& source) const;
     QLineEdit* replacementDue = nullptr;  // "Replacement Due:", not a field of the record
     QString codePicture() const { return codePictureFile; }
@@ -165,7 +163,6 @@ class SignForm : public ui::FlFrame {
     ui::DetailHost host(ui::DetailGrid* g, int64_t* row);
 
     frame::AppContext* app;
-    std::map<QString, ui::TextBox*> boxes;
     std::map<QString, ui::DropDown*> lists;
     std::map<int, std::vector<QLineEdit*>> headers;
     QLabel* codePictureBox = nullptr;

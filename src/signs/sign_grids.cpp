@@ -6,6 +6,8 @@
 #include <QVBoxLayout>
 
 #include "data/commit.h"
+#include "data/paths.h"
+#include "frame/sysvarb_settings.h"
 #include "purchasing/material_grid.h"
 #include "rules/numbers.h"
 #include "rules/record.h"
@@ -14,6 +16,7 @@
 #include "signs/sign_form.h"
 #include "ui/bound_widgets.h"
 #include "ui/form_builder.h"
+#include "ui/keys.h"
 #include "ui/prompter.h"
 #include "ui/txtbtns.h"
 #include "upkeep/tables.h"
@@ -31,6 +34,8 @@ const QStringList kInspectionPriorities = {" ", "High", "Medium", "Low", "Next Y
 const QStringList kJobPriorities = {" ", "High", "Medium", "Low", "None", "Next Year"};
 const QString kPopupEntries =
     QStringLiteral("DOUBLE CLICK, Press F10 or RIGHT MOUSE CLICK for Popup of Valid Entries");
+const QColor kPopupCell(255, 255, 128);  // cells with a list of valid entries
+const QColor kEditCell(192, 192, 192);   // free-text and amount cells while edited
 
 const std::vector<std::string> kInspectionCopied = {
     "sign_id", "date",      "rectype",   "project", "cond_1",   "cond_2", "cond_3",
@@ -92,12 +97,10 @@ void SignForm::buildGridPages() {
     {
         auto* bar = new QWidget(page(3));
         ui::FormBuilder fb(bar, context());
-        ui::TextBox* item = fb.add(
-            {.label = QStringLiteral("Inventory Item-Replacement Sign in KVT:"),
-             .source = QStringLiteral("sign.tagnum"),
-             .width = 18,
-             .status = QStringLiteral("Press F10 for Popup of Valid Inventory Items (KVT)")});
-        boxes[QStringLiteral("sign.tagnum")] = item;
+        fb.add({.label = QStringLiteral("Inventory Item-Replacement Sign in KVT:"),
+                .source = QStringLiteral("sign.tagnum"),
+                .width = 18,
+                .status = QStringLiteral("Press F10 for Popup of Valid Inventory Items (KVT)")});
         fb.addWidget(QStringLiteral("F10 for All Inventory "), new QLabel(bar));
         fb.addWidget(QStringLiteral("F11 for Sign Inventory "), new QLabel(bar));
         static_cast<QVBoxLayout*>(page(3)->layout())->insertWidget(1, bar);
@@ -130,7 +133,22 @@ void SignForm::buildGridPages() {
         cols[9].editor = values(kYesNo);
         cols[10].editor = values(kInspectionPriorities);
         cols[12].format = ui::InputFormat(QStringLiteral("999.99"));
-        for (int i : {5, 6, 7, 8, 9, 10, 15}) cols[size_t(i)].statusText = kPopupEntries;
+        for (int i : {5, 6, 7, 8, 9, 10, 15}) {
+            cols[size_t(i)].statusText = kPopupEntries;
+            cols[size_t(i)].background = kPopupCell;
+        }
+        // Repairs, Priority, Reflectivity and Inspector 2: a double-click is F10.
+        for (int i : {9, 10, 12, 15})
+            cols[size_t(i)].dblClick = [] {
+                if (ui::f10Bound()) ui::f10key();
+            };
+        for (int i : {11, 13, 14, 16}) {
+            cols[size_t(i)].editBackground = kEditCell;
+            cols[size_t(i)].gotFocus = [this] {
+                if (context().paths && context().paths->hasMarker(data::Marker::capslock))
+                    frame::capsLockSwitch()(true);
+            };
+        }
         for (int i : {0, 3, 4, 5, 6, 12}) cols[size_t(i)].left = [this] { updinsp(); };
         cols[8].left = [this] { inspectorLeft("inspector", "rate", "hours", "labor"); };
         cols[15].left = [this] { inspectorLeft("insp2", "rate2", "hours2", "labor2"); };
@@ -310,7 +328,8 @@ ui::DetailOps SignForm::inspectionOps() {
         ui::duplicateDetailRow(h, insp, kInspectionCopied);
     };
     o.edit = [this](ui::DetailHost& h, data::Cursor& insp, data::Cursor& signs) {
-        if (!insp.eof()) ui::editDetailRow(h, insp, signs, [this] { runNamed("insp2a", context(), app); });
+        if (!insp.eof())
+            ui::editDetailRow(h, insp, signs, [this] { runNamed("insp2a", context(), app); });
     };
     return o;
 }
@@ -340,7 +359,8 @@ ui::DetailOps SignForm::maintenanceOps() {
         if (ui::duplicateDetailRow(h, job, kJobCopied)) job.replace("maint_id", Value::text(*id));
     };
     o.edit = [this](ui::DetailHost& h, data::Cursor& job, data::Cursor& signs) {
-        if (!job.eof()) ui::editDetailRow(h, job, signs, [this] { runNamed("maint2a", context(), app); });
+        if (!job.eof())
+            ui::editDetailRow(h, job, signs, [this] { runNamed("maint2a", context(), app); });
     };
     return o;
 }

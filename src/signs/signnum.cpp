@@ -30,12 +30,18 @@ std::optional<std::string> assign(data::Session& session, const data::Paths& pat
     return n;
 }
 
+// A counter the system update had to create gets its one record.
+void counterRow(xbase::Table& t) {
+    if (t.recordCount() == 0) t.append(t.blankRecord());
+}
+
 }  // namespace
 
 frame::TableDef signnumTable() {
     using xbase::field;
     frame::TableDef t;
     t.name = "signnum";
+    t.update = frame::UpdateSpec{14, "cfs", frame::UpdateRule::Rebuild, true, {}, nullptr, &counterRow};
     t.folder = frame::FolderVar::CFS;
     t.fields = {field("NEXTNUM", 'C', kSignNumberWidth), field("LASTSIGN", 'C', kSignNumberWidth)};
     // The one counter record: a new installation hands out sign ID 1 first.

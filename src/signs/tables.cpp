@@ -1,11 +1,41 @@
 #include "signs/tables.h"
 
 #include <string>
+#include <utility>
+
+#include "data/value.h"
 
 namespace tb::signs {
 
 using frame::TableDef;
 using xbase::field;
+
+namespace {
+
+// A release that kept ratings as letters: the system update writes the words.
+void signRatings(xbase::Table& t) {
+    static const std::pair<const char*, const char*> words[] = {
+        {"E", "Excellent"}, {"G", "Good"}, {"F", "Fair"}, {"P", "Poor"}, {"U", "Unknown"}};
+    std::vector<int> cols;
+    for (const char* f : {"cond", "cond_pole", "visi", "reflect"})
+        if (int i = t.fieldIndex(f); i >= 0) cols.push_back(i);
+    const uint32_t n = t.recordCount();
+    for (uint32_t r = 1; r <= n; ++r) {
+        xbase::Record rec = t.read(r);
+        bool changed = false;
+        for (int c : cols) {
+            const std::string v = data::trim(t.get(rec, c).asText());
+            for (auto [letter, word] : words) {
+                if (v != letter) continue;
+                t.set(rec, c, xbase::Value::text(word));
+                changed = true;
+            }
+        }
+        if (changed) t.write(r, rec);
+    }
+}
+
+}  // namespace
 
 std::vector<xbase::FieldDef> signFields() {
     return {
@@ -76,10 +106,86 @@ std::vector<frame::TagDef> signTags() {
 TableDef signTable() {
     TableDef t;
     t.name = "sign";
+    t.indexStep = 2;
+    t.update = frame::UpdateSpec{1, "cfs", frame::UpdateRule::Rebuild, false, {}, &signRatings};
     t.folder = frame::FolderVar::CFI;
     t.fields = signFields();
     t.tags = signTags();
     t.group = "Sign Master File";
+    // What a demo installation holds.
+    t.demo = std::vector<frame::DemoRow>{
+        {{"SIGN_ID", "                   1"},  // right-aligned, as drawn
+         {"SIGN_NO", "                   1"},  // right-aligned under rightb
+         {"LEGEND", "R1-1"},
+         {"DESC", "STOP"},
+         {"TYPE", "REGULATORY"},
+         {"SIZE", "30 X 30"},
+         {"BACK_COLOR", "RED"},
+         {"LEG_COLOR", "WHITE"},
+         {"MANUF", "HIGH INTENSITY"},
+         {"MATTYPE", "ALUMINUM"},
+         {"SUPPORT", "U-CHANNEL POST"},
+         {"SIGN_CLASS", "STOP"},
+         {"OWNER", "COUNTY"},
+         {"NUMPOST", "1"},
+         {"NUMSIGN", "1"},
+         {"ROUTE_NO", "CR 12"},
+         {"ROAD_NAME", "MILL CREEK ROAD"},
+         {"UNIT", "01"},
+         {"LOCCODE", "001-0001"},
+         {"LOG_POINT", "0"},
+         {"SIDE", "E"},
+         {"DIRFACE", "S"},
+         {"INTER_ROUT", "SR 7"},
+         {"INTER_ROAD", "STATE ROUTE 7"},
+         {"COND", "GOOD"}},
+        {{"SIGN_ID", "                   2"},  // right-aligned, as drawn
+         {"SIGN_NO", "                   2"},
+         {"LEGEND", "R2-1"},
+         {"DESC", "SPEED LIMIT"},
+         {"TYPE", "REGULATORY"},
+         {"SIZE", "24 X 30"},
+         {"BACK_COLOR", "WHITE"},
+         {"LEG_COLOR", "BLACK"},
+         {"MANUF", "ENGINEER GRADE"},
+         {"MATTYPE", "ALUMINUM"},
+         {"SUPPORT", "U-CHANNEL POST"},
+         {"SIGN_CLASS", "SPEED LIMIT"},
+         {"OWNER", "COUNTY"},
+         {"NUMPOST", "1"},
+         {"NUMSIGN", "1"},
+         {"ROUTE_NO", "CR 12"},
+         {"ROAD_NAME", "MILL CREEK ROAD"},
+         {"UNIT", "01"},
+         {"LOCCODE", "001-0002"},
+         {"LOG_POINT", "1.5"},
+         {"SIDE", "W"},
+         {"DIRFACE", "N"},
+         {"COND", "FAIR"}},
+        {{"SIGN_ID", "                   3"},  // right-aligned, as drawn
+         {"SIGN_NO", "                   3"},
+         {"LEGEND", "W1-2"},
+         {"DESC", "CURVE"},
+         {"TYPE", "WARNING"},
+         {"SIZE", "30 X 30"},
+         {"BACK_COLOR", "YELLOW"},
+         {"LEG_COLOR", "BLACK"},
+         {"MANUF", "DIAMOND GRADE"},
+         {"MATTYPE", "ALUMINUM"},
+         {"SUPPORT", "SQUARE TUBE POST"},
+         {"SIGN_CLASS", "CURVE WARNING"},
+         {"OWNER", "TOWNSHIP"},
+         {"NUMPOST", "1"},
+         {"NUMSIGN", "1"},
+         {"ROUTE_NO", "TR 140"},
+         {"ROAD_NAME", "BIRCH HOLLOW ROAD"},
+         {"UNIT", "02"},
+         {"LOCCODE", "002-0001"},
+         {"LOG_POINT", "0.4"},
+         {"SIDE", "N"},
+         {"DIRFACE", "E"},
+         {"COND", "GOOD"}},
+    };
     return t;
 }
 
@@ -88,6 +194,7 @@ TableDef signTable() {
 TableDef signoldTable() {
     TableDef t;
     t.name = "signold";
+    t.indexStep = 36;
     t.folder = frame::FolderVar::CFI;
     t.fields = signFields();
     t.tags = signTags();

@@ -18,10 +18,6 @@ namespace tb::ui {
 
 namespace {
 
-QString trimRight(QString s) {
-    while (!s.isEmpty() && s.back() == u' ') s.chop(1);
-    return s;
-}
 
 data::Value numberValue(double v, const FieldInfo& f) {
     switch (f.type) {

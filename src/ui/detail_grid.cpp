@@ -63,6 +63,9 @@ void DetailGrid::bindColumns(data::Cursor& child) {
                         .readOnly = c.readOnly,
                         .statusText = c.statusText,
                         .gotFocus = c.gotFocus,
+                        .dblClick = c.dblClick,
+                        .background = c.background,
+                        .editBackground = c.editBackground,
                         .left = c.left,
                         .editor = c.editor});
     RowRange range;

@@ -36,6 +36,9 @@ struct DetailColumn {
     std::function<QWidget*(QWidget* parent)> editor{};  // a drop-down list
     std::function<void()> gotFocus{};
     std::function<void()> left{};  // the cell is left (GridColumn::left)
+    std::function<void()> dblClick{};
+    QColor background{};      // GridColumn::background
+    QColor editBackground{};  // GridColumn::editBackground
 };
 
 struct DetailGridConfig {

@@ -7,11 +7,6 @@
 namespace tb::ui {
 
 namespace {
-QString trimRight(const QString& s) {
-    qsizetype n = s.size();
-    while (n > 0 && s[n - 1] == u' ') --n;
-    return s.left(n);
-}
 }  // namespace
 
 bool PopupCase::matches(const QString& popfield) const {

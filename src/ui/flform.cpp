@@ -8,9 +8,9 @@
 #include <QVBoxLayout>
 
 #include "data/paths.h"
-#include "ui/form_builder.h"
 #include "ui/bound_widgets.h"
 #include "ui/field_controller.h"
+#include "ui/form_builder.h"
 #include "ui/grid.h"
 #include "ui/keys.h"
 #include "ui/main_window.h"
@@ -32,8 +32,7 @@ std::unique_ptr<data::Session> ownSession(const DataContext& caller, SessionUse 
     // A program without its data context has none to give the form either.
     if (use == SessionUse::Caller || !caller.session) return nullptr;
     // Asks and reports as the caller's does; its name is the form's title once it opens.
-    return std::make_unique<data::Session>(
-        "entry form", *caller.session);
+    return std::make_unique<data::Session>("entry form", *caller.session);
 }
 
 }  // namespace
@@ -56,10 +55,9 @@ bool openFormTables(const std::vector<FormTable>& tables, const DataContext& ctx
         // Only a program started without its data context gets here.
         QStringList names;
         for (const FormTable& t : tables) names.append(t.designPath);
-        prompter().message(
-            QStringLiteral("%1: cannot be opened, the program has no data session.")
-                .arg(names.join(QStringLiteral(", "))),
-            Buttons::Ok, Icon::Stop);
+        prompter().message(QStringLiteral("%1: cannot be opened, the program has no data session.")
+                               .arg(names.join(QStringLiteral(", "))),
+                           Buttons::Ok, Icon::Stop);
         return false;
     }
     for (const FormTable& t : tables) {
@@ -189,6 +187,22 @@ bool FlForm::popupKey(int key) {
     else
         refreshForm();
     return true;
+}
+
+TextBox* FlForm::box(const QString& source) const {
+    // The one on the page shown before one on another page.
+    TextBox* first = nullptr;
+    for (TextBox* b : findChildren<TextBox*>()) {
+        if (!b->ctl || b->ctl->controlSource() != source) continue;
+        if (b->isVisibleTo(this)) return b;
+        if (!first) first = b;
+    }
+    return first;
+}
+
+void FlForm::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    Resizable2.AdjustControls();
 }
 
 void FlForm::keyPressEvent(QKeyEvent* e) {

@@ -23,6 +23,7 @@ class TxtBtns;
 class PageFrame;
 class Grid;
 class FieldController;
+class TextBox;
 
 inline const QString kPlaceCursor = QStringLiteral("Place cursor in textbox first");
 inline const QString kDeleteQuestion = QStringLiteral("Do you want to delete this record?");
@@ -114,6 +115,10 @@ class FlForm : public QWidget {
     bool goMove(const QString& direction);
     void followRecord();
 
+    // The text box bound to source ("alias.field") on whichever page it stands, the one on
+    // the page shown when two show the field; nullptr when there is none.
+    TextBox* box(const QString& source) const;
+
     // Opens the form in the main window (maximised when the zarq marker exists); the
     // main window's frame then owns the form and deletes it when it closes.
     void present();
@@ -130,6 +135,8 @@ class FlForm : public QWidget {
 
   protected:
     void keyPressEvent(QKeyEvent* e) override;
+    // The layouts follow the window's size at once (Resizable2).
+    void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
   private:

@@ -36,8 +36,14 @@ class ColumnDelegate : public QStyledItemDelegate {
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& o,
                           const QModelIndex& idx) const override {
         const GridColumn& col = model->columns()[size_t(idx.column())];
-        if (col.editor) return col.editor(parent);
-        return QStyledItemDelegate::createEditor(parent, o, idx);
+        QWidget* w = col.editor ? col.editor(parent) : QStyledItemDelegate::createEditor(parent, o, idx);
+        if (w && col.editBackground.isValid()) {
+            QPalette p = w->palette();
+            p.setColor(QPalette::Base, col.editBackground);
+            w->setPalette(p);
+            w->setAutoFillBackground(true);
+        }
+        return w;
     }
     void setEditorData(QWidget* editor, const QModelIndex& idx) const override {
         if (auto* dd = qobject_cast<DropDown*>(editor)) {
@@ -262,6 +268,10 @@ int CursorModel::rowOf(int64_t recno, int64_t other) {
 }
 
 QVariant CursorModel::data(const QModelIndex& index, int role) const {
+    if (index.isValid() && role == Qt::BackgroundRole) {
+        const QColor& c = cols[size_t(index.column())].background;
+        return c.isValid() ? QVariant(c) : QVariant();
+    }
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
     int f = fields[size_t(index.column())];
     const GridColumn& col = cols[size_t(index.column())];

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QTableView>
 #include <functional>
 #include <string>
@@ -31,6 +32,9 @@ struct GridColumn {
     std::function<bool()> valid{};
     std::function<void()> gotFocus{};
     std::function<void()> dblClick{};
+    // The cell's colour (invalid: the grid's), and its editor's while the cell is edited.
+    QColor background{};
+    QColor editBackground{};
     // Run when the cell is left: once its edit is committed, or when the current cell moves
     // off it; not after an edit cancelled with Esc.
     std::function<void()> left{};

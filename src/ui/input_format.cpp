@@ -241,4 +241,9 @@ QString InputFormat::qtInputMask(const FieldInfo& f) const {
     return out;
 }
 
+QString trimRight(QString s) {
+    while (!s.isEmpty() && s.back() == u' ') s.chop(1);
+    return s;
+}
+
 }  // namespace tb::ui

@@ -62,5 +62,7 @@ QString formatNumber(const data::Decimal& d, int decimals, bool commas);
 // Text to and from the runtime's UTF-8 values.
 QString toQ(const std::string& s);
 std::string fromQ(const QString& s);
+// Without its trailing blanks.
+QString trimRight(QString s);
 
 }  // namespace tb::ui

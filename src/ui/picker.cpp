@@ -18,11 +18,6 @@ namespace tb::ui {
 
 namespace {
 
-QString trimRight(QString s) {
-    while (!s.isEmpty() && s.back() == u' ') s.chop(1);
-    return s;
-}
-
 std::vector<GridColumn> gridColumns(const std::vector<PickerColumn>& cols) {
     std::vector<GridColumn> out;
     for (const PickerColumn& c : cols)
@@ -43,6 +38,16 @@ struct Saved {
 };
 
 }  // namespace
+
+PickerColumn charColumn(const char* field, int chars, const char* heading) {
+    return {QString::fromLatin1(field), 20 + chars * 7, QString::fromUtf8(heading)};
+}
+
+std::vector<PickerStem> stemsOf(std::initializer_list<std::pair<int, const char*>> list) {
+    std::vector<PickerStem> out;
+    for (const auto& [start, text] : list) out.push_back({start, QString::fromLatin1(text)});
+    return out;
+}
 
 QString maskedId(const data::Value& v) {
     QString s = trimRight(toQ(v.asText()));

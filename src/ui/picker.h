@@ -28,6 +28,9 @@ struct PickerColumn {
     std::function<QString(const data::Value&)> display{};  // shown in place of the value
 };
 
+// A list column sized for chars characters of the field.
+PickerColumn charColumn(const char* field, int chars, const char* heading);
+
 // A social-security or federal ID number as lists show it: every digit but the last four
 // starred (all of them when there are four or fewer), the punctuation kept; blank stays blank.
 QString maskedId(const data::Value& v);
@@ -56,6 +59,8 @@ struct PickerStem {
     // Further fixed variables, each with the field of the chosen record it takes.
     std::vector<std::pair<QString, QString>> also{};
 };
+// Plain stems: the characters of popfield from start equal text.
+std::vector<PickerStem> stemsOf(std::initializer_list<std::pair<int, const char*>> list);
 
 // A pair is written always, when the source text is not blank, when the source number
 // is greater than zero, when the target field is still blank, or as computed (a null

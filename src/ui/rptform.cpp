@@ -193,10 +193,11 @@ void RptForm::addLinkedEditButtons(const QString& resultVariable) {
     });
     connect(revert, &QPushButton::clicked, this, [this, var] {
         if (ctx.vars) ctx.vars->setLogical(var, false);
+        // The edited record only: the caller's other pending changes are its own.
         if (ctx.session)
             if (data::Cursor* c = ctx.session->selected()) {
-                data::RecNo keep = c->recno();
-                if (c->hasChanges()) c->revert();
+                const data::RecNo keep = c->recno();
+                if (keep > 0 && c->pending(keep)) c->revertRecord(keep);
                 if (!c->go(keep)) c->goTop();
             }
         reject();

@@ -72,7 +72,7 @@ class RptForm : public QDialog {
     // Filter" and "Browse/Clear Filter".
     void addBrowseButtons(std::function<void()> previousFilter, std::function<void()> clearFilter);
     // Linked edit form: "End Edit/SAVE" and "End Edit/REVERT" set the result variable
-    // and close; REVERT discards the pending changes of the current table first.
+    // and close; REVERT first discards the pending changes of the current table's current record.
     void addLinkedEditButtons(const QString& resultVariable = QStringLiteral("keepedit"));
 
     QButtonGroup* cmdopts = nullptr;

@@ -36,41 +36,20 @@ Maint3a::Maint3a(const ui::DataContext& ctx, QWidget* parent) : UpkeepEditor(ctx
     Label1->setText(QStringLiteral("Add Sign Maintenance Record"));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     ui::FormBuilder fb(body, context());
-    fb.add({
-        {.label = QStringLiteral("Type:"), .source = src("rectype"), .width = 8},
-        {.label = QStringLiteral("Project/Work Order:"),
-         .source = src("project"),
-         .width = 12,
-         .status = kMaint3aWorkOrders},
-        {.label = QStringLiteral("Employee:"), .source = src("employee"), .width = 5},
-    });
+    ui::FieldRow project = jobField("project");
+    project.width = 12;
+    project.status = kMaint3aWorkOrders;
+    fb.add({jobField("rectype"), project, jobField("employee")});
     addList(fb, body, context(), QStringLiteral("Complete?:"), src("complete"), kYesNo);
     addList(fb, body, context(), QStringLiteral("Priority:"), src("priority"), kPriorities);
     addMemo(fb, body, context(), QStringLiteral("Notes:"), src("notes"));
-    fb.add({
-        {.label = QStringLiteral("Sign  ID:"),
-         .source = src("sign_id"),
-         .width = 20,
-         .readOnly = true},
-        {.label = QStringLiteral("Maintenance Date:"),
-         .source = src("date"),
-         .mask = QStringLiteral("99/99/9999")},
-        {.label = QStringLiteral("Hours:"),
-         .source = src("hours"),
-         .mask = QStringLiteral("99.99")},
-        {.label = QStringLiteral("Total Labor Amount:"),
-         .source = src("labor"),
-         .mask = QStringLiteral("99999.99")},
-    });
+    fb.add(jobFields({"sign_id", "date", "hours", "labor"}));
     addCodeList(fb, QStringLiteral("Repair Reason:"), src("rep_cause1"), "tabcause", "rep_cause");
     addCodeList(fb, QStringLiteral("Sign Work:"), src("rep_work1"), "tabswork", "signwork");
     addCodeList(fb, QStringLiteral("Post Work:"), src("rep_work2"), "tabpwork", "postwork");
     fb.add({
-        {.label = QStringLiteral("Time:"), .source = src("time"), .mask = QStringLiteral("99:99")},
-        {.label = QStringLiteral("Maint.  ID:"),
-         .source = src("maint_id"),
-         .width = 20,
-         .readOnly = true},
+        jobField("time"),
+        jobField("maint_id"),
         {.label = QStringLiteral("Sign Number:"),
          .source = QStringLiteral("sign.sign_no"),
          .width = 20,
@@ -171,10 +150,10 @@ void adsmnt2(const ui::DataContext& ctx) {
             // The first job of the sign on the day, in tag order.
             const std::string key = data::padRight(signId, 20) + day.dtos();
             if (!jobs.seek(Value::text(key)) || jobs.eof()) {
-                const auto added = addNumberedJob(
-                    jobs, *ctx.paths, &ui::prompts(),
-                    {{"sign_id", Value::text(signId)}, {"date", Value::date(day)},
-                     {"project", project}});
+                const auto added = addNumberedJob(jobs, *ctx.paths, &ui::prompts(),
+                                                  {{"sign_id", Value::text(signId)},
+                                                   {"date", Value::date(day)},
+                                                   {"project", project}});
                 if (!added) {
                     back();
                     return;

@@ -1,5 +1,8 @@
 #include "upkeep/editors.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+
 #include "rules/record.h"
 #include "rules/sign_rules.h"
 #include "ui/bound_widgets.h"
@@ -56,8 +59,9 @@ bool atRecord(const std::optional<ui::Target>& t) {
 template <class Fn>
 void keepingSelection(const ui::DataContext& ctx, const ui::Target& bound, Fn fn) {
     data::Cursor* sel = ctx.session ? ctx.session->selected() : nullptr;
-    const std::string alias =
-        bound.isField() ? bound.fieldCursor()->alias() : sel ? sel->alias() : std::string();
+    const std::string alias = bound.isField() ? bound.fieldCursor()->alias()
+                              : sel           ? sel->alias()
+                                              : std::string();
     fn();
     if (!alias.empty() && ctx.session->isOpen(alias)) ctx.session->select(alias);
 }
@@ -127,6 +131,42 @@ ui::MemoBox* addMemo(ui::FormBuilder& fb, QWidget* parent, const ui::DataContext
     return memo;
 }
 
+ui::FieldRow jobField(const char* field) {
+    const QString source = QStringLiteral("maint2.") + QString::fromLatin1(field);
+    const std::string_view f(field);
+    auto masked = [&](const char* label, const char* mask) {
+        return ui::FieldRow{.label = QString::fromLatin1(label),
+                            .source = source,
+                            .mask = QString::fromLatin1(mask)};
+    };
+    auto wide = [&](const char* label, int width) {
+        return ui::FieldRow{.label = QString::fromLatin1(label), .source = source, .width = width};
+    };
+    if (f == "sign_id" || f == "maint_id") {
+        ui::FieldRow r = wide(f == "sign_id" ? "Sign  ID:" : "Maint.  ID:", 20);
+        r.readOnly = true;
+        return r;
+    }
+    if (f == "date") return masked("Maintenance Date:", "99/99/9999");
+    if (f == "time") return masked("Time:", "99:99");
+    if (f == "hours") return masked("Hours:", "99.99");
+    if (f == "labor") return masked("Total Labor Amount:", "99999.99");
+    if (f == "rectype") return wide("Type:", 8);
+    if (f == "employee") return wide("Employee:", 5);
+    if (f == "project") {
+        ui::FieldRow r = wide("Project/Work Order:", 16);
+        r.status = kWorkOrderStatus;
+        return r;
+    }
+    return {.source = source};
+}
+
+std::vector<ui::FieldRow> jobFields(std::initializer_list<const char*> fields) {
+    std::vector<ui::FieldRow> rows;
+    for (const char* f : fields) rows.push_back(jobField(f));
+    return rows;
+}
+
 void addInspectionFields(ui::FormBuilder& fb, QWidget* parent, const ui::DataContext& ctx,
                          bool signIdReadOnly, std::function<void()> refresh) {
     auto src = [](const char* f) { return QStringLiteral("insp2.") + QString::fromLatin1(f); };
@@ -181,9 +221,8 @@ void addInspectionFields(ui::FormBuilder& fb, QWidget* parent, const ui::DataCon
 QString signLine(const data::Cursor& sign, NumberTrim number) {
     const std::string no = number == NumberTrim::Both ? data::trim(sign.text("sign_no"))
                                                       : data::trimRight(sign.text("sign_no"));
-    return ui::toQ("SIGN " + no + "-" +
-                   data::trim(sign.text("legend")) + "-" + data::trim(sign.text("desc")) + "-" +
-                   sign.text("comments"));
+    return ui::toQ("SIGN " + no + "-" + data::trim(sign.text("legend")) + "-" +
+                   data::trim(sign.text("desc")) + "-" + sign.text("comments"));
 }
 
 UpkeepEditor::UpkeepEditor(const ui::DataContext& ctx, QWidget* parent) : ui::RptForm(ctx, parent) {
@@ -224,6 +263,18 @@ Insp2a::Insp2a(const ui::DataContext& ctx, QWidget* parent) : UpkeepEditor(ctx, 
     addLinkedEditButtons(QStringLiteral("keepedit"));
 }
 
+void Insp2a::keyPressEvent(QKeyEvent* e) {
+    // The sign ID cannot change here: no pop-up opens in it.
+    const int k = e->key();
+    if ((k == Qt::Key_F5 || k == Qt::Key_F6) && e->modifiers() == Qt::NoModifier &&
+        QApplication::focusWidget() == box(QStringLiteral("insp2.sign_id"))) {
+        ui::prompter().waitKey(ui::kNoPopup);
+        e->accept();
+        return;
+    }
+    UpkeepEditor::keyPressEvent(e);
+}
+
 // ---- maint2a
 
 Maint2a::Maint2a(const ui::DataContext& ctx, QWidget* parent) : UpkeepEditor(ctx, parent) {
@@ -232,28 +283,8 @@ Maint2a::Maint2a(const ui::DataContext& ctx, QWidget* parent) : UpkeepEditor(ctx
     Label1->setText(QStringLiteral("Edit Maintenance Record"));
     ui::FormBuilder fb(body, context());
     auto src = [](const char* f) { return QStringLiteral("maint2.") + QString::fromLatin1(f); };
-    fb.add({
-        {.label = QStringLiteral("Sign  ID:"),
-         .source = src("sign_id"),
-         .width = 20,
-         .readOnly = true},
-        {.label = QStringLiteral("Maintenance Date:"),
-         .source = src("date"),
-         .mask = QStringLiteral("99/99/9999")},
-        {.label = QStringLiteral("Time:"), .source = src("time"), .mask = QStringLiteral("99:99")},
-        {.label = QStringLiteral("Type:"), .source = src("rectype"), .width = 8},
-        {.label = QStringLiteral("Project/Work Order:"),
-         .source = src("project"),
-         .width = 16,
-         .status = kWorkOrderStatus},
-        {.label = QStringLiteral("Employee:"), .source = src("employee"), .width = 5},
-        {.label = QStringLiteral("Hours:"),
-         .source = src("hours"),
-         .mask = QStringLiteral("99.99")},
-        {.label = QStringLiteral("Total Labor Amount:"),
-         .source = src("labor"),
-         .mask = QStringLiteral("99999.99")},
-    });
+    fb.add(
+        jobFields({"sign_id", "date", "time", "rectype", "project", "employee", "hours", "labor"}));
     // The read-only sign ID takes the focus: F5 there picks a sign for the job.
     if (ui::TextBox* id = box(src("sign_id"))) id->setFocusPolicy(Qt::StrongFocus);
     addCodeList(fb, QStringLiteral("Repair Cause:"), src("rep_cause1"), "tabcause", "rep_cause");

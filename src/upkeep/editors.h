@@ -8,7 +8,10 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <initializer_list>
+#include <vector>
 
+#include "ui/form_builder.h"
 #include "ui/rptform.h"
 
 namespace tb::ui {
@@ -41,6 +44,10 @@ ui::DropDown* addList(ui::FormBuilder& fb, QWidget* parent, const ui::DataContex
 // A memo box bound to source, in the builder's next row.
 ui::MemoBox* addMemo(ui::FormBuilder& fb, QWidget* parent, const ui::DataContext& ctx,
                      const QString& label, const QString& source);
+// A maintenance job's box as the job editors show it (maint2a, maint3a): "sign_id",
+// "date", "time", "rectype", "project", "employee", "hours", "labor", "maint_id".
+ui::FieldRow jobField(const char* field);
+std::vector<ui::FieldRow> jobFields(std::initializer_list<const char*> fields);
 // The fields of an inspection record (every one but the rates) with both inspectors'
 // rules: the inspection form's, and the editor's with the sign ID read-only.
 void addInspectionFields(ui::FormBuilder& fb, QWidget* parent, const ui::DataContext& ctx,
@@ -68,6 +75,9 @@ class Insp2a : public UpkeepEditor {
     Q_OBJECT
   public:
     explicit Insp2a(const ui::DataContext& ctx = ui::programContext(), QWidget* parent = nullptr);
+
+  protected:
+    void keyPressEvent(QKeyEvent* e) override;
 };
 
 class Maint2a : public UpkeepEditor {

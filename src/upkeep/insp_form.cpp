@@ -44,10 +44,6 @@ InspForm::InspForm(const ui::DataContext& ctx, QWidget* parent) : ui::FlForm(ctx
     b.replace.browse = [this] { browse(); };
 }
 
-ui::TextBox* InspForm::box(const QString& source) const {
-    return findChild<ui::TextBox*>(source);
-}
-
 ui::DropDown* InspForm::list(const QString& source) const {
     return findChild<ui::DropDown*>(source);
 }

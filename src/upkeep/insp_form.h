@@ -19,7 +19,6 @@ class InspForm : public ui::FlForm {
   public:
     explicit InspForm(const ui::DataContext& ctx = ui::programContext(), QWidget* parent = nullptr);
 
-    ui::TextBox* box(const QString& source) const;
     ui::DropDown* list(const QString& source) const;
 
     // Right-justifies the named field of the current inspection in its width.

@@ -74,11 +74,6 @@ MaintForm::MaintForm(frame::AppContext* a, const ui::DataContext& ctx, QWidget* 
 data::Cursor& MaintForm::job() const { return context().session->cursor("maint2"); }
 data::Cursor& MaintForm::sign() const { return context().session->cursor("sign"); }
 
-ui::TextBox* MaintForm::box(const QString& source) const {
-    auto it = boxes.find(source);
-    return it == boxes.end() ? nullptr : it->second;
-}
-
 ui::DropDown* MaintForm::list(const QString& source) const {
     auto it = lists.find(source);
     return it == lists.end() ? nullptr : it->second;
@@ -89,7 +84,6 @@ void MaintForm::buildJobPage() {
     ui::FormBuilder fb(p, context());
     auto add = [&](ui::FieldRow row) {
         ui::TextBox* b = fb.add(row);
-        boxes[row.source] = b;
         return b;
     };
     auto addList = [&](const QString& label, const QString& source, const QStringList* values,
@@ -111,7 +105,8 @@ void MaintForm::buildJobPage() {
          .width = 20,
          .readOnly = true})
         ->setEnabled(false);
-    ui::TextBox* id = add({.label = QStringLiteral("Sign  ID:"), .source = src("sign_id"), .width = 20});
+    ui::TextBox* id =
+        add({.label = QStringLiteral("Sign  ID:"), .source = src("sign_id"), .width = 20});
     ui::TextBox* number = add({.label = QStringLiteral("Sign Number:"),
                                .source = QStringLiteral("sign.sign_no"),
                                .width = 20,
@@ -130,8 +125,9 @@ void MaintForm::buildJobPage() {
                                  .source = src("employee"),
                                  .width = 5,
                                  .status = kEmployeeStatus});
-    ui::TextBox* hours =
-        add({.label = QStringLiteral("Hours:"), .source = src("hours"), .mask = QStringLiteral("99.99")});
+    ui::TextBox* hours = add({.label = QStringLiteral("Hours:"),
+                              .source = src("hours"),
+                              .mask = QStringLiteral("99.99")});
     add({.label = QStringLiteral("Total Labor Amount:"),
          .source = src("labor"),
          .mask = QStringLiteral("99999.99")});
@@ -147,10 +143,11 @@ void MaintForm::buildJobPage() {
         if (!id->ctl->isLocked()) signIdLeft();
     };
     date->ctl->lostFocus = [this, date] {
-        if (!date->ctl->isLocked()) rollUp();
+        if (!date->ctl->isLocked()) dateLeft();
     };
+    work->ctl->gotFocus = [this] { rememberSign(); };
     work->ctl->lostFocus = [this, work] {
-        if (!work->ctl->isLocked()) rollUp();
+        if (!work->ctl->isLocked()) signWorkLeft();
     };
     number->ctl->gotFocus = [this] { signNumberEntered(); };
     number->ctl->lostFocus = [this, number] {
@@ -269,6 +266,7 @@ void MaintForm::signIdLeft() {
     data::Cursor& sg = sign();
     if (sg.seek(j.get("sign_id")) && !sg.eof()) {
         ui::prompter().waitKey(signLine(sg, NumberTrim::Trailing));
+        rememberSign();
     } else {
         ui::prompter().waitKey(kSignNotFound);
     }
@@ -276,7 +274,24 @@ void MaintForm::signIdLeft() {
     refreshForm();
 }
 
-void MaintForm::rollUp() {
+void MaintForm::rememberSign() {
+    if (!context().session || !context().session->isOpen("sign") || sign().eof()) return;
+    rules::CursorRecord s(sign());
+    saved = rules::SignRenewal::of(s);
+}
+
+void MaintForm::dateLeft() {
+    data::Cursor& j = job();
+    if (j.eof() || sign().eof()) return;
+    rules::CursorRecord target(sign());
+    rules::CursorRecord row(j);
+    rules::Outcome o = rules::stampMaintDate(target, row);
+    said(o);
+    context().session->select("maint2");
+    if (o.applied) refreshForm();
+}
+
+void MaintForm::signWorkLeft() {
     data::Session& s = *context().session;
     data::Cursor& j = job();
     if (j.eof() || sign().eof()) return;
@@ -288,7 +303,7 @@ void MaintForm::rollUp() {
     }
     rules::CursorRecord target(sign());
     rules::CursorRecord row(j);
-    rules::Outcome o = rollup.apply(target, row, j.text("maint_id"), newsign);
+    rules::Outcome o = rules::rollUpNewSign(target, row, newsign, saved);
     said(o);
     s.select("maint2");
     if (o.applied) refreshForm();

@@ -44,8 +44,6 @@ class MaintForm : public ui::FlFrame {
                        QWidget* parent = nullptr);
     bool open() override;
 
-    // The box or list bound to source ("maint2.sign_id"), on either page.
-    ui::TextBox* box(const QString& source) const;
     ui::DropDown* list(const QString& source) const;
     purchasing::MaterialGrid* Grid1 = nullptr;
 
@@ -56,7 +54,9 @@ class MaintForm : public ui::FlFrame {
     // The steps of the job page.
     void numberJob();  // positioncursor: a job without an ID takes the next one
     void signIdLeft();
-    void rollUp();  // leaving the date or the sign work
+    void dateLeft();      // the date stamps the sign's last maintenance
+    void rememberSign();  // entering the sign work: the sign's renewal fields as they stand
+    void signWorkLeft();  // the new-sign roll-up, else the remembered fields put back
     void signNumberEntered();
     void signNumberLeft();
     void historyPicker();
@@ -74,7 +74,6 @@ class MaintForm : public ui::FlFrame {
     data::Cursor& sign() const;
 
     frame::AppContext* app;
-    std::map<QString, ui::TextBox*> boxes;
     std::map<QString, ui::DropDown*> lists;
     struct CodeList {
         ui::DropDown* list;
@@ -82,7 +81,7 @@ class MaintForm : public ui::FlFrame {
         const char* field;
     };
     std::vector<CodeList> codeLists;  // filled from their tables once open
-    rules::MaintRollup rollup;
+    rules::SignRenewal saved;  // savereplace, savevisi, savereflect, savetime
     std::shared_ptr<rules::UsagePosting> usage;
 };
 

@@ -64,7 +64,8 @@ void registerSubsystem() {
              form.exec();
          }},
     });
-    frame::addIndexProgram("updrsal", updrsal);
+    // The refresh of the usage rows runs after the code tables of the index run.
+    frame::addIndexProgram("updrsal", 34, updrsal);
     // The job forms' Browse by name: over the form's open tables, else over their own.
     frame::addMenuTargets({
         {"brsmaint", [](frame::AppContext& app) { overJobTables(app, "maint2", brsmaint); }},

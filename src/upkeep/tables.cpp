@@ -21,6 +21,8 @@ std::string rightAligned(const std::string& s, size_t width = 20) {
 TableDef maint2Table() {
     TableDef t;
     t.name = "maint2";
+    t.indexStep = 8;
+    t.update = frame::UpdateSpec{18, "cfs", frame::UpdateRule::Rebuild, true};
     t.folder = frame::FolderVar::CFI;
     t.fields = {
         field("MAINT_ID", 'C', 20),  field("SIGN_ID", 'C', 20),    field("DATE", 'D', 8),
@@ -67,6 +69,7 @@ TableDef maint2Table() {
 TableDef maintnumTable() {
     TableDef t;
     t.name = "maintnum";
+    t.update = frame::UpdateSpec{15, "cfi", frame::UpdateRule::CreateMissing};
     t.folder = frame::FolderVar::CFI;
     t.fields = {field("NEXTNUM", 'C', 20)};
     // The one counter record: a new installation's first job takes 1.
@@ -79,6 +82,8 @@ TableDef maintnumTable() {
 TableDef insp2Table() {
     TableDef t;
     t.name = "insp2";
+    t.indexStep = 7;
+    t.update = frame::UpdateSpec{17, "cfs", frame::UpdateRule::Rebuild, true};
     t.folder = frame::FolderVar::CFI;
     t.fields = {
         field("SIGN_ID", 'C', 20), field("DATE", 'D', 8),        field("RECTYPE", 'C', 8),
@@ -120,6 +125,7 @@ TableDef insp2Table() {
 TableDef signmatTable() {
     TableDef t;
     t.name = "signmat";
+    t.update = frame::UpdateSpec{16, "cfs", frame::UpdateRule::Rebuild, true};
     t.folder = frame::FolderVar::CFI;
     t.fields = {
         field("SIGN_ID", 'C', 20),  field("TAGNUM", 'C', 18), field("DATE", 'D', 8),

@@ -18,7 +18,6 @@ namespace tb::wiring {
 
 void registerAll() {
     static const bool done = [] {
-        // The order of the table registry is the order the reindex of all tables runs.
         frame::registerSubsystem();
         codes::registerSubsystem();
         roads::registerSubsystem();
@@ -32,7 +31,6 @@ void registerAll() {
         maps::registerSubsystem();
         pictures::registerSubsystem();
         family::registerSubsystem();
-        frame::setUpdateList(updateList());
         return true;
     }();
     (void)done;

@@ -12,6 +12,7 @@
 #include "support/tables.h"
 #include "ui/grid.h"
 #include "ui/picker.h"
+#include "support/pickers.h"
 
 namespace tbtest {
 
@@ -25,17 +26,6 @@ inline bool activate(QWidget* w) {
     return QTest::qWaitForWindowActive(w);
 }
 
-// Runs fn on the picker once it is showing.
-inline void whenPicker(std::function<void(tb::ui::Picker&)> fn) {
-    QTimer::singleShot(0, [fn] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* p = qobject_cast<tb::ui::Picker*>(w); p && p->isVisible()) {
-                fn(*p);
-                return;
-            }
-        ADD_FAILURE() << "no picker showing";
-    });
-}
 
 inline void pickRow(tb::ui::Picker& p, int row) {
     p.list()->setCurrentIndex(p.list()->model()->index(row, 0));

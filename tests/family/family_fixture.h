@@ -17,6 +17,7 @@
 #include "support/tables.h"
 #include "ui/grid.h"
 #include "ui/picker.h"
+#include "support/pickers.h"
 
 namespace familytest {
 
@@ -31,17 +32,7 @@ inline std::string show(const Value& v) {
     return tb::data::trimRight(v.asText());
 }
 
-// Runs fn on the picker once it is showing.
-inline void whenPicker(std::function<void(tb::ui::Picker&)> fn) {
-    QTimer::singleShot(0, [fn] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* p = qobject_cast<tb::ui::Picker*>(w); p && p->isVisible()) {
-                fn(*p);
-                return;
-            }
-        ADD_FAILURE() << "no picker showing";
-    });
-}
+using tbtest::whenPicker;
 
 // The first column's texts of the list a picker shows.
 inline std::vector<std::string> listed(tb::ui::Picker& p) {

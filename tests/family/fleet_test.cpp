@@ -304,6 +304,7 @@ TEST_F(Fleet, NotFoundWarningsRingAndShowTheirBox) {
         {"warnvend", "Vendor Not Found in Vendor File"},
         {"warndate", "Date is not within pay period"},
         {"warnpayt", "Pay Type Not Found in Pay Types File"},
+        {"warnemp", "Employee Not Found in Employee File"},
     };
     ASSERT_EQ(tb::family::notFoundWarnings().size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {

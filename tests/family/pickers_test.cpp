@@ -77,9 +77,22 @@ TEST_F(Pickers, ListsOfferTheirOwnRecordsInTheirOwnOrder) {
         {"getopno", "M", {"PAT", "SNO"}},
         {"getopno", "F", {"PAT", "MOW"}},
         {"getopno", "m", {"PAT", "MOW", "SNO"}},
+        {"getopno", "M  ", {"PAT", "SNO"}},  // padded as a memory-variable file keeps it
         {"getopdsc", nullptr, {"MOWING", "PATCHING", "SNOW"}},
     };
     for (const Case& c : cases) EXPECT_EQ(list(c.picker, c.curapp), c.rows) << c.picker;
+}
+
+// A sibling's work-code table whose flags are wider than one character.
+TEST_F(Pickers, WideWorkCodeFlagsHideAsNarrowOnesDo) {
+    tb::frame::TableDef wide = *tb::frame::findTable("moptab");
+    for (tb::xbase::FieldDef& f : wide.fields)
+        if (f.name == "M") f.length = 2;
+    tbtest::removeTable(root / "data", "moptab");
+    tbtest::makeTable(root / "data", wide,
+                      {{{"opno", "PAT"}, {"opcode", "110"}, {"opdesc", "PATCHING"}},
+                       {{"opno", "MOW"}, {"opcode", "205"}, {"opdesc", "MOWING"}, {"m", "N"}}});
+    EXPECT_EQ(list("getopno", "M"), (std::vector<std::string>{"PAT"}));
 }
 
 TEST_F(Pickers, TwinRoundTripKeepsTheTarget) {

@@ -1,7 +1,7 @@
 // The road-maintenance dispatchers as case tables: for a bound name, the settings
 // `cfeqpp`, `cfmatp`, `which_str` and the tables in the data folder, which picker or
 // counter runs, or which message is shown; F5 and F6 never open the same list; every
-// action a case names is registered or belongs to a list still to come.
+// action a case names is registered, and one that is not answers "Feature not available.".
 #include <set>
 
 #include "family/dispatchers.h"
@@ -23,9 +23,6 @@ const char* const kActions[] = {
     "getzlnam", "getzlgm2", "getrm3cd", "getvcode",  "getmatgp", "geteqp",   "getveh",   "getmat",
     "getinvl",  "gettwpr",  "getdwsws", "getzuser",  "getmtab",  "getzlogm", "getzvndn", "getzvend",
     "signass",  "culvass",  "guardass", "invnoass"};
-
-// Pickers of lists still to come: until registered they answer "Feature not available.".
-const std::set<QString> kLater = {"getsignno", "getvend", "getname"};
 
 class RoadMaintenance : public FamilyTest {
   protected:
@@ -230,7 +227,7 @@ TEST_F(RoadMaintenance, F5AndF6NeverOpenTheSameList) {
         }
 }
 
-TEST_F(RoadMaintenance, EveryNamedActionIsRegisteredOrStillToCome) {
+TEST_F(RoadMaintenance, EveryNamedActionIsRegistered) {
     tb::ui::pickers() = saved;  // the program's own registry
     std::set<QString> named;
     for (const tb::ui::Dispatcher* d : {&tb::family::nqxmpop(), &tb::family::nqxmpop2()}) {
@@ -251,10 +248,7 @@ TEST_F(RoadMaintenance, EveryNamedActionIsRegisteredOrStillToCome) {
         }
     }
     EXPECT_EQ(named.size(), std::size(kActions));
-    for (const QString& n : named) {
-        if (kLater.count(n)) continue;
-        EXPECT_TRUE(tb::ui::pickers().has(n)) << n.toStdString();
-    }
+    for (const QString& n : named) EXPECT_TRUE(tb::ui::pickers().has(n)) << n.toStdString();
     // The crew form's dispatcher by name is the whole one.
     const tb::ui::Dispatcher* byName = tb::ui::dispatchers().find("nqxmpop");
     ASSERT_NE(byName, nullptr);
@@ -263,7 +257,7 @@ TEST_F(RoadMaintenance, EveryNamedActionIsRegisteredOrStillToCome) {
     ASSERT_NE(tb::ui::dispatchers().find("nqxmpop2"), nullptr);
 }
 
-TEST_F(RoadMaintenance, LaterListsAnswerFeatureNotAvailable) {
+TEST_F(RoadMaintenance, AnUnregisteredListAnswersFeatureNotAvailable) {
     tb::ui::pickers() = saved;
     tb::ui::pickers().remove("getsignno");
     prompter.clear();

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <map>
 
 #include "frame/reindex.h"
+#include "frame/updnqxb.h"
 #include "frame/reindex_env.h"
 #include "ui/keys.h"
 #include "ui/scripted_prompter.h"
@@ -48,6 +50,31 @@ TEST(IndexDataFiles, StepsFollowTheFixedOrder) {
     EXPECT_EQ(steps[24].name, "filestat");
     EXPECT_EQ(steps[33].name, "updrsal");
     EXPECT_EQ(steps.back().name, "delwork");
+}
+
+// Both runs come from the tables' own declarations: one per table, each place taken once.
+TEST(IndexDataFiles, EveryTableIsDeclaredOnceWithItsOwnPlaces) {
+    std::map<std::string, int> names;
+    std::map<int, std::string> indexPlaces, updatePlaces;
+    for (const TableDef& t : tableRegistry()) {
+        EXPECT_EQ(++names[t.name], 1) << t.name << " declared twice";
+        if (t.indexStep > 0) {
+            EXPECT_TRUE(indexPlaces.emplace(t.indexStep, t.name).second)
+                << t.name << " and " << indexPlaces[t.indexStep];
+        }
+        if (t.update) {
+            EXPECT_TRUE(updatePlaces.emplace(t.update->order, t.name).second)
+                << t.name << " and " << updatePlaces[t.update->order];
+        }
+    }
+    const std::vector<UpdateEntry> update = updateList();
+    ASSERT_EQ(update.size(), 45u);
+    EXPECT_EQ(update.front().table, "sign");
+    EXPECT_EQ(update[29].table, "dfilter");
+    EXPECT_EQ(update[29].folderVar, "");
+    EXPECT_EQ(update[34].table, "rdrec");
+    EXPECT_EQ(update[34].rule, UpdateRule::CreateMissing);
+    EXPECT_EQ(update.back().table, "gpsdeflt");
 }
 
 TEST(IndexDataFiles, RefusedTableIsListedAndTheOthersAreRebuilt) {

@@ -198,6 +198,7 @@ TEST(Registry, EveryShippedTableIsCreatedWithCheckedTags) {
     TempInstall in;
     for (const TableDef& def : tableRegistry()) {
         SCOPED_TRACE(def.name);
+        if (namedOnly(def)) continue;
         EXPECT_LE(def.name.size(), 8u);
         for (const TagDef& t : def.tags) EXPECT_LE(t.name.size(), 10u);
         createShippedTable(def, in.data);

@@ -102,6 +102,21 @@ TEST_F(ItemEditTest, LinkedEditLeavesTheStoreToItsOpener) {
         EXPECT_EQ(trim(raw.text("desc")), save ? "CHANGED" : "OLD ONE");
         EXPECT_EQ(trim(stored("raw", 1, "DESC")), "OLD ONE");  // stored by the opener only
     }
+    // REVERT discards the current record's changes; the opener's others are its own.
+    raw.revert();
+    raw.go(2);
+    raw.replace("desc", Value::text("OTHER"));
+    raw.go(1);
+    raw.replace("desc", Value::text("CHANGED"));
+    {
+        ItemEdit form(EditForm::Rawa, ctx);
+        buttonOf(form, "End Edit/REVERT")->click();
+    }
+    EXPECT_EQ(raw.recno(), 1);
+    EXPECT_EQ(trim(raw.text("desc")), "OLD ONE");
+    ASSERT_NE(raw.pending(2), nullptr);
+    raw.go(2);
+    EXPECT_EQ(trim(raw.text("desc")), "OTHER");
 }
 
 }  // namespace

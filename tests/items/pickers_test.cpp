@@ -81,6 +81,24 @@ TEST_F(ItemPickers, LocationButtonsOverTheDefaultLocation) {
     }
 }
 
+// The item list opens by number and location; the materials list by number alone.
+TEST_F(ItemPickers, TheItemListOpensByNumberAndLocation) {
+    items({item("A1", "ALPHA", "Y")});  // added last, first of its number by location
+    vars.setText("cfinvloc", "");
+    for (auto [picker, want] :
+         {std::pair{"getraw", QStringList{"A1/ALPHA", "A1/MAIN", "A1/NORTH", "B2/", "D4/NORTH"}},
+          std::pair{"getmatgp", QStringList{"A1/MAIN", "A1/NORTH", "A1/ALPHA", "B2/", "D4/NORTH"}}}) {
+        SCOPED_TRACE(picker);
+        QStringList opening;
+        whenShown<Picker>([&](Picker& p) {
+            opening = keysOf(p);
+            QTest::keyClick(p.list(), Qt::Key_Escape);
+        });
+        EXPECT_FALSE(tb::ui::openPicker(picker, "btagnum", ctx));
+        EXPECT_EQ(opening, want);
+    }
+}
+
 TEST_F(ItemPickers, TheirWindowsAndTheSisterOrders) {
     QString caption, title, hint;
     QStringList headings, typeFirst;
@@ -255,6 +273,29 @@ TEST_F(CostPickers, MaterialsOnlyButInTheWholeTableListAndTheCodeAlone) {
     tb::ui::openPicker("getmat", "cmatx", ctx);
     EXPECT_EQ(tb::data::trim(vars.text("cmatx")), "ASPHALT");
     EXPECT_EQ(vars.get("newcost").asDouble(), 60);
+}
+
+// A fuel line takes the code's unit cost, and its amount is quantity × unit cost.
+TEST_F(CostPickers, FuelLinesRecomputeTheirAmount) {
+    const std::vector<tb::xbase::FieldDef> fuel = {
+        tb::xbase::field("FUELPART", 'C', 18), tb::xbase::field("FUELQTY", 'N', 10, 2),
+        tb::xbase::field("FUELUNIT", 'N', 12, 4), tb::xbase::field("FUEL", 'N', 12, 4)};
+    for (auto [table, popfield, qty, want] :
+         {std::tuple{"rm3det", "rm3det.fuelpart", "3", 55.5},
+          std::tuple{"rm3time", "RM3time.FUELPART", "2.5", 46.25},
+          std::tuple{"rm3det", "rm3det.fuelpart", "0", 0.0}}) {
+        SCOPED_TRACE(popfield);
+        session.closeAll();
+        std::filesystem::remove(dataFile(std::string(table) + ".dbf"));
+        tbtest::makeTable(dataFile(std::string(table) + ".dbf"), fuel,
+                          {{{"FUELQTY", qty}, {"FUELUNIT", "1"}, {"FUEL", "7"}}});
+        auto& line = open(table, table);
+        whenShown<Picker>([](Picker& p) { pickRow(p, 1); });  // GRAVEL, 18.5
+        EXPECT_TRUE(tb::ui::openPicker("getmat", popfield, ctx));
+        EXPECT_EQ(tb::data::trim(line.text("fuelpart")), "GRAVEL");
+        EXPECT_EQ(line.number("fuelunit").toDouble(), 18.5);
+        EXPECT_EQ(line.number("fuel").toDouble(), want);
+    }
 }
 
 TEST_F(ItemPickers, CodePickersWriteTheCodeIntoAFieldOrAVariable) {

@@ -19,6 +19,7 @@
 #include "ui/scripted_prompter.h"
 #include "upkeep/tables.h"
 #include "xbase/expr.h"
+#include "support/tables.h"
 
 namespace {
 
@@ -29,9 +30,7 @@ using tb::testing::TempInstall;
 namespace xb = tb::xbase;
 
 std::string pad(const std::string& s, size_t n) { return tb::data::padRight(s, n); }
-std::string right(const std::string& s, size_t n) {
-    return std::string(n > s.size() ? n - s.size() : 0, ' ') + s;
-}
+using tbtest::right;
 const std::string kNoDate(8, ' ');
 
 // The key a tag gives one record, by evaluating its expression on it.

@@ -166,9 +166,9 @@ TEST_F(ReceiptsTest, AddVendorUpdatesByNumberOrNameAndAddsOnlyANewVendor) {
         {"by number", 42, "ACME SUPPLY", "Vendor Updated", 3, 1, 42},
         {"by name, keeps its number", 0, "COUNTY STEEL", "Vendor Updated", 3, 3, 500},
         {"new, without a number", 0, "BRAND NEW", "Vendor Added", 4, 4, 0},
-        // The number's vendor has a sub-code: it is the one updated, no second 77.
-        {"number with a sub-code", 77, "SEVENS INC", "Vendor Updated", 4, 2, 77},
-        {"new number", 88, "EIGHTS", "Vendor Added", 5, 5, 88},
+        // The number's only vendor has a sub-code: a second 77 is added, the branch kept.
+        {"number with a sub-code", 77, "SEVENS INC", "Vendor Added", 5, 5, 77},
+        {"new number", 88, "EIGHTS", "Vendor Added", 6, 6, 88},
     };
     // The vendor edit is the next test's; here it only counts.
     int edits = 0;
@@ -189,6 +189,8 @@ TEST_F(ReceiptsTest, AddVendorUpdatesByNumberOrNameAndAddsOnlyANewVendor) {
         EXPECT_EQ(storedText("name", c.row, "acode"), "Y");
         EXPECT_EQ(stored("name", c.row, "vendorno"), c.number);
     }
+    EXPECT_EQ(storedText("name", 2, "supnam"), "SEVENS");
+    EXPECT_EQ(storedText("name", 2, "acode"), "");
     EXPECT_EQ(edits, int(std::size(cases)));
 }
 

@@ -25,6 +25,7 @@
 #include "ui/picker.h"
 #include "ui/scripted_prompter.h"
 #include "xbase/table.h"
+#include "support/pickers.h"
 
 namespace roadtest {
 
@@ -58,17 +59,7 @@ inline void makeTable(const fs::path& file, const std::vector<std::string>& name
     tbtest::makeTable(file, fields, seeded);
 }
 
-// Runs fn on the picker once it is showing.
-inline void whenPicker(std::function<void(tb::ui::Picker&)> fn) {
-    QTimer::singleShot(0, [fn] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* p = qobject_cast<tb::ui::Picker*>(w); p && p->isVisible()) {
-                fn(*p);
-                return;
-            }
-        ADD_FAILURE() << "no picker showing";
-    });
-}
+using tbtest::whenPicker;
 
 class RoadTest : public tbtest::InstallFixture {
   protected:

@@ -103,6 +103,42 @@ TEST_F(SignRules, InspectionRollsUpOnTheSameDayNotAnEarlierOne) {
     }
 }
 
+// The maintenance form's job page: the date stamps only the maintenance date; leaving the
+// sign work renews the sign for a later new-sign job, else puts back what entering remembered.
+TEST_F(SignRules, MaintenanceDateAndNewSignRollUp) {
+    Cursor& sign = signWith({{"sign_id", "5"}, {"replace", "20150110"}, {"times", "2"},
+                             {"visi", "Poor"}, {"reflect", "Fair"}, {"mantdate", "20150601"}});
+    Cursor& job = rowOf("maint2", {{"maint_id", "41"}, {"sign_id", "5"}, {"date", "20150501"}});
+    CursorRecord s(sign), j(job);
+    auto state = [&] {
+        return sign.date("replace").dtos() + " " + tb::data::trim(sign.text("visi")) + " " +
+               tb::data::trim(sign.text("reflect")) + " " + sign.number("times").toString();
+    };
+    EXPECT_FALSE(tb::rules::stampMaintDate(s, j).applied) << "earlier than the last";
+    job.replace("date", day(2015, 7, 1));
+    EXPECT_TRUE(tb::rules::stampMaintDate(s, j).applied);
+    EXPECT_EQ(sign.date("mantdate"), ymd(2015, 7, 1));
+    EXPECT_EQ(state(), "20150110 Poor Fair 2") << "the date renews nothing";
+
+    const tb::rules::SignRenewal entered = tb::rules::SignRenewal::of(s);
+    EXPECT_TRUE(tb::rules::rollUpNewSign(s, j, "Y", entered).applied);
+    EXPECT_EQ(state(), "20150701 Excellent Excellent 3");
+    EXPECT_TRUE(tb::rules::rollUpNewSign(s, j, "N", entered).applied);
+    EXPECT_EQ(state(), "20150110 Poor Fair 2") << "changed within the visit";
+    tb::rules::rollUpNewSign(s, j, "Y", entered);
+    const tb::rules::SignRenewal later = tb::rules::SignRenewal::of(s);
+    tb::rules::rollUpNewSign(s, j, "N", later);
+    EXPECT_EQ(state(), "20150701 Excellent Excellent 3") << "a later visit keeps the renewal";
+    tb::rules::rollUpNewSign(s, j, "Y", later);
+    EXPECT_EQ(state(), "20150701 Excellent Excellent 3") << "not later than the replacement";
+    EXPECT_EQ(sign.date("mantdate"), ymd(2015, 7, 1));
+
+    job.replace("sign_id", txt("6"));
+    EXPECT_FALSE(tb::rules::rollUpNewSign(s, j, "N", entered).applied) << "another sign";
+    EXPECT_FALSE(tb::rules::stampMaintDate(s, j).applied);
+    EXPECT_EQ(state(), "20150701 Excellent Excellent 3");
+}
+
 // A new-sign job renews the sign once however often it is rolled up or re-dated; another
 // work undoes what the job applied, and only that.
 TEST_F(SignRules, MaintenanceRollUpCountsAJobOnceAndUndoesOnlyItsOwn) {

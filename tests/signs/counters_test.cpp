@@ -21,6 +21,7 @@
 #include "ui/scripted_prompter.h"
 #include "upkeep/tables.h"
 #include "xbase/table.h"
+#include "support/tables.h"
 
 namespace {
 
@@ -30,9 +31,7 @@ using tb::data::Value;
 using tb::testing::ForeignHolder;
 using tb::testing::TempInstall;
 
-std::string right(const std::string& s, size_t n = 20) {
-    return std::string(n > s.size() ? n - s.size() : 0, ' ') + s;
-}
+using tbtest::right;
 std::string pad(const std::string& s, size_t n) { return tb::data::padRight(s, n); }
 
 std::string stored(const fs::path& file, const char* field) {
@@ -162,7 +161,7 @@ TEST_F(Counters, IncnumRuleThroughEveryCounter) {
          [](Counters& c) { return c.session.cursor("sign2").text("sign_no"); }, 20},
         {"invnoass", [](const Counters& c) { return c.nextinv(); }, "assinv", 16,
          [&](Counters& c) {
-             auto n = tb::items::invnoass(c.session, vars, *c.in.paths, "RM3HEAD.INVOICE");
+             auto n = tb::items::invnoass(c.session, vars, *c.in.paths, "rm3head.invoice  ");
              return n ? std::optional<std::string>(pad(*n, 20)) : std::nullopt;
          },
          [](Counters& c) { return c.session.cursor("rm3head").text("invoice"); }, 15},
@@ -193,6 +192,12 @@ TEST_F(Counters, InvoiceTargetsByName) {
     EXPECT_EQ(tb::items::invnoass(session, vars, *in.paths, "nothing.here"), "009")
         << "an unknown target still advances the counter";
     EXPECT_EQ(stored(nextinv(), "assinv"), pad("009", 16));
+    // Bound names match exactly: another letter case or a leading blank is no target.
+    session.cursor("rm3head").replace("invoice", Value::text("OLD"));
+    for (const char* other : {"RM3HEAD.INVOICE", " rm3head.invoice", "Batch1"})
+        EXPECT_TRUE(tb::items::invnoass(session, vars, *in.paths, other).has_value()) << other;
+    EXPECT_EQ(tb::data::trimRight(session.cursor("rm3head").text("invoice")), "OLD");
+    EXPECT_EQ(vars.text("batchno"), pad("008", 16));
     store(nextinv(), "assinv", " 999999999999999");  // grows into its leading blank: 16 digits
     EXPECT_EQ(tb::items::invnoass(session, vars, *in.paths, "rm3head.invoice"), "1000000000000000");
     EXPECT_EQ(session.cursor("rm3head").text("invoice"), "100000000000000") << "its first 15";

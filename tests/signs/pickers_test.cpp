@@ -136,13 +136,22 @@ TEST_F(PickerTest, FiveOrdersHandOverToEachOther) {
     for (const auto& s : d.sorts) {
         captions << s.caption;
         tags << s.tag;
-        EXPECT_TRUE(s.twin);
-        EXPECT_EQ(s.columns.size(), 12u);
+        // The other members are twins; the own button re-sorts in place.
+        EXPECT_EQ(s.twin, s.caption != "Sign #") << s.caption.toStdString();
+        EXPECT_EQ(s.columns.size(), s.twin ? 12u : 0u);
     }
     EXPECT_EQ(captions, (QStringList{"Road Name", "Route", "Sign ID", "Sign #", "MUTCD"}));
     EXPECT_EQ(tags, (QStringList{"roadname", "route", "sign_id", "sign_no", "legend"}));
     EXPECT_EQ(d.sorts[0].columns[0].field, "road_name");
     EXPECT_EQ(d.sorts[0].columns[0].width, 125);
+    // The route list opens in route order; its own "Route" button re-sorts by slog2.
+    const auto rt = tb::signs::historyPickerDescriptor(tb::signs::HistoryOrder::Route, c);
+    EXPECT_EQ(rt.tag, "route");
+    EXPECT_EQ(rt.sorts[1].caption, "Route");
+    EXPECT_EQ(rt.sorts[1].tag, "slog2");
+    EXPECT_FALSE(rt.sorts[1].twin);
+    EXPECT_EQ(rt.sorts[0].tag, "roadname");
+    EXPECT_TRUE(rt.sorts[0].twin);
     for (const char* name : {"getisgnno", "getisgnid", "getisgnmu", "getisgnrd", "getisgnrt"})
         EXPECT_TRUE(tb::ui::pickers().has(name)) << name;
 }

@@ -23,9 +23,7 @@ namespace signtest {
 using tb::data::Value;
 namespace xb = tb::xbase;
 
-inline std::string right(const std::string& s, size_t n = 20) {
-    return std::string(n > s.size() ? n - s.size() : 0, ' ') + s;
-}
+using tbtest::right;
 
 // Runs fn in a child process (another workstation on the same folder) and waits for it.
 inline void otherWorkstation(const std::function<void()>& fn) {

@@ -15,6 +15,8 @@
 #include "purchasing/rsala.h"
 #include "sign_fixture.h"
 #include "ui/bound_widgets.h"
+#include "ui/dispatcher.h"
+#include "ui/keys.h"
 #include "ui/picker.h"
 #include "upkeep/editors.h"
 #include "upkeep/tables.h"
@@ -273,6 +275,63 @@ TEST_F(SignGrids, F5OnAMovedColumnOpensThatColumnsPicker) {
     goCell(f.Grid3, 0, "notes");
     f5(f.Grid3);
     EXPECT_FALSE(prompter.shown.empty());
+}
+
+// A double-click on Repairs, Priority, Reflectivity or Inspector 2 is F10 (F5 once bound);
+// the cells with lists of valid entries are pale yellow, the free cells grey while edited.
+TEST_F(SignGrids, InspectionCellsDoubleClickAsF10AndShowTheirColours) {
+    addRows("insp2", {{{"SIGN_ID", right("1")}, {"DATE", "20140601"}}});
+    SignForm& f = openShown();
+    edit();
+    tb::ui::DetailGrid* g = f.Grid2;
+    auto dblClick = [&](const char* field) {
+        goCell(g, 0, field);
+        emit g->doubleClicked(g->currentIndex());
+        QApplication::processEvents();  // the keyboard buffer
+    };
+    dblClick("insp2");
+    EXPECT_TRUE(opened.isEmpty()) << "F10 not bound: nothing";
+    tb::ui::bindF10();
+    struct Case {
+        const char* field;
+        QStringList opened;
+        bool noPopup;
+    } cases[] = {{"repairs", {}, true},
+                 {"priority", {}, true},
+                 {"reflect2", {}, true},
+                 {"notes", {}, false},  // a double-click only edits there
+                 {"insp2", {"getemp insp2.insp2"}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        opened.clear();
+        prompter.clear();
+        dblClick(c.field);
+        EXPECT_EQ(opened, c.opened);
+        EXPECT_EQ(prompter.showed(tb::ui::kNoPopup), c.noPopup) << prompter.texts().join("|").toStdString();
+    }
+    tb::ui::resetKeyBindings();
+
+    auto colour = [&](const char* field) {
+        return g->model()->index(0, g->columnOf(field)).data(Qt::BackgroundRole).value<QColor>();
+    };
+    for (const char* yellow : {"cond_3", "cond_4", "day_night", "inspector", "repairs",
+                               "priority", "insp2"})
+        EXPECT_EQ(colour(yellow), QColor(255, 255, 128)) << yellow;
+    EXPECT_FALSE(colour("date").isValid());
+    for (const char* grey : {"notes", "hours", "labor", "hours2"}) {
+        SCOPED_TRACE(grey);
+        goCell(g, 0, grey);
+        g->edit(g->currentIndex());
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_TRUE(editor && editor != g);
+        EXPECT_EQ(editor->palette().color(QPalette::Base), QColor(192, 192, 192));
+        QTest::keyClick(editor, Qt::Key_Escape);
+    }
+    goCell(g, 0, "labor2");
+    g->edit(g->currentIndex());
+    ASSERT_NE(QApplication::focusWidget(), g);
+    EXPECT_NE(QApplication::focusWidget()->palette().color(QPalette::Base), QColor(192, 192, 192));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
 }
 
 TEST_F(SignGrids, MaintenanceIdsFromTwoWorkstationsAndAHeldCounter) {

@@ -7,6 +7,8 @@
 
 #include "sign_fixture.h"
 #include "ui/bound_widgets.h"
+#include "ui/dispatcher.h"
+#include "ui/scripted_prompter.h"
 #include "upkeep/editors.h"
 #include "upkeep/pickers.h"
 
@@ -90,6 +92,65 @@ TEST_F(UpkeepEditors, InspectionEditorKeepsALabourAlreadyEntered) {
     d.button("cmdsave")->click();
     EXPECT_TRUE(vars.logical("keepedit"));
     EXPECT_TRUE(insp.hasChanges()) << "the caller saves";
+}
+
+// The second inspector's rate from the picker, not from typed initials; F5 in the read-only
+// sign ID opens nothing; REVERT discards the row's changes.
+TEST_F(UpkeepEditors, InspectionEditorSecondInspectorNoSignPopupAndRevert) {
+    openForm();
+    tb::data::Cursor& insp = own().cursor("insp2");
+    const std::string id = insp.text("sign_id");
+    tb::ui::ScriptedPrompter prompter;
+    QStringList opened;
+    tb::ui::pickers().setRunner([&](const QString& name, const tb::ui::PickerDescriptor& d,
+                                    const QString& popfield, const tb::ui::DataContext& c) {
+        opened << name;
+        if (name != "getemp") return false;
+        tb::data::Cursor& cur =
+            c.session->open(tb::ui::fromQ(d.alias), c.paths->tablePath(tb::ui::fromQ(d.table)));
+        cur.setOrder("initial");
+        cur.seek(tb::data::Value::text("MKR"));
+        tb::ui::storePick(d, cur, popfield, c);
+        if (d.afterPick) d.afterPick(cur, popfield);
+        c.session->close(cur.alias());
+        return true;
+    });
+    tb::upkeep::Insp2a d(fctx());
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    d.refreshForm();
+    tb::ui::TextBox* signId = d.box("insp2.sign_id");
+    EXPECT_TRUE(signId->isReadOnly());
+    for (Qt::Key k : {Qt::Key_F5, Qt::Key_F6}) {
+        signId->setFocus();
+        QApplication::processEvents();
+        prompter.shown.clear();
+        QTest::keyClick(signId, k);
+        EXPECT_TRUE(prompter.showed(tb::ui::kNoPopup));
+    }
+    EXPECT_TRUE(opened.isEmpty()) << opened.join(",").toStdString();
+    EXPECT_EQ(insp.text("sign_id"), id);
+
+    tb::ui::TextBox* second = d.box("insp2.insp2");
+    second->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(second, Qt::Key_F5);
+    EXPECT_EQ(opened, QStringList{"getemp"});
+    QTest::keyClick(d.focusWidget(), Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(tb::data::trim(insp.text("insp2")), "MKR");
+    EXPECT_EQ(insp.number("rate2"), tb::data::Decimal(224, 1));
+    enter(second, "XYZ");
+    EXPECT_EQ(insp.number("rate2"), tb::data::Decimal{}) << "typed initials";
+
+    d.box("insp2.reflect2")->setFocus();
+    enter(d.box("insp2.reflect2"), "99");
+    d.button("cmdrevert")->click();
+    EXPECT_FALSE(vars.logical("keepedit"));
+    EXPECT_FALSE(insp.hasChanges());
+    EXPECT_EQ(tb::data::trim(insp.text("insp2")), "");
+    EXPECT_EQ(insp.number("reflect2"), tb::data::Decimal{});
+    tb::ui::pickers().setRunner({});
 }
 
 TEST_F(UpkeepEditors, MaintenancePickersListAndWrite) {

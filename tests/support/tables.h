@@ -26,6 +26,11 @@ namespace tbtest {
 
 namespace fs = std::filesystem;
 
+// Right-aligned in n characters, as counters hand out IDs.
+inline std::string right(const std::string& s, size_t n = 20) {
+    return std::string(n > s.size() ? n - s.size() : 0, ' ') + s;
+}
+
 // One field of a row: a typed value, or text converted by the field's type.
 struct Cell {
     Cell(std::string f, tb::xbase::Value v)

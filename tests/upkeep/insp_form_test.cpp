@@ -17,7 +17,7 @@ using namespace tb;
 
 namespace {
 
-std::string right(const std::string& id) { return std::string(20 - id.size(), ' ') + id; }
+using tbtest::right;
 
 class InspFormTest : public tbtest::InstallFixture {
   protected:

@@ -9,9 +9,7 @@
 
 namespace upkeeptest {
 
-inline std::string right(const std::string& s, size_t n = 20) {
-    return std::string(n > s.size() ? n - s.size() : 0, ' ') + s;
-}
+using tbtest::right;
 
 class JobFixture : public tbtest::InstallFixture {
   protected:

@@ -253,13 +253,41 @@ TEST_F(MaintFormTest, NewSignRollUpWithinAVisitAndAcrossVisits) {
     leave(work);  // a later visit without a change: counted once
     EXPECT_EQ(rolled(), "20150601 Excellent 3");
     choose(work, "STRAIGHTEN");
-    leave(work);  // no longer a new sign: this job's renewal is taken back
-    EXPECT_EQ(rolled(), asBefore);
-    // A job dated on or before the replacement changes nothing.
-    enter(form->box("maint2.date"), "01/10/2015");
+    leave(work);  // a later visit remembers the rolled-up values and keeps them
+    EXPECT_EQ(rolled(), "20150601 Excellent 3");
+}
+
+TEST_F(MaintFormTest, TheDateStampsOnlyTheMaintenanceDate) {
+    openForm();
+    newJob("06/01/2015");
+    ui::DropDown* work = form->list("maint2.rep_work1");
     choose(work, "REPLACE SIGN");
     leave(work);
-    EXPECT_EQ(rolled(), asBefore);
+    buttons().clickAdd();  // saves the job and its stamps
+    ASSERT_FALSE(buttons().EditMode);
+    EXPECT_EQ(data::trim(stored("sign", 1, "times")), "3");
+    // The saved REPLACE SIGN job re-dated: the sign is not renewed again.
+    buttons().clickEdit();
+    enter(form->box("maint2.date"), "07/01/2015");
+    EXPECT_EQ(sign().date("mantdate").dtos(), "20150701");
+    EXPECT_EQ(sign().date("replace").dtos(), "20150601");
+    EXPECT_EQ(sign().number("times").toString(), "3");
+    // Leaving the sign work never moves the maintenance date.
+    job().replace("date", Value::date(data::Date::fromYmd(2015, 8, 1)));
+    choose(work, "STRAIGHTEN");
+    leave(work);
+    EXPECT_EQ(sign().date("mantdate").dtos(), "20150701");
+    EXPECT_EQ(sign().date("replace").dtos(), "20150601");
+}
+
+TEST_F(MaintFormTest, ANewSignCodeOnAnEarlierJobChangesNothing) {
+    openForm();
+    newJob("01/10/2015");  // the day of the sign's last replacement
+    ui::DropDown* work = form->list("maint2.rep_work1");
+    choose(work, "REPLACE SIGN");
+    leave(work);
+    EXPECT_EQ(sign().date("replace").dtos(), "20150110");
+    EXPECT_EQ(sign().number("times").toString(), "2");
 }
 
 TEST_F(MaintFormTest, ChangedSignNumberLeavesAHistoryCopy) {
@@ -325,7 +353,7 @@ TEST_F(MaintFormTest, MaterialsPagePostsWithTheJobsDateAndFaceRules) {
     EXPECT_EQ(lines->get(lines->read(1), lines->fieldIndex("rcvdate")).asDate().dtos(), "20150704")
         << "the item look-up dates the line today";
     EXPECT_EQ(stored2("sign", 1, "size"), "30X30") << "the line's size overwrites the sign's";
-    EXPECT_EQ(stored2("sign", 1, "times"), "3");
+    EXPECT_EQ(data::trim(stored("sign", 1, "times")), "3");
 }
 
 TEST_F(MaintFormTest, JobWithoutAnIdListsNoLines) {
