@@ -85,7 +85,6 @@ void SignForm::buildPicturesPage() {
         caption->ctl->setContext(context());
         caption->ctl->setControlSource(src(kCaptionFields[n]));
         caption->setMaxLength(40);
-        boxes[src(kCaptionFields[n])] = caption;
         v->addWidget(caption);
         auto* button =
             new QPushButton(QStringLiteral("&Select Picture %1 File").arg(n + 1), slot);
@@ -112,22 +111,17 @@ void SignForm::buildGpsPage() {
     h->addWidget(fields, 1, Qt::AlignTop);
     ui::FormBuilder fb(fields, context());
     const QString coordinate = QStringLiteral("99999999999.99999999");
-    boxes[src("latitude")] =
-        fb.add({.label = "Latitude:", .source = src("latitude"), .mask = coordinate});
-    boxes[src("longitude")] =
-        fb.add({.label = "Longitude:", .source = src("longitude"), .mask = coordinate});
-    boxes[src("gisiden")] =
-        fb.add({.label = "GIS Identifier:", .source = src("gisiden"), .width = 15});
-    boxes[src("station_pt")] =
-        fb.add({.label = "Station Point:", .source = src("station_pt"), .width = 4});
-    boxes[src("station_d")] = fb.add({.label = "Dist.:", .source = src("station_d"), .width = 3});
+    fb.add({.label = "Latitude:", .source = src("latitude"), .mask = coordinate});
+    fb.add({.label = "Longitude:", .source = src("longitude"), .mask = coordinate});
+    fb.add({.label = "GIS Identifier:", .source = src("gisiden"), .width = 15});
+    fb.add({.label = "Station Point:", .source = src("station_pt"), .width = 4});
+    fb.add({.label = "Dist.:", .source = src("station_d"), .width = 3});
     for (const char* f : {"date", "gpstime"}) {
         ui::TextBox* b = fb.add({.label = *f == 'd' ? "GPS Date:" : "",
                                  .source = src(f),
                                  .width = *f == 'd' ? 10 : 8,
                                  .readOnly = true});
         b->setEnabled(false);
-        boxes[src(f)] = b;
     }
     ui::MemoBox* pic = memo(fields, context(), src("gpspic"));
     pic->setFixedHeight(pic->fontMetrics().lineSpacing() * 3 + 10);
