@@ -11,9 +11,9 @@
 #include <QVBoxLayout>
 
 #include "data/paths.h"
-#include "ui/form_builder.h"
 #include "ui/bound_widgets.h"
 #include "ui/flform.h"
+#include "ui/form_builder.h"
 #include "ui/keys.h"
 #include "ui/main_window.h"
 #include "ui/prompter.h"
@@ -279,7 +279,11 @@ bool RptForm::popupKey(int key) {
                           : key == Qt::Key_F6  ? popup2
                           : key == Qt::Key_F11 ? popup11
                                                : nullptr;
-    if (!d) return false;
+    const QString byName = key == Qt::Key_F5    ? popupName1
+                           : key == Qt::Key_F6  ? popupName2
+                           : key == Qt::Key_F11 ? popupName11
+                                                : QString();
+    if (!d && byName.isEmpty()) return false;
     QWidget* focus = QApplication::focusWidget();
     if (textBoxCheck && !qobject_cast<TextBox*>(focus)) {
         prompter().waitKey(kPlaceCursor);
@@ -290,11 +294,18 @@ bool RptForm::popupKey(int key) {
         ctl->commit();
         name = ctl->controlSource();
     }
+    if (unboundCheck && name.isEmpty()) {
+        prompter().waitKey(kPlaceCursor);
+        return false;
+    }
     if (ctx.vars) {
         ctx.vars->declare("popfield1");
         ctx.vars->setText("popfield1", fromQ(name));
     }
-    d->run(name, ctx);
+    if (d)
+        d->run(name, ctx);
+    else
+        dispatchers().run(byName, name, ctx);
     refreshForm();
     return true;
 }

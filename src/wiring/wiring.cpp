@@ -8,6 +8,7 @@
 #include "maps/register.h"
 #include "purchasing/register.h"
 #include "roads/register.h"
+#include "signreports/register.h"
 #include "signs/register.h"
 #include "upkeep/register.h"
 
@@ -20,6 +21,7 @@ void registerAll() {
         codes::registerSubsystem();
         roads::registerSubsystem();
         signs::registerSubsystem();
+        signreports::registerSubsystem();
         employees::registerSubsystem();
         items::registerSubsystem();
         upkeep::registerSubsystem();

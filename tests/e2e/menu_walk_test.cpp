@@ -291,6 +291,7 @@ const std::vector<Case>& cases() {
         {"prog:selemp", Does::OpensDialog, "Employee Rates File Report Selection"},
         {"prog:selcrew", Does::OpensDialog, "Crew Table File Report Selection"},
         {"prog:selrdmast", Does::OpensDialog, "Road Master File Report Selection"},
+        {"prog:selsign", Does::OpensDialog, "Sign Master File Report Selection"},
         {"prog:selclass", Does::OpensDialog, "Road Class Table File Report Selection"},
         {"prog:seltype", Does::OpensDialog, "Road Surface Type Table File Report Selection"},
         {"prog:seltabrc", Does::OpensDialog, "Repair Reason Table File Report Selection"},
