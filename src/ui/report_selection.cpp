@@ -96,6 +96,14 @@ data::Selection rangeSelection(const std::vector<SelectionRange>& ranges,
                 const data::Date d = c.get(at(c)).asDate();
                 return lo <= d && d <= hi;
             });
+        } else if (r.asStored) {
+            const std::string lo = data::padRight(from.asText(), size_t(r.width));
+            const std::string hi = data::padRight(to.asText(), size_t(r.width));
+            sel.where([at, lo, hi](const data::Cursor& c) {
+                const std::string v = c.get(at(c)).asText();
+                return data::compareText(v, lo, data::TextCompare::Shorter) >= 0 &&
+                       data::compareText(v, hi, data::TextCompare::Shorter) <= 0;
+            });
         } else {
             const std::string lo = data::padRight(from.asText(), size_t(r.width));
             const std::string hi = data::padRight(to.asText(), size_t(r.width));
@@ -267,6 +275,7 @@ void ReportSelectionForm::run() {
         QString totals;
         ~CleanUp() {
             try {
+                if (form.sel.cleanup) form.sel.cleanup(form.session);
                 if (!totals.isEmpty() && form.session.isOpen(fromQ(totals)))
                     form.session.close(fromQ(totals));
                 if (work) {
@@ -287,6 +296,7 @@ void ReportSelectionForm::run() {
     } cleanUp{*this, source, work, filtered, workAlias, sel.totalsAlias};
 
     RunProgress progress(sel.progress);
+    if (sel.beforeQuery) sel.beforeQuery(session, v);
     data::Selection where = rangeSelection(sel.ranges, v);
     data::Selection lists = listSelection(sel.lists, v);
     data::Filter extra = sel.filter ? sel.filter(v) : data::Filter{};
@@ -345,15 +355,11 @@ void ReportSelectionForm::run() {
     frx2xls1().rdata = fromQ(a);
     const QString layout = sel.layout ? sel.layout(v) : QString();
     out.ReportFileName = fromQ(layout);
-    if (beforeOutput) beforeOutput(r);
-    {
-        int64_t n = 0;
-        for (bool ok = rows.goTop(); ok; ok = rows.skip(1)) ++n;
-        lastRows = n;
-        rows.goTop();
-    }
     report::CursorSource src(rows);
-    output(layout, src, layoutFolder);
+    if (sel.rows) sel.rows(r, src);
+    if (beforeOutput) beforeOutput(r);
+    if (beforeOutputRows) beforeOutputRows(src);
+    output(layout, src, layoutFolder, sel.summary && sel.summary(v));
     if (sel.after) sel.after(r);
     if (filtered && sel.keepFilter && sel.keepFilter(out.prtwhere)) filtered = false;
 }
@@ -374,7 +380,7 @@ TextBox* rangeBox(QWidget* parent, const DataContext& ctx, const SelectionRange&
     const QString& status = to && !r.toStatus.isEmpty() ? r.toStatus : r.status;
     TextBox* box = rangeBox(parent, ctx, to ? r.to : r.from, r.isDate(), status);
     if (r.isNumber()) box->ctl->setFormat(InputFormat(r.mask));
-    if (r.asTyped) box->ctl->setFormat(InputFormat());
+    if (r.asTyped || r.asStored) box->ctl->setFormat(InputFormat());
     if (r.justify) {
         const std::string name = fromQ(to ? r.to : r.from);
         box->ctl->lostFocus = [box, ctx, name, justify = r.justify, marker = r.justifyMarker] {
