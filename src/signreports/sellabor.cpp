@@ -267,14 +267,17 @@ ui::ReportSelection sellaborScreen() {
     };
     s.filter = [state](const data::Variables&) { return joined(state); };
     s.computed = signColumns(state);
-    s.order = [](const data::Variables& v) { return sellaborSort(chosen(v, "rpt_srt2")); };
-    s.prepare = [](ui::SelectionRun& run) {
-        const QString order = chosen(run.vars, "rpt_srt2");
-        data::Cursor& work = run.result;
-        for (bool ok = work.goTop(); ok; ok = work.skip(1))
-            work.replace("rep_m2", data::Value::text(sellaborKey(order, work)));
-        work.goTop();
+    // The group key in the job's own spare column.
+    s.runColumns = [state](data::Session&, const data::Variables& v) {
+        const QString order = chosen(v, "rpt_srt2");
+        const bool road = labOrder(order).field == std::string("road_name");
+        return std::vector<data::ComputedColumn>{
+            {xbase::field("REP_M2", 'C', 40), [state, order, road](const data::Cursor& c) {
+                 return data::Value::text(road ? cut(signField(c, *state, 1), 40)
+                                               : sellaborKey(order, c));
+             }}};
     };
+    s.order = [](const data::Variables& v) { return sellaborSort(chosen(v, "rpt_srt2")); };
     s.link = [](data::Session& session, data::Cursor& work) {
         relateEmployee(session, work, "employee");
     };

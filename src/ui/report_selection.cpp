@@ -141,6 +141,7 @@ std::shared_ptr<data::MemoryStore> selectInRanges(data::Cursor& source,
 
 data::Cursor& SelectionRun::reopenExclusive(const QString& alias) {
     if (!work) throw xbase::Error("No work table to open");
+    if (session.isOpen(fromQ(alias))) session.close(fromQ(alias));
     data::Cursor& c = session.open(fromQ(alias), work->path(), xbase::OpenMode::Exclusive);
     session.select(fromQ(alias));
     return c;
@@ -154,7 +155,7 @@ ReportSelectionForm::ReportSelectionForm(ReportSelection selection, const DataCo
     const DataContext& own = context();
     setObjectName(sel.formName);
     setWindowTitle(sel.caption);
-    Label1->setText(sel.caption);
+    if (sel.titleLabel) Label1->setText(sel.caption);
     if (sel.declare && ctx.vars) sel.declare(*ctx.vars);
     for (const SelectionRange& r : sel.ranges) {
         declareRange(r.from, rangeDefault(r, false));
@@ -307,7 +308,7 @@ void ReportSelectionForm::run() {
     data::Cursor* result = nullptr;
     if (sel.records == Records::Filter) {
         if (sel.tag) source.setOrder(sel.tag(v));
-        source.setFilter(data::Filter{passes, {}});
+        source.setFilter(data::Filter{passes, extra ? extra.text : std::string()});
         filtered = true;
         source.goTop();
         result = &source;
@@ -319,6 +320,9 @@ void ReportSelectionForm::run() {
         query.sequential = true;
         query.progress = progress.counter();
         query.computed = sel.computed;
+        if (sel.runColumns)
+            for (data::ComputedColumn& c : sel.runColumns(session, v))
+                query.computed.push_back(std::move(c));
         for (const SelectionJoin& j : sel.joins) {
             data::Cursor& other = session.cursor(fromQ(j.alias));
             data::Join join;
@@ -336,7 +340,7 @@ void ReportSelectionForm::run() {
             result = &session.open(fromQ(workAlias), work->path(), xbase::OpenMode::Exclusive);
         } else {
             // Each run replaces the previous result set.
-            session.close("mycursor");
+            if (session.isOpen("mycursor")) session.close("mycursor");
             result = &session.open("mycursor", data::selectRows(query, "mycursor"));
         }
     }

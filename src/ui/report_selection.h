@@ -52,6 +52,10 @@ struct SelectionRange {
     std::optional<data::Marker> justifyMarker{};
     bool inQuery = true;  // false: shown and declared, applied by the form after the query
 
+    // A browse bound rounded to these decimals, the field compared as stored (-1: both
+    // rounded to decimals).
+    int boundDecimals = -1;
+
     bool isNumber() const { return !mask.isEmpty(); }
     bool isDate() const { return width == 0 && mask.isEmpty(); }
 };
@@ -129,8 +133,9 @@ struct SelectionRun {
 };
 
 struct ReportSelection {
-    QString formName;  // the form object, also the preset PDF name ("RDMAST")
-    QString caption;   // window title and title label
+    QString formName;        // the form object, also the preset PDF name ("RDMAST")
+    QString caption;         // window title and title label
+    bool titleLabel = true;  // the caption also in Label1
     std::vector<SelectionRange> ranges;
     std::vector<SelectionList> lists;
     std::vector<SelectionChoice> choices;
@@ -146,6 +151,10 @@ struct ReportSelection {
     QString workAlias = QStringLiteral("workfile");  // Records::WorkTable
     std::vector<SelectionJoin> joins;
     std::vector<data::ComputedColumn> computed;
+    // Computed columns of one run, over the form's open tables and values (a look-up made
+    // once for the run); one named like a column is written in its place.
+    std::function<std::vector<data::ComputedColumn>(data::Session&, const data::Variables&)>
+        runColumns{};
     bool progress = false;  // shows the rows read and written, about ten times a second
     // Over the current values: the sort of the rows (Query, WorkTable), the tag
     // (Filter), a further condition (all), and the layout to run.

@@ -9,8 +9,10 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "data/paths.h"
+#include "report/variables_source.h"
 #include "ui/bound_widgets.h"
 #include "ui/flform.h"
 #include "ui/form_builder.h"
@@ -225,6 +227,9 @@ report::OutputResult RptForm::output(const QString& layout, report::ReportSource
     job.source = &source;
     job.summaryOnly = summaryOnly;
     job.currentFolder = ctx.paths ? ctx.paths->startFolder() : std::filesystem::current_path();
+    // Layouts may print the program's and the form's values (m.name).
+    std::optional<report::VariablesScope> scope;
+    if (ctx.vars) job.globals = scope.emplace(*ctx.vars).globals();
     try {
         return handle(out.run(fromQ(layout), job, host ? *host : outputHost()));
     } catch (const std::exception& e) {
@@ -241,6 +246,8 @@ report::OutputResult RptForm::MakePDF(report::ReportSource& source,
     job.layoutFolder = layoutFolder;
     job.source = &source;
     job.currentFolder = ctx.paths ? ctx.paths->startFolder() : std::filesystem::current_path();
+    std::optional<report::VariablesScope> scope;
+    if (ctx.vars) job.globals = scope.emplace(*ctx.vars).globals();
     try {
         return handle(out.MakePDF(job, host ? *host : outputHost()));
     } catch (const std::exception& e) {

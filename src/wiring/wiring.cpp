@@ -4,6 +4,7 @@
 #include "employees/register.h"
 #include "family/register.h"
 #include "frame/register.h"
+#include "invreports/register.h"
 #include "items/register.h"
 #include "maps/register.h"
 #include "purchasing/register.h"
@@ -28,6 +29,7 @@ void registerAll() {
         purchasing::registerSubsystem();
         maps::registerSubsystem();
         family::registerSubsystem();
+        invreports::registerSubsystem();
         frame::setUpdateList(updateList());
         return true;
     }();

@@ -292,6 +292,7 @@ const std::vector<Case>& cases() {
         {"prog:selcrew", Does::OpensDialog, "Crew Table File Report Selection"},
         {"prog:selrdmast", Does::OpensDialog, "Road Master File Report Selection"},
         {"prog:selsign", Does::OpensDialog, "Sign Master File Report Selection"},
+        {"prog:selrsal", Does::OpensDialog, "Inventory Usage Report Selection"},
         {"prog:selclass", Does::OpensDialog, "Road Class Table File Report Selection"},
         {"prog:seltype", Does::OpensDialog, "Road Surface Type Table File Report Selection"},
         {"prog:seltabrc", Does::OpensDialog, "Repair Reason Table File Report Selection"},
