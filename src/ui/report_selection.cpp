@@ -139,6 +139,17 @@ std::shared_ptr<data::MemoryStore> selectInRanges(data::Cursor& source,
     return data::selectRows(query, "mycursor");
 }
 
+namespace {
+
+// A list's value at the width of its longest entry, so each entry fits ("No" then "Yes").
+std::string listInitial(const QString& initial, const QStringList& values) {
+    qsizetype width = initial.size();
+    for (const QString& v : values) width = std::max(width, v.size());
+    return fromQ(initial.leftJustified(width, u' '));
+}
+
+}  // namespace
+
 data::Cursor& SelectionRun::reopenExclusive(const QString& alias) {
     if (!work) throw xbase::Error("No work table to open");
     if (session.isOpen(fromQ(alias))) session.close(fromQ(alias));
@@ -162,9 +173,9 @@ ReportSelectionForm::ReportSelectionForm(ReportSelection selection, const DataCo
         declareRange(r.to, rangeDefault(r, true));
     }
     for (const SelectionList& l : sel.lists)
-        declareRange(l.name, data::Value::text(fromQ(l.initial)));
+        declareRange(l.name, data::Value::text(listInitial(l.initial, l.values)));
     for (const SelectionChoice& c : sel.choices)
-        declareRange(c.name, data::Value::text(fromQ(c.initial)));
+        declareRange(c.name, data::Value::text(listInitial(c.initial, c.values)));
 
     auto* grid = new QGridLayout(body);
     int row = 0;

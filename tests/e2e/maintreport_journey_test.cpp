@@ -5,9 +5,22 @@
 #include <QProcess>
 
 #include "journey.h"
+#include "ui/rptform.h"
 
 namespace e2e {
 namespace {
+
+// Chooses a list's entry as a user does.
+void choose(QWidget* form, const char* name, const QString& entry) {
+    auto* list = form->findChild<QComboBox*>(name);
+    ASSERT_NE(list, nullptr) << name;
+    const int i = list->findText(entry);
+    ASSERT_GE(i, 0) << entry.toStdString();
+    list->setFocus(Qt::MouseFocusReason);
+    list->setCurrentIndex(i);
+    emit list->activated(i);
+    QTest::keyClick(list, Qt::Key_Tab);
+}
 
 TEST_F(Journey, MaintenanceReportOfASignWithItsMaterialsToPdf) {
     QString preset;
@@ -22,10 +35,13 @@ TEST_F(Journey, MaintenanceReportOfASignWithItsMaterialsToPdf) {
             box->selectAll();
             QTest::keyClicks(box, QString(19, u' ') + u'1');  // the ID as stored
         }
-        m->findChild<QComboBox*>("rpt_type2")->setCurrentText("Complete");
-        m->findChild<QComboBox*>("prtmat")->setCurrentText("Yes");
+        choose(m, "prtmat", "Yes");
+        choose(m, "rpt_type2", "Complete");
         preset = m->findChild<QLineEdit*>("pdffilename")->text();
         m->findChild<QPushButton*>("Command3")->click();  // Create File
+        auto* form = qobject_cast<tb::ui::RptForm*>(m);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->out.ReportFileName, "maint2nm");  // complete, materials, no memo
         m->findChild<QPushButton*>("cmdexit")->click();
     });
     const Outcome o = run({"Reports", "Sign Maintenance Reports"});
@@ -48,8 +64,8 @@ TEST_F(Journey, LabourReportInSummaryToPreview) {
     whenModal([&](QWidget* m) {
         ASSERT_EQ(m->windowTitle(), "Labor Report Selection");
         QApplication::setActiveWindow(m);
-        m->findChild<QComboBox*>("rpt_type2")->setCurrentText("Summary");
-        m->findChild<QComboBox*>("rpt_srt2")->setCurrentText("Sign Work");
+        choose(m, "rpt_type2", "Summary");
+        choose(m, "rpt_srt2", "Sign Work");
         m->findChild<QPushButton*>("cmdscreen")->click();  // the preview opens over it
         m->findChild<QPushButton*>("cmdexit")->click();
     });
