@@ -3,6 +3,7 @@
 // layout names, the clean-up after a refused PDF, and every layout to a PDF.
 #include "signreports/selmaint.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -218,6 +219,19 @@ TEST_F(JobReports, LayoutNamesWithTheirFallbacks) {
     }
     EXPECT_EQ(signreports::jobReportTag("Township"), "sunit2");
     EXPECT_EQ(signreports::jobReportTag("anything"), "sign_id");
+}
+
+TEST_F(JobReports, AListTakesAnEntryLongerThanItsInitialOne) {
+    auto form = open<signreports::Selmaint>();
+    ASSERT_TRUE(tbtest::activate(form.get()));
+    auto* mat = form->findChild<QComboBox*>("prtmat");
+    ASSERT_NE(mat, nullptr);
+    mat->setFocus();
+    mat->setCurrentIndex(mat->findText("Yes"));
+    emit mat->activated(mat->currentIndex());
+    form->findChild<QWidget*>("unitb2")->setFocus();
+    EXPECT_EQ(data::trimRight(vars.text("prtmat")), "Yes");
+    form->reject();
 }
 
 TEST_F(JobReports, ARefusedPdfClearsFiltersAndSteppingAndKeepsTheOrder) {
