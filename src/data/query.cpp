@@ -270,7 +270,7 @@ void walk(const SelectSpec& sel, Cursor& src, const std::function<void()>& take)
         int idx = src.fieldIndex(r.field);
         if (idx < 0) throw xbase::Error("Variable '" + r.field + "' is not found");
         size_t width = src.fields()[idx].length;
-        Value from = r.from;
+        Value from = sel.orderFrom ? *sel.orderFrom : r.from;
         if (from.isText() && r.how != TextCompare::Shorter)
             from = Value::text(trimRight(from.asText()));
         Range upperOnly = r;

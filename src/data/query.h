@@ -116,6 +116,9 @@ struct SelectSpec {
     std::vector<SortKey> orderBy;  // empty: the source's current order
     // Walk only the keys from..to of the source's current order (a range on its tag).
     std::optional<Range> orderRange;
+    // Where that walk seeks to in the order's keys when they are not the field's value
+    // (a From date's eight digits on a tag that begins with them); From when absent.
+    std::optional<Value> orderFrom;
     bool keepDeleted = false;
     std::vector<ComputedColumn>
         computed;  // after the source's and the joins' columns, or in one's place

@@ -114,9 +114,29 @@ void CursorSource::addChildren(const std::string& name, data::Cursor& child, Key
         std::make_unique<Child>(cursor, child, std::move(parentKey), std::move(childKey));
 }
 
-bool CursorSource::first() { return cursor.goTop() && !cursor.eof(); }
+void CursorSource::stepThrough(data::Cursor& child, Steps s) {
+    stepChild = &child;
+    steps = std::move(s);
+}
 
-bool CursorSource::next() { return cursor.skip(1) && !cursor.eof(); }
+bool CursorSource::settle(bool ok) {
+    if (!stepChild) return ok;
+    for (; ok && !cursor.eof(); ok = cursor.skip(1)) {
+        stepList = steps(cursor);
+        stepAt = 0;
+        if (stepList && !stepList->empty()) return stepChild->go((*stepList)[0]);
+    }
+    stepList = nullptr;
+    return false;
+}
+
+bool CursorSource::first() { return settle(cursor.goTop() && !cursor.eof()); }
+
+bool CursorSource::next() {
+    if (stepChild && stepList && ++stepAt < stepList->size())
+        return stepChild->go((*stepList)[stepAt]);
+    return settle(cursor.skip(1) && !cursor.eof());
+}
 
 ReportSource* CursorSource::children(std::string_view name) {
     auto it = kids.find(lowerAscii(name));

@@ -1,6 +1,7 @@
 // A session's cursor as the rows of a report: its fields by name, the fields of the
 // session's other cursors by "alias.field" (related tables, as their relations place
-// them), and child rows found by seek in a child cursor's order.
+// them), and child rows found by seek in a child cursor's order. A cursor may step
+// through records of another for each of its own (a sign through its jobs).
 #pragma once
 
 #include <functional>
@@ -24,6 +25,11 @@ class CursorSource : public ReportSource {
     // Child rows `name`: the records of `child` from seeking parentKey(current row) on,
     // while childKey(child) equals it (a job's material lines by maint_id).
     void addChildren(const std::string& name, data::Cursor& child, Key parentKey, Key childKey);
+
+    // Stepping: one row for each record `steps` names for the current record, the child
+    // cursor standing on it; a record it names none for is passed over.
+    using Steps = std::function<const std::vector<data::RecNo>*(const data::Cursor& parent)>;
+    void stepThrough(data::Cursor& child, Steps steps);
 
     const xbase::Binder& binder() const override { return names; }
     bool first() override;
@@ -52,7 +58,13 @@ class CursorSource : public ReportSource {
     };
     class Child;
 
+    bool settle(bool ok);  // on the first step of this record or a later one
+
     data::Cursor& cursor;
+    data::Cursor* stepChild = nullptr;
+    Steps steps;
+    const std::vector<data::RecNo>* stepList = nullptr;
+    size_t stepAt = 0;
     mutable std::vector<Field> fields;
     Names names;
     Current current;

@@ -96,6 +96,14 @@ data::Selection rangeSelection(const std::vector<SelectionRange>& ranges,
                 const data::Date d = c.get(at(c)).asDate();
                 return lo <= d && d <= hi;
             });
+        } else if (r.asStored) {
+            const std::string lo = data::padRight(from.asText(), size_t(r.width));
+            const std::string hi = data::padRight(to.asText(), size_t(r.width));
+            sel.where([at, lo, hi](const data::Cursor& c) {
+                const std::string v = c.get(at(c)).asText();
+                return data::compareText(v, lo, data::TextCompare::Shorter) >= 0 &&
+                       data::compareText(v, hi, data::TextCompare::Shorter) <= 0;
+            });
         } else {
             const std::string lo = data::padRight(from.asText(), size_t(r.width));
             const std::string hi = data::padRight(to.asText(), size_t(r.width));
@@ -131,6 +139,17 @@ std::shared_ptr<data::MemoryStore> selectInRanges(data::Cursor& source,
     return data::selectRows(query, "mycursor");
 }
 
+namespace {
+
+// A list's value at the width of its longest entry, so each entry fits ("No" then "Yes").
+std::string listInitial(const QString& initial, const QStringList& values) {
+    qsizetype width = initial.size();
+    for (const QString& v : values) width = std::max(width, v.size());
+    return fromQ(initial.leftJustified(width, u' '));
+}
+
+}  // namespace
+
 data::Cursor& SelectionRun::reopenExclusive(const QString& alias) {
     if (!work) throw xbase::Error("No work table to open");
     if (session.isOpen(fromQ(alias))) session.close(fromQ(alias));
@@ -154,9 +173,9 @@ ReportSelectionForm::ReportSelectionForm(ReportSelection selection, const DataCo
         declareRange(r.to, rangeDefault(r, true));
     }
     for (const SelectionList& l : sel.lists)
-        declareRange(l.name, data::Value::text(fromQ(l.initial)));
+        declareRange(l.name, data::Value::text(listInitial(l.initial, l.values)));
     for (const SelectionChoice& c : sel.choices)
-        declareRange(c.name, data::Value::text(fromQ(c.initial)));
+        declareRange(c.name, data::Value::text(listInitial(c.initial, c.values)));
 
     auto* grid = new QGridLayout(body);
     int row = 0;
@@ -268,6 +287,7 @@ void ReportSelectionForm::run() {
         QString totals;
         ~CleanUp() {
             try {
+                if (form.sel.cleanup) form.sel.cleanup(form.session);
                 if (!totals.isEmpty() && form.session.isOpen(fromQ(totals)))
                     form.session.close(fromQ(totals));
                 if (work) {
@@ -288,6 +308,7 @@ void ReportSelectionForm::run() {
     } cleanUp{*this, source, work, filtered, workAlias, sel.totalsAlias};
 
     RunProgress progress(sel.progress);
+    if (sel.beforeQuery) sel.beforeQuery(session, v);
     data::Selection where = rangeSelection(sel.ranges, v);
     data::Selection lists = listSelection(sel.lists, v);
     data::Filter extra = sel.filter ? sel.filter(v) : data::Filter{};
@@ -349,10 +370,12 @@ void ReportSelectionForm::run() {
     frx2xls1().rdata = fromQ(a);
     const QString layout = sel.layout ? sel.layout(v) : QString();
     out.ReportFileName = fromQ(layout);
-    if (beforeOutput) beforeOutput(r);
     report::CursorSource src(rows);
+    if (sel.rows) sel.rows(r, src);
+    if (beforeOutput) beforeOutput(r);
     if (r.childRows) r.childRows(src);
-    output(layout, src, layoutFolder);
+    if (beforeOutputRows) beforeOutputRows(src);
+    output(layout, src, layoutFolder, sel.summary && sel.summary(v));
     if (sel.after) sel.after(r);
     if (filtered && sel.keepFilter && sel.keepFilter(out.prtwhere)) filtered = false;
 }
@@ -373,7 +396,7 @@ TextBox* rangeBox(QWidget* parent, const DataContext& ctx, const SelectionRange&
     const QString& status = to && !r.toStatus.isEmpty() ? r.toStatus : r.status;
     TextBox* box = rangeBox(parent, ctx, to ? r.to : r.from, r.isDate(), status);
     if (r.isNumber()) box->ctl->setFormat(InputFormat(r.mask));
-    if (r.asTyped) box->ctl->setFormat(InputFormat());
+    if (r.asTyped || r.asStored) box->ctl->setFormat(InputFormat());
     if (r.justify) {
         const std::string name = fromQ(to ? r.to : r.from);
         box->ctl->lostFocus = [box, ctx, name, justify = r.justify, marker = r.justifyMarker] {

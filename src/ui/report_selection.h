@@ -28,6 +28,7 @@ class CursorSource;
 #include "data/query.h"
 #include "data/session.h"
 #include "data/variables.h"
+#include "report/cursor_source.h"
 #include "ui/bound_widgets.h"
 #include "ui/rptform.h"
 
@@ -49,6 +50,7 @@ struct SelectionRange {
     data::Decimal lowest{}, highest{};
     QString toStatus{};    // of the To box, when it differs from status
     bool asTyped = false;  // text keeps the case typed (compared upper-cased all the same)
+    bool asStored = false;  // text typed as is and compared as stored, case and all
     // Right-justified when a box is left: always, or while the marker exists.
     std::function<std::string(const std::string&)> justify{};
     std::optional<data::Marker> justifyMarker{};
@@ -174,6 +176,15 @@ struct ReportSelection {
     std::function<void(SelectionRun&)> prepare{};
     // After the output, before the clean-up (what a form keeps of a run).
     std::function<void(SelectionRun&)> after{};
+    // Before the rows are chosen: what the query's joins read (a filter on a joined table).
+    std::function<void(data::Session&, const data::Variables&)> beforeQuery{};
+    // The rows as the layout reads them: child rows, stepping through a child table.
+    std::function<void(SelectionRun&, report::CursorSource&)> rows{};
+    // Whether the run prints only the summary: every band but the detail bands, on every
+    // target.
+    std::function<bool(const data::Variables&)> summary{};
+    // What the form set on its tables for a run, undone after it, also when it failed.
+    std::function<void(data::Session&)> cleanup{};
     // Records::Filter: whether the filter stays on the table after a run to this target.
     std::function<bool(const std::string& prtwhere)> keepFilter{};
     // Group totals over the result (keys, summed columns) opened as this alias for the
@@ -209,8 +220,9 @@ class ReportSelectionForm : public RptForm {
     data::Cursor* mycursor() const { return session.find("mycursor"); }
     // The last run's work table (removed by now).
     std::filesystem::path lastWorkTable;
-    // Tests look at the run just before its output.
+    // Tests look at the run just before its output (and the rows as the layout reads them).
     std::function<void(SelectionRun&)> beforeOutput;
+    std::function<void(report::ReportSource&)> beforeOutputRows;
 
   protected:
     void done(int r) override;

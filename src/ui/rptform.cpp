@@ -219,12 +219,14 @@ report::OutputResult RptForm::handle(report::OutputResult r) {
 }
 
 report::OutputResult RptForm::output(const QString& layout, report::ReportSource& source,
-                                     const std::filesystem::path& layoutFolder) {
+                                     const std::filesystem::path& layoutFolder,
+                                     bool summaryOnly) {
     if (pdffilename) out.pdffilename = fromQ(pdffilename->text());
     if (ctx.vars && ctx.vars->exists("cfcompany")) out.cfcompany = ctx.vars->text("cfcompany");
     report::ReportJob job;
     job.layoutFolder = layoutFolder;
     job.source = &source;
+    job.summaryOnly = summaryOnly;
     job.currentFolder = ctx.paths ? ctx.paths->startFolder() : std::filesystem::current_path();
     // Layouts may print the program's and the form's values (m.name).
     std::optional<report::VariablesScope> scope;

@@ -79,9 +79,11 @@ class RptForm : public QDialog {
     QLineEdit* pdffilename = nullptr;
     QPushButton* button(const QString& objectName) const;
 
-    // Runs a layout to the target in prtwhere over source (progress echo around it).
+    // Runs a layout to the target in prtwhere over source (progress echo around it);
+    // summaryOnly prints every band but the detail bands, on every target.
     report::OutputResult output(const QString& layout, report::ReportSource& source,
-                                const std::filesystem::path& layoutFolder = "reports");
+                                const std::filesystem::path& layoutFolder = "reports",
+                                bool summaryOnly = false);
     // Writes ReportFileName as a PDF to the name in the box; refuses an invalid name.
     report::OutputResult MakePDF(report::ReportSource& source,
                                  const std::filesystem::path& layoutFolder = "reports");

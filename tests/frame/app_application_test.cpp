@@ -84,7 +84,7 @@ TEST_F(AppTest, CaptionAndBarsOnTheWindow) {
 TEST_F(AppTest, UnwiredBarsAndFrameworkFallbacksSayFeatureNotAvailable) {
     ui::ScriptedPrompter& prompter = *script;
     for (const QStringList& path :
-         {QStringList{"Reports", "Sign Maintenance Reports"}, QStringList{"Tools", "Options..."},
+         {QStringList{"Tools", "Options..."},
           QStringList{"Tools", "Macros...", "Clear macros"},
           QStringList{"Maintenance", "Work with Pictures",
                       "Match picture records with Sign Master File Records"}}) {

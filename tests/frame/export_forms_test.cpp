@@ -119,7 +119,7 @@ TEST_F(ExportForms, TableListingByModule) {
     form.host = &host;
     form.layoutFolder = fs::path(TB_SOURCE_DIR) / "reports";
     EXPECT_EQ(form.windowTitle(), "NQX Table Listing");
-    EXPECT_EQ(vars.text("selmod"), "All");
+    EXPECT_EQ(data::trimRight(vars.text("selmod")), "All");
     EXPECT_EQ(form.module->count(), 18);
     EXPECT_TRUE(form.pdffilename->text().endsWith("SELFILES.pdf"));
 

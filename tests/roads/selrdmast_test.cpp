@@ -165,7 +165,7 @@ TEST_F(RoadReports, PdfShowsSectionsInOrderWithTheirTownships) {
     form.layoutFolder = TB_SOURCE_DIR "/reports";
     ASSERT_TRUE(form.ok());
     EXPECT_TRUE(form.pdffilename->text().endsWith("RDMAST.pdf"));
-    EXPECT_EQ(vars.text("rpt_type2"), "One Line Format");
+    EXPECT_EQ(data::trimRight(vars.text("rpt_type2")), "One Line Format");
     vars.setText("rpt_srt2", "Township");
     vars.setText("rpt_type2", "Road Inspection Report");
     const auto pdf = root / "roads.pdf";
