@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "bench_size.h"
 #include "data/session.h"
 #include "frame/installation.h"
 #include "frame/reindex.h"
@@ -123,7 +124,7 @@ void BM_SignBrowseFirstScreen(benchmark::State& state) {
     state.counters["rows"] = shown;
 }
 BENCHMARK(BM_SignBrowseFirstScreen)
-    ->ArgsProduct({{10000, 100000}, {1, 0}})
+    ->ArgsProduct({{benchsupport::sized(10000, 500), benchsupport::sized(100000, 2000)}, {1, 0}})
     ->ArgNames({"signs", "narrow"})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
@@ -134,8 +135,9 @@ void BM_JobBrowseFirstScreen(benchmark::State& state) {
     const bool byJobs = state.range(0) != 0;
     const bool narrow = state.range(1) != 0;
     data::Session session("bench");
-    data::Cursor& sign = session.open("sign", signs(100000));
-    data::Cursor& job = session.open("maint2", jobs(200000, 100000));
+    const auto nSigns = uint32_t(benchsupport::sized(100000, 2000));
+    data::Cursor& sign = session.open("sign", signs(nSigns));
+    data::Cursor& job = session.open("maint2", jobs(2 * nSigns, nSigns));
     const ui::BrowseSelection sel = upkeep::brsmaintSelection();
     data::Variables vars;
     for (const ui::SelectionRange& r : sel.ranges) {

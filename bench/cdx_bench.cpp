@@ -1,11 +1,23 @@
-// Compound index speed on the sign table: building its fifteen tags, seeks on sign_id
-// (exclusive and shared), shared updates that move keys of five tags.
+// Compound index speed on the sign table: building its fifteen tags (in a process of its
+// own, for its peak resident memory, next to pgdbf reading the same table), seeks on
+// sign_id (exclusive and shared), shared updates that move keys of five tags.
+// For one core: taskset -c 0 bench_cdx_bench
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <random>
+#include <string>
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
+#include "bench_size.h"
 #include "xbase/compound_index.h"
 
 using namespace tb::xbase;
@@ -127,32 +139,116 @@ fs::path indexedSignTable(uint32_t n) {
     return file;
 }
 
-void BM_BuildSignTags(benchmark::State& state) {
+void buildSignTags(const fs::path& file) {
+    remCdx(file);
+    IndexedTable t = openTable(file, OpenMode::Exclusive);
+    t.ensureIndex().createTags(signSpecs());
+}
+
+struct Run {
+    double seconds = -1;
+    double peakMb = 0;
+};
+std::map<int64_t, Run> gOurs, gWhole, gPeer;
+
+#ifndef _WIN32
+// Runs argv as a child process: its wall time and its peak resident memory.
+Run runChild(std::vector<std::string> argv, bool quiet) {
+    std::vector<char*> args;
+    for (std::string& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (quiet && !std::freopen("/dev/null", "w", stdout)) _exit(126);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage ru{};
+    if (pid < 0 || wait4(pid, &status, 0, &ru) != pid) return {};
+    Run r;
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.peakMb = double(ru.ru_maxrss) / 1024.0;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "child failed (%d): %s\n", status, argv[0].c_str());
+        r.seconds = -1;
+    }
+    return r;
+}
+#endif
+
+// whole: every key in memory at once (the build's memory set past the keys' size).
+void buildOnce(benchmark::State& state, bool whole, Run& into) {
     const uint32_t n = uint32_t(state.range(0));
     fs::path file = signTable(n);
     for (auto _ : state) {
-        remCdx(file);
-        IndexedTable t = openTable(file, OpenMode::Exclusive);
-        t.ensureIndex().createTags(signSpecs());
+#ifdef _WIN32
+        auto start = std::chrono::steady_clock::now();
+        const size_t before = whole ? CompoundIndex::setBuildMemory(size_t(1) << 40) : 0;
+        buildSignTags(file);
+        if (whole) CompoundIndex::setBuildMemory(before);
+        into.seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+#else
+        std::vector<std::string> argv = {"/proc/self/exe", "--build-tags", file.string()};
+        if (whole) argv.push_back("whole");
+        into = runChild(argv, false);
+        if (into.seconds < 0) state.SkipWithError("the build failed");
+        state.counters["peak_MB"] = into.peakMb;
+#endif
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * n * int64_t(kSignTags.size()));
     state.counters["keys/s"] = benchmark::Counter(
         double(state.iterations()) * n * double(kSignTags.size()), benchmark::Counter::kIsRate);
 }
+
+void BM_BuildSignTags(benchmark::State& state) {
+    buildOnce(state, false, gOurs[state.range(0)]);
+}
 BENCHMARK(BM_BuildSignTags)
-    ->Arg(100000)
-    ->Arg(1000000)
+    ->Arg(benchsupport::sized(100000, 1000))
+    ->Arg(benchsupport::sized(1000000, 3000))
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
+void BM_BuildSignTagsWholeInMemory(benchmark::State& state) {
+    buildOnce(state, true, gWhole[state.range(0)]);
+}
+BENCHMARK(BM_BuildSignTagsWholeInMemory)
+    ->Arg(benchsupport::sized(100000, 1000))
+    ->Arg(benchsupport::sized(1000000, 3000))
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+#ifndef _WIN32
+// The peer reads the same table through once (every field of every record).
+void BM_PeerReadsSignTable(benchmark::State& state) {
+    const uint32_t n = uint32_t(state.range(0));
+    fs::path file = signTable(n);
+    for (auto _ : state) {
+        Run r = runChild({"pgdbf", file.string()}, true);
+        if (r.seconds >= 0) gPeer[n] = r;
+        state.counters["peak_MB"] = r.peakMb;
+    }
+}
+BENCHMARK(BM_PeerReadsSignTable)
+    ->Arg(benchsupport::sized(100000, 1000))
+    ->Arg(benchsupport::sized(1000000, 3000))
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+#endif
+
 void BM_SeekSignId(benchmark::State& state) {
-    const uint32_t n = 100000;
+    const auto n = uint32_t(benchsupport::sized(100000, 1000));
     fs::path file = indexedSignTable(n);
     IndexedTable t = openTable(file, state.range(0) ? OpenMode::Shared : OpenMode::Exclusive);
     TagCursor c(*t.index, "sign_id");
     std::mt19937 rng(3);
-    const int seeks = 100000;
+    const int seeks = int(benchsupport::sized(100000, 1000));
     for (auto _ : state) {
         for (int i = 0; i < seeks; ++i) {
             if (!c.seek(Value::text(idText(1 + rng() % n)))) state.SkipWithError("not found");
@@ -172,12 +268,12 @@ BENCHMARK(BM_SeekSignId)
 
 // Record lock, read, change sign_no, gpstime, loccode and offset, write, unlock.
 void BM_SharedUpdates(benchmark::State& state) {
-    const uint32_t n = 100000;
+    const auto n = uint32_t(benchsupport::sized(100000, 1000));
     fs::path file = indexedSignTable(n);
     IndexedTable t = openTable(file, OpenMode::Shared);
     Table& tb = *t.table;
     std::mt19937 rng(9);
-    const int updates = 10000;
+    const int updates = int(benchsupport::sized(10000, 200));
     for (auto _ : state) {
         for (int i = 0; i < updates; ++i) {
             uint32_t recno = 1 + rng() % n;
@@ -200,7 +296,7 @@ BENCHMARK(BM_SharedUpdates)->Iterations(1)->UseRealTime()->Unit(benchmark::kMill
 // Index size after building the fifteen tags on 20,000 signs and after 300 appends of
 // copies of random signs (each lands in a random leaf of most tags).
 void BM_AppendsAfterBuild(benchmark::State& state) {
-    const uint32_t n = 20000;
+    const auto n = uint32_t(benchsupport::sized(20000, 1500));  // a table of its own
     fs::path src = signTable(n);
     fs::path dir = fs::temp_directory_path() / "tb_cdx_bench_appends";
     double built = 0, grown = 0;
@@ -228,4 +324,31 @@ BENCHMARK(BM_AppendsAfterBuild)->Iterations(1)->UseRealTime()->Unit(benchmark::k
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc >= 3 && std::strcmp(argv[1], "--build-tags") == 0) {
+        if (argc > 3) CompoundIndex::setBuildMemory(size_t(1) << 40);  // whole
+        buildSignTags(argv[2]);
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The ratios: the peer's time over ours, the whole build's over ours.
+    std::printf("\nfifteen sign tags  rows  ours s  peak MB  whole s  peak MB  ratio  "
+                "peer s  peak MB  ratio\n");
+    std::map<int64_t, bool> sizes;
+    for (auto* runs : {&gOurs, &gWhole, &gPeer})
+        for (const auto& [n, r] : *runs) sizes[n] = true;
+    for (const auto& [n, any] : sizes) {
+        const Run ours = gOurs.count(n) ? gOurs[n] : Run{};
+        const Run whole = gWhole.count(n) ? gWhole[n] : Run{};
+        const Run peer = gPeer.count(n) ? gPeer[n] : Run{};
+        auto ratio = [&](const Run& r) {
+            return r.seconds > 0 && ours.seconds > 0 ? r.seconds / ours.seconds : 0;
+        };
+        std::printf("          %12lld  %6.3f  %7.1f  %7.3f  %7.1f  %4.1fx  %6.3f  %7.1f  %4.1fx\n",
+                    static_cast<long long>(n), ours.seconds, ours.peakMb, whole.seconds,
+                    whole.peakMb, ratio(whole), peer.seconds, peer.peakMb, ratio(peer));
+    }
+    return 0;
+}

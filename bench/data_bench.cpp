@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench_size.h"
 #include "data/commit.h"
 #include "data/query.h"
 #include "data/session.h"
@@ -16,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tb;
 
-constexpr int kSigns = 100000;
+const int kSigns = int(benchsupport::sized(100000, 2000));
 
 class NoPrompts : public data::Prompts {
   public:
@@ -30,13 +31,24 @@ std::string pad(int n, int width) {
     return std::string(width - s.size(), '0') + s;
 }
 
-// 100,000 signs on 1,000 routes; routes R00000 to R00099 hold a tenth of them.
-const fs::path& signTable() {
-    static fs::path file = [] {
-        fs::path dir = fs::temp_directory_path() / ("tb_data_bench_" + std::to_string(getpid()));
+// The run's folder, removed at exit.
+struct Scratch {
+    fs::path dir = fs::temp_directory_path() / ("tb_data_bench_" + std::to_string(getpid()));
+    Scratch() {
         fs::remove_all(dir);
         fs::create_directories(dir);
-        fs::path f = dir / "sign.dbf";
+    }
+    ~Scratch() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
+// 100,000 signs on 1,000 routes; routes R00000 to R00099 hold a tenth of them.
+const fs::path& signTable() {
+    static Scratch scratch;
+    static fs::path file = [] {
+        fs::path f = scratch.dir / "sign.dbf";
         {
             auto t = xbase::Table::create(
                 f, {xbase::field("SIGN_ID", 'C', 20), xbase::field("ROUTE_NO", 'C', 7),
@@ -116,7 +128,7 @@ void BM_Commit1000ChangedRecords(benchmark::State& state) {
         state.PauseTiming();
         ++round;
         for (int r = 1; r <= 1000; ++r) {
-            c.go(r * 97);
+            c.go(1 + (r * 97 - 1) % kSigns);
             c.replace("cost", data::Value::number(data::Decimal{round * 100 + r, 2}));
         }
         state.ResumeTiming();

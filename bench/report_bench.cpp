@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "bench_size.h"
 #include "report/layout.h"
 #include "report/pdf_output.h"
 #include "report/report.h"
@@ -118,7 +119,10 @@ void BM_GroupedReportToPdf(benchmark::State& state) {
     state.counters["MB_peak_rss"] = peakRssMb();
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_GroupedReportToPdf)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GroupedReportToPdf)
+    ->Arg(benchsupport::sized(1000, 50))
+    ->Arg(benchsupport::sized(10000, 200))
+   ->Unit(benchmark::kMillisecond);
 
 void BM_GroupedReportToXlsx(benchmark::State& state) {
     QTemporaryDir dir;
@@ -130,12 +134,17 @@ void BM_GroupedReportToXlsx(benchmark::State& state) {
     state.counters["MB_peak_rss"] = peakRssMb();
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_GroupedReportToXlsx)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GroupedReportToXlsx)
+    ->Arg(benchsupport::sized(1000, 50))
+    ->Arg(benchsupport::sized(10000, 200))
+   ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv);  // fonts and the PDF writer need it
+    // Fonts and the PDF writer need an application, not a display.
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

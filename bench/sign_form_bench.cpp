@@ -3,6 +3,7 @@
 // signs the table holds.
 #include <benchmark/benchmark.h>
 
+#include "bench_size.h"
 #include "sign_form_install.h"
 
 #include <cstdio>
@@ -59,7 +60,11 @@ void BM_SignFormMoves(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * int64_t(std::size(moves)));
     state.counters["signs"] = double(state.range(0));
 }
-BENCHMARK(BM_SignFormMoves)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SignFormMoves)
+    ->Arg(benchsupport::sized(1000, 20))
+    ->Arg(benchsupport::sized(10000, 50))
+    ->Arg(benchsupport::sized(100000, 200))
+   ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 // (a screenful, not the sign's 2,000 nor the other signs').
 #include <benchmark/benchmark.h>
 
+#include "bench_size.h"
 #include "sign_form_install.h"
 
 #include <cstdio>
@@ -21,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tb;
 
-constexpr int kPerSign = 2000;
+const int kPerSign = int(benchsupport::sized(2000, 50));
 
 std::string id(int i) {
     char buf[32];

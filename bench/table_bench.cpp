@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_size.h"
 #include "xbase/table.h"
 
 using namespace tb::xbase;
@@ -196,6 +197,7 @@ BENCHMARK(BM_ScanDbfread)->Iterations(3)->Unit(benchmark::kMillisecond)->UseReal
 #endif
 
 int main(int argc, char** argv) {
+    gRecords = static_cast<uint32_t>(benchsupport::sized(gRecords, 2000));
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--records=", 10) == 0) {
             gRecords = static_cast<uint32_t>(std::strtoul(argv[i] + 10, nullptr, 10));

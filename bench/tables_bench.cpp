@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "bench_size.h"
 #include "data/paths.h"
 #include "data/variables.h"
 #include "frame/installation.h"
@@ -15,6 +16,7 @@
 #include "frame/reindex.h"
 #include "frame/table_registry.h"
 #include "ui/scripted_prompter.h"
+#include "wiring/wiring.h"
 #include "xbase/compound_index.h"
 
 namespace {
@@ -30,6 +32,7 @@ std::string right(uint32_t n, size_t w = 20) {
 struct Folder {
     fs::path root = fs::temp_directory_path() / ("tb_tables_bench_" + std::to_string(getpid()));
     Folder() {
+        wiring::registerAll();
         fs::remove_all(root);
         fs::create_directories(root);
     }
@@ -102,6 +105,7 @@ void fillDetail(const fs::path& file, uint32_t n, uint32_t signs) {
 
 void BM_SignTagsFromRegistry(benchmark::State& state) {
     const uint32_t n = uint32_t(state.range(0));
+    scratch();
     const frame::TableDef& sign = *frame::findTable("sign");
     const fs::path dir = scratch().root / ("tags" + std::to_string(n));
     fs::create_directories(dir);
@@ -120,7 +124,7 @@ void BM_SignTagsFromRegistry(benchmark::State& state) {
     state.counters["keys/s"] = benchmark::Counter(keys, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SignTagsFromRegistry)
-    ->Arg(100000)
+    ->Arg(benchsupport::sized(100000, 2000))
     ->Iterations(3)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
@@ -134,15 +138,16 @@ void BM_IndexDataFilesScaledDemo(benchmark::State& state) {
     const frame::ReindexEnv env{vars, paths};
     frame::writeShippedTables(vars, paths);
     const fs::path data = paths.dataFolder();
-    fillSigns(data / "sign.dbf", 100000);
-    fillDetail(data / "maint2.dbf", 200000, 100000);
-    fillDetail(data / "rsal.dbf", 100000, 100000);
+    const auto n = uint32_t(benchsupport::sized(100000, 2000));
+    fillSigns(data / "sign.dbf", n);
+    fillDetail(data / "maint2.dbf", 2 * n, n);
+    fillDetail(data / "rsal.dbf", n, n);
     ui::ScriptedPrompter quiet;
     for (auto _ : state) {
         auto refused = frame::runIndexSteps(env);
         if (!refused.empty()) state.SkipWithError(("refused: " + refused.front().table).c_str());
     }
-    state.counters["rows"] = 400000;
+    state.counters["rows"] = 4.0 * n;
 }
 BENCHMARK(BM_IndexDataFilesScaledDemo)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 

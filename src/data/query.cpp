@@ -129,99 +129,251 @@ class KeepPosition {
 
 }  // namespace
 
-std::shared_ptr<MemoryStore> selectRows(const SelectSpec& sel, std::string name) {
-    if (!sel.source) throw xbase::Error("No source for the query");
-    Cursor& src = *sel.source;
+namespace {
+
+// What a query reads and makes of each source row.
+struct Plan {
+    Cursor& src;
+    const SelectSpec& sel;
     std::vector<int> cols;
     std::vector<FieldDef> fields;
+    std::vector<std::vector<int>> joinCols;
+    std::vector<std::pair<int, bool>> keyCols;  // result column, descending
+    std::vector<int> computedAt;                // the column a computed one replaces, or -1
+
+    // The result row of the current source row; false when an inner join drops it.
+    bool row(std::vector<Value>& out) const {
+        out.clear();
+        out.reserve(fields.size());
+        for (int i : cols) out.push_back(src.get(i));
+        for (size_t j = 0; j < sel.joins.size(); ++j) {
+            const Join& jn = sel.joins[j];
+            if (jn.lookup) {
+                const std::vector<Value>* found = jn.lookup->find(jn.key(src));
+                if (!found && jn.inner) return false;
+                for (size_t c = 0; c < jn.lookup->fields().size(); ++c)
+                    out.push_back(found ? (*found)[c] : blankValue(jn.lookup->fields()[c]));
+                continue;
+            }
+            bool found = jn.other->seek(jn.key(src), jn.how);
+            if (!found && jn.inner) return false;
+            for (int i : joinCols[j])
+                out.push_back(found ? jn.other->get(i) : blankValue(jn.other->fields()[i]));
+        }
+        for (size_t c = 0; c < sel.computed.size(); ++c) {
+            if (computedAt[c] < 0)
+                out.push_back(sel.computed[c].value(src));
+            else
+                out[size_t(computedAt[c])] = sel.computed[c].value(src);
+        }
+        return true;
+    }
+
+    // Only the sort keys of the current source row (a key column of a join or a computed
+    // column is made as for the row); false when an inner join drops it.
+    bool keys(std::vector<Value>& out) const {
+        out.clear();
+        bool fromSource = true;
+        for (auto [i, desc] : keyCols) fromSource = fromSource && i < int(cols.size());
+        for (int at : computedAt)
+            for (auto [i, desc] : keyCols) fromSource = fromSource && i != at;
+        if (!fromSource) {
+            std::vector<Value> whole;
+            if (!row(whole)) return false;
+            for (auto [i, desc] : keyCols) out.push_back(std::move(whole[size_t(i)]));
+            return true;
+        }
+        for (size_t j = 0; j < sel.joins.size(); ++j)
+            if (sel.joins[j].inner && !joinFound(j)) return false;
+        for (auto [i, desc] : keyCols) out.push_back(src.get(cols[size_t(i)]));
+        return true;
+    }
+
+    bool joinFound(size_t j) const {
+        const Join& jn = sel.joins[j];
+        if (jn.lookup) return jn.lookup->find(jn.key(src)) != nullptr;
+        return jn.other->seek(jn.key(src), jn.how);
+    }
+
+    bool less(const std::vector<Value>& a, const std::vector<Value>& b) const {
+        for (size_t k = 0; k < keyCols.size(); ++k) {
+            int c = compare(a[k], b[k], TextCompare::Full);
+            if (c != 0) return keyCols[k].second ? c > 0 : c < 0;
+        }
+        return false;
+    }
+};
+
+Plan makePlan(const SelectSpec& sel) {
+    if (!sel.source) throw xbase::Error("No source for the query");
+    Plan p{*sel.source, sel, {}, {}, {}, {}, {}};
+    Cursor& src = p.src;
     auto addField = [&](FieldDef f) {
-        for (const auto& g : fields)
+        for (const auto& g : p.fields)
             if (upper(g.name) == upper(f.name)) f.name += "_b";
         f.flags &= static_cast<uint8_t>(~xbase::fieldflag::System);
-        fields.push_back(std::move(f));
+        p.fields.push_back(std::move(f));
     };
     if (sel.columns.empty()) {
-        for (size_t i = 0; i < src.fields().size(); ++i) cols.push_back(static_cast<int>(i));
+        for (size_t i = 0; i < src.fields().size(); ++i) p.cols.push_back(static_cast<int>(i));
     } else {
         for (const auto& c : sel.columns) {
             int i = src.fieldIndex(c);
             if (i < 0) throw xbase::Error("Variable '" + c + "' is not found");
-            cols.push_back(i);
+            p.cols.push_back(i);
         }
     }
-    for (int i : cols) addField(src.fields()[i]);
-    std::vector<std::vector<int>> joinCols;
+    for (int i : p.cols) addField(src.fields()[i]);
     for (const auto& j : sel.joins) {
         std::vector<int> jc;
-        for (const auto& c : j.columns) {
-            int i = j.other->fieldIndex(c);
-            if (i < 0) throw xbase::Error("Variable '" + c + "' is not found");
-            jc.push_back(i);
-            addField(j.other->fields()[i]);
-        }
-        joinCols.push_back(std::move(jc));
-    }
-
-    std::vector<std::vector<Value>> rows;
-    {
-        KeepPosition keep(src);
-        if (sel.keepDeleted) src.setShowDeleted(true);
-        auto takeRow = [&]() {
-            if (!sel.where.test(src)) return;
-            std::vector<Value> row;
-            row.reserve(fields.size());
-            for (int i : cols) row.push_back(src.get(i));
-            for (size_t j = 0; j < sel.joins.size(); ++j) {
-                const Join& jn = sel.joins[j];
-                bool found = jn.other->seek(jn.key(src), jn.how);
-                if (!found && jn.inner) return;
-                for (int i : joinCols[j])
-                    row.push_back(found ? jn.other->get(i) : blankValue(jn.other->fields()[i]));
-            }
-            rows.push_back(std::move(row));
-        };
-        if (sel.orderRange) {
-            const Range& r = *sel.orderRange;
-            int idx = src.fieldIndex(r.field);
-            if (idx < 0) throw xbase::Error("Variable '" + r.field + "' is not found");
-            size_t width = src.fields()[idx].length;
-            Value from = r.from;
-            if (from.isText() && r.how != TextCompare::Shorter)
-                from = Value::text(trimRight(from.asText()));
-            Range upperOnly = r;
-            upperOnly.from = rangeDefaults(src.fields()[idx]).first;
-            src.seek(from, TextCompare::Shorter, true);
-            for (; !src.eof(); src.skip(1)) {
-                Value v = src.get(idx);
-                if (!inRange(v, upperOnly, width)) break;  // past the end of the range
-                if (inRange(v, r, width)) takeRow();
-            }
+        if (j.lookup) {
+            for (const FieldDef& f : j.lookup->fields()) addField(f);
         } else {
-            for (bool ok = src.goTop(); ok; ok = src.skip(1)) takeRow();
+            for (const auto& c : j.columns) {
+                int i = j.other->fieldIndex(c);
+                if (i < 0) throw xbase::Error("Variable '" + c + "' is not found");
+                jc.push_back(i);
+                addField(j.other->fields()[i]);
+            }
         }
+        p.joinCols.push_back(std::move(jc));
     }
+    for (const ComputedColumn& c : sel.computed) {
+        int at = -1;
+        for (size_t i = 0; i < p.fields.size(); ++i)
+            if (upper(p.fields[i].name) == upper(c.field.name)) at = static_cast<int>(i);
+        p.computedAt.push_back(at);
+        if (at < 0) addField(c.field);
+    }
+    for (const auto& k : sel.orderBy) {
+        int found = -1;
+        for (size_t i = 0; i < p.fields.size(); ++i)
+            if (upper(p.fields[i].name) == upper(k.column)) found = static_cast<int>(i);
+        if (found < 0) throw xbase::Error("Variable '" + k.column + "' is not found");
+        p.keyCols.emplace_back(found, k.descending);
+    }
+    return p;
+}
 
-    if (!sel.orderBy.empty()) {
-        std::vector<std::pair<int, bool>> keys;
-        for (const auto& k : sel.orderBy) {
-            int found = -1;
-            for (size_t i = 0; i < fields.size(); ++i)
-                if (upper(fields[i].name) == upper(k.column)) found = static_cast<int>(i);
-            if (found < 0) throw xbase::Error("Variable '" + k.column + "' is not found");
-            keys.emplace_back(found, k.descending);
+// Calls take() on every source row the spec reads (before its conditions are tested).
+void walk(const SelectSpec& sel, Cursor& src, const std::function<void()>& take) {
+    KeepPosition keep(src);
+    if (sel.keepDeleted) src.setShowDeleted(true);
+    int64_t read = 0;
+    auto counted = [&] {
+        take();
+        ++read;
+        if (sel.progress) sel.progress(read);
+    };
+    if (sel.orderRange) {
+        const Range& r = *sel.orderRange;
+        int idx = src.fieldIndex(r.field);
+        if (idx < 0) throw xbase::Error("Variable '" + r.field + "' is not found");
+        size_t width = src.fields()[idx].length;
+        Value from = r.from;
+        if (from.isText() && r.how != TextCompare::Shorter)
+            from = Value::text(trimRight(from.asText()));
+        Range upperOnly = r;
+        upperOnly.from = rangeDefaults(src.fields()[idx]).first;
+        src.seek(from, TextCompare::Shorter, true);
+        for (; !src.eof(); src.skip(1)) {
+            Value v = src.get(idx);
+            if (!inRange(v, upperOnly, width)) break;  // past the end of the range
+            if (inRange(v, r, width)) counted();
         }
-        std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
-            for (auto [i, desc] : keys) {
+    } else if (sel.sequential) {
+        // Record order straight from the store: no tag is read.
+        const uint32_t n = src.store().count();
+        for (uint32_t r = 1; r <= n; ++r) {
+            if (!src.go(r)) continue;
+            if (!sel.keepDeleted && src.deleted()) continue;
+            if (src.filter() && !src.filter().test(src)) continue;
+            counted();
+        }
+    } else {
+        for (bool ok = src.goTop(); ok; ok = src.skip(1)) counted();
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<MemoryStore> selectRows(const SelectSpec& sel, std::string name) {
+    Plan p = makePlan(sel);
+    std::vector<std::vector<Value>> rows;
+    std::vector<Value> row;
+    walk(sel, p.src, [&] {
+        if (sel.where.test(p.src) && p.row(row)) rows.push_back(row);
+    });
+    if (!p.keyCols.empty()) {
+        auto keyLess = [&](const std::vector<Value>& a, const std::vector<Value>& b) {
+            for (auto [i, desc] : p.keyCols) {
                 int c = compare(a[i], b[i], TextCompare::Full);
                 if (c != 0) return desc ? c > 0 : c < 0;
             }
             return false;
-        });
+        };
+        std::stable_sort(rows.begin(), rows.end(), keyLess);
     }
-
-    auto out = std::make_shared<MemoryStore>(std::move(name), fields);
-    for (const auto& row : rows) out->append(row);
+    auto out = std::make_shared<MemoryStore>(std::move(name), p.fields);
+    for (const auto& r : rows) out->append(r);
     return out;
+}
+
+Lookup::Lookup(Cursor& table, std::string keyField, std::vector<std::string> columns,
+               bool upperCase)
+    : upper_(upperCase) {
+    const int key = table.fieldIndex(keyField);
+    if (key < 0) throw xbase::Error("Variable '" + keyField + "' is not found");
+    std::vector<int> cols;
+    for (const auto& c : columns) {
+        int i = table.fieldIndex(c);
+        if (i < 0) throw xbase::Error("Variable '" + c + "' is not found");
+        cols.push_back(i);
+        fields_.push_back(table.fields()[size_t(i)]);
+    }
+    SelectSpec walkAll;
+    walkAll.source = &table;
+    walkAll.sequential = true;
+    walk(walkAll, table, [&] {
+        std::string k = keyOf(table.get(key));
+        if (rows_.count(k)) return;
+        std::vector<Value> v;
+        v.reserve(cols.size());
+        for (int i : cols) v.push_back(table.get(i));
+        rows_.emplace(std::move(k), std::move(v));
+    });
+}
+
+std::string Lookup::keyOf(const Value& v) const {
+    std::string k = v.isText() ? trimRight(v.asText()) : v.asText();
+    return upper_ ? upper(k) : k;
+}
+
+const std::vector<Value>* Lookup::find(const Value& key) const {
+    auto it = rows_.find(keyOf(key));
+    return it == rows_.end() ? nullptr : &it->second;
+}
+
+Throttle::Throttle(std::function<void(int64_t)> report, int intervalMs)
+    : report_(std::move(report)),
+      intervalMs_(intervalMs),
+      started_(std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+                   .count()) {}
+
+void Throttle::operator()(int64_t done) {
+    if (!report_) return;
+    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count() -
+                        started_;
+    if (lastAt_ >= 0 && now - lastAt_ < intervalMs_) return;
+    lastAt_ = now;
+    report_(done);
+}
+
+void Throttle::finish(int64_t done) {
+    if (report_) report_(done);
 }
 
 // Work tables
@@ -295,11 +447,95 @@ void writeRows(RecordStore& rows, xbase::Table& target) {
     target.flush();
 }
 
+namespace {
+
+// Whether the work table's records are the source table's records byte for byte: every
+// column, nothing joined or computed, no pending changes, the same fields at the same places.
+bool copiesRecords(const SelectSpec& sel, const Plan& p, xbase::Table& work) {
+    if (!sel.columns.empty() || !sel.joins.empty()) return false;
+    for (int at : p.computedAt)
+        if (at < 0) return false;
+    if (p.src.hasChanges()) return false;
+    auto* store = dynamic_cast<TableStore*>(&p.src.store());
+    if (!store) return false;
+    xbase::Table& from = store->table();
+    if (from.recordLength() != work.recordLength()) return false;
+    const auto& a = from.fields();
+    const auto& b = work.fields();
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].type != b[i].type || a[i].length != b[i].length ||
+            a[i].decimals != b[i].decimals || a[i].offset != b[i].offset ||
+            a[i].nullBit != b[i].nullBit || a[i].lengthBit != b[i].lengthBit ||
+            (a[i].type == 'M' && a[i].length != 4))
+            return false;
+    return true;
+}
+
+}  // namespace
+
 std::unique_ptr<WorkTable> selectIntoWorkTable(const SelectSpec& sel, const fs::path& folder) {
-    auto rows = selectRows(sel);
-    auto w = WorkTable::create(folder, rows->fields());
+    Plan p = makePlan(sel);
+    // The passing rows' sort keys and record numbers; read in record order (or the walk's),
+    // a stable sort keeps that order among equal keys.
+    struct Passed {
+        std::vector<Value> keys;
+        RecNo recno;
+        std::vector<Value> computed;  // when the records may be copied
+    };
+    const bool mayCopy = sel.columns.empty() && sel.joins.empty() &&
+                         std::all_of(p.computedAt.begin(), p.computedAt.end(),
+                                     [](int at) { return at >= 0; });
+    std::vector<Passed> passed;
+    std::vector<Value> row;
+    walk(sel, p.src, [&] {
+        if (!sel.where.test(p.src)) return;
+        Passed one{{}, p.src.recno(), {}};
+        if (!p.keys(one.keys)) return;
+        if (mayCopy)
+            for (const ComputedColumn& c : sel.computed) one.computed.push_back(c.value(p.src));
+        passed.push_back(std::move(one));
+    });
+    std::stable_sort(passed.begin(), passed.end(),
+                     [&](const Passed& a, const Passed& b) { return p.less(a.keys, b.keys); });
+    auto w = WorkTable::create(folder, p.fields);
     auto t = xbase::Table::open(w->path(), xbase::OpenMode::Exclusive);
-    writeRows(*rows, *t);
+    if (copiesRecords(sel, p, *t)) {
+        // The same record layout: the stored bytes go across, memo texts into the new memo.
+        xbase::Table& from = static_cast<TableStore&>(p.src.store()).table();
+        std::vector<int> memos;
+        for (size_t i = 0; i < t->fields().size(); ++i)
+            if (t->fields()[i].type == 'M') memos.push_back(int(i));
+        const xbase::Record blank = t->blankRecord();
+        for (const Passed& one : passed) {
+            const xbase::Record rec = from.read(one.recno);
+            xbase::Record copy = rec;
+            copy.bytes[0] = ' ';
+            for (int i : memos) {
+                const FieldDef& f = t->fields()[size_t(i)];
+                copy.bytes.replace(f.offset, f.length, blank.bytes, f.offset, f.length);
+                const Value v = from.get(rec, i);
+                if (!v.asText().empty()) t->set(copy, i, v);
+            }
+            // Computed columns in their columns' places, as the first pass made them.
+            for (size_t c = 0; c < one.computed.size(); ++c)
+                t->set(copy, p.computedAt[c], one.computed[c]);
+            t->append(std::move(copy));
+        }
+        t->flush();
+        return w;
+    }
+    {
+        KeepPosition keep(p.src);
+        if (sel.keepDeleted) p.src.setShowDeleted(true);
+        for (const Passed& one : passed) {
+            if (!p.src.go(one.recno) || !p.row(row)) continue;
+            xbase::Record rec = t->blankRecord();
+            for (size_t i = 0; i < row.size(); ++i) t->set(rec, static_cast<int>(i), row[i]);
+            t->append(std::move(rec));
+        }
+    }
+    t->flush();
     return w;
 }
 

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,13 +51,56 @@ class Selection {
     std::vector<Predicate> tests_;
 };
 
-// Columns from a second cursor, found by seeking a key computed from the source row.
+// A related table read once, sequentially, into memory: the columns of the first visible
+// record of each key (exact text, trailing blanks ignored; upper-cased when asked).
+class Lookup {
+  public:
+    Lookup(Cursor& table, std::string keyField, std::vector<std::string> columns,
+           bool upperCase = false);
+    // The row's values in the order of columns, nullptr when the key is not there.
+    const std::vector<Value>* find(const Value& key) const;
+    const std::vector<FieldDef>& fields() const { return fields_; }
+    size_t size() const { return rows_.size(); }
+
+  private:
+    std::string keyOf(const Value& v) const;
+    bool upper_;
+    std::vector<FieldDef> fields_;
+    std::map<std::string, std::vector<Value>> rows_;
+};
+
+// Columns from a second cursor, found by seeking a key computed from the source row, or
+// in a look-up built once (then other may stay null).
 struct Join {
     Cursor* other = nullptr;
     std::function<Value(const Cursor& source)> key;
     std::vector<std::string> columns;  // fields of other; blank values when not found
     bool inner = false;                // drop source rows without a match
     TextCompare how = TextCompare::Exact;
+    std::shared_ptr<const Lookup> lookup{};  // its columns are the join's columns
+};
+
+// A column computed from the source row (a tag key part as text, a flag). One named like a
+// column of the result takes that column's place and keeps its definition (a due date
+// written into `date`).
+struct ComputedColumn {
+    FieldDef field;
+    std::function<Value(const Cursor& source)> value;
+};
+
+// Calls through at most every interval (the first call always): progress shown about ten
+// times a second however fast the rows come.
+class Throttle {
+  public:
+    explicit Throttle(std::function<void(int64_t)> report, int intervalMs = 100);
+    void operator()(int64_t done);
+    void finish(int64_t done);  // the last count, always
+
+  private:
+    std::function<void(int64_t)> report_;
+    int intervalMs_;
+    int64_t lastAt_ = -1;  // ms since the throttle began
+    int64_t started_;
 };
 
 struct SortKey {
@@ -73,6 +117,11 @@ struct SelectSpec {
     // Walk only the keys from..to of the source's current order (a range on its tag).
     std::optional<Range> orderRange;
     bool keepDeleted = false;
+    std::vector<ComputedColumn>
+        computed;  // after the source's and the joins' columns, or in one's place
+    // Read in record order (not the current order), so equal sort keys keep record order.
+    bool sequential = false;
+    std::function<void(int64_t rowsRead)> progress{};  // throttle it yourself
 };
 
 // Result in memory. Column names are the field names (a join column that repeats a name
@@ -96,7 +145,9 @@ class WorkTable {
     bool removed_ = false;
 };
 
-// Selects into a new work table in folder.
+// Selects into a new work table in folder. Only the sort keys and record numbers of the
+// passing rows are held in memory; the rows are read again in order and written. The
+// table is removed again when the selection fails.
 std::unique_ptr<WorkTable> selectIntoWorkTable(const SelectSpec& sel,
                                                const std::filesystem::path& folder);
 

@@ -331,9 +331,12 @@ void copyLayouts(const fs::path& from, const fs::path& to) {
     if (!fs::is_directory(from, ec))
         throw xbase::Error("Report layouts not found in " + from.string());
     fs::create_directories(to);
-    for (const auto& e : fs::directory_iterator(from)) {
-        if (e.is_regular_file() && e.path().extension() == ".json")
-            fs::copy_file(e.path(), to / e.path().filename(), fs::copy_options::overwrite_existing);
+    // The layouts and, in their folders, the bases they extend.
+    for (const auto& e : fs::recursive_directory_iterator(from)) {
+        if (!e.is_regular_file() || e.path().extension() != ".json") continue;
+        const fs::path target = to / fs::relative(e.path(), from);
+        fs::create_directories(target.parent_path());
+        fs::copy_file(e.path(), target, fs::copy_options::overwrite_existing);
     }
 }
 

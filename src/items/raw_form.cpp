@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QTimer>
 
+#include "items/brsraw.h"
 #include "items/dispatchers.h"
 #include "items/item_rules.h"
 #include "ui/bound_widgets.h"
@@ -53,6 +54,7 @@ RawForm::RawForm(bool roadForm, const ui::DataContext& caller, QWidget* parent)
         if (QWidget* w = boxes_->widget(QLatin1String(f))) w->installEventFilter(this);
     if (road) wireLegend();
 
+    browseScreen = [this] { brsraw(context(), this, road); };
     popup1 = &rawpop();
     guard = ui::PopupGuard::F5;
     positioncursor = [this] { positionCursor(); };

@@ -2,6 +2,7 @@
 
 #include "frame/menu_targets.h"
 #include "frame/table_registry.h"
+#include "items/brsraw.h"
 #include "items/item_edit.h"
 #include "items/nextinv.h"
 #include "items/pickers.h"
@@ -12,12 +13,26 @@
 
 namespace tb::items {
 
+namespace {
+
+void browseItems(frame::AppContext& app, bool road) {
+    const ui::DataContext ctx = frame::callerContext(app);
+    ui::withTablesOpen({{QStringLiteral("raw"), QStringLiteral("raw.dbf"), {}, data::Buffering::None}},
+                       ctx, [&] { brsraw(ctx, &app.window, road); });
+}
+
+}  // namespace
+
 void registerSubsystem() {
     frame::addTables(itemTableDefs());
     addItemPickers(ui::pickers());
     frame::addMenuTargets({
         {"raw", [](frame::AppContext&) { openRaw(false); }},
         {"rawroad", [](frame::AppContext&) { openRaw(true); }},
+        // The item forms' browses, over the caller's open `raw` (run otherwise, over one
+        // of their own).
+        {"brsraw", [](frame::AppContext& app) { browseItems(app, false); }},
+        {"brsrawrd", [](frame::AppContext& app) { browseItems(app, true); }},
         // The linked edit of the receipt, usage and replacement forms, over their raw: its
         // result is in keepedit.
         {"rawa",

@@ -2,6 +2,7 @@
 
 #include "frame/menu_targets.h"
 #include "frame/table_registry.h"
+#include "purchasing/brsrsal.h"
 #include "purchasing/dispatchers.h"
 #include "purchasing/pickers.h"
 #include "purchasing/receipt_form.h"
@@ -33,6 +34,17 @@ void registerSubsystem() {
     // F5 and F6 of the receipt, usage and item edit forms.
     ui::dispatchers().add(kInventoryPopup, nqxjpop());
     ui::dispatchers().add(kInventoryPopup2, nqxjpop2());
+    // The usage and receipt forms' browses, over the caller's open table (run otherwise,
+    // over one of their own).
+    auto over = [](const char* alias, auto screen) {
+        return [alias, screen](frame::AppContext& app) {
+            const ui::DataContext ctx = frame::callerContext(app);
+            const QString a = QString::fromLatin1(alias);
+            ui::withTablesOpen({{a, a + QStringLiteral(".dbf"), {}, data::Buffering::None}}, ctx,
+                               [&] { screen(ctx, &app.window, {}); });
+        };
+    };
+    frame::addMenuTargets({{"brsrsal", over("rsal", brsrsal)}, {"brsrrcp", over("rrcp", brsrrcp)}});
     frame::addMenuTargets({
         {"rrcp", [](frame::AppContext& app) { openReceiptForm(frame::callerContext(app), &app); }},
         {"rsal", [](frame::AppContext& app) { openUsageForm(frame::callerContext(app), &app); }},

@@ -8,6 +8,7 @@
 #include <QJsonParseError>
 #include <algorithm>
 #include <cctype>
+#include <set>
 #include <system_error>
 
 #include "xbase/value.h"
@@ -126,10 +127,35 @@ std::string lowerAscii(std::string s) {
     return s;
 }
 
-}  // namespace
+// ---- sharing: "extends", "styles" and "columns" ------------------------------------------
 
-Layout parseLayout(std::string_view json, std::string_view origin) {
-    Reader r{std::string(origin)};
+// Keys of over replace those of base; objects are merged key by key, a null removes the
+// key, and a list under "key+" is appended to the base's list under "key".
+QJsonObject mergeObjects(QJsonObject base, const QJsonObject& over) {
+    for (auto it = over.begin(); it != over.end(); ++it) {
+        const QJsonValue& v = it.value();
+        const QString key = it.key();
+        if (key.endsWith(u'+') && v.isArray()) {
+            // "items+": the base's list and then these.
+            const QString plain = key.chopped(1);
+            QJsonArray joined = base.value(plain).toArray();
+            for (const auto& e : v.toArray()) joined.append(e);
+            base.insert(plain, joined);
+            continue;
+        }
+        if (v.isNull()) {
+            base.remove(it.key());
+        } else if (v.isObject()) {
+            // Over nothing: merged into an empty object all the same, for its "key+" lists.
+            base.insert(it.key(), mergeObjects(base.value(it.key()).toObject(), v.toObject()));
+        } else {
+            base.insert(it.key(), v);
+        }
+    }
+    return base;
+}
+
+QJsonObject readObject(const std::string& json, const Reader& r) {
     QJsonParseError err{};
     auto doc =
         QJsonDocument::fromJson(QByteArray(json.data(), static_cast<qsizetype>(json.size())), &err);
@@ -137,8 +163,132 @@ Layout parseLayout(std::string_view json, std::string_view origin) {
         r.fail("not a layout (" + err.errorString().toStdString() + " at offset " +
                std::to_string(err.offset) + ")");
     if (!doc.isObject()) r.fail("not a layout (no object)");
-    QJsonObject root = doc.object();
+    return doc.object();
+}
 
+// The object with its chain of bases merged in, the nearest last.
+QJsonObject withBases(QJsonObject o, const std::filesystem::path* folder, const Reader& r,
+                      std::set<std::string>& seen) {
+    if (!o.contains(QLatin1String("extends"))) return o;
+    const std::string base = r.str(o, "extends");
+    o.remove(QLatin1String("extends"));
+    if (base.empty()) r.fail("\"extends\" names no layout");
+    if (!folder) r.fail("\"extends\" needs the layouts' folder");
+    const std::filesystem::path file = *folder / (base + ".json");
+    if (!seen.insert(lowerAscii(file.lexically_normal().string())).second)
+        r.fail("\"extends\" goes round in a circle at \"" + base + "\"");
+    QFile f(QString::fromStdString(file.string()));
+    if (!f.open(QIODevice::ReadOnly)) r.fail("base layout \"" + base + "\" not found");
+    const QByteArray bytes = f.readAll();
+    Reader br{file.string()};
+    const std::filesystem::path baseFolder = file.parent_path();
+    QJsonObject b = withBases(readObject(bytes.toStdString(), br), &baseFolder, br, seen);
+    b.remove(QLatin1String("name"));
+    return mergeObjects(b, o);
+}
+
+// An item's style merged under its own keys.
+QJsonObject styled(const QJsonObject& item, const QJsonObject& styles, const Reader& r) {
+    if (!item.contains(QLatin1String("style"))) return item;
+    const std::string name = r.str(item, "style");
+    const QJsonValue s = styles.value(QString::fromStdString(name));
+    if (!s.isObject()) r.fail("unknown style \"" + name + "\"");
+    QJsonObject own = item;
+    own.remove(QLatin1String("style"));
+    return mergeObjects(s.toObject(), own);
+}
+
+QJsonObject styledBand(QJsonObject band, const QJsonObject& styles, const Reader& r) {
+    QJsonArray items;
+    for (const auto& v : r.arr(band, "items"))
+        items.append(v.isObject() ? QJsonValue(styled(v.toObject(), styles, r)) : v);
+    if (band.contains(QLatin1String("items"))) band.insert(QLatin1String("items"), items);
+    return band;
+}
+
+// "columns": each column puts its heading into the page header (style "heading") and its
+// field into the detail band (style "cell"), after the bands' own items; "head" and
+// "cell" objects of a column override the styles for it alone.
+void addColumns(QJsonObject& root, const Reader& r) {
+    const QJsonArray cols = r.arr(root, "columns");
+    root.remove(QLatin1String("columns"));
+    if (cols.isEmpty()) return;
+    QJsonObject header = r.obj(root, "pageHeader"), detail = r.obj(root, "detail");
+    QJsonArray heads = r.arr(header, "items"), cells = r.arr(detail, "items");
+    for (const auto& v : cols) {
+        if (!v.isObject()) r.fail("columns must be objects");
+        const QJsonObject c = v.toObject();
+        QJsonObject common;
+        for (const char* k : {"x", "w", "align"})
+            if (c.contains(QLatin1String(k)))
+                common.insert(QLatin1String(k), c.value(QLatin1String(k)));
+        const std::string heading = r.str(c, "heading");
+        if (!heading.empty()) {
+            QJsonObject h = common;
+            h.insert(QLatin1String("style"), QStringLiteral("heading"));
+            h.insert(QLatin1String("text"), QString::fromStdString(heading));
+            heads.append(mergeObjects(h, r.obj(c, "head")));
+        }
+        if (r.str(c, "expr").empty()) r.fail("column without \"expr\"");
+        QJsonObject f = common;
+        f.insert(QLatin1String("style"), QStringLiteral("cell"));
+        for (const char* k : {"expr", "picture", "caption"})
+            if (c.contains(QLatin1String(k))) f.insert(QLatin1String(k), c.value(QLatin1String(k)));
+        if (!f.contains(QLatin1String("caption")) && !heading.empty())
+            f.insert(QLatin1String("caption"), QString::fromStdString(heading));
+        cells.append(mergeObjects(f, r.obj(c, "cell")));
+    }
+    header.insert(QLatin1String("items"), heads);
+    detail.insert(QLatin1String("items"), cells);
+    root.insert(QLatin1String("pageHeader"), header);
+    root.insert(QLatin1String("detail"), detail);
+}
+
+// The plain layout object: bases merged, columns made into items, styles applied.
+QJsonObject resolve(QJsonObject root, const std::filesystem::path* folder, const Reader& r) {
+    std::set<std::string> seen;
+    root = withBases(std::move(root), folder, r, seen);
+    addColumns(root, r);
+    const QJsonObject styles = r.obj(root, "styles");
+    root.remove(QLatin1String("styles"));
+    for (const char* b : {"title", "pageHeader", "detail", "summary", "pageFooter"})
+        if (root.value(QLatin1String(b)).isObject())
+            root.insert(QLatin1String(b), styledBand(r.obj(root, b), styles, r));
+    QJsonArray groups;
+    for (const auto& v : r.arr(root, "groups")) {
+        QJsonObject g = v.toObject();
+        for (const char* b : {"header", "footer"})
+            if (g.value(QLatin1String(b)).isObject())
+                g.insert(QLatin1String(b), styledBand(r.obj(g, b), styles, r));
+        groups.append(g);
+    }
+    if (root.contains(QLatin1String("groups"))) root.insert(QLatin1String("groups"), groups);
+    QJsonArray children;
+    for (const auto& v : r.arr(root, "childDetail"))
+        children.append(v.isObject() ? QJsonValue(styledBand(v.toObject(), styles, r)) : v);
+    if (root.contains(QLatin1String("childDetail")))
+        root.insert(QLatin1String("childDetail"), children);
+    return root;
+}
+
+Layout build(const QJsonObject& root, const Reader& r);
+
+}  // namespace
+
+Layout parseLayout(std::string_view json, std::string_view origin) {
+    return parseLayout(json, origin, {});
+}
+
+Layout parseLayout(std::string_view json, std::string_view origin,
+                   const std::filesystem::path& folder) {
+    Reader r{std::string(origin)};
+    const QJsonObject root = readObject(std::string(json), r);
+    return build(resolve(root, folder.empty() ? nullptr : &folder, r), r);
+}
+
+namespace {
+
+Layout build(const QJsonObject& root, const Reader& r) {
     Layout l;
     l.name = r.str(root, "name");
     QJsonObject page = r.obj(root, "page");
@@ -216,12 +366,14 @@ Layout parseLayout(std::string_view json, std::string_view origin) {
     return l;
 }
 
+}  // namespace
+
 Layout loadLayout(const std::filesystem::path& file) {
     QFile f(QString::fromStdString(file.string()));
     if (!f.open(QIODevice::ReadOnly)) throw Error(file.string() + ": cannot open the layout");
     QByteArray bytes = f.readAll();
     Layout l = parseLayout(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
-                           file.string());
+                           file.string(), file.parent_path());
     if (l.name.empty()) l.name = file.stem().string();
     l.folder = file.parent_path();
     return l;

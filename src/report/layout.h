@@ -16,6 +16,16 @@
 //          "text" (text), "expr" (field, memo, image path), "picture" (field),
 //          "caption" (spreadsheet heading), "path" (image), "align": "left|center|right",
 //          "font": {...}, "pen": 0.5 (line, box)}
+//
+// Sharing. "extends": "base/portrait" merges the named layout (a file of the layouts'
+// folder, relative to the file that names it) under this one: objects key by key, a
+// list or a plain value replaced whole, null removing what the base has, a list under
+// "items+" (any "key+") appended to the base's "items". "styles":
+// {"heading": {ITEM keys...}} names item keys that an item takes with "style": "heading"
+// (its own keys win; a font is merged). "columns": [{"heading", "expr", "x", "w",
+// "align", "picture", "caption", "head": {...}, "cell": {...}}] appends a heading item
+// (style "heading") to the page header and a field item (style "cell") to the detail
+// band, after their own items.
 // Expressions see the row's fields, the report variables, the program-wide variables
 // (also as m.name) and _pageno. A memo grows downwards and may continue on the next page.
 #pragma once
@@ -99,8 +109,11 @@ struct Layout {
     std::vector<ChildBand> children;
 };
 
-// Parses layout JSON; throws xbase::Error naming `origin` and the problem.
+// Parses layout JSON; throws xbase::Error naming `origin` and the problem. Bases named by
+// "extends" are read from folder (refused without one).
 Layout parseLayout(std::string_view json, std::string_view origin);
+Layout parseLayout(std::string_view json, std::string_view origin,
+                   const std::filesystem::path& folder);
 Layout loadLayout(const std::filesystem::path& file);
 
 // The file of a named layout in a folder, matched without regard to case; a trailing

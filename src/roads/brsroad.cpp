@@ -23,11 +23,11 @@ const QString kTwpTo =
     QStringLiteral("Press F10 or RIGHT MOUSE CLICK for Popup of Valid Townships");
 
 BrowseRange range(const char* label, const char* field, const char* from, const char* to, int width,
-                  QString status = {}, QString toStatus = {}) {
-    BrowseRange r{QString::fromLatin1(label), field, QString::fromLatin1(from),
-                  QString::fromLatin1(to),    width, std::move(status)};
-    r.farDate = data::Date::fromYmd(2099, 12, 31);
-    r.toStatus = std::move(toStatus);
+                  const QString& status = {}, const QString& toStatus = {}) {
+    BrowseRange r = width == 0
+                        ? ui::dateRange(label, field, from, to, data::Date::fromYmd(2099, 12, 31))
+                        : ui::textRange(label, field, from, to, width, status);
+    r.toStatus = toStatus;
     return r;
 }
 

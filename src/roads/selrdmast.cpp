@@ -22,7 +22,8 @@ ui::ReportSelection selrdmastScreen() {
                   QStringLiteral("One Line Format")}};
     s.tables = {{QStringLiteral("rdmast"), QStringLiteral("rdmast.dbf")},
                 {QStringLiteral("town"), QStringLiteral("town.dbf"), QStringLiteral("tunit")}};
-    s.popup = &poproadr();
+    s.popupRows = &poproadr();
+    s.textBoxOnly = true;
     s.order = [](const data::Variables& v) {
         return selrdmastSort(chosen(v, "rpt_type2"), chosen(v, "rpt_srt2"));
     };

@@ -26,7 +26,8 @@ ui::ReportSelection seltownScreen() {
                   {QStringLiteral("Detail"), QStringLiteral("One Line Format")},
                   QStringLiteral("One Line Format")}};
     s.tables = {{QStringLiteral("town"), QStringLiteral("town.dbf")}};
-    s.popup = &poptown();
+    s.popupRows = &poptown();
+    s.textBoxOnly = true;
     s.order = [](const data::Variables& v) {
         const bool byId = ui::toQ(v.text("rpt_srt3")).trimmed() == u"Township I.D.";
         return std::vector<data::SortKey>{{byId ? "unit" : "tname"}};

@@ -13,16 +13,11 @@ using Op = ui::BrowseCondition::Op;
 
 constexpr int kSignNoWidth = 20;
 
-ui::SelectionRange text(const char* label, const char* field, const char* from, const char* to,
-                        int width, QString status = {}) {
-    ui::SelectionRange r{QString::fromLatin1(label), field, QString::fromLatin1(from),
-                         QString::fromLatin1(to),    width, std::move(status)};
-    r.farDate = data::Date::fromYmd(2099, 12, 31);
-    return r;
-}
+using ui::textRange;
 
+// The single-table browse screens' far date.
 ui::SelectionRange date(const char* label, const char* field, const char* from, const char* to) {
-    return text(label, field, from, to, 0);
+    return ui::dateRange(label, field, from, to, data::Date::fromYmd(2099, 12, 31));
 }
 
 const ui::Dispatcher& browsePopup() {
@@ -134,19 +129,18 @@ ui::BrowseSelection brssignSelection() {
     s.caption = QStringLiteral("Sign Master File Browse");
     s.alias = QStringLiteral("sign");
     s.table1 = "Sign";
-    ui::SelectionRange logPoint = text("Log Point", "log_point", "s1logpointb6", "s1logpointe6", 0);
-    logPoint.mask = QStringLiteral("999.9999");
-    logPoint.decimals = 4;
-    logPoint.highest = data::Decimal{9999999, 4};
+    const ui::SelectionRange logPoint =
+        ui::numberRange("Log Point", "log_point", "s1logpointb6", "s1logpointe6", "999.9999");
     s.ranges = {
-        text("Route", "route_no", "s1routeb6", "s1routee6", 7),
-        text("Road Name", "road_name", "s1roadnameb6", "s1roadnamee6", 32),
-        text("Road Section", "loccode", "bloc6", "eloc6", 15,
-             QStringLiteral("Press F10  or RIGHT MOUSE CLICK for Popup of Valid Road Sections")),
-        text("Subdivision", "subdiv", "s1subdivb2", "s1subdive2", 40),
-        text("MUTCD Code", "legend", "s1legendb6", "s1legende6", 12),
-        text("Sign Number", "sign_no", "s1signnob2", "s1signnoe2", kSignNoWidth),
-        text("Township I.D.", "unit", "s1unitb6", "s1unite6", 3),
+        textRange("Route", "route_no", "s1routeb6", "s1routee6", 7),
+        textRange("Road Name", "road_name", "s1roadnameb6", "s1roadnamee6", 32),
+        textRange(
+            "Road Section", "loccode", "bloc6", "eloc6", 15,
+            QStringLiteral("Press F10  or RIGHT MOUSE CLICK for Popup of Valid Road Sections")),
+        textRange("Subdivision", "subdiv", "s1subdivb2", "s1subdive2", 40),
+        textRange("MUTCD Code", "legend", "s1legendb6", "s1legende6", 12),
+        textRange("Sign Number", "sign_no", "s1signnob2", "s1signnoe2", kSignNoWidth),
+        textRange("Township I.D.", "unit", "s1unitb6", "s1unite6", 3),
         logPoint,
         date("Maintenance Date", "mantdate", "s1dateb6", "s1datee6"),
         date("Inspection Date", "rdate", "s1idateb6", "s1idatee6"),

@@ -12,6 +12,7 @@
 
 #include "data/paths.h"
 #include "data/session.h"
+#include "ui/error_boundary.h"
 #include "ui/flform.h"
 #include "ui/main_window.h"
 #include "ui/picker.h"
@@ -219,9 +220,10 @@ std::vector<BrowseCondition> rangeConditions(const std::vector<SelectionRange>& 
             if (isDate(r)) {
                 c.value = data::Value::date(bound.asDate());
             } else if (isNumber(r)) {
-                c.value = data::Value::number(
-                    (bound.isNumeric() ? bound.asDecimal() : data::Decimal{}).rescaled(r.decimals));
-                c.decimals = r.decimals;
+                const data::Decimal b = bound.isNumeric() ? bound.asDecimal() : data::Decimal{};
+                const bool roundBound = r.boundDecimals >= 0;
+                c.value = data::Value::number(b.rescaled(roundBound ? r.boundDecimals : r.decimals));
+                c.decimals = roundBound ? -1 : r.decimals;
             } else {
                 c.value = data::Value::text(
                     data::trimRight(data::upper(bound.isText() ? bound.asText() : "")));
@@ -254,6 +256,32 @@ Grid* browseGrid(QWidget* parent, const BrowseView& view) {
     return grid;
 }
 
+void deleteBrowseRow(Grid& grid) {
+    CursorModel* m = grid.cursorModel();
+    const QModelIndex at = grid.currentIndex();
+    if (!m || !at.isValid()) return;
+    const data::RecNo r = m->recnoAt(at.row());
+    data::Cursor& rows = m->cursor();
+    if (r == 0 || (rows.recno() != r && !rows.go(r))) return;
+    try {
+        rows.markDeleted();
+    } catch (const std::exception& e) {
+        reportError(QStringLiteral("Browse"), e);
+        return;
+    }
+    // Deleted rows are hidden: the window shows the next one.
+    const int row = at.row(), column = at.column();
+    m->reload();
+    while (m->canFetchMore({}) && m->rowCount() <= row) m->fetchMore({});
+    if (m->rowCount() == 0) {
+        rows.goEof();
+        return;
+    }
+    const int next = std::min(row, m->rowCount() - 1);
+    rows.go(m->recnoAt(next));
+    grid.setCurrentIndex(m->index(next, column));
+}
+
 void showBrowseWindow(const BrowseView& view, const DataContext& ctx) {
     QDialog window(MainWindow::instance());
     window.setObjectName(view.layout);
@@ -272,6 +300,10 @@ void showBrowseWindow(const BrowseView& view, const DataContext& ctx) {
             grid->refreshGrid();
         });
     }
+    if (view.deletable && view.editable) {
+        auto* del = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_T), &window);
+        QObject::connect(del, &QShortcut::activated, grid, [grid] { deleteBrowseRow(*grid); });
+    }
     // A memory-variable file per layout name: SIGN.MEM, RDMASTNE.MEM.
     const std::string mem = fromQ(view.layout.toUpper()) + ".MEM";
     const std::string file = ctx.paths ? ctx.paths->currentFile(mem).string() : mem;
@@ -279,12 +311,15 @@ void showBrowseWindow(const BrowseView& view, const DataContext& ctx) {
     const std::string stem = fromQ(view.layout.toLower().left(4));
     const QString oPrefix = toQ(stem + "o"), wPrefix = toQ(stem + "w");
     const std::string sizeW = stem + "sizew", sizeH = stem + "sizeh", ro = stem + "ro";
+    const std::string posX = stem + "posx", posY = stem + "posy";
     data::Variables layout;
     window.resize(900, 500);
-    if (grid->restoreLayout(toQ(file), oPrefix, wPrefix, layout) && layout.exists(sizeW) &&
-        layout.exists(sizeH))
-        window.resize(int(layout.number(sizeW).rescaled(0).units),
-                      int(layout.number(sizeH).rescaled(0).units));
+    auto whole = [&](const std::string& n) { return int(layout.number(n).rescaled(0).units); };
+    if (grid->restoreLayout(toQ(file), oPrefix, wPrefix, layout)) {
+        if (layout.exists(sizeW) && layout.exists(sizeH))
+            window.resize(whole(sizeW), whole(sizeH));
+        if (layout.exists(posX) && layout.exists(posY)) window.move(whole(posX), whole(posY));
+    }
     grid->refreshGrid();
     window.exec();
     grid->saveLayout(toQ(file), oPrefix, wPrefix);
@@ -293,6 +328,8 @@ void showBrowseWindow(const BrowseView& view, const DataContext& ctx) {
         saved.restore(file, false);
         saved.setNumber(sizeW, data::Decimal{window.width(), 0});
         saved.setNumber(sizeH, data::Decimal{window.height(), 0});
+        saved.setNumber(posX, data::Decimal{window.x(), 0});
+        saved.setNumber(posY, data::Decimal{window.y(), 0});
         saved.set(ro, data::Value::logical(!view.editable));
         saved.save(file);
     } catch (const std::exception&) {
@@ -317,6 +354,7 @@ BrowseSelectionForm::BrowseSelectionForm(BrowseSelection selection, const DataCo
     for (const BrowseList& l : sel.lists)
         declareRange(l.choice.name, data::Value::text(fromQ(l.choice.initial)));
     if (!sel.editChoice.isEmpty()) declareRange(sel.editChoice, data::Value::text("No"));
+    if (sel.secondEdit) declareRange(sel.secondEdit->name, data::Value::text("No"));
 
     auto* grid = new QGridLayout(body);
     if (!sel.rangeHeading.isEmpty()) grid->addWidget(new QLabel(sel.rangeHeading, body), 0, 0);
@@ -335,6 +373,9 @@ BrowseSelectionForm::BrowseSelectionForm(BrowseSelection selection, const DataCo
     if (!sel.editChoice.isEmpty())
         list(sel.editChoice, QStringLiteral("Allow Editing in Browse Window?"),
              {QStringLiteral("Yes"), QStringLiteral("No")});
+    if (sel.secondEdit)
+        list(sel.secondEdit->name, sel.secondEdit->label,
+             {QStringLiteral("Yes"), QStringLiteral("No")});
 
     addBrowseButtons([this] { previousFilter(); }, [this] { clearFilter(); });
     if (QPushButton* b = button(QStringLiteral("cmdexit"))) b->setText(QStringLiteral("&Exit"));
@@ -345,7 +386,21 @@ BrowseSelectionForm::BrowseSelectionForm(BrowseSelection selection, const DataCo
     cmdoptsClick = [this] {
         if (prtwhere() == u"Continue") newFilter();
     };
+    for (const BrowseJustify& j : sel.justify) {
+        auto* box = findChild<TextBox*>(j.name);
+        if (!box) continue;
+        box->ctl->lostFocus = [box, ctx, j] {
+            if (!ctx.vars || (j.marker && !(ctx.paths && ctx.paths->hasMarker(*j.marker)))) return;
+            const std::string n = fromQ(j.name);
+            const std::string v = ctx.vars->text(n);
+            const std::string t = data::trimRight(v);
+            if (t.empty() || t.size() >= size_t(j.width)) return;
+            ctx.vars->setText(n, std::string(size_t(j.width) - t.size(), ' ') + t);
+            box->ctl->refresh();
+        };
+    }
     popup1 = sel.popup;
+    popup2 = sel.popup6;
     popup11 = sel.popup11;
     textBoxCheck = sel.textBoxCheck;
     openWindow = [ctx](const BrowseView& v) { showBrowseWindow(v, ctx); };
@@ -422,7 +477,11 @@ data::Filter BrowseSelectionForm::partnerFilter() const {
 
 bool BrowseSelectionForm::editing() const {
     if (sel.editChoice.isEmpty()) return sel.editable;
-    return context().vars && toQ(context().vars->text(fromQ(sel.editChoice))).trimmed() == u"Yes";
+    return chosen(sel.editChoice);
+}
+
+bool BrowseSelectionForm::chosen(const QString& name) const {
+    return context().vars && toQ(context().vars->text(fromQ(name))).trimmed() == u"Yes";
 }
 
 BrowseView BrowseSelectionForm::singleView() {
@@ -430,9 +489,18 @@ BrowseView BrowseSelectionForm::singleView() {
     v.rows = table();
     v.editable = editing();
     v.append = sel.append;
+    v.deletable = sel.deletable;
     v.layout = v.editable || sel.readOnlyLayout.isEmpty() ? sel.layout : sel.readOnlyLayout;
     v.title = sel.windowTitle;
     if (sel.columns) v.columns = sel.columns(*v.rows);
+    if (sel.secondEdit) {
+        const bool second = v.editable && chosen(sel.secondEdit->name);
+        if (second) v.layout = sel.secondEdit->layout;
+        const auto& only = sel.secondEdit->columns;
+        for (GridColumn& c : v.columns)
+            if (!second && std::find(only.begin(), only.end(), c.controlSource) != only.end())
+                c.readOnly = true;
+    }
     return v;
 }
 
@@ -470,7 +538,10 @@ void BrowseSelectionForm::openView(BrowseView view) {
             view.pairing.other->goEof();
         }
     }
-    if (view.rows && openWindow) openWindow(view);
+    if (view.rows && openWindow) {
+        std::shared_ptr<void> held = sel.whileOpen ? sel.whileOpen(context()) : nullptr;
+        openWindow(view);
+    }
     if (context().session && table()) context().session->select(fromQ(sel.alias));
     done(QDialog::Accepted);
 }
@@ -531,6 +602,7 @@ void BrowseSelectionForm::clearFilter() {
     }
     if (!sel.partner) {
         c->clearFilter();
+        if (sel.clearKeeps) c->setFilter(browseFilter({*sel.clearKeeps}));
         c->goTop();
         openView(singleView());
         return;

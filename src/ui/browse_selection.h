@@ -8,18 +8,16 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "data/cursor.h"
+#include "data/paths.h"
 #include "ui/grid.h"
 #include "ui/report_selection.h"
 #include "ui/rptform.h"
-
-namespace tb::data {
-class Paths;
-}
 
 namespace tb::ui {
 
@@ -100,6 +98,21 @@ struct BrowsePartner {
     std::function<void(data::Session&)> restore{};
 };
 
+// A range box whose value is right-justified within width when it is left (trailing
+// blanks to the front; a blank value stays): always, or while the marker file exists.
+struct BrowseJustify {
+    QString name;
+    int width;
+    std::optional<data::Marker> marker{};
+};
+
+struct BrowseSecondEdit {
+    QString name;   // "chgqoh"
+    QString label;  // "Allow Editing QTY ON HAND?"
+    std::vector<QString> columns;  // control sources read-only unless "Yes"
+    QString layout;                // of the window with them editable ("rawVW")
+};
+
 struct BrowseSelection {
     QString formName;                    // "brssign"
     QString caption;                     // "Sign Master File Browse"
@@ -120,14 +133,24 @@ struct BrowseSelection {
     QString editChoice{};
     QString layout;            // of the editable window (or the only one)
     QString readOnlyLayout{};  // of the read-only window when the screen offers both
+    // A second editing choice ("Allow Editing QTY ON HAND?", default "No"): in the
+    // editable window its "Yes" makes the columns listed editable and takes its own layout.
+    std::optional<BrowseSecondEdit> secondEdit{};
     bool append = false;       // rows can be added in the window (Ctrl+N)
+    bool deletable = false;    // rows can be marked deleted in the editable window (Ctrl+T)
+    // "Browse/Clear Filter" leaves this condition alone in force instead of no filter.
+    std::optional<BrowseCondition> clearKeeps{};
+    // Held while the browse window is open (keys the screen binds for it).
+    std::function<std::shared_ptr<void>(const DataContext&)> whileOpen{};
     QString windowTitle{};
-    std::function<std::vector<GridColumn>(const data::Cursor& rows)> columns;
+    std::function<std::vector<GridColumn>(data::Cursor& rows)> columns;
     const Dispatcher* popup = nullptr;    // F5
+    const Dispatcher* popup6 = nullptr;   // F6
     const Dispatcher* popup11 = nullptr;  // F11
     bool textBoxCheck = true;
     std::optional<BrowsePartner> partner{};
     QString rangeHeading{};  // above the range captions ("Include")
+    std::vector<BrowseJustify> justify{};
 };
 
 // The browsed table's filter from the values in vars for the chosen order: the base
@@ -145,15 +168,19 @@ struct BrowseView {
     bool append = false;
     QString layout;
     QString title;
+    bool deletable = false;
 };
 
 // The browse window over the main window: the columns, editable or not, rows appended
-// with Ctrl+N where allowed and never deleted; Ctrl+W closes it on the highlighted row,
-// Escape leaves it (the entry form tells the two apart by the last key). Its size and
-// column arrangement are kept under the layout name (LAYOUT.MEM in the current folder).
+// with Ctrl+N and marked deleted with Ctrl+T where allowed; Ctrl+W closes it on the
+// highlighted row, Escape leaves it (the entry form tells the two apart by the last key).
+// Its size, position and column arrangement are kept under the layout name (LAYOUT.MEM in
+// the current folder).
 void showBrowseWindow(const BrowseView& view, const DataContext& ctx);
 // The grid of a view, for the window and for tests.
 Grid* browseGrid(QWidget* parent, const BrowseView& view);
+// Marks the highlighted row deleted; the grid goes on at the row after it.
+void deleteBrowseRow(Grid& grid);
 
 class BrowseSelectionForm : public RptForm {
     Q_OBJECT
@@ -188,6 +215,7 @@ class BrowseSelectionForm : public RptForm {
     BrowseView singleView();
     void openView(BrowseView view);
     bool editing() const;
+    bool chosen(const QString& name) const;
     BrowseSelection sel;
     bool recorded = false;
 };

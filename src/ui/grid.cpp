@@ -210,7 +210,9 @@ void CursorModel::fetchMore(const QModelIndex& parent) {
     }
     auto ended = [this] { return walker->c.eof() || (range && !range.within(walker->c)); };
     while (int(more.size()) < kChunk && !ended()) {
-        more.push_back(walker->c.recno());
+        // A record marked deleted in the buffer is hidden as it will be once saved.
+        const data::PendingRow* p = cur.pending(walker->c.recno());
+        if (!(p && p->deleted && !cur.showDeleted())) more.push_back(walker->c.recno());
         walker->c.skip(1);
     }
     if (ended()) {

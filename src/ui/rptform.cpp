@@ -9,11 +9,13 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "data/paths.h"
-#include "ui/form_builder.h"
+#include "report/variables_source.h"
 #include "ui/bound_widgets.h"
 #include "ui/flform.h"
+#include "ui/form_builder.h"
 #include "ui/keys.h"
 #include "ui/main_window.h"
 #include "ui/prompter.h"
@@ -223,6 +225,9 @@ report::OutputResult RptForm::output(const QString& layout, report::ReportSource
     job.layoutFolder = layoutFolder;
     job.source = &source;
     job.currentFolder = ctx.paths ? ctx.paths->startFolder() : std::filesystem::current_path();
+    // Layouts may print the program's and the form's values (m.name).
+    std::optional<report::VariablesScope> scope;
+    if (ctx.vars) job.globals = scope.emplace(*ctx.vars).globals();
     try {
         return handle(out.run(fromQ(layout), job, host ? *host : outputHost()));
     } catch (const std::exception& e) {
@@ -239,6 +244,8 @@ report::OutputResult RptForm::MakePDF(report::ReportSource& source,
     job.layoutFolder = layoutFolder;
     job.source = &source;
     job.currentFolder = ctx.paths ? ctx.paths->startFolder() : std::filesystem::current_path();
+    std::optional<report::VariablesScope> scope;
+    if (ctx.vars) job.globals = scope.emplace(*ctx.vars).globals();
     try {
         return handle(out.MakePDF(job, host ? *host : outputHost()));
     } catch (const std::exception& e) {
@@ -279,7 +286,11 @@ bool RptForm::popupKey(int key) {
                           : key == Qt::Key_F6  ? popup2
                           : key == Qt::Key_F11 ? popup11
                                                : nullptr;
-    if (!d) return false;
+    const QString byName = key == Qt::Key_F5    ? popupName1
+                           : key == Qt::Key_F6  ? popupName2
+                           : key == Qt::Key_F11 ? popupName11
+                                                : QString();
+    if (!d && byName.isEmpty()) return false;
     QWidget* focus = QApplication::focusWidget();
     if (textBoxCheck && !qobject_cast<TextBox*>(focus)) {
         prompter().waitKey(kPlaceCursor);
@@ -290,11 +301,18 @@ bool RptForm::popupKey(int key) {
         ctl->commit();
         name = ctl->controlSource();
     }
+    if (unboundCheck && name.isEmpty()) {
+        prompter().waitKey(kPlaceCursor);
+        return false;
+    }
     if (ctx.vars) {
         ctx.vars->declare("popfield1");
         ctx.vars->setText("popfield1", fromQ(name));
     }
-    d->run(name, ctx);
+    if (d)
+        d->run(name, ctx);
+    else
+        dispatchers().run(byName, name, ctx);
     refreshForm();
     return true;
 }

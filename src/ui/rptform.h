@@ -26,9 +26,9 @@ inline const QString kNoViewer = QStringLiteral("No program could be started to 
 inline const QString kFileCreated = QStringLiteral("File Created");
 
 // Shows a finished file in the desktop's viewer; says so when none could be started.
-bool showDocument(const std::filesystem::path& file,
-                  const std::function<bool(const std::filesystem::path&)>& viewer =
-                      report::openWithDesktop);
+bool showDocument(
+    const std::filesystem::path& file,
+    const std::function<bool(const std::filesystem::path&)>& viewer = report::openWithDesktop);
 
 // Printer dialog through the prompter, the preview window and the desktop viewer.
 class QtOutputHost : public report::OutputHost {
@@ -99,7 +99,10 @@ class RptForm : public QDialog {
     const Dispatcher* popup1 = nullptr;   // F5
     const Dispatcher* popup2 = nullptr;   // F6
     const Dispatcher* popup11 = nullptr;  // F11 (while it is not bound to f11key)
+    // Or the dispatchers by their registered names, looked up when the key is pressed.
+    QString popupName1, popupName2, popupName11;
     bool textBoxCheck = false;
+    bool unboundCheck = false;  // a control bound to nothing: "Place cursor in textbox first"
     bool popupKey(int key);
     void refreshForm();
 

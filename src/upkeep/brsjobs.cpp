@@ -11,9 +11,7 @@ using ui::SelectionRange;
 
 SelectionRange text(const char* label, const std::string& field, const std::string& from,
                     const std::string& to, int width, const char* status = "") {
-    SelectionRange r{QString::fromLatin1(label), field, ui::toQ(from), ui::toQ(to), width,
-                     QString::fromLatin1(status)};
-    return r;
+    return ui::textRange(label, field, ui::toQ(from), ui::toQ(to), width, status);
 }
 
 SelectionRange typed(const char* label, const std::string& field, const std::string& from,
@@ -25,11 +23,9 @@ SelectionRange typed(const char* label, const std::string& field, const std::str
 
 // The sign ranges of both screens; their variables end in n.
 std::vector<SelectionRange> signRanges(const std::string& n) {
-    SelectionRange reflect =
-        text("Reflectivity", "sign.reflect2", "reflectb" + n, "reflecte" + n, 0);
-    reflect.mask = QStringLiteral("999.99");
-    reflect.decimals = 2;
-    reflect.highest = data::Decimal{99999, 2};
+    const SelectionRange reflect =
+        ui::numberRange("Reflectivity", "sign.reflect2", ui::toQ("reflectb" + n),
+                        ui::toQ("reflecte" + n), "999.99");
     return {
         text("Township I.D.", "sign.unit", "unitb" + n, "unite" + n, 3,
              "Press F10 for a popup of valid Townships"),
@@ -46,7 +42,7 @@ std::vector<SelectionRange> signRanges(const std::string& n) {
 }
 
 SelectionRange dateRange(const char* label, const std::string& n) {
-    return text(label, "date", "dateb" + n, "datee" + n, 0);  // To default 12/31/9999
+    return ui::dateRange(label, "date", ui::toQ("dateb" + n), ui::toQ("datee" + n));
 }
 
 std::vector<BrowseOrder> signOrders() {

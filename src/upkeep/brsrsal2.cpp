@@ -15,11 +15,7 @@ namespace {
 using ui::SelectionRange;
 using Op = ui::BrowseCondition::Op;
 
-SelectionRange text(const char* label, const char* field, const char* from, const char* to,
-                    int width, const char* status = "") {
-    return SelectionRange{QString::fromLatin1(label), field, QString::fromLatin1(from),
-                          QString::fromLatin1(to),    width, QString::fromLatin1(status)};
-}
+using ui::textRange;
 
 ui::GridColumn col(const char* field, const char* header, bool editable, int width = 90) {
     return ui::GridColumn{.controlSource = QStringLiteral("rsal.") + QString::fromLatin1(field),
@@ -40,19 +36,20 @@ ui::BrowseSelection brsrsal2Selection() {
     s.caption = QStringLiteral("Sign Replacements Browse");
     s.alias = QStringLiteral("rsal");
     s.table1 = "Rsal";
-    SelectionRange date = text("Date", "rcvdate", "bdate2", "edate2", 0);
-    date.farDate = data::Date::fromYmd(2099, 12, 31);
+    const SelectionRange date =
+        ui::dateRange("Date", "rcvdate", "bdate2", "edate2", data::Date::fromYmd(2099, 12, 31));
     s.ranges = {
-        text("Inv. Item", "tagnum", "btagnum2", "etagnum2", 18,
-             "Press F10 for Popup of Inventory Items"),
-        text("Location", "loc", "begloc2a", "endloc2a", 10),
-        text("Item Desc.", "desc", "bdesc2", "edesc2", 30),
+        textRange("Inv. Item", "tagnum", "btagnum2", "etagnum2", 18,
+                  "Press F10 for Popup of Inventory Items"),
+        textRange("Location", "loc", "begloc2a", "endloc2a", 10),
+        textRange("Item Desc.", "desc", "bdesc2", "edesc2", 30),
         date,
-        text("Route", "route_no", "broute2", "eroute2", 7),
-        text("Project/W.O.", "project", "bproject2", "eproject2", 20,
-             "Press F10 for Popup of Work Orders, Press F11 for popup of Response Log entries"),
-        text("Sign ID", "signnum", "bsignnum2", "esignnum2", 20),
-        text("Budget Account", "code", "bacct2", "eacct2", 18),
+        textRange("Route", "route_no", "broute2", "eroute2", 7),
+        textRange(
+            "Project/W.O.", "project", "bproject2", "eproject2", 20,
+            "Press F10 for Popup of Work Orders, Press F11 for popup of Response Log entries"),
+        textRange("Sign ID", "signnum", "bsignnum2", "esignnum2", 20),
+        textRange("Budget Account", "code", "bacct2", "eacct2", 18),
     };
     s.orderVar = QStringLiteral("rsalsrt2");
     s.orders = {

@@ -16,11 +16,7 @@ namespace tb::upkeep {
 
 namespace {
 
-ui::SelectionRange text(const char* label, const char* field, const char* from, const char* to,
-                        int width) {
-    return {QString::fromLatin1(label), field, QString::fromLatin1(from), QString::fromLatin1(to),
-            width};
-}
+using ui::textRange;
 
 data::Date runDate(const data::Variables* vars) {
     if (vars && vars->exists("cfsysdate")) return vars->date("cfsysdate");
@@ -54,15 +50,13 @@ struct Values {
 }  // namespace
 
 std::vector<ui::SelectionRange> drivebyRanges() {
-    ui::SelectionRange log = text("Log Point", "log_point", "logb2", "loge2", 0);
-    log.mask = QStringLiteral("999.9999");
-    log.decimals = 4;
-    log.highest = data::Decimal{9999999, 4};
+    const ui::SelectionRange log =
+        ui::numberRange("Log Point", "log_point", "logb2", "loge2", "999.9999");
     return {
-        text("Township I.D.", "unit", "unitb2", "unite2", 3),
-        text("Road Name", "road_name", "roadnameb2", "roadnamee2", 32),
-        text("Route", "route_no", "routeb2", "routee2", 7),
-        text("Side Of Road", "side", "sideb2", "sidee2", 1),
+        textRange("Township I.D.", "unit", "unitb2", "unite2", 3),
+        textRange("Road Name", "road_name", "roadnameb2", "roadnamee2", 32),
+        textRange("Route", "route_no", "routeb2", "routee2", 7),
+        textRange("Side Of Road", "side", "sideb2", "sidee2", 1),
         log,
     };
 }
@@ -84,8 +78,10 @@ Driveby::Driveby(const ui::DataContext& ctx, QWidget* parent)
         declareRange(r.to, ui::rangeDefault(r, true));
     }
     // Wide enough for every entry of its list.
-    declareRange(QStringLiteral("condb2"), data::Value::text(data::padRight(rules::kSameCondition, 9)));
-    for (const char* n : {"inspectorb2", "insp2b2"}) declareRange(QString::fromLatin1(n), blanks(5));
+    declareRange(QStringLiteral("condb2"),
+                 data::Value::text(data::padRight(rules::kSameCondition, 9)));
+    for (const char* n : {"inspectorb2", "insp2b2"})
+        declareRange(QString::fromLatin1(n), blanks(5));
     for (const char* n : {"hoursb2", "laborb2", "hours2b2", "labor2b2"})
         declareRange(QString::fromLatin1(n), zero);
     declareRange(QStringLiteral("dayb2"), blanks(1));
@@ -108,7 +104,8 @@ Driveby::Driveby(const ui::DataContext& ctx, QWidget* parent)
             if (b && r.field == "road_name")
                 b->ctl->setFormat(ui::InputFormat({}, QStringLiteral("!K")));
         }
-    v.put("Sign Condition", ui::choiceList(body, own, QStringLiteral("condb2"), kDriveByConditions));
+    v.put("Sign Condition",
+          ui::choiceList(body, own, QStringLiteral("condb2"), kDriveByConditions));
     ui::TextBox* inspector = v.box("Inspector:", "inspectorb2", 5);
     ui::TextBox* hours = v.box("Hours:", "hoursb2", 0, QStringLiteral("99.99"));
     v.box("Labor Amount:", "laborb2", 0, QStringLiteral("99999.99"));
@@ -195,8 +192,9 @@ void Driveby::enter() {
         ch.set("sign_id", data::Value::text(kDriveBySignId));
         if (cond != rules::kSameCondition) ch.set("cond_1", data::Value::text(cond));
         ch.set("date", data::Value::date(day));
-        ch.set("notes", data::Value::text(rules::driveByRemark(
-                            vars->text("notesb2"), day, vars->text("routeb2"), vars->text("routee2"))));
+        ch.set("notes",
+               data::Value::text(rules::driveByRemark(
+                   vars->text("notesb2"), day, vars->text("routeb2"), vars->text("routee2"))));
         ch.set("inspector", var("inspectorb2"));
         ch.set("rate", var("rate1"));
         ch.set("labor", var("laborb2"));

@@ -7,8 +7,9 @@
 
 namespace tb::upkeep {
 
-// Opens `sign` and `rsal` from the data folder on a session of its own and closes them
-// when done. Nothing happens when either table is missing.
+// Reads the signs once into a look-up by sign ID, then walks the lines with `rsal` held
+// exclusively, writing each line that changes once. Nothing happens when either table is
+// missing; `rsal` in use elsewhere is an Error (the run reports the step refused).
 void updrsal(const frame::ReindexEnv& env);
 
 }  // namespace tb::upkeep

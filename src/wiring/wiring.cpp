@@ -4,10 +4,13 @@
 #include "employees/register.h"
 #include "family/register.h"
 #include "frame/register.h"
+#include "invreports/register.h"
 #include "items/register.h"
 #include "maps/register.h"
+#include "pictures/register.h"
 #include "purchasing/register.h"
 #include "roads/register.h"
+#include "signreports/register.h"
 #include "signs/register.h"
 #include "upkeep/register.h"
 
@@ -20,12 +23,15 @@ void registerAll() {
         codes::registerSubsystem();
         roads::registerSubsystem();
         signs::registerSubsystem();
+        signreports::registerSubsystem();
         employees::registerSubsystem();
         items::registerSubsystem();
         upkeep::registerSubsystem();
         purchasing::registerSubsystem();
         maps::registerSubsystem();
+        pictures::registerSubsystem();
         family::registerSubsystem();
+        invreports::registerSubsystem();
         frame::setUpdateList(updateList());
         return true;
     }();

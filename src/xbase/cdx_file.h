@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,6 +76,12 @@ class Tree {
     static Prepared prepare(const std::string& keys, const std::vector<uint32_t>& recnos,
                             int keyLen, char fill);
     void write(Prepared& p);
+    // Pages made elsewhere written in pieces: beginWrite frees the old tree and gives the
+    // base the pages go to; each piece (pages from offset at) is relocated and written;
+    // endWrite sets the root (relative to the first page).
+    uint32_t beginWrite();
+    void writePieces(uint32_t base, uint32_t at, uint8_t* pages, size_t bytes);
+    void endWrite(uint32_t base, uint32_t root);
     // Puts every page of the tree on the free list.
     void freePages();
     // Every entry in physical order.
@@ -185,6 +192,29 @@ class File {
     uint32_t counter_ = 0;
     std::unordered_map<uint32_t, Node> pages_;
     std::unordered_map<uint32_t, uint32_t> roots_;
+};
+
+// A bulk build's pages from entries given in tree order: the leaves left to right, then
+// each interior level, each page handed to the sink in file order, offsets counted from
+// the first page. Memory holds one leaf and the level above the leaves.
+class TreeBuilder {
+  public:
+    using Sink = std::function<void(const uint8_t* pages, size_t bytes)>;
+    TreeBuilder(int keyLen, char fill, Sink sink);
+    void add(const char* key, uint32_t recno);  // keyLen bytes
+    uint32_t finish();                          // the root's offset
+
+  private:
+    void closeLeaf();
+    void putPage(const Node& n);
+
+    size_t len_;
+    char fill_;
+    Sink sink_;
+    Node leaf_, pending_, up_;
+    size_t leaves_ = 0, fresh_ = 0, prevTrail_ = 0;
+    uint32_t maxRec_ = 0;
+    uint8_t page_[kPageSize];
 };
 
 // Locks the file for the scope. A scope that wrote ends with release(), which reports a

@@ -301,92 +301,96 @@ bool Tree::remove(const std::string& key, uint32_t recno) {
     }
 }
 
-Tree::Prepared Tree::prepare(const std::string& keys, const std::vector<uint32_t>& recnos,
-                             int keyLen, char fill) {
-    const int keyLen_ = keyLen;
-    const char fill_ = fill;
-    const size_t count = recnos.size();
-    const size_t len = size_t(keyLen_);
-    const uint32_t base = 0;  // relocated when written
-    std::vector<uint8_t> out;
+TreeBuilder::TreeBuilder(int keyLen, char fill, Sink sink)
+    : len_(size_t(keyLen)), fill_(fill), sink_(std::move(sink)) {
+    up_.keyLen = keyLen;
+    up_.attributes = 0;
+    leaf_.keyLen = keyLen;
+    pending_.keyLen = keyLen;
+}
 
-    // Leaves, filled left to right leaving room for a few keys, so that the appends
-    // that follow a build do not split nearly every leaf.
-    Node up;  // last entry of each page, for the level above
-    up.keyLen = keyLen_;
-    up.attributes = 0;
-    std::vector<std::pair<size_t, size_t>> ranges;
-    {
-        size_t start = 0, fresh = 0, prevTrail = 0;
-        uint32_t maxRec = 0;
-        for (size_t i = 0; i < count; ++i) {
-            const char* k = keys.data() + i * len;
-            size_t trail = 0;
-            while (trail < len && k[len - 1 - trail] == fill_) ++trail;
-            size_t dup = 0;
-            if (i > start) {
-                const char* prev = k - len;
-                size_t limit = std::min(len - trail, len - prevTrail);
-                while (dup < limit && prev[dup] == k[dup]) ++dup;
-            }
-            prevTrail = trail;
-            size_t f = len - dup - trail;
-            uint32_t m = std::max(maxRec, recnos[i]);
-            size_t e = size_t(leafWidths(keyLen_, m).entryBytes);
-            const size_t used = (i - start) * e + fresh;
-            if (i > start && used + e + f > kPageSize - kLeafHeader - leafRoom(i - start, used)) {
-                ranges.push_back({start, i});
-                start = i;
-                fresh = len - trail;
-                maxRec = recnos[i];
-            } else {
-                fresh += f;
-                maxRec = m;
-            }
-        }
-        if (count > start || ranges.empty()) ranges.push_back({start, count});
+// Leaves are filled left to right leaving room for a few keys, so that the appends that
+// follow a build do not split nearly every leaf.
+void TreeBuilder::add(const char* k, uint32_t recno) {
+    size_t trail = 0;
+    while (trail < len_ && k[len_ - 1 - trail] == fill_) ++trail;
+    const size_t inLeaf = leaf_.size();
+    size_t dup = 0;
+    if (inLeaf > 0) {
+        const char* prev = leaf_.keys.data() + (inLeaf - 1) * len_;
+        size_t limit = std::min(len_ - trail, len_ - prevTrail_);
+        while (dup < limit && prev[dup] == k[dup]) ++dup;
     }
-    const size_t leaves = ranges.size();
-    out.resize(leaves * kPageSize);
-    for (size_t j = 0; j < leaves; ++j) {
-        Node n;
-        n.keyLen = keyLen_;
-        n.offset = base + uint32_t(j * kPageSize);
-        n.attributes = uint16_t(attr::Leaf | (leaves == 1 ? attr::Root : 0));
-        n.left = j == 0 ? kNone : n.offset - kPageSize;
-        n.right = j + 1 == leaves ? kNone : n.offset + kPageSize;
-        auto [a, b] = ranges[j];
-        n.keys.assign(keys, a * len, (b - a) * len);
-        n.recnos.assign(recnos.begin() + long(a), recnos.begin() + long(b));
-        if (!encodePage(n, fill_, out.data() + j * kPageSize))
-            throw Error("index build: keys too long for an index page");
-        if (b > a) {
-            up.insert(up.size(), n.key(n.size() - 1), n.recnos.back(), n.offset);
-        }
+    prevTrail_ = trail;
+    size_t f = len_ - dup - trail;
+    uint32_t m = std::max(maxRec_, recno);
+    size_t e = size_t(leafWidths(int(len_), m).entryBytes);
+    const size_t used = inLeaf * e + fresh_;
+    if (inLeaf > 0 && used + e + f > kPageSize - kLeafHeader - leafRoom(inLeaf, used)) {
+        closeLeaf();
+        fresh_ = len_ - trail;
+        maxRec_ = recno;
+    } else {
+        fresh_ += f;
+        maxRec_ = m;
     }
-    uint32_t next = base + uint32_t(leaves * kPageSize);
-    uint32_t rootOff = base;
+    leaf_.keys.append(k, len_);
+    leaf_.recnos.push_back(recno);
+}
+
+void TreeBuilder::putPage(const Node& n) {
+    if (!encodePage(n, fill_, page_))
+        throw Error(n.leaf() ? "index build: keys too long for an index page"
+                             : "index build: interior page overflow");
+    sink_(page_, kPageSize);
+}
+
+// A closed leaf waits until the next one tells whether it has a right sibling.
+void TreeBuilder::closeLeaf() {
+    const uint32_t offset = uint32_t(leaves_ * kPageSize);
+    if (leaves_ > 0) {
+        pending_.right = offset;
+        putPage(pending_);
+    }
+    pending_.offset = offset;
+    pending_.attributes = attr::Leaf;
+    pending_.left = leaves_ == 0 ? kNone : offset - kPageSize;
+    pending_.right = kNone;
+    pending_.keys.swap(leaf_.keys);
+    pending_.recnos.swap(leaf_.recnos);
+    leaf_.keys.clear();
+    leaf_.recnos.clear();
+    if (pending_.size() > 0)
+        up_.insert(up_.size(), pending_.key(pending_.size() - 1), pending_.recnos.back(), offset);
+    ++leaves_;
+}
+
+uint32_t TreeBuilder::finish() {
+    if (leaf_.size() > 0 || leaves_ == 0) closeLeaf();
+    if (leaves_ == 1) pending_.attributes = uint16_t(attr::Leaf | attr::Root);
+    putPage(pending_);
+    const size_t leaves = leaves_;
+    uint32_t next = uint32_t(leaves * kPageSize);
+    uint32_t rootOff = 0;
     // Interior levels until one page holds them all.
-    const size_t cap = buildFill(interiorCapacity(keyLen_));
+    const size_t cap = buildFill(interiorCapacity(int(len_)));
+    Node up = std::move(up_);
     while (leaves > 1 && up.size() > 0) {
         size_t pages = (up.size() + cap - 1) / cap;
         Node above;
-        above.keyLen = keyLen_;
+        above.keyLen = int(len_);
         for (size_t j = 0; j < pages; ++j) {
             Node n;
-            n.keyLen = keyLen_;
+            n.keyLen = int(len_);
             n.offset = next + uint32_t(j * kPageSize);
             n.attributes = pages == 1 ? attr::Root : 0;
             n.left = j == 0 ? kNone : n.offset - kPageSize;
             n.right = j + 1 == pages ? kNone : n.offset + kPageSize;
             size_t a = j * cap, b = std::min(up.size(), a + cap);
-            n.keys.assign(up.keys, a * len, (b - a) * len);
+            n.keys.assign(up.keys, a * len_, (b - a) * len_);
             n.recnos.assign(up.recnos.begin() + long(a), up.recnos.begin() + long(b));
             n.children.assign(up.children.begin() + long(a), up.children.begin() + long(b));
-            size_t at = out.size();
-            out.resize(at + kPageSize);
-            if (!encodePage(n, fill_, out.data() + at))
-                throw Error("index build: interior page overflow");
+            putPage(n);
             above.insert(above.size(), n.key(n.size() - 1), n.recnos.back(), n.offset);
         }
         rootOff = next;
@@ -394,17 +398,32 @@ Tree::Prepared Tree::prepare(const std::string& keys, const std::vector<uint32_t
         if (pages == 1) break;
         up = std::move(above);
     }
-    return Prepared{std::move(out), rootOff};
+    return rootOff;
 }
 
-void Tree::write(Prepared& p) {
+Tree::Prepared Tree::prepare(const std::string& keys, const std::vector<uint32_t>& recnos,
+                             int keyLen, char fill) {
+    std::vector<uint8_t> out;
+    TreeBuilder b(keyLen, fill, [&](const uint8_t* page, size_t n) {
+        out.insert(out.end(), page, page + n);
+    });
+    const size_t len = size_t(keyLen);
+    for (size_t i = 0; i < recnos.size(); ++i) b.add(keys.data() + i * len, recnos[i]);
+    const uint32_t root = b.finish();
+    return Prepared{std::move(out), root};
+}
+
+uint32_t Tree::beginWrite() {
     freePages();
-    const uint32_t base = file_.endOfFile();
+    return file_.endOfFile();
+}
+
+void Tree::writePieces(uint32_t base, uint32_t at, uint8_t* pages, size_t bytes) {
     const size_t len = size_t(keyLen_);
-    for (size_t off = 0; off < p.pages.size(); off += kPageSize) {
-        uint8_t* page = p.pages.data() + off;
-        for (int at : {4, 8})
-            if (getLe32(page + at) != kNone) putLe32(page + at, getLe32(page + at) + base);
+    for (size_t off = 0; off < bytes; off += kPageSize) {
+        uint8_t* page = pages + off;
+        for (int link : {4, 8})
+            if (getLe32(page + link) != kNone) putLe32(page + link, getLe32(page + link) + base);
         if (getLe16(page) & attr::Leaf) continue;
         size_t n = getLe16(page + 2);
         for (size_t i = 0; i < n; ++i) {
@@ -412,8 +431,15 @@ void Tree::write(Prepared& p) {
             putBe32(child, getBe32(child) + base);
         }
     }
-    file_.writeRaw(base, p.pages.data(), p.pages.size());
-    setRoot(base + p.root);
+    file_.writeRaw(base + at, pages, bytes);
+}
+
+void Tree::endWrite(uint32_t base, uint32_t root) { setRoot(base + root); }
+
+void Tree::write(Prepared& p) {
+    const uint32_t base = beginWrite();
+    writePieces(base, 0, p.pages.data(), p.pages.size());
+    endWrite(base, p.root);
 }
 
 void Tree::build(const std::string& keys, const std::vector<uint32_t>& recnos) {

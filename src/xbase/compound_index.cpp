@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "xbase/file_set.h"
 
@@ -70,6 +74,7 @@ std::optional<Binding> TableBinder::bind(std::string_view alias, std::string_vie
     if (i < 0) return std::nullopt;
     const FieldDef& f = table_.fields()[size_t(i)];
     if (f.flags & fieldflag::Nullable) nullable_ = true;
+    bound_.push_back(i);
     return bindingOf(f, i);
 }
 
@@ -82,12 +87,16 @@ CompoundIndex::~CompoundIndex() = default;
 
 const std::filesystem::path& CompoundIndex::path() const { return file_->path(); }
 
-std::unique_ptr<CompoundIndex> CompoundIndex::open(Table& table, const std::filesystem::path& cdx) {
+std::unique_ptr<CompoundIndex> CompoundIndex::open(Table& table, const std::filesystem::path& cdx,
+                                                   bool undo) {
     bool readOnly = table.mode() == OpenMode::ReadOnly;
     auto file = cdx::File::open(cdx, table.mode() != OpenMode::Exclusive, readOnly);
     std::unique_ptr<CompoundIndex> ix(new CompoundIndex(table, std::move(file)));
     ix->loadTags(!readOnly);
-    ix->findStaleTags(!readOnly);
+    ix->findStaleTags(!readOnly && !undo, !undo);
+    if (undo)
+        for (Tag& t : ix->tags_)
+            if (t.stale && t.problem.find("the tag is empty") != std::string::npos) t.problem.clear();
     return ix;
 }
 
@@ -135,6 +144,16 @@ CompoundIndex::Tag CompoundIndex::makeTag(const cdx::TagHeader& h, bool strict) 
                         " does not match its expression \"" + h.keyExpr + "\" (" +
                         std::to_string(t.type.keyLength()) + ")");
         if (!h.forExpr.empty()) t.filter = Expr::compile(h.forExpr, binder);
+        // What a change must touch to move the tag's key.
+        t.readsAll = binder.boundNullable();
+        t.reads.push_back({0, 1});
+        for (int i : binder.bound()) {
+            const FieldDef& f = table_.fields()[size_t(i)];
+            if (f.type == 'M' || f.type == 'G' || f.type == 'W' || f.type == 'B')
+                t.readsAll = true;  // the value is in the memo file (B in older tables)
+            if (f.nullBit >= 0 || f.lengthBit >= 0) t.readsAll = true;  // bits elsewhere
+            t.reads.push_back({f.offset, f.length});
+        }
     } catch (const Error& e) {
         t.problem = t.what + ": " + e.what();
         if (strict) throw Error(t.problem);
@@ -165,7 +184,7 @@ void CompoundIndex::loadTags(bool strict) {
     for (const auto& h : hs) tags_.push_back(makeTag(h, strict));
 }
 
-void CompoundIndex::findStaleTags(bool strict) {
+void CompoundIndex::findStaleTags(bool strict, bool wait) {
     for (int attempt = 0;; ++attempt) {
         std::vector<Tag*> empty;
         uint32_t count = 0;
@@ -182,7 +201,7 @@ void CompoundIndex::findStaleTags(bool strict) {
         }
         if (empty.empty()) return;
         // Another station's append writes the count before its keys: give it a moment.
-        if (file_->shared() && attempt < 20) {
+        if (wait && file_->shared() && attempt < 20) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             continue;
         }
@@ -244,17 +263,30 @@ bool keyTaken(cdx::Tree& tree, const std::string& key, uint32_t recno) {
     return e && e->key == key;
 }
 
-// Sorts keys (keyLen bytes each, in record order) by key then record number: 16 key
-// bytes at a time as two big-endian numbers, runs of equal bytes by the next 16.
-void sortKeys(std::string& keys, std::vector<uint32_t>& recnos, size_t keyLen) {
+// Eight bytes as a big-endian number, so numbers compare as the bytes do.
+inline uint64_t bigEndian64(const void* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+    return v;
+}
+
+// The order of keys (keyLen bytes each, n of them, in record order) sorted by key then
+// record number: 16 key bytes at a time as two big-endian numbers, runs of equal bytes
+// by the next 16.
+std::vector<uint32_t> sortOrder(const std::string& keys, size_t n, size_t keyLen) {
     struct Item {
         uint64_t p0, p1;
         uint32_t at;
     };
-    const size_t n = recnos.size();
     const auto* base = reinterpret_cast<const uint8_t*>(keys.data());
     auto load = [&](Item& it, size_t from) {
         const uint8_t* k = base + size_t(it.at) * keyLen;
+        if (from + 16 <= keyLen) {
+            it.p0 = bigEndian64(k + from);
+            it.p1 = bigEndian64(k + from + 8);
+            return;
+        }
         uint64_t p = 0, q = 0;
         for (size_t b = from; b < from + 8; ++b) p = (p << 8) | (b < keyLen ? k[b] : 0);
         for (size_t b = from + 8; b < from + 16; ++b) q = (q << 8) | (b < keyLen ? k[b] : 0);
@@ -290,15 +322,164 @@ void sortKeys(std::string& keys, std::vector<uint32_t>& recnos, size_t keyLen) {
             i = j;
         }
     }
+    std::vector<uint32_t> order(n);
+    for (size_t i = 0; i < n; ++i) order[i] = items[i].at;
+    return order;
+}
+
+// Sorts keys and their record numbers by key then record number.
+void sortKeys(std::string& keys, std::vector<uint32_t>& recnos, size_t keyLen) {
+    const size_t n = recnos.size();
+    const std::vector<uint32_t> order = sortOrder(keys, n, keyLen);
     std::string sorted(keys.size(), '\0');
     std::vector<uint32_t> rs(n);
     for (size_t i = 0; i < n; ++i) {
-        std::memcpy(sorted.data() + i * keyLen, base + size_t(items[i].at) * keyLen, keyLen);
-        rs[i] = recnos[items[i].at];
+        std::memcpy(sorted.data() + i * keyLen, keys.data() + size_t(order[i]) * keyLen, keyLen);
+        rs[i] = recnos[order[i]];
     }
     keys.swap(sorted);
     recnos.swap(rs);
 }
+
+// Runs fn(0) .. fn(n - 1) on up to eight threads (on this one when there is one core,
+// one item or little work); the first exception is rethrown after all are done.
+void parallelFor(size_t n, bool little, const std::function<void(size_t)>& fn) {
+    const size_t threads =
+        little ? 1
+               : std::min<size_t>(n, std::max(1u, std::min(8u, std::thread::hardware_concurrency())));
+    std::vector<std::exception_ptr> errors(n);
+    std::atomic<size_t> next{0};
+    auto worker = [&] {
+        for (size_t j; (j = next++) < n;) {
+            try {
+                fn(j);
+            } catch (...) {
+                errors[j] = std::current_exception();
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    for (size_t k = 1; k < threads; ++k) pool.emplace_back(worker);
+    worker();
+    for (auto& th : pool) th.join();
+    for (auto& e : errors)
+        if (e) std::rethrow_exception(e);
+}
+
+// A scratch file beside the index for one build. Where an open file can be removed it
+// goes at once, so a build cut short leaves nothing behind; elsewhere when done.
+class ScratchFile {
+  public:
+    explicit ScratchFile(std::filesystem::path p) : path_(std::move(p)), f_(OsFile::create(path_)) {
+#ifndef _WIN32
+        std::error_code ec;
+        std::filesystem::remove(path_, ec);
+#endif
+    }
+    ~ScratchFile() {
+        f_.close();
+#ifdef _WIN32
+        std::error_code ec;
+        std::filesystem::remove(path_, ec);
+#endif
+    }
+    OsFile& file() { return f_; }
+
+  private:
+    std::filesystem::path path_;
+    OsFile f_;
+};
+
+// Bytes written to a file at its end through a buffer.
+class Appender {
+  public:
+    // hint: about how many bytes will come.
+    Appender(OsFile& f, uint64_t at, size_t hint)
+        : f_(f), at_(at), limit_(std::clamp<size_t>(hint, 4096, kSize)) {
+        buf_.reserve(limit_);
+    }
+    void put(const void* p, size_t n) {
+        if (buf_.size() + n > limit_) flush();
+        buf_.append(static_cast<const char*>(p), n);
+    }
+    void flush() {
+        if (buf_.empty()) return;
+        f_.writeAt(at_, buf_.data(), buf_.size());
+        at_ += buf_.size();
+        buf_.clear();
+    }
+    uint64_t at() const { return at_ + buf_.size(); }
+
+  private:
+    static constexpr size_t kSize = 1 << 20;
+    OsFile& f_;
+    uint64_t at_;
+    size_t limit_;
+    std::string buf_;
+};
+
+// One sorted run of a tag in the scratch file: its keys, then its record numbers.
+struct Run {
+    uint64_t keysAt = 0, recnosAt = 0;
+    uint32_t count = 0;
+};
+
+// Reads a run a piece at a time.
+class RunReader {
+  public:
+    // bytes: about how many key bytes to hold at a time.
+    RunReader(const OsFile& f, const Run& run, size_t keyLen, size_t bytes)
+        : f_(f), run_(run), len_(keyLen), chunk_(std::max<size_t>(1, bytes / keyLen)) {
+        fill();
+        setHead();
+    }
+    bool done() const { return pos_ >= run_.count; }
+    const char* key() const { return keys_.data() + (pos_ - start_) * len_; }
+    uint32_t recno() const { return recnos_[pos_ - start_]; }
+    // The current key's first bytes as a number, compared before the rest.
+    uint64_t head() const { return head_; }
+    void next() {
+        if (++pos_ - start_ == recnos_.size()) fill();
+        setHead();
+    }
+    // Whether this entry comes after other's.
+    bool after(const RunReader& o) const {
+        if (head_ != o.head_) return head_ > o.head_;
+        const size_t from = std::min<size_t>(8, len_);
+        int c = std::memcmp(key() + from, o.key() + from, len_ - from);
+        return c != 0 ? c > 0 : recno() > o.recno();
+    }
+
+  private:
+    void setHead() {
+        if (done()) return;
+        uint8_t b[8] = {};
+        std::memcpy(b, key(), std::min<size_t>(8, len_));
+        head_ = bigEndian64(b);
+    }
+    void fill() {
+        start_ = pos_;
+        const size_t n = std::min<size_t>(chunk_, run_.count - pos_);
+        keys_.resize(n * len_);
+        recnos_.resize(n);
+        if (n == 0) return;
+        if (f_.readAt(run_.keysAt + uint64_t(pos_) * len_, keys_.data(), n * len_) < n * len_ ||
+            f_.readAt(run_.recnosAt + uint64_t(pos_) * 4, recnos_.data(), n * 4) < n * 4)
+            throw Error(f_.path().string() + ": index build: scratch file is short");
+    }
+
+    const OsFile& f_;
+    Run run_;
+    size_t len_, chunk_;
+    uint32_t pos_ = 0, start_ = 0;
+    uint64_t head_ = 0;
+    std::string keys_;
+    std::vector<uint32_t> recnos_;
+};
+
+// Bytes of keys a build holds before they become a run; while one run sorts the next
+// fills, so a build holds up to twice this.
+size_t gBuildMemory = size_t(12) << 20;
 
 // Keeps the first record of each key; a candidate tag refuses duplicates.
 void keepFirst(std::string& keys, std::vector<uint32_t>& recnos, size_t len, bool candidate,
@@ -319,25 +500,276 @@ void keepFirst(std::string& keys, std::vector<uint32_t>& recnos, size_t len, boo
 
 }  // namespace
 
+size_t CompoundIndex::setBuildMemory(size_t bytes) {
+    return std::exchange(gBuildMemory, std::max<size_t>(bytes, 1));
+}
+
+// The keys of a build in record order. While they fit in the build's memory they stay
+// there and are sorted whole; past it they are sorted into runs in a scratch file, and
+// the runs of each tag are merged into its pages.
+class CompoundIndex::Sorter {
+  public:
+    Sorter(CompoundIndex& ix, std::vector<size_t> which, uint32_t expected,
+           std::filesystem::path beside)
+        : ix_(ix), which_(std::move(which)), keys_(which_.size()), recnos_(which_.size()),
+          runs_(which_.size()), beside_(std::move(beside)) {
+        size_t perRecord = 0;
+        for (size_t i : which_) perRecord += size_t(ix_.tags_[i].header.keyLen) + 4;
+        const size_t fits = gBuildMemory / std::max<size_t>(perRecord, 1) + 1;
+        reserve_ = std::min<size_t>(expected, fits);
+        reserve(keys_, recnos_);
+    }
+    ~Sorter() {
+        if (sorting_.joinable()) sorting_.join();
+    }
+
+    void add(uint32_t recno, const Record& rec) {
+        ix_.subs_.reset();
+        for (size_t j = 0; j < which_.size(); ++j) {
+            const CompoundIndex::Tag& t = ix_.tags_[which_[j]];
+            if (ix_.keyFor(t, rec, recno, keys_[j])) {
+                recnos_[j].push_back(recno);
+                held_ += size_t(t.header.keyLen) + 4;
+            }
+        }
+        ++count_;
+        if (held_ >= gBuildMemory) spill();
+    }
+
+    // Writes each tag's tree into f at the tag headers given.
+    void finish(cdx::File& f, const std::vector<uint32_t>& headers) {
+        if (!scratch_) {
+            ix_.writeSorted(f, which_, headers, keys_, recnos_, count_);
+            return;
+        }
+        if (held_ > 0) spill();
+        waitForSort();
+        merge(f, headers);
+    }
+
+  private:
+    // Keys and record numbers of one piece of the table, per tag.
+    struct Batch {
+        std::vector<std::string> keys;
+        std::vector<std::vector<uint32_t>> recnos;
+        std::vector<Run> runs;
+        bool little = false;
+    };
+
+    size_t keyLen(size_t j) const { return size_t(ix_.tags_[which_[j]].header.keyLen); }
+    void reserve(std::vector<std::string>& keys, std::vector<std::vector<uint32_t>>& recnos) {
+        keys.resize(which_.size());
+        recnos.resize(which_.size());
+        for (size_t j = 0; j < which_.size(); ++j) {
+            keys[j].reserve(reserve_ * keyLen(j));
+            recnos[j].reserve(reserve_);
+        }
+    }
+
+    // The keys held so far become a sorted run per tag, sorted and written on other
+    // threads while the table is read on: at most one piece sorts beside the one filling.
+    void spill() {
+        if (!scratch_) {
+            std::filesystem::path p = beside_;
+            p += ".srt";
+            scratch_ = std::make_unique<ScratchFile>(p);
+        }
+        waitForSort();
+        std::unique_ptr<Batch> b = spare_ ? std::move(spare_) : std::make_unique<Batch>();
+        b->keys.swap(keys_);
+        b->recnos.swap(recnos_);
+        reserve(keys_, recnos_);
+        b->runs.assign(which_.size(), Run{});
+        for (size_t j = 0; j < which_.size(); ++j) {
+            Run& r = b->runs[j];
+            r.count = uint32_t(b->recnos[j].size());
+            r.keysAt = end_;
+            r.recnosAt = end_ + b->keys[j].size();
+            end_ = r.recnosAt + 4 * uint64_t(b->recnos[j].size());
+            runs_[j].push_back(r);
+        }
+        b->little = held_ < (size_t(1) << 20);
+        held_ = 0;
+        sortingBatch_ = std::move(b);
+        Batch* batch = sortingBatch_.get();
+        if (batch->little) {
+            sortBatch(*batch);  // not worth a thread
+            return;
+        }
+        sorting_ = std::thread([this, batch] {
+            try {
+                sortBatch(*batch);
+            } catch (...) {
+                sortError_ = std::current_exception();
+            }
+        });
+    }
+
+    void sortBatch(Batch& b) {
+        OsFile& out = scratch_->file();
+        parallelFor(which_.size(), b.little, [&](size_t j) {
+            const size_t len = keyLen(j), n = b.recnos[j].size();
+            const std::vector<uint32_t> order = sortOrder(b.keys[j], n, len);
+            Appender k(out, b.runs[j].keysAt, std::min<size_t>(b.keys[j].size(), 256u << 10));
+            for (uint32_t at : order) k.put(b.keys[j].data() + size_t(at) * len, len);
+            k.flush();
+            Appender r(out, b.runs[j].recnosAt, std::min<size_t>(4 * n, 256u << 10));
+            for (uint32_t at : order) r.put(&b.recnos[j][at], 4);
+            r.flush();
+        });
+    }
+
+    // The piece being sorted is done; its buffers are kept for the next.
+    void waitForSort() {
+        if (sorting_.joinable()) sorting_.join();
+        if (sortingBatch_) {
+            for (auto& k : sortingBatch_->keys) k.clear();
+            for (auto& r : sortingBatch_->recnos) r.clear();
+            spare_ = std::move(sortingBatch_);
+        }
+        if (sortError_) std::rethrow_exception(std::exchange(sortError_, nullptr));
+    }
+
+    // A tag's runs merged into its pages, in a scratch file of its own.
+    struct Pages {
+        std::unique_ptr<ScratchFile> file;
+        uint64_t bytes = 0;
+        uint32_t root = 0;
+    };
+    Pages mergeOne(size_t j) {
+        const CompoundIndex::Tag& t = ix_.tags_[which_[j]];
+        const size_t len = keyLen(j);
+        const bool unique = t.header.options & (cdx::opt::Unique | cdx::opt::Candidate);
+        const bool candidate = t.header.options & cdx::opt::Candidate;
+        Pages out;
+        std::filesystem::path p = beside_;
+        p += ".p" + std::to_string(j);
+        out.file = std::make_unique<ScratchFile>(p);
+        Appender pages(out.file->file(), 0, size_t(1) << 20);
+        cdx::TreeBuilder b(int(len), t.type.fill(),
+                           [&](const uint8_t* page, size_t n) { pages.put(page, n); });
+        std::vector<RunReader> readers;
+        readers.reserve(runs_[j].size());
+        // A merge holds about 2 MB of its runs at a time, 4 to 64 KB of each.
+        const size_t piece = std::clamp<size_t>((size_t(2) << 20) / std::max<size_t>(1, runs_[j].size()),
+                                                4u << 10, 64u << 10);
+        for (const Run& r : runs_[j]) readers.emplace_back(scratch_->file(), r, len, piece);
+        // A heap of the readers by their current entry, the smallest on top.
+        auto after = [&](size_t x, size_t y) { return readers[x].after(readers[y]); };
+        std::vector<size_t> heap;
+        for (size_t i = 0; i < readers.size(); ++i)
+            if (!readers[i].done()) heap.push_back(i);
+        std::make_heap(heap.begin(), heap.end(), after);
+        std::string last;
+        bool any = false;
+        while (!heap.empty()) {
+            std::pop_heap(heap.begin(), heap.end(), after);
+            RunReader& r = readers[heap.back()];
+            if (unique && any && std::memcmp(last.data(), r.key(), len) == 0) {
+                if (candidate) throw Error("Uniqueness of index " + t.header.name + " is violated");
+            } else {
+                b.add(r.key(), r.recno());
+                if (unique) last.assign(r.key(), len);
+                any = true;
+            }
+            r.next();
+            if (r.done())
+                heap.pop_back();
+            else
+                std::push_heap(heap.begin(), heap.end(), after);
+        }
+        out.root = b.finish();
+        pages.flush();
+        out.bytes = pages.at();
+        return out;
+    }
+
+    // Tags merge side by side; their pages go into the index in tag order, each tag's as
+    // soon as it and those before it are done.
+    void merge(cdx::File& f, const std::vector<uint32_t>& headers) {
+        const size_t n = which_.size();
+        std::vector<Pages> pages(n);
+        std::vector<std::exception_ptr> errors(n);
+        std::vector<char> ready(n, 0);
+        std::mutex m;
+        std::condition_variable cv;
+        std::atomic<size_t> next{0};
+        std::atomic<bool> stop{false};
+        auto worker = [&] {
+            for (size_t j; !stop && (j = next++) < n;) {
+                try {
+                    pages[j] = mergeOne(j);
+                } catch (...) {
+                    errors[j] = std::current_exception();
+                }
+                std::lock_guard<std::mutex> g(m);
+                ready[j] = 1;
+                cv.notify_all();
+            }
+        };
+        const size_t threads =
+            std::min<size_t>(n, std::max(1u, std::min(8u, std::thread::hardware_concurrency())));
+        std::vector<std::thread> pool;
+        if (threads > 1)
+            for (size_t k = 0; k < threads; ++k) pool.emplace_back(worker);
+        std::exception_ptr failure;
+        std::vector<uint8_t> buf(size_t(1) << 20);
+        for (size_t j = 0; j < n; ++j) {
+            if (pool.empty()) {
+                worker();  // one core: the tags one after another, here
+            } else {
+                std::unique_lock<std::mutex> g(m);
+                cv.wait(g, [&] { return ready[j] != 0; });
+            }
+            if (!failure && errors[j]) failure = errors[j];
+            if (!failure) {
+                try {
+                    const CompoundIndex::Tag& t = ix_.tags_[which_[j]];
+                    cdx::Tree tree(f, headers[j], t.header.keyLen, t.type.fill(), t.what);
+                    const uint32_t base = tree.beginWrite();
+                    for (uint64_t at = 0; at < pages[j].bytes; at += buf.size()) {
+                        const size_t len = size_t(std::min<uint64_t>(buf.size(), pages[j].bytes - at));
+                        if (pages[j].file->file().readAt(at, buf.data(), len) < len)
+                            throw Error(f.path().string() + ": index build: scratch file is short");
+                        tree.writePieces(base, uint32_t(at), buf.data(), len);
+                    }
+                    tree.endWrite(base, pages[j].root);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            }
+            if (failure) stop = true;
+            pages[j] = Pages();
+        }
+        for (auto& th : pool) th.join();
+        if (failure) std::rethrow_exception(failure);
+    }
+
+    CompoundIndex& ix_;
+    std::vector<size_t> which_;
+    std::vector<std::string> keys_;
+    std::vector<std::vector<uint32_t>> recnos_;
+    std::vector<std::vector<Run>> runs_;
+    std::filesystem::path beside_;
+    std::unique_ptr<ScratchFile> scratch_;
+    std::unique_ptr<Batch> sortingBatch_, spare_;
+    std::thread sorting_;
+    std::exception_ptr sortError_;
+    uint64_t end_ = 0;
+    size_t held_ = 0, reserve_ = 0;
+    uint32_t count_ = 0;
+};
+
 void CompoundIndex::rebuild(const std::vector<size_t>& which) {
     if (which.empty()) return;
     for (size_t i : which) requireMaintainable(tags_[i]);
     cdx::FileLock lock(*file_);
-    std::vector<std::string> keys(which.size());
-    std::vector<std::vector<uint32_t>> recnos(which.size());
-    uint32_t count = table_.recordCount();
-    for (size_t j = 0; j < which.size(); ++j) {
-        keys[j].reserve(size_t(count) * size_t(tags_[which[j]].header.keyLen));
-        recnos[j].reserve(count);
-    }
-    table_.scan(1, count, [&](uint32_t recno, const Record& rec) {
-        subs_.reset();
-        for (size_t j = 0; j < which.size(); ++j)
-            if (keyFor(tags_[which[j]], rec, recno, keys[j])) recnos[j].push_back(recno);
-    });
+    const uint32_t count = table_.recordCount();
+    Sorter sorter(*this, which, count, file_->path());
+    table_.scan(1, count, [&](uint32_t recno, const Record& rec) { sorter.add(recno, rec); });
     std::vector<uint32_t> headers;
     for (size_t i : which) headers.push_back(tags_[i].header.offset);
-    writeSorted(*file_, which, headers, keys, recnos, count);
+    sorter.finish(*file_, headers);
     lock.release();
 }
 
@@ -497,19 +929,31 @@ void CompoundIndex::changed(uint32_t recno, const Record& before, const Record& 
     for (const Tag& t : tags_) requireMaintainable(t);
     cdx::FileLock lock(*file_);
     checkCandidates(recno, after);
-    std::vector<std::optional<std::string>> kbs, kas;
+    // A tag none of whose bytes changed keeps its key.
+    std::vector<char> same(tags_.size(), 0);
+    for (size_t i = 0; i < tags_.size(); ++i) {
+        const Tag& t = tags_[i];
+        if (t.readsAll || before.bytes.size() != after.bytes.size()) continue;
+        bool eq = true;
+        for (const auto& [off, len] : t.reads)
+            eq = eq && off + len <= after.bytes.size() &&
+                 std::memcmp(before.bytes.data() + off, after.bytes.data() + off, len) == 0;
+        same[i] = eq;
+    }
+    std::vector<std::optional<std::string>> kbs(tags_.size()), kas(tags_.size());
     subs_.reset();
-    for (const Tag& t : tags_) {
+    for (size_t i = 0; i < tags_.size(); ++i) {
         std::string k;
-        kbs.push_back(keyFor(t, before, recno, k) ? std::optional(k) : std::nullopt);
+        if (!same[i] && keyFor(tags_[i], before, recno, k)) kbs[i] = std::move(k);
     }
     subs_.reset();
-    for (const Tag& t : tags_) {
+    for (size_t i = 0; i < tags_.size(); ++i) {
         std::string k;
-        kas.push_back(keyFor(t, after, recno, k) ? std::optional(k) : std::nullopt);
+        if (!same[i] && keyFor(tags_[i], after, recno, k)) kas[i] = std::move(k);
     }
     for (size_t i = 0; i < tags_.size(); ++i) {
         const Tag& t = tags_[i];
+        if (same[i]) continue;
         const std::optional<std::string>& kb = kbs[i];
         const std::optional<std::string>& ka = kas[i];
         if (kb == ka) continue;
@@ -524,6 +968,45 @@ void CompoundIndex::changed(uint32_t recno, const Record& before, const Record& 
     lock.release();
 }
 
+void CompoundIndex::reseat(uint32_t recno, const std::vector<Record>& was, const Record* now) {
+    commitFresh();
+    for (const Tag& t : tags_) requireMaintainable(t);
+    cdx::FileLock lock(*file_);
+    std::vector<std::vector<std::string>> gone(tags_.size());
+    for (const Record& r : was) {
+        subs_.reset();
+        for (size_t i = 0; i < tags_.size(); ++i) {
+            std::string k;
+            if (keyFor(tags_[i], r, recno, k) &&
+                std::find(gone[i].begin(), gone[i].end(), k) == gone[i].end())
+                gone[i].push_back(k);
+        }
+    }
+    std::vector<std::optional<std::string>> want(tags_.size());
+    if (now) {
+        subs_.reset();
+        for (size_t i = 0; i < tags_.size(); ++i) {
+            std::string k;
+            if (keyFor(tags_[i], *now, recno, k)) want[i] = k;
+        }
+    }
+    for (size_t i = 0; i < tags_.size(); ++i) {
+        const Tag& t = tags_[i];
+        cdx::Tree tree = treeOf(*file_, t);
+        // Already right: one entry of the wanted key and none of the others.
+        if (want[i] && gone[i].size() == 1 && gone[i][0] == *want[i]) continue;
+        for (const std::string& k : gone[i])
+            for (int n = 0; n < 4 && tree.remove(k, recno); ++n) {
+            }
+        if (!want[i]) continue;
+        if ((t.header.options & (cdx::opt::Unique | cdx::opt::Candidate)) &&
+            keyTaken(tree, *want[i], recno))
+            continue;
+        tree.insert(*want[i], recno);
+    }
+    lock.release();
+}
+
 std::filesystem::path CompoundIndex::filePath() const {
     return freshFinal_.empty() ? file_->path() : freshFinal_;
 }
@@ -531,19 +1014,15 @@ std::filesystem::path CompoundIndex::filePath() const {
 // Keys in record order for every tag, then a new file with the same tags beside this one.
 class CompoundIndex::Builder : public IndexRebuild {
   public:
-    explicit Builder(CompoundIndex& ix)
-        : ix_(ix), keys_(ix.tags_.size()), recnos_(ix.tags_.size()) {
+    explicit Builder(CompoundIndex& ix) : ix_(ix) {
         for (size_t i = 0; i < ix.tags_.size(); ++i) {
             ix.requireMaintainable(ix.tags_[i]);
             which_.push_back(i);
         }
+        sorter_ = std::make_unique<Sorter>(ix, which_, ix.table_.cachedRecordCount(),
+                                           ix.file_->path());
     }
-    void add(uint32_t recno, const Record& rec) override {
-        ix_.subs_.reset();
-        for (size_t j = 0; j < which_.size(); ++j)
-            if (ix_.keyFor(ix_.tags_[j], rec, recno, keys_[j])) recnos_[j].push_back(recno);
-        ++count_;
-    }
+    void add(uint32_t recno, const Record& rec) override { sorter_->add(recno, rec); }
     void finish() override {
         auto f = cdx::File::create(fileset::newName(ix_.file_->path()), false);
         std::vector<uint32_t> headers;
@@ -558,16 +1037,14 @@ class CompoundIndex::Builder : public IndexRebuild {
             headers.push_back(f->addTag(h).offset);
         }
         cdx::FileLock lock(*f);
-        ix_.writeSorted(*f, which_, headers, keys_, recnos_, count_);
+        sorter_->finish(*f, headers);
         lock.release();
     }
 
   private:
     CompoundIndex& ix_;
     std::vector<size_t> which_;
-    std::vector<std::string> keys_;
-    std::vector<std::vector<uint32_t>> recnos_;
-    uint32_t count_ = 0;
+    std::unique_ptr<Sorter> sorter_;
 };
 
 std::unique_ptr<IndexRebuild> CompoundIndex::rebuildBeside() {

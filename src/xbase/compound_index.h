@@ -36,10 +36,13 @@ class TableBinder : public Binder {
     std::optional<Binding> bind(std::string_view alias, std::string_view name) const override;
     // True when a nullable field was bound since construction.
     bool boundNullable() const { return nullable_; }
+    // The fields bound since construction.
+    const std::vector<int>& bound() const { return bound_; }
 
   private:
     const Table& table_;
     mutable bool nullable_ = false;
+    mutable std::vector<int> bound_;
 };
 
 // A record as expression input.
@@ -68,13 +71,20 @@ class CompoundIndex : public TableIndex {
         std::string problem;               // why the tag can not be maintained, empty when it can
         bool stale = false;                // empty on a table with records: needs a reindex
         std::optional<cdx::KeyPlan> plan;  // fast path for plain concatenations
+        // The record bytes its expressions read (offset, length), the deletion byte
+        // included; readsAll when that is not known (memo or nullable fields).
+        std::vector<std::pair<uint32_t, uint32_t>> reads;
+        bool readsAll = true;
     };
 
     // Opens an existing file. Tags whose expression does not compile or does not match
     // the key length make the open fail unless the table is read-only; so does a tag
     // without a FOR clause that is empty while the table holds records (an interrupted
     // rebuild leaves that): read-only, the tag is marked stale and walking it fails.
-    static std::unique_ptr<CompoundIndex> open(Table& table, const std::filesystem::path& cdx);
+    // undo: an undo's open, which takes back the append that left a tag empty; empty tags
+    // are marked stale and kept up to date.
+    static std::unique_ptr<CompoundIndex> open(Table& table, const std::filesystem::path& cdx,
+                                               bool undo = false);
     // Creates an empty index. It is built beside (cdx + ".new") and takes the place of any
     // old file, with the table's header flag set, when the first createTags ends (or the
     // first record is written, or it is closed), so a build cut short leaves no half index.
@@ -92,8 +102,13 @@ class CompoundIndex : public TableIndex {
     // Changes whenever tags are loaded, added or deleted.
     uint64_t generation() const { return generation_; }
 
-    // Builds tags from the table's records by sorting, one pass for all of them.
+    // Builds tags from the table's records by sorting, one pass for all of them. Keys
+    // past the build's memory are sorted into runs in a scratch file beside the index
+    // and merged from there, so a build's memory does not grow with the table.
     void createTags(const std::vector<TagSpec>& defs);
+    // The build's memory for keys, in bytes (tests make it small to reach the merge);
+    // returns the one before.
+    static size_t setBuildMemory(size_t bytes);
     void createTag(const TagSpec& tag) { createTags({tag}); }
     void deleteTag(std::string_view name);
     void deleteAllTags();
@@ -109,6 +124,7 @@ class CompoundIndex : public TableIndex {
     // TableIndex
     void added(uint32_t recno, const Record& rec) override;
     void changed(uint32_t recno, const Record& before, const Record& after) override;
+    void reseat(uint32_t recno, const std::vector<Record>& was, const Record* now) override;
     std::filesystem::path filePath() const override;
     std::unique_ptr<IndexRebuild> rebuildBeside() override;
     void reload() override;
@@ -117,7 +133,7 @@ class CompoundIndex : public TableIndex {
   private:
     CompoundIndex(Table& table, std::unique_ptr<cdx::File> file);
     void loadTags(bool strict);
-    void findStaleTags(bool strict);
+    void findStaleTags(bool strict, bool wait = true);
     Tag makeTag(const cdx::TagHeader& h, bool strict);
     void requireMaintainable(const Tag& t) const;
     void checkCandidates(uint32_t recno, const Record& rec);
@@ -129,6 +145,7 @@ class CompoundIndex : public TableIndex {
                      const std::vector<uint32_t>& headers, std::vector<std::string>& keys,
                      std::vector<std::vector<uint32_t>>& recnos, uint32_t count);
     void commitFresh();
+    class Sorter;
     class Builder;
 
     Table& table_;
@@ -185,7 +202,7 @@ struct IndexedTable {
 
 // Opens the table and, when its header flag says so, the .cdx of the same name. A
 // missing or damaged index is an Error naming the file.
-IndexedTable openTable(const std::filesystem::path& file, OpenMode mode);
+IndexedTable openTable(const std::filesystem::path& file, OpenMode mode, bool undo = false);
 
 // Drops a table's compound index at the byte level: clears bit 0 of header byte 28
 // (nothing else changes) and deletes the .cdx of the same name beside it. Returns 0,

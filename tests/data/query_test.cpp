@@ -167,5 +167,100 @@ TEST(WorkTables, FreshNamesInTheDataFolderRemovedAfterUse) {
     EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "table, memo and index deleted";
 }
 
+// A report's selection: read in record order whatever the cursor's order, related rows from a
+// look-up read once, a computed column to sort by, equal keys in record order; into a work
+// table with only keys held, and no table left when the selection fails.
+TEST(WorkTables, SequentialSelectionWithLookupsAndComputedColumns) {
+    TempDir dir;
+    Session s;
+    Cursor& sign = s.open("sign", signs());
+    sign.setOrder("road_name", fieldKey({"road_name"}));  // not what the query reads by
+    sign.goTop();
+    auto routes = std::make_shared<MemoryStore>(
+        "rdmast",
+        std::vector<FieldDef>{xbase::field("ROUTE_NO", 'C', 7), xbase::field("TWP", 'C', 3)});
+    routes->append({txt("R1"), txt("AAA")});
+    routes->append({txt("r9"), txt("LOW")});
+    routes->append({txt("R1"), txt("DUP")});  // the first of a key wins
+    Cursor& rd = s.open("rdmast", routes);
+    auto twp = std::make_shared<const Lookup>(rd, "route_no", std::vector<std::string>{"twp"});
+    EXPECT_EQ(twp->size(), 2u);
+    EXPECT_EQ(twp->find(txt("R1   "))->at(0).asText(), "AAA");
+    EXPECT_EQ(twp->find(txt("R9")), nullptr);  // exact, not in capitals
+    SelectSpec q;
+    q.source = &sign;
+    q.sequential = true;
+    Join j;
+    j.key = [](const Cursor& c) { return c.get("route_no"); };
+    j.lookup = twp;
+    q.joins.push_back(j);
+    q.computed.push_back({xbase::field("PRICEY", 'C', 1), [](const Cursor& c) {
+                              return txt(c.number("cost") > Decimal{1000, 2} ? "Y" : "N");
+                          }});
+    q.orderBy = {{"pricey"}};
+    int64_t progress = 0;
+    q.progress = [&](int64_t n) { progress = n; };
+    auto rows = selectRows(q);
+    // N rows in record order (2, 4, 5), then Y (1, 3).
+    EXPECT_EQ(column(rows, 1),
+              (std::vector<std::string>{"AS", "ASH", "zeta", "ASPHALT", "O'BRIEN RD"}));
+    EXPECT_EQ(column(rows, 4), (std::vector<std::string>{"AAA", "AAA", "", "", ""}));
+    EXPECT_EQ(progress, 5);
+    EXPECT_EQ(trimRight(sign.text("road_name")), "AS");  // the cursor where it stood
+    {
+        auto w = selectIntoWorkTable(q, dir.path());
+        auto t = xbase::Table::open(w->path(), xbase::OpenMode::ReadOnly);
+        ASSERT_EQ(t->recordCount(), 5u);
+        EXPECT_EQ(trimRight(t->get(t->read(3), t->fieldIndex("ROAD_NAME")).asText()), "zeta");
+        EXPECT_EQ(t->get(t->read(5), t->fieldIndex("PRICEY")).asText(), "Y");
+    }
+    // A computed column named like a column takes its place, in memory and in the table
+    // copied record by record from a table file.
+    {
+        auto file = dir / "signs.dbf";
+        auto t = xbase::Table::create(file, signFields());
+        t->close();
+        Session disk;
+        Cursor& src = disk.open("signs", file);
+        for (bool ok = sign.goTop(); ok; ok = sign.skip(1)) {
+            src.append();
+            for (const char* f : {"route_no", "road_name", "rdate", "cost"})
+                src.replace(f, sign.get(f));
+        }
+        SelectSpec copy;
+        copy.source = &src;
+        copy.sequential = true;
+        copy.computed.push_back({xbase::field("COST", 'N', 6, 2), [](const Cursor& c) {
+                                     return Value::number(c.number("cost") - Decimal{1, 0});
+                                 }});
+        copy.orderBy = {{"cost"}};
+        auto mem = selectRows(copy);
+        EXPECT_EQ(mem->fields().size(), 4u);
+        EXPECT_EQ(mem->read(1).values[3].asDecimal(), (Decimal{-100, 2}));
+        auto w = selectIntoWorkTable(copy, dir.path());
+        auto wt = xbase::Table::open(w->path(), xbase::OpenMode::ReadOnly);
+        ASSERT_EQ(wt->recordCount(), 5u);
+        EXPECT_EQ(wt->get(wt->read(1), 3).asDecimal(), (Decimal{-100, 2}));
+        EXPECT_EQ(trimRight(wt->get(wt->read(5), 1).asText()), "O'BRIEN RD");
+        disk.closeAll();
+        std::filesystem::remove(file);
+    }
+    q.computed.push_back({xbase::field("BAD", 'C', 1), [](const Cursor& c) -> Value {
+                              if (trimRight(c.text("route_no")) == "R9")
+                                  throw xbase::Error("no such thing");
+                              return txt("x");
+                          }});
+    EXPECT_THROW(selectIntoWorkTable(q, dir.path()), xbase::Error);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST(Throttle, ReportsTheFirstCallThenAtMostOncePerInterval) {
+    std::vector<int64_t> seen;
+    Throttle t([&](int64_t n) { seen.push_back(n); }, 60000);
+    for (int64_t i = 1; i <= 1000; ++i) t(i);
+    t.finish(1000);
+    EXPECT_EQ(seen, (std::vector<int64_t>{1, 1000}));
+}
+
 }  // namespace
 }  // namespace tb::data::test

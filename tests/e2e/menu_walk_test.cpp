@@ -13,6 +13,7 @@
 #include "frame/menu_targets.h"
 #include "frame/menu_tree.h"
 #include "program_run.h"
+#include "xbase/table.h"
 
 namespace e2e {
 namespace {
@@ -285,12 +286,26 @@ const std::vector<Case>& cases() {
         {"form:asssigno", Does::OpensDialog, "Assign Sign Number To Sign Records "},
         {"prog:fixsign2", Does::Says, "Of each group of signs sharing one sign ID"},
         {"prog:fixsign3", Does::Says, "Press Y to Confirm-This procedure will update"},
+        {"form:getpics", Does::OpensDialog, "Create Records in Sign Master File from Pictures "},
+        {"form:getsadd", Does::OpensDialog, "Update Sign Records with Physical Address "},
+        {"form:getpicse", Does::OpensDialog, "Create Records in from Pictures "},
+        {"form:getspadd", Does::OpensDialog, "Update Sign Picture Records with Physical Address "},
+        {"prog:selspic", Does::OpensDialog, "Sign Picture File Report Selection"},
+        // The picture file is emptied without a question or a message.
+        {"prog:delsignp", Does::Acts, "", Given::Start, {},
+         [](MenuWalk& w) {
+             return tb::xbase::Table::open(w.dataFolder() / "signpic.dbf",
+                                           tb::xbase::OpenMode::ReadOnly)
+                        ->recordCount() == 0;
+         }},
         // Reports
         {"prog:selsleg", Does::OpensDialog, "Sign MUTCD Code File Report Selection"},
         {"prog:seltown", Does::OpensDialog, "Township Master File Report Selection"},
         {"prog:selemp", Does::OpensDialog, "Employee Rates File Report Selection"},
         {"prog:selcrew", Does::OpensDialog, "Crew Table File Report Selection"},
         {"prog:selrdmast", Does::OpensDialog, "Road Master File Report Selection"},
+        {"prog:selsign", Does::OpensDialog, "Sign Master File Report Selection"},
+        {"prog:selrsal", Does::OpensDialog, "Inventory Usage Report Selection"},
         {"prog:selclass", Does::OpensDialog, "Road Class Table File Report Selection"},
         {"prog:seltype", Does::OpensDialog, "Road Surface Type Table File Report Selection"},
         {"prog:seltabrc", Does::OpensDialog, "Repair Reason Table File Report Selection"},

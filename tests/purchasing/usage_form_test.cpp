@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "frame/menu_targets.h"
+#include "ui/browse_selection.h"
 #include "purchasing/usage_form.h"
 #include "receipts_fixture.h"
 #include "support/tables.h"
@@ -339,12 +340,19 @@ TEST_F(UsageTest, F5OutsideViewStateAndF6AlwaysRunTheInventoryDispatchers) {
     ui::pickers() = saved;
 }
 
-TEST_F(UsageTest, BrowseAnswersUntilTheBrowseScreenIsWired) {
+TEST_F(UsageTest, BrowseOpensTheUsageBrowseOverTheFormsLines) {
     openForm();
-    if (frame::findMenuTarget("brsrsal")) GTEST_SKIP() << "the usage browse is wired";
+    QString caption;
+    bool overTheForms = false;
+    tbtest::whenShown<ui::BrowseSelectionForm>([&](ui::BrowseSelectionForm& s) {
+        caption = s.windowTitle();
+        overTheForms = s.table() == &rsal();
+        s.button(QStringLiteral("cmdexit"))->click();
+    });
     btns().clickBrowse();
-    EXPECT_EQ(prompter.texts(), QStringList{ui::kFeatureNotAvailable});
-    EXPECT_FALSE(btns().EditMode);
+    EXPECT_EQ(caption, "Inventory Usage File Browse");
+    EXPECT_TRUE(overTheForms);
+    EXPECT_FALSE(prompter.texts().contains(ui::kFeatureNotAvailable));
 }
 
 }  // namespace

@@ -181,3 +181,103 @@ TEST(VariablesReport, ProgramWideVariablesByNameAndAsM) {
 
 }  // namespace
 }  // namespace tb::report
+
+namespace tb::report {
+namespace {
+
+// A base a layout extends: bands and keys merged, lists replaced or appended, styles and
+// columns made into items; bad chains refused with the file's name.
+TEST(LayoutSharing, BasesStylesAndColumns) {
+    QTemporaryDir dir;
+    const fs::path root = dir.path().toStdString();
+    fs::create_directories(root / "base");
+    std::ofstream(root / "base" / "page.json") << R"({
+        "page": {"orientation": "landscape", "margins": {"left": 20}},
+        "font": {"family": "Arial", "size": 9},
+        "styles": {"heading": {"type": "text", "y": 2, "h": 11, "font": {"bold": true}},
+                   "cell": {"type": "field", "y": 1, "h": 11}},
+        "title": {"height": 20, "items": [{"type": "text", "text": "Base title"}]},
+        "pageHeader": {"height": 18, "items": [{"type": "line", "y": 15, "w": 720}]},
+        "pageFooter": {"height": 16, "items": [{"type": "field", "expr": "_pageno"}]}})";
+    std::ofstream(root / "list.json") << R"({
+        "name": "list", "extends": "base/page",
+        "font": {"size": 8},
+        "title": null,
+        "styles": {"cell": {"h": 10}},
+        "pageFooter": {"items+": [{"style": "cell", "x": 100, "expr": "'x'"}]},
+        "columns": [{"heading": "Route", "expr": "route", "x": 10, "w": 40},
+                    {"heading": "Log", "expr": "log_point", "x": 60, "w": 30, "align": "right",
+                     "picture": "999.9999", "head": {"font": {"italic": true}}}]})";
+    std::ofstream(root / "listm.json") << R"({"extends": "list",
+        "detail": {"height": 26, "items+": [{"type": "memo", "y": 13, "expr": "notes"}]}})";
+
+    const Layout l = loadLayout(root / "list.json");
+    EXPECT_TRUE(l.page.landscape);
+    EXPECT_EQ(l.page.left, 20);
+    EXPECT_EQ(l.page.top, 36);  // the default where neither says
+    EXPECT_EQ(l.font.size, 8);
+    EXPECT_FALSE(l.title.present);
+    ASSERT_EQ(l.pageHeader.items.size(), 3u);  // the base's rule, then the headings
+    EXPECT_EQ(l.pageHeader.items[0].type, ItemType::Line);
+    const Item& head = l.pageHeader.items[2];
+    EXPECT_EQ(head.text, "Log");
+    EXPECT_EQ(head.y, 2);
+    EXPECT_EQ(head.align, Align::Right);
+    ASSERT_TRUE(head.font);
+    EXPECT_TRUE(head.font->bold && head.font->italic);
+    ASSERT_EQ(l.detail.items.size(), 2u);
+    const Item& cell = l.detail.items[1];
+    EXPECT_EQ(cell.type, ItemType::Field);
+    EXPECT_EQ(cell.expr, "log_point");
+    EXPECT_EQ(cell.picture, "999.9999");
+    EXPECT_EQ(cell.caption, "Log");  // the heading heads the sheet's column too
+    EXPECT_EQ(cell.h, 10);           // the layout's style over the base's
+    EXPECT_EQ(cell.x, 60);
+    ASSERT_EQ(l.pageFooter.items.size(), 2u);  // the base's item, then the added one
+    EXPECT_EQ(l.pageFooter.items[1].h, 10);
+
+    const Layout m = loadLayout(root / "listm.json");
+    EXPECT_EQ(m.name, "listm");
+    EXPECT_EQ(m.detail.height, 26);
+    ASSERT_EQ(m.detail.items.size(), 3u);  // its memo, then the columns of list
+    EXPECT_EQ(m.detail.items[0].type, ItemType::Memo);
+
+    struct Bad {
+        const char* json;
+        const char* says;
+    };
+    const Bad bad[] = {
+        {R"({"extends": "nosuch"})", "base layout \"nosuch\" not found"},
+        {R"({"extends": "loop"})", "goes round in a circle"},
+        {R"({"detail": {"items": [{"style": "nosuch"}]}})", "unknown style \"nosuch\""},
+        {R"({"columns": [{"heading": "X"}]})", "column without \"expr\""},
+    };
+    std::ofstream(root / "loop.json") << R"({"extends": "loop"})";
+    for (const Bad& b : bad) {
+        std::ofstream(root / "bad.json") << b.json;
+        try {
+            loadLayout(root / "bad.json");
+            ADD_FAILURE() << b.json;
+        } catch (const xbase::Error& e) {
+            EXPECT_NE(std::string(e.what()).find(b.says), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_THROW(parseLayout(R"({"extends": "list"})", "x"), xbase::Error);  // no folder
+}
+
+// Every shipped layout reads, with its bases, and names a detail band.
+TEST(LayoutSharing, EveryShippedLayoutLoads) {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(fs::path(TB_SOURCE_DIR) / "reports")) {
+        if (e.path().extension() != ".json") continue;
+        SCOPED_TRACE(e.path().string());
+        Layout l;
+        ASSERT_NO_THROW(l = loadLayout(e.path()));
+        EXPECT_TRUE(l.detail.present);
+        ++n;
+    }
+    EXPECT_GE(n, 49);
+}
+
+}  // namespace
+}  // namespace tb::report

@@ -3,6 +3,8 @@
 // To, and the window's paired rows, memo starts and refused changes.
 #include "ui/browse_selection.h"
 
+#include <QDialog>
+#include <QTimer>
 #include <tuple>
 
 #include "data/record_store.h"
@@ -279,6 +281,36 @@ TEST_F(BrowsePattern, ARefusedChangeLeavesTheStoredValue) {
     EXPECT_TRUE(m.setData(m.index(0, 0), QStringLiteral("ELM"), Qt::EditRole));
     EXPECT_TRUE(prompter.shown.empty());
     EXPECT_EQ(data::trimRight(c.text("road_name")), "ELM");
+}
+
+TEST_F(BrowsePattern, TheWindowKeepsItsSizeAndPositionUnderItsLayoutName) {
+    add("1", "ASH");
+    data::Cursor& c = open();
+    c.goTop();
+    ui::BrowseView view{&c, {}, {{.controlSource = "road_name", .header = "road"}}, false, false,
+                        "roadsNE", {}};
+    // Shows the window; move (when set) places it before it closes.
+    auto show = [&](std::optional<QRect> place) {
+        QRect seen;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() &&
+                                                        d->objectName() == "roadsNE") {
+                    if (place) d->setGeometry(*place);
+                    seen = d->geometry();
+                    d->accept();
+                    return;
+                }
+            ADD_FAILURE() << "no browse window";
+        });
+        ui::showBrowseWindow(view, ctx);
+        return seen;
+    };
+    const QRect placed(120, 80, 640, 360);
+    show(placed);
+    const QRect again = show(std::nullopt);
+    EXPECT_EQ(again.size(), placed.size());
+    EXPECT_EQ(again.topLeft(), placed.topLeft());
 }
 
 }  // namespace

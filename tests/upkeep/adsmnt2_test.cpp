@@ -13,6 +13,7 @@
 #include "upkeep/jobs.h"
 #include "upkeep/tables.h"
 #include "upkeep/updrsal.h"
+#include "xbase/oslock.h"
 
 using namespace tb;
 using data::Value;
@@ -138,6 +139,55 @@ TEST_F(CodeLineJob, IndexDataFilesRefreshesTheRoadDataOfUsageLines) {
     }
     frame::runIndexSteps(env());
     EXPECT_EQ(data::trimRight(stored("rsal", 1, "route_no")), "");
+}
+
+// Lines whose route or road name differ take the sign's (cut to the line's width); lines
+// that match are not written at all; a sign ID no sign holds, or a blank one, changes
+// nothing; of two signs with one ID the first counts.
+TEST_F(CodeLineJob, UsageLineRefreshWritesOnlyTheLinesThatDiffer) {
+    session.closeAll();
+    const std::string longRoad = "A ROAD NAME OF THIRTY-TWO CHARS.";
+    addRows("sign", {{{"SIGN_ID", right("1")}, {"ROUTE_NO", "CR 1"}, {"ROAD_NAME", "ELM"}},
+                     {{"SIGN_ID", right("2")}, {"ROUTE_NO", "CR 2"}, {"ROAD_NAME", longRoad}},
+                     {{"SIGN_ID", right("1")}, {"ROUTE_NO", "SECOND"}, {"ROAD_NAME", "SECOND"}}});
+    addRows("rsal", {{{"SIGNNUM", right("1")}, {"ROUTE_NO", "CR 1"}, {"ROADNAME", "OAK"}},
+                     {{"SIGNNUM", right("1")}, {"ROUTE_NO", "CR 7"}, {"ROADNAME", "ELM"}},
+                     {{"SIGNNUM", right("2")}, {"ROUTE_NO", "CR 2"}, {"ROADNAME", "X"}},
+                     {{"SIGNNUM", right("1")}, {"ROUTE_NO", "CR 1"}, {"ROADNAME", "ELM"}},
+                     {{"SIGNNUM", right("77")}, {"ROUTE_NO", "R"}, {"ROADNAME", "NO SUCH"}},
+                     {{"SIGNNUM", "   "}, {"ROUTE_NO", "R"}, {"ROADNAME", "BLANK"}}});
+    upkeep::updrsal(env());
+    struct Want {
+        uint32_t line;
+        std::string route, road;
+    };
+    for (const Want& w : std::vector<Want>{{1, "CR 1", "ELM"},
+                                           {2, "CR 1", "ELM"},
+                                           {3, "CR 2", longRoad.substr(0, 30)},
+                                           {4, "CR 1", "ELM"},
+                                           {5, "R", "NO SUCH"},
+                                           {6, "R", "BLANK"}}) {
+        EXPECT_EQ(data::trimRight(stored("rsal", w.line, "route_no")), w.route) << w.line;
+        EXPECT_EQ(data::trimRight(stored("rsal", w.line, "roadname")), w.road) << w.line;
+    }
+    expectIndexesSound("rsal");
+    // Once every line matches, a second run writes nothing.
+    xbase::faults::count();
+    upkeep::updrsal(env());
+    const uint64_t writes = xbase::faults::writes();
+    xbase::faults::disarm();
+    EXPECT_EQ(writes, 0u);
+}
+
+// The lines are held exclusively for the run: a line table open elsewhere is refused.
+TEST_F(CodeLineJob, UsageLineRefreshIsRefusedWhileTheLinesAreInUse) {
+    session.closeAll();
+    addRows("sign", {{{"SIGN_ID", right("1")}, {"ROUTE_NO", "CR 1"}, {"ROAD_NAME", "ELM"}}});
+    addRows("rsal", {{{"SIGNNUM", right("1")}, {"ROUTE_NO", "OLD"}, {"ROADNAME", "OLD"}}});
+    auto other = xbase::Table::open(dataFile("rsal.dbf"), xbase::OpenMode::Shared);
+    EXPECT_THROW(upkeep::updrsal(env()), xbase::Error);
+    other.reset();
+    EXPECT_EQ(data::trimRight(stored("rsal", 1, "route_no")), "OLD");
 }
 
 }  // namespace

@@ -81,6 +81,39 @@ uint32_t addSign(Table& t, const std::string& id, const std::string& road, doubl
     return t.append(r);
 }
 
+// The sign table's shape and its fifteen tags.
+const std::vector<std::pair<const char*, const char*>> kSignTags = {
+    {"slog", "route_no+road_name+STR(log_point,8,4)"},
+    {"sunit", "TRIM(unit+sign_no)"},
+    {"slog2", "route_no+road_name+STR(log_point,8,4)+legend+side+dirface"},
+    {"sign_id", "sign_id"},
+    {"sign_no", "sign_no"},
+    {"roadname", "road_name+route_no+STR(log_point,8,4)+legend+side+dirface"},
+    {"sunit2", "unit+route_no+road_name+STR(log_point,8,4)"},
+    {"dorva", "road_name+roaddir+inter_rout+offset"},
+    {"route", "route_no+STR(log_point,8,4)"},
+    {"legend", "legend+route_no+road_name+STR(log_point,8,4)"},
+    {"stype", "type+route_no+road_name+STR(log_point,8,4)+legend+side+dirface"},
+    {"drive", "road_name+side+STR(log_point,8,4)"},
+    {"log", "road_name+STR(log_point,8,4)"},
+    {"loccode", "loccode+STR(log_point,8,4)"},
+    {"gps1", "DTOS(date)+gpstime"},
+};
+
+std::vector<FieldDef> signShapeFields() {
+    return {field("SIGN_ID", 'C', 20), field("SIGN_NO", 'C', 20),   field("LEGEND", 'C', 12),
+            field("TYPE", 'C', 30),    field("ROUTE_NO", 'C', 7),   field("ROAD_NAME", 'C', 32),
+            field("UNIT", 'C', 3),     field("LOCCODE", 'C', 15),   field("LOG_POINT", 'N', 8, 4),
+            field("OFFSET", 'C', 5),   field("INTER_ROUT", 'C', 7), field("SIDE", 'C', 1),
+            field("DIRFACE", 'C', 2),  field("ROADDIR", 'C', 2),    field("DATE", 'D', 8),
+            field("GPSTIME", 'C', 8)};
+}
+
+std::string fileBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 }  // namespace
 
 // Appends and changes in copies of the samples: every tag (long field names included)
@@ -341,30 +374,8 @@ TEST(CdxTable, BadIndexesAreClearErrors) {
 TEST(CdxTable, SignTagsMatchEvaluatedKeys) {
     fs::path dir = cdxtest::scratchDir("signs");
     fs::path file = dir / "sign.dbf";
-    const std::vector<std::pair<const char*, const char*>> tags = {
-        {"slog", "route_no+road_name+STR(log_point,8,4)"},
-        {"sunit", "TRIM(unit+sign_no)"},
-        {"slog2", "route_no+road_name+STR(log_point,8,4)+legend+side+dirface"},
-        {"sign_id", "sign_id"},
-        {"sign_no", "sign_no"},
-        {"roadname", "road_name+route_no+STR(log_point,8,4)+legend+side+dirface"},
-        {"sunit2", "unit+route_no+road_name+STR(log_point,8,4)"},
-        {"dorva", "road_name+roaddir+inter_rout+offset"},
-        {"route", "route_no+STR(log_point,8,4)"},
-        {"legend", "legend+route_no+road_name+STR(log_point,8,4)"},
-        {"stype", "type+route_no+road_name+STR(log_point,8,4)+legend+side+dirface"},
-        {"drive", "road_name+side+STR(log_point,8,4)"},
-        {"log", "road_name+STR(log_point,8,4)"},
-        {"loccode", "loccode+STR(log_point,8,4)"},
-        {"gps1", "DTOS(date)+gpstime"},
-    };
-    std::vector<FieldDef> fields = {
-        field("SIGN_ID", 'C', 20), field("SIGN_NO", 'C', 20),   field("LEGEND", 'C', 12),
-        field("TYPE", 'C', 30),    field("ROUTE_NO", 'C', 7),   field("ROAD_NAME", 'C', 32),
-        field("UNIT", 'C', 3),     field("LOCCODE", 'C', 15),   field("LOG_POINT", 'N', 8, 4),
-        field("OFFSET", 'C', 5),   field("INTER_ROUT", 'C', 7), field("SIDE", 'C', 1),
-        field("DIRFACE", 'C', 2),  field("ROADDIR", 'C', 2),    field("DATE", 'D', 8),
-        field("GPSTIME", 'C', 8)};
+    const auto& tags = kSignTags;
+    const std::vector<FieldDef> fields = signShapeFields();
     std::mt19937 rng(17);
     {
         IndexedTable t{Table::create(file, fields)};
@@ -518,4 +529,133 @@ TEST(CdxTable, RebuiltForeignTagsMatchTheOriginalHeaders) {
         EXPECT_TRUE(checkIndexes(file, report)) << report.str();
     }
     fs::remove_all(dir);
+}
+
+// A build whose keys do not fit its memory sorts them into runs and merges them: the
+// file is byte for byte the one the build in memory writes (the sign tags, a unique, a
+// descending and a filtered tag, keys repeated across runs), the Perl reader walks it
+// in the same order, and a pack through the merge keeps every tag sound.
+TEST(CdxTable, MergeBuildWritesTheSameFileAsTheBuildInMemory) {
+    fs::path dir = cdxtest::scratchDir("merge");
+    cdxtest::RemoveAtEnd cleanup{dir};
+    fs::path file = dir / "sign.dbf";
+    std::vector<TagSpec> specs;
+    for (auto& [name, key] : kSignTags) {
+        TagSpec s;
+        s.name = name;
+        s.keyExpr = key;
+        specs.push_back(s);
+    }
+    TagSpec unique;
+    unique.name = "uroad";
+    unique.keyExpr = "road_name";
+    unique.unique = true;
+    TagSpec down;
+    down.name = "down";
+    down.keyExpr = "route_no+DTOS(date)";
+    down.descending = true;
+    TagSpec some;
+    some.name = "some";
+    some.keyExpr = "sign_no";
+    some.forExpr = "side = 'L'";
+    specs.insert(specs.end(), {unique, down, some});
+    std::mt19937 rng(23);
+    {
+        auto t = Table::create(file, signShapeFields());
+        for (int i = 0; i < 3000; ++i) {
+            Record r = t->blankRecord();
+            for (int f : {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 12, 13, 15})
+                if (rng() % 6)
+                    t->set(r, f, Value::text(std::string(1 + rng() % 4, char('A' + rng() % 6))));
+            t->set(r, 11, Value::text(rng() % 2 ? "L" : "R"));
+            t->set(r, 8, Value::number(Decimal{int64_t(rng() % 20000) - 10000, 4}));
+            if (rng() % 4) t->set(r, 14, Value::date(Date{int32_t(2459000 + rng() % 30)}));
+            t->append(r);
+        }
+    }
+    auto build = [&](size_t memory) {
+        remCdx(file);
+        const size_t before = CompoundIndex::setBuildMemory(memory);
+        try {
+            IndexedTable t = openTable(file, OpenMode::Exclusive);
+            t.ensureIndex().createTags(specs);
+            t.table->close();
+        } catch (...) {
+            CompoundIndex::setBuildMemory(before);
+            throw;
+        }
+        CompoundIndex::setBuildMemory(before);
+        return fileBytes(dir / "sign.cdx");
+    };
+    const std::string inMemory = build(size_t(1) << 30);
+    for (size_t memory : {size_t(500), size_t(4000), size_t(64000)})
+        EXPECT_TRUE(build(memory) == inMemory) << memory << " bytes";
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"sign.cdx", "sign.dbf"}));
+    if (cdxtest::haveIndexDump()) {
+        IndexedTable t = openTable(file, OpenMode::ReadOnly);
+        for (const char* tag : {"SLOG2", "SIGN_ID", "UROAD", "SOME"})
+            EXPECT_EQ(cdxtest::indexDump(t.index->path(), tag, false), walk(*t.index, tag)) << tag;
+    }
+    // A pack rebuilds through the same merge.
+    const size_t before = CompoundIndex::setBuildMemory(4000);
+    {
+        IndexedTable t = openTable(file, OpenMode::Exclusive);
+        for (uint32_t r = 1; r <= 3000; r += 3) t.table->setDeleted(r, true);
+        t.table->pack();
+        EXPECT_EQ(t.table->recordCount(), 2000u);
+    }
+    // A candidate key repeated in another run is refused.
+    TagSpec candidate;
+    candidate.name = "cand";
+    candidate.keyExpr = "side";
+    candidate.candidate = true;
+    {
+        IndexedTable t = openTable(file, OpenMode::Exclusive);
+        EXPECT_THROW(t.index->createTag(candidate), Error);
+    }
+    CompoundIndex::setBuildMemory(before);
+    std::ostringstream report;
+    EXPECT_TRUE(checkIndexes(file, report)) << report.str();
+}
+
+// A write keeps each tag whose fields it leaves alone as it is, and moves the key of a
+// tag whose key or FOR clause reads a field it changes (the deletion mark included).
+TEST(CdxTable, WritesMoveOnlyTheTagsTheyTouch) {
+    fs::path dir = cdxtest::scratchDir("touch");
+    cdxtest::RemoveAtEnd cleanup{dir};
+    IndexedTable t{Table::create(dir / "t.dbf", {field("A", 'C', 4), field("B", 'C', 1),
+                                                  field("C", 'C', 10), field("N", 'N', 5)})};
+    auto spec = [](const char* name, const char* key, const char* forExpr) {
+        TagSpec s;
+        s.name = name;
+        s.keyExpr = key;
+        s.forExpr = forExpr;
+        return s;
+    };
+    for (const char* a : {"D", "B", "C", "A"}) {
+        Record r = t.table->blankRecord();
+        t.table->set(r, 0, Value::text(a));
+        t.table->set(r, 1, Value::text("N"));
+        t.table->append(r);
+    }
+    t.ensureIndex().createTags({spec("a", "a", ""), spec("yes", "a", "b = 'Y'"),
+                                spec("num", "STR(n,5)+a", ""), spec("live", "a", "!DELETED()")});
+    Record r = t.table->read(2);
+    t.table->set(r, 2, Value::text("NOTES"));  // no tag reads C
+    t.table->write(2, r);
+    t.table->set(r, 1, Value::text("Y"));  // the FOR clause of "yes" reads B
+    t.table->write(2, r);
+    t.table->set(r, 3, Value::number(Decimal{-7, 0}));  // "num" reads N
+    t.table->write(2, r);
+    t.table->setDeleted(4, true);
+    EXPECT_EQ(walk(*t.index, "a"), (std::vector<uint32_t>{4, 2, 3, 1}));
+    EXPECT_EQ(walk(*t.index, "yes"), (std::vector<uint32_t>{2}));
+    EXPECT_EQ(walk(*t.index, "num"), (std::vector<uint32_t>{4, 3, 1, 2}));
+    EXPECT_EQ(walk(*t.index, "live"), (std::vector<uint32_t>{2, 3, 1}));
+    t.table->close();
+    std::ostringstream report;
+    EXPECT_TRUE(checkIndexes(dir / "t.dbf", report)) << report.str();
 }

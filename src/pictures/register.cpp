@@ -1,0 +1,27 @@
+#include "pictures/register.h"
+
+#include "frame/menu_targets.h"
+#include "frame/table_registry.h"
+#include "pictures/batch.h"
+#include "pictures/photo_import.h"
+#include "pictures/selspic.h"
+#include "pictures/signpic.h"
+#include "ui/data_context.h"
+
+namespace tb::pictures {
+
+void registerSubsystem() {
+    using frame::AppContext;
+    frame::addTables(pictureTableDefs());
+    frame::addMenuTargets({
+        {"getpics", [](AppContext& app) { frame::runModal<ImportForm>(app, signImport()); }},
+        {"getpicse", [](AppContext& app) { frame::runModal<ImportForm>(app, pictureImport()); }},
+        {"getsadd", [](AppContext& app) { frame::runModal<BatchForm>(app, signBatch()); }},
+        {"getspadd", [](AppContext& app) { frame::runModal<BatchForm>(app, pictureBatch()); }},
+        // Both "Sign Picture File Listing" bars.
+        {"selspic", &frame::modal<Selspic>},
+        {"delsignp", [](AppContext& app) { delsignp(app.paths); }},
+    });
+}
+
+}  // namespace tb::pictures
