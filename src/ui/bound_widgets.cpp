@@ -6,6 +6,9 @@
 #include <QHeaderView>
 #include <QPixmap>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <algorithm>
 #include <QStandardItemModel>
 #include <QTimer>
 #include <QTreeView>
@@ -66,6 +69,28 @@ void TextBox::showValue(const data::Value& v, const FieldInfo& f) {
     setText(ctl->format().display(v, f));
     setModified(false);
     setCursorPosition(0);
+    fitWidth(len > 0 ? len : int(f.width));
+}
+
+void TextBox::fitWidth(int chars) {
+    // Wide enough for the field's width in capitals at the font in use (up to a line's
+    // worth), and always for what it shows; it only ever grows.
+    const QFontMetrics fm = fontMetrics();
+    const int capital = (fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ")) + 25) / 26;
+    const int shown = fm.horizontalAdvance(displayText());
+    const int text = std::max(shown, capital * std::min(chars, kFitChars)) + 2;
+    const QMargins tm = textMargins();
+    const QMargins cm = contentsMargins();
+    QStyleOptionFrame opt;
+    initStyleOption(&opt);
+    const int want = style()->sizeFromContents(QStyle::CT_LineEdit, &opt,
+                                               QSize(text + 4 + tm.left() + tm.right() +
+                                                         cm.left() + cm.right(),
+                                                     height()),
+                                               this)
+                         .width();
+    if (maximumWidth() < want) setMaximumWidth(want);
+    if (minimumWidth() < want) setMinimumWidth(want);
 }
 
 void TextBox::edited(const QString& typed) {

@@ -25,6 +25,10 @@ class TextBox : public QLineEdit {
     explicit TextBox(QWidget* parent = nullptr);
     ~TextBox() override;
     FieldController* ctl;
+    // Widens the box (never narrows it) to show chars capitals and its text whole.
+    void fitWidth(int chars);
+    // Fields wider than this many characters scroll inside a box of this width.
+    static constexpr int kFitChars = 60;
 
   protected:
     void focusInEvent(QFocusEvent* e) override;

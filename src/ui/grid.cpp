@@ -1,6 +1,7 @@
 #include "ui/grid.h"
 
 #include <QHeaderView>
+#include <QStyle>
 #include <QKeyEvent>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -385,6 +386,25 @@ void Grid::bind(data::Cursor& cursor, std::vector<GridColumn> columns, GridPairi
     for (int c = 0; c < model_->columnCount(); ++c)
         setColumnWidth(c, model_->columns()[size_t(c)].width);
     refreshGrid();
+    fitColumns();
+}
+
+void Grid::fitColumns() {
+    if (!model_) return;
+    // A column starts wide enough for its header and for the values of the first rows.
+    const QFontMetrics head = horizontalHeader()->fontMetrics();
+    const QFontMetrics cell = fontMetrics();
+    const int margin = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) + 8;
+    const int rows = std::min(model_->rowCount(), 30);
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        int want = head.horizontalAdvance(model_->headerData(c, Qt::Horizontal, Qt::DisplayRole)
+                                              .toString()) + margin;
+        for (int r = 0; r < rows; ++r)
+            want = std::max(want, cell.horizontalAdvance(
+                                      model_->index(r, c).data(Qt::DisplayRole).toString()) +
+                                      margin);
+        if (columnWidth(c) < want) setColumnWidth(c, want);
+    }
 }
 
 void Grid::abandonEdit() {

@@ -130,6 +130,8 @@ class Grid : public QTableView {
   public:
     explicit Grid(QWidget* parent = nullptr);
 
+    // Widens each column (never narrows it) to its header and the first rows' values.
+    void fitColumns();
     void bind(data::Cursor& cursor, std::vector<GridColumn> columns, GridPairing pairing = {},
               RowRange range = {});
     CursorModel* cursorModel() const { return model_; }

@@ -14,7 +14,22 @@ namespace {
 struct Pending {
     int key;
     Qt::KeyboardModifiers modifiers;
+    QString text;
 };
+
+std::deque<Pending> queue;
+bool scheduled = false;
+bool delivering = false;
+std::function<bool(int, Qt::KeyboardModifiers)> shortcutHandler;
+
+// The character a key types when the buffer was given none.
+QString textOf(int key, Qt::KeyboardModifiers mods) {
+    if (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return {};
+    if (key == Qt::Key_Space) return QStringLiteral(" ");
+    if (key < 0x21 || key > 0x7e) return {};
+    QChar c(key);
+    return QString(mods & Qt::ShiftModifier ? c.toUpper() : c.toLower());
+}
 
 // Watches every key press of the application for the bound keys.
 class KeyHook : public QObject {
@@ -25,8 +40,18 @@ class KeyHook : public QObject {
     int last = 0;
 
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() != QEvent::KeyPress || !o->isWidgetType()) return false;
+        const QEvent::Type t = e->type();
+        if (t != QEvent::KeyPress && t != QEvent::KeyRelease && t != QEvent::ShortcutOverride)
+            return false;
+        if (!o->isWidgetType() && !o->isWindowType()) return false;
         auto* k = static_cast<QKeyEvent*>(e);
+        // Typed while queued keys wait: behind them, in order.
+        if (!delivering && !queue.empty()) {
+            if (t == QEvent::ShortcutOverride) e->accept();
+            if (t == QEvent::KeyPress) keyboard(k->key(), k->modifiers(), k->text());
+            return true;
+        }
+        if (t != QEvent::KeyPress || !o->isWidgetType()) return false;
         if (!k->isAutoRepeat() || k->key() != last) last = k->key();
         Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
         if (k->key() == Qt::Key_F1 && mods == Qt::AltModifier && endprg) {
@@ -46,10 +71,6 @@ class KeyHook : public QObject {
     }
 };
 
-std::deque<Pending> queue;
-bool scheduled = false;
-std::function<bool(int, Qt::KeyboardModifiers)> shortcutHandler;
-
 KeyHook* hook() {
     static QPointer<KeyHook> h;
     if (!h && qApp) {
@@ -65,11 +86,14 @@ void deliver(const Pending& p) {
     QWidget* target = QApplication::focusWidget();
     if (!target) target = QApplication::activeWindow();
     if (!target) return;
-    QKeyEvent press(QEvent::KeyPress, p.key, p.modifiers);
+    const QString text = p.text.isEmpty() ? textOf(p.key, p.modifiers) : p.text;
+    delivering = true;
+    QKeyEvent press(QEvent::KeyPress, p.key, p.modifiers, text);
     QApplication::sendEvent(target, &press);
     if (QWidget* now = QApplication::focusWidget()) target = now;
-    QKeyEvent release(QEvent::KeyRelease, p.key, p.modifiers);
+    QKeyEvent release(QEvent::KeyRelease, p.key, p.modifiers, text);
     QApplication::sendEvent(target, &release);
+    delivering = false;
 }
 
 }  // namespace
@@ -83,9 +107,11 @@ void flushKeyboard() {
     }
 }
 
-void keyboard(int key, Qt::KeyboardModifiers modifiers) {
+bool deliveringKeys() { return delivering; }
+
+void keyboard(int key, Qt::KeyboardModifiers modifiers, const QString& text) {
     hook();
-    queue.push_back({key, modifiers});
+    queue.push_back({key, modifiers, text});
     if (!scheduled && qApp) {
         scheduled = true;
         QTimer::singleShot(0, qApp, [] {

@@ -7,8 +7,13 @@
 
 namespace tb::ui {
 
-// Queues a key; it reaches the focused control after the current handler returns.
-void keyboard(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// Queues a key; it reaches the focused control after the current handler returns. Keys
+// typed while some are queued join the queue behind them, so type-ahead keeps its order.
+// text is what the key types; empty: the key's own character, if any.
+void keyboard(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+              const QString& text = {});
+// True while the buffer hands a queued key to a control (a wait window lets it pass).
+bool deliveringKeys();
 // Delivers what is queued now (tests; the event loop does it by itself).
 void flushKeyboard();
 // Keys that are shortcuts rather than typing (ALT+S opening a pad) go here first;

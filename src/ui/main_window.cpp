@@ -1,7 +1,14 @@
 #include "ui/main_window.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QTabBar>
+#include <QTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -22,6 +29,84 @@ QString plain(QString caption) {
 }
 }  // namespace
 
+QChar accessLetter(const QString& caption) {
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption.at(i) != u'&') continue;
+        if (caption.at(i + 1) == u'&') {
+            ++i;
+            continue;
+        }
+        return caption.at(i + 1).toUpper();
+    }
+    return {};
+}
+
+namespace {
+
+bool usable(const QWidget* w) { return w->isVisible() && w->isEnabled(); }
+
+// The letter a control answers to and what the letter reaches.
+struct Access {
+    QChar letter;
+    QWidget* control;
+    int page = -1;  // a tab of a page frame
+};
+
+std::vector<Access> accessKeys(QWidget* form) {
+    std::vector<Access> out;
+    for (QWidget* w : form->findChildren<QWidget*>()) {
+        if (!usable(w)) continue;
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+            if (QChar c = accessLetter(b->text()); !c.isNull()) out.push_back({c, b});
+        } else if (auto* l = qobject_cast<QLabel*>(w)) {
+            QWidget* buddy = l->buddy();
+            if (buddy && usable(buddy))
+                if (QChar c = accessLetter(l->text()); !c.isNull()) out.push_back({c, buddy});
+        } else if (auto* t = qobject_cast<QTabBar*>(w)) {
+            for (int i = 0; i < t->count(); ++i)
+                if (t->isTabEnabled(i) && t->isTabVisible(i))
+                    if (QChar c = accessLetter(t->tabText(i)); !c.isNull())
+                        out.push_back({c, t, i});
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+QList<QWidget*> accessKeyControls(QWidget* form, QChar letter) {
+    QList<QWidget*> out;
+    for (const Access& a : accessKeys(form))
+        if (a.letter == letter.toUpper()) out << a.control;
+    return out;
+}
+
+bool runAccessKey(QWidget* form, QChar letter) {
+    for (const Access& a : accessKeys(form)) {
+        if (a.letter != letter.toUpper()) continue;
+        QPointer<QWidget> w = a.control;
+        if (a.page >= 0) {
+            static_cast<QTabBar*>(a.control)->setCurrentIndex(a.page);
+        } else if (auto* b = qobject_cast<QAbstractButton*>(a.control)) {
+            // The focus moves first, so what the box holds is kept, as a click does.
+            if (b->focusPolicy() & Qt::TabFocus) b->setFocus(Qt::ShortcutFocusReason);
+            if (w && b->isEnabled()) b->click();
+        } else {
+            a.control->setFocus(Qt::ShortcutFocusReason);
+        }
+        return true;
+    }
+    return false;
+}
+
+QWidget* firstControl(QWidget* form) {
+    for (QWidget* w = form->nextInFocusChain(); w && w != form; w = w->nextInFocusChain()) {
+        if (!form->isAncestorOf(w) || !usable(w) || w->focusProxy()) continue;
+        if (w->focusPolicy() & Qt::TabFocus) return w;
+    }
+    return nullptr;
+}
+
 void closeForm(QWidget* form) {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget()))
         sub->close();
@@ -39,6 +124,67 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     theWindow = this;
     setStatusSink([this](const QString& t) { showStatus(t); });
     setShortcutHandler([this](int key, Qt::KeyboardModifiers m) { return openPad(key, m); });
+    qApp->installEventFilter(this);
+}
+
+QWidget* MainWindow::activeForm() const {
+    QMdiSubWindow* sub = area->activeSubWindow();
+    return sub && sub->isVisible() ? sub->widget() : nullptr;
+}
+
+void MainWindow::focusActiveForm() {
+    QMdiSubWindow* sub = area->activeSubWindow();
+    if (!sub || !sub->isVisible()) {
+        sub = nullptr;
+        const auto order = area->subWindowList(QMdiArea::ActivationHistoryOrder);
+        for (auto it = order.rbegin(); it != order.rend(); ++it)
+            if ((*it)->isVisible() && !(*it)->isMinimized()) {
+                sub = *it;
+                break;
+            }
+        if (!sub) return;
+        area->setActiveSubWindow(sub);
+    }
+    QWidget* form = sub->widget();
+    if (!form) return;
+    QWidget* now = QApplication::focusWidget();
+    if (now && form->isAncestorOf(now)) return;
+    QWidget* to = form->focusWidget();
+    if (!to || !usable(to) || !form->isAncestorOf(to)) to = firstControl(form);
+    if (!to) to = form;
+    to->setFocus(Qt::OtherFocusReason);
+}
+
+bool MainWindow::eventFilter(QObject* o, QEvent* e) {
+    const QEvent::Type t = e->type();
+    if (t == QEvent::Hide) {
+        // A frame closed or hidden hands the keyboard to the form left active.
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(o); sub && sub->mdiArea() == area) {
+            QPointer<MainWindow> self(this);
+            QTimer::singleShot(0, this, [self] {
+                if (self) self->focusActiveForm();
+            });
+        }
+        return false;
+    }
+    if (t != QEvent::ShortcutOverride && t != QEvent::KeyPress) return false;
+    if (!o->isWidgetType() || QApplication::activeModalWidget()) return false;
+    auto* k = static_cast<QKeyEvent*>(e);
+    if ((k->modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier) return false;
+    if (k->key() < Qt::Key_0 || k->key() > Qt::Key_Z) return false;
+    auto* w = static_cast<QWidget*>(o);
+    if (w->window() != this) return false;
+    QWidget* form = activeForm();
+    if (!form) return false;
+    const QChar letter(k->key());
+    if (accessKeyControls(form, letter).isEmpty()) return false;
+    if (t == QEvent::ShortcutOverride) {
+        // The key goes to the form, not to a pad with the same letter.
+        e->accept();
+        return true;
+    }
+    runAccessKey(form, letter);
+    return true;
 }
 
 MainWindow::~MainWindow() {
@@ -107,6 +253,9 @@ void MainWindow::setMenus(const std::vector<MenuPad>& pads) {
 
 bool MainWindow::openPad(int key, Qt::KeyboardModifiers modifiers) {
     if (!(modifiers & Qt::AltModifier)) return false;
+    if (modifiers == Qt::AltModifier && key >= Qt::Key_0 && key <= Qt::Key_Z &&
+        !QApplication::activeModalWidget())
+        if (QWidget* form = activeForm(); form && runAccessKey(form, QChar(key))) return true;
     QKeySequence wanted(QKeyCombination(modifiers, Qt::Key(key)));
     for (QAction* a : menuBar()->actions()) {
         QMenu* menu = a->menu();
@@ -150,6 +299,12 @@ QMdiSubWindow* MainWindow::addForm(QWidget* form, bool maximised) {
         sub->showMaximized();
     else
         sub->show();
+    // The new form takes the keyboard at once: keys typed while it opened reach it.
+    area->setActiveSubWindow(sub);
+    if (QWidget* first = firstControl(form))
+        first->setFocus(Qt::OtherFocusReason);
+    else
+        form->setFocus(Qt::OtherFocusReason);
     return sub;
 }
 

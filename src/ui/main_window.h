@@ -18,6 +18,17 @@ namespace tb::ui {
 // Closes a form, with its MDI frame when it has one.
 void closeForm(QWidget* form);
 
+// The access letter of a caption ("&Add" -> 'A'), 0 when it has none.
+QChar accessLetter(const QString& caption);
+// The controls of a form that answer Alt + letter now (shown and enabled): buttons, boxes
+// through their labels, and pages.
+QList<QWidget*> accessKeyControls(QWidget* form, QChar letter);
+// Runs a form's access key as the user's Alt + letter does; false when none answers it.
+bool runAccessKey(QWidget* form, QChar letter);
+// The control the form's Tab order starts with (shown, enabled, taking focus); nullptr
+// when it has none.
+QWidget* firstControl(QWidget* form);
+
 class MainWindow : public QMainWindow {
     Q_OBJECT
   public:
@@ -42,8 +53,15 @@ class MainWindow : public QMainWindow {
     // Opens the pad whose key this is (its shortcut or ALT + its hot-key letter); false
     // when no pad answers it. Keys from the keyboard buffer come here first.
     bool openPad(int key, Qt::KeyboardModifiers modifiers);
+    // The form of the active frame, nullptr when none.
+    QWidget* activeForm() const;
+    // Gives the keyboard to the active form, to the control it last had focused, else to
+    // its first control.
+    void focusActiveForm();
 
   protected:
+    // The active form's access keys win over the pads' letters.
+    bool eventFilter(QObject* o, QEvent* e) override;
     // Closes the forms first; one that stays open (its edit kept) keeps the window open.
     void closeEvent(QCloseEvent* e) override;
 

@@ -9,10 +9,14 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPointer>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <vector>
+
+#include "ui/keys.h"
 
 namespace tb::ui {
 
@@ -72,10 +76,15 @@ QMessageBox::Icon iconOf(Icon i) {
     return QMessageBox::NoIcon;
 }
 
-// The wait window: a small frameless note near the top right of the active window.
+// The wait window: a small frameless note near the top right of the active window. It
+// never takes the focus, and a click on it goes to what lies beneath.
 class WaitWindow : public QLabel {
   public:
-    explicit WaitWindow(const QString& text) : QLabel(text, nullptr, Qt::ToolTip) {
+    explicit WaitWindow(const QString& text)
+        : QLabel(text, nullptr, Qt::ToolTip | Qt::WindowTransparentForInput) {
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
         setMargin(8);
         setFrameStyle(QFrame::Box);
         adjustSize();
@@ -86,23 +95,83 @@ class WaitWindow : public QLabel {
     }
 };
 
-// Ends a wait on the first key or click. A key typed ahead, before the message could be read
-// (a box left by auto-advance with the next key already on its way), is swallowed instead.
+// Watches keys and clicks while a wait window is up. A window that waits ends on the first
+// key or click that comes once it could be read, and takes that one; keys typed before
+// (queued when it appeared, or within the first moment) are kept for the control, in order,
+// and so are clicks. A window that does not wait keeps every key and click.
 class KeyCatcher : public QObject {
   public:
     QEventLoop* loop = nullptr;
+    bool waits = true;
     int key = 0;
+    bool closed = false;
     QElapsedTimer shown;
-    bool eventFilter(QObject*, QEvent* e) override {
-        const bool press = e->type() == QEvent::KeyPress;
-        if (!press && e->type() != QEvent::MouseButtonPress) return false;
-        if (shown.isValid() && shown.elapsed() < kTypeAheadMs) return true;
-        if (press) key = static_cast<QKeyEvent*>(e)->key();
-        loop->quit();
-        return true;
+    struct Key {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+    };
+    std::vector<Key> keys;
+    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> clicks;
+    QObject* closingClick = nullptr;
+
+    bool answers() const { return waits && !closed && shown.isValid() &&
+                                  shown.elapsed() >= kTypeAheadMs; }
+
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (!o->isWidgetType() && !o->isWindowType()) return false;
+        switch (e->type()) {
+            case QEvent::ShortcutOverride:
+                if (deliveringKeys()) return false;
+                e->accept();
+                return true;
+            case QEvent::KeyPress: {
+                if (deliveringKeys()) return false;
+                auto* k = static_cast<QKeyEvent*>(e);
+                if (answers()) {
+                    key = k->key();
+                    finish();
+                } else {
+                    keys.push_back({k->key(), k->modifiers(), k->text()});
+                }
+                return true;
+            }
+            case QEvent::KeyRelease:
+                return !deliveringKeys();
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+                if (answers()) {
+                    closingClick = o;
+                    finish();
+                    return true;
+                }
+                [[fallthrough]];
+            case QEvent::MouseButtonRelease:
+                if (o == closingClick) return true;
+                // Seen by the window first; the widget's copy is the same click.
+                if (!clicks.empty() && clicks.back().first && o->isWidgetType() &&
+                    clicks.back().first->isWindowType())
+                    return true;
+                clicks.emplace_back(o, e->clone());
+                return true;
+            default:
+                return false;
+        }
+    }
+    void finish() {
+        closed = true;
+        if (loop) loop->quit();
+    }
+    // The keys kept reach the focused control, and the clicks their buttons, once the
+    // window is gone.
+    void replay() {
+        for (const Key& k : keys) keyboard(k.key, k.modifiers, k.text);
+        keys.clear();
+        for (auto& [to, event] : clicks)
+            if (to) QCoreApplication::postEvent(to, event.release());
+        clicks.clear();
     }
 };
-
 class QtProgress : public Progress {
   public:
     QtProgress(const QString& title, int maximum) : dialog(title, QString(), 0, maximum) {
@@ -139,24 +208,32 @@ class QtPrompter : public Prompter {
     }
 
     int wait(const WaitSpec& req) override {
+        KeyCatcher catcher;
+        catcher.waits = req.kind != WaitKind::NoWait;
+        // Keys already on their way are kept from here on, not handed to whatever has the
+        // focus while the window paints.
+        qApp->installEventFilter(&catcher);
         auto* w = new WaitWindow(req.text);
         w->show();
+        catcher.shown.start();
         QApplication::processEvents();
         if (req.kind == WaitKind::NoWait) {
+            qApp->removeEventFilter(&catcher);
+            catcher.replay();
             // Stays up briefly while the program goes on.
             QTimer::singleShot(2000, w, &QObject::deleteLater);
             return 0;
         }
         QEventLoop loop;
-        KeyCatcher catcher;
         catcher.loop = &loop;
-        catcher.shown.start();
-        qApp->installEventFilter(&catcher);
-        if (req.kind == WaitKind::Timed)
-            QTimer::singleShot(int(req.seconds * 1000), &loop, &QEventLoop::quit);
-        loop.exec();
+        if (!catcher.closed) {
+            if (req.kind == WaitKind::Timed)
+                QTimer::singleShot(int(req.seconds * 1000), &loop, &QEventLoop::quit);
+            loop.exec();
+        }
         qApp->removeEventFilter(&catcher);
         delete w;
+        catcher.replay();
         return catcher.key;
     }
 
