@@ -56,6 +56,35 @@ std::optional<QString> firstFormattedAddress(const QByteArray& xml) {
     return std::nullopt;
 }
 
+std::optional<QString> lineScanAddress(const QByteArray& reply) {
+    static const QByteArray tag = "<formatted_address>";
+    bool typed = false;
+    QByteArray text = reply;
+    text.replace('\r', '\n');  // lines end at carriage returns and line feeds
+    for (const QByteArray& line : text.split('\n')) {
+        if (line.contains("<type>")) typed = true;
+        if (!line.contains(tag)) continue;
+        if (!typed) return std::nullopt;
+        int start = 0;
+        while (start < line.size() && line[start] == ' ') ++start;
+        QByteArray value = line.mid(start + tag.size());
+        if (int end = value.indexOf("</"); end >= 0) value.truncate(end);
+        QString address = cleanAddress(QString::fromUtf8(value));
+        if (address.isEmpty()) return std::nullopt;
+        return address;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> Geocoder::ReverseGeocode(const QString& latitude, const QString& longitude,
+                                                bool sensorFirst) {
+    auto body = ReverseGeocodeReply(latitude, longitude, sensorFirst);
+    if (!body) return std::nullopt;
+    auto address = firstFormattedAddress(*body);
+    if (!address || address->isEmpty()) return std::nullopt;
+    return address;
+}
+
 HttpGeocoder::HttpGeocoder(GeocodeSettings s) : settings(std::move(s)) {}
 
 bool HttpGeocoder::IsReachable() {
@@ -69,8 +98,9 @@ bool HttpGeocoder::IsReachable() {
     return ok;
 }
 
-std::optional<QString> HttpGeocoder::ReverseGeocode(const QString& latitude,
-                                                    const QString& longitude, bool sensorFirst) {
+std::optional<QByteArray> HttpGeocoder::ReverseGeocodeReply(const QString& latitude,
+                                                            const QString& longitude,
+                                                            bool sensorFirst) {
     QUrl url(settings.url);
     if (!url.isValid()) return std::nullopt;
     QUrlQuery q;
@@ -105,9 +135,7 @@ std::optional<QString> HttpGeocoder::ReverseGeocode(const QString& latitude,
     if (status < 200 || status > 299) return std::nullopt;
     QByteArray body = reply->read(settings.maxReply + 1);
     if (body.size() > settings.maxReply) return std::nullopt;
-    auto address = firstFormattedAddress(body);
-    if (!address || address->isEmpty()) return std::nullopt;
-    return address;
+    return body;
 }
 
 namespace {

@@ -17,11 +17,16 @@ class Geocoder {
     virtual ~Geocoder() = default;
     // The network-reachability test of the service's main web host.
     virtual bool IsReachable() = 0;
-    // latitude and longitude as the caller wrote them; sensorFirst puts the "sensor"
-    // key before "latlng". The address is cleaned and at most kAddressLength long;
-    // nothing on any failure or a reply without an address.
-    virtual std::optional<QString> ReverseGeocode(const QString& latitude, const QString& longitude,
-                                                  bool sensorFirst) = 0;
+    // One request: latitude and longitude as the caller wrote them; sensorFirst puts the
+    // "sensor" key before "latlng". The whole reply body (at most the settings' maxReply);
+    // nothing on any failure.
+    virtual std::optional<QByteArray> ReverseGeocodeReply(const QString& latitude,
+                                                          const QString& longitude,
+                                                          bool sensorFirst) = 0;
+    // The reply read as an XML document: its first formatted address, cleaned and at
+    // most kAddressLength long; nothing on any failure or a reply without an address.
+    std::optional<QString> ReverseGeocode(const QString& latitude, const QString& longitude,
+                                          bool sensorFirst);
 };
 
 struct GeocodeSettings {
@@ -37,6 +42,10 @@ GeocodeSettings geocodeSettings();
 
 // The first /GeocodeResponse/result/formatted_address of an XML reply, cleaned.
 std::optional<QString> firstFormattedAddress(const QByteArray& xml);
+// The reply read line by line: the first line holding "<formatted_address>", from the
+// character after the tag (leading blanks of the line dropped) to the first "</",
+// taken as it stands (no references decoded), counted only after a line with "<type>".
+std::optional<QString> lineScanAddress(const QByteArray& reply);
 // Control characters out, blanks trimmed, cut to kAddressLength.
 QString cleanAddress(const QString& text);
 
@@ -44,8 +53,9 @@ class HttpGeocoder : public Geocoder {
   public:
     explicit HttpGeocoder(GeocodeSettings settings = geocodeSettings());
     bool IsReachable() override;
-    std::optional<QString> ReverseGeocode(const QString& latitude, const QString& longitude,
-                                          bool sensorFirst) override;
+    std::optional<QByteArray> ReverseGeocodeReply(const QString& latitude,
+                                                  const QString& longitude,
+                                                  bool sensorFirst) override;
 
   private:
     GeocodeSettings settings;

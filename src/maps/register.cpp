@@ -1,10 +1,7 @@
 #include "maps/register.h"
 
-#include "frame/table_registry.h"
-#include "maps/tables.h"
-
 namespace tb::maps {
 
-void registerSubsystem() { frame::addTables(mapTableDefs()); }
+void registerSubsystem() {}
 
 }  // namespace tb::maps

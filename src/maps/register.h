@@ -1,4 +1,4 @@
-// What maps and pictures brings to the program, registered once at start-up: its tables.
+// What maps, geocoding and GPS bring to the program, registered once at start-up.
 #pragma once
 
 namespace tb::maps {

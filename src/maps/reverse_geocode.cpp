@@ -78,6 +78,28 @@ GeocodeFields reverse2Fields() {
     return f;
 }
 
+GeocodeFields reversegFields() {
+    GeocodeFields f;
+    f.latitude = "latitude";
+    f.longitude = "longitude";
+    f.address = "address";
+    f.road = "road_name";
+    f.location = "fromloc";
+    f.city = "city";
+    f.state = "state";
+    f.zip = "zip";
+    return f;
+}
+
+GeocodeFields googeobFields() {
+    GeocodeFields f = reversegFields();
+    f.skipZero = false;
+    f.padded = false;
+    f.sensorFirst = false;
+    f.lineScan = true;
+    return f;
+}
+
 std::string coordinateText(double value, bool padded) {
     char buf[64];
     std::snprintf(buf, sizeof buf, padded ? "%12.6f" : "%.6f", value);
@@ -89,9 +111,15 @@ bool reverseGeocode(data::Cursor& c, const GeocodeFields& f, Geocoder& service) 
     double lat = c.get(f.latitude).asDouble();
     double lon = c.get(f.longitude).asDouble();
     if (f.skipZero && (lat == 0 || lon == 0)) return false;
-    auto reply =
-        service.ReverseGeocode(QString::fromLatin1(coordinateText(lat, f.padded)),
-                               QString::fromLatin1(coordinateText(lon, f.padded)), f.sensorFirst);
+    const QString la = QString::fromLatin1(coordinateText(lat, f.padded));
+    const QString lo = QString::fromLatin1(coordinateText(lon, f.padded));
+    std::optional<QString> reply;
+    if (f.lineScan) {
+        if (auto body = service.ReverseGeocodeReply(la, lo, f.sensorFirst))
+            reply = lineScanAddress(*body);
+    } else {
+        reply = service.ReverseGeocode(la, lo, f.sensorFirst);
+    }
     if (!reply || reply->isEmpty()) return false;
     // Stored in the table's code page.
     std::string address = ui::fromQ(reply->toUpper().left(kAddressLength));
@@ -116,6 +144,25 @@ bool reverse1(data::Session& session, Geocoder& service) {
 bool reverse2(data::Session& session, Geocoder& service) {
     data::Cursor* c = session.find("rdmast");
     return c && reverseGeocode(*c, reverse2Fields(), service);
+}
+
+namespace {
+bool current(data::Session& session, const char* alias, const GeocodeFields& f, Geocoder& g) {
+    data::Cursor* c = session.find(alias);
+    return c && reverseGeocode(*c, f, g);
+}
+}  // namespace
+
+bool googeob(data::Session& session, Geocoder& service) {
+    return current(session, "sign", googeobFields(), service);
+}
+
+bool googeoe(data::Session& session, Geocoder& service) {
+    return current(session, "signpic", googeobFields(), service);
+}
+
+bool reverseg(data::Session& session, Geocoder& service) {
+    return current(session, "sign", reversegFields(), service);
 }
 
 }  // namespace tb::maps

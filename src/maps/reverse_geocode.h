@@ -30,10 +30,16 @@ struct GeocodeFields {
     bool skipZero = true;     // no request when a coordinate is exactly 0
     bool padded = true;       // coordinates right-aligned in 12 characters
     bool sensorFirst = true;  // query key order
+    bool lineScan = false;    // the reply read line by line, not as a document
 };
 
 GeocodeFields reverse1Fields();
 GeocodeFields reverse2Fields();
+// A sign's or picture record's position into its address: googeob and googeoe (no zero
+// test, bare coordinates, latlng first, the reply scanned by line) and reverseg (the
+// road ends' way).
+GeocodeFields googeobFields();
+GeocodeFields reversegFields();
 
 // A coordinate as the request carries it: six decimals, rounded.
 std::string coordinateText(double value, bool padded);
@@ -45,5 +51,9 @@ bool reverseGeocode(data::Cursor& record, const GeocodeFields& fields, Geocoder&
 // The beginning and the end of the current row of `rdmast` in the session.
 bool reverse1(data::Session& session, Geocoder& service = geocoder());
 bool reverse2(data::Session& session, Geocoder& service = geocoder());
+// The current row of `sign` (googeob, reverseg) or `signpic` (googeoe) in the session.
+bool googeob(data::Session& session, Geocoder& service = geocoder());
+bool googeoe(data::Session& session, Geocoder& service = geocoder());
+bool reverseg(data::Session& session, Geocoder& service = geocoder());
 
 }  // namespace tb::maps

@@ -7,6 +7,7 @@
 #include "invreports/register.h"
 #include "items/register.h"
 #include "maps/register.h"
+#include "pictures/register.h"
 #include "purchasing/register.h"
 #include "roads/register.h"
 #include "signreports/register.h"
@@ -28,6 +29,7 @@ void registerAll() {
         upkeep::registerSubsystem();
         purchasing::registerSubsystem();
         maps::registerSubsystem();
+        pictures::registerSubsystem();
         family::registerSubsystem();
         invreports::registerSubsystem();
         frame::setUpdateList(updateList());

@@ -13,6 +13,7 @@
 #include "frame/menu_targets.h"
 #include "frame/menu_tree.h"
 #include "program_run.h"
+#include "xbase/table.h"
 
 namespace e2e {
 namespace {
@@ -285,6 +286,13 @@ const std::vector<Case>& cases() {
         {"form:asssigno", Does::OpensDialog, "Assign Sign Number To Sign Records "},
         {"prog:fixsign2", Does::Says, "Of each group of signs sharing one sign ID"},
         {"prog:fixsign3", Does::Says, "Press Y to Confirm-This procedure will update"},
+        // The picture file is emptied without a question or a message.
+        {"prog:delsignp", Does::Acts, "", Given::Start, {},
+         [](MenuWalk& w) {
+             return tb::xbase::Table::open(w.dataFolder() / "signpic.dbf",
+                                           tb::xbase::OpenMode::ReadOnly)
+                        ->recordCount() == 0;
+         }},
         // Reports
         {"prog:selsleg", Does::OpensDialog, "Sign MUTCD Code File Report Selection"},
         {"prog:seltown", Does::OpensDialog, "Township Master File Report Selection"},

@@ -86,7 +86,8 @@ TEST_F(AppTest, UnwiredBarsAndFrameworkFallbacksSayFeatureNotAvailable) {
     for (const QStringList& path :
          {QStringList{"Reports", "Sign Maintenance Reports"}, QStringList{"Tools", "Options..."},
           QStringList{"Tools", "Macros...", "Clear macros"},
-          QStringList{"Maintenance", "Work with Pictures", "Delete Picture Records"}}) {
+          QStringList{"Maintenance", "Work with Pictures",
+                      "Match picture records with Sign Master File Records"}}) {
         prompter.clear();
         QAction* a = bar(path);
         ASSERT_NE(a, nullptr);

@@ -12,7 +12,7 @@
 #include "frame/nqxbidx.h"
 #include "frame/updnqxb.h"
 #include "items/tables.h"
-#include "maps/tables.h"
+#include "pictures/signpic.h"
 #include "purchasing/tables.h"
 #include "signs/tables.h"
 #include "tables_support.h"
@@ -526,13 +526,13 @@ TEST(PictureReindex, DescriptionsFromThePhotoAndDelsignpEmptiesTheFile) {
     {  // in use elsewhere: nothing removed
         ForeignHolder other(file);
         ASSERT_TRUE(other.holding);
-        EXPECT_FALSE(tb::maps::delsignp(*in.paths));
+        EXPECT_FALSE(tb::pictures::delsignp(*in.paths));
     }
     EXPECT_EQ(rowsOf(file), 2u);
     p.clear();
-    EXPECT_TRUE(tb::maps::delsignp(*in.paths));
+    EXPECT_TRUE(tb::pictures::delsignp(*in.paths));
     EXPECT_EQ(rowsOf(file), 0u);
-    EXPECT_TRUE(tb::maps::delsignp(*in.paths)) << "an empty file stays empty";
+    EXPECT_TRUE(tb::pictures::delsignp(*in.paths)) << "an empty file stays empty";
     EXPECT_TRUE(p.texts().isEmpty()) << "no question, no message";
     expectSoundTags(file, 16);
 }

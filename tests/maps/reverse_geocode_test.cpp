@@ -9,6 +9,7 @@
 
 #include "data/session.h"
 #include "roads/tables.h"
+#include "support/fake_geocoder.h"
 #include "support/tables.h"
 #include "xbase/table.h"
 
@@ -54,20 +55,7 @@ TEST(CoordinateText, SixDecimalsPaddedOrNot) {
     EXPECT_EQ(coordinateText(-88.1234567, true), "  -88.123457");
 }
 
-class FakeGeocoder : public Geocoder {
-  public:
-    bool reachable = true;
-    std::optional<QString> answer;
-    int calls = 0;
-    QString lat, lon;
-    bool IsReachable() override { return reachable; }
-    std::optional<QString> ReverseGeocode(const QString& la, const QString& lo, bool) override {
-        ++calls;
-        lat = la;
-        lon = lo;
-        return answer;
-    }
-};
+using tbtest::FakeGeocoder;
 
 class RoadGeocode : public ::testing::Test {
   protected:

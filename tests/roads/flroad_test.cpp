@@ -8,6 +8,7 @@
 
 #include "data/counter.h"
 #include "maps/geocoder.h"
+#include "support/fake_geocoder.h"
 #include "maps/gps_receiver.h"
 #include "roads/flroad_form.h"
 #include "roads_fixture.h"
@@ -49,16 +50,7 @@ class FakeGps : public maps::GpsReceiver {
     maps::NmeaFix f;
 };
 
-class FakeGeocoder : public maps::Geocoder {
-  public:
-    int calls = 0;
-    std::optional<QString> answer = QStringLiteral("1200 Elm St, Brookfield, WI 53005, USA");
-    bool IsReachable() override { return true; }
-    std::optional<QString> ReverseGeocode(const QString&, const QString&, bool) override {
-        ++calls;
-        return answer;
-    }
-};
+using tbtest::FakeGeocoder;
 
 class RoadForm : public tbtest::RoadsTest {
   protected:

@@ -11,11 +11,11 @@ namespace tb::data {
 class Paths;
 }
 
-namespace tb::maps {
+namespace tb::pictures {
 
 frame::TableDef signpicTable();
 // Rows for the table registry.
-std::vector<frame::TableDef> mapTableDefs();
+std::vector<frame::TableDef> pictureTableDefs();
 
 // The picture reindex's step after the compaction: `desc` becomes the photo date as
 // MM/DD/YYYY (blanks and slashes for the empty date), a blank and `gpstime`; `desc2`
@@ -26,4 +26,4 @@ void describePictures(xbase::Table& table);
 // is missing or another user has it open; the error is reported through the prompter.
 bool delsignp(const data::Paths& paths);
 
-}  // namespace tb::maps
+}  // namespace tb::pictures

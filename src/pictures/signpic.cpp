@@ -1,4 +1,4 @@
-#include "maps/tables.h"
+#include "pictures/signpic.h"
 
 #include <QString>
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include "signs/tables.h"
 #include "ui/prompter.h"
 
-namespace tb::maps {
+namespace tb::pictures {
 
 using frame::TableDef;
 
@@ -66,7 +66,7 @@ void describePictures(xbase::Table& table) {
     });
 }
 
-std::vector<TableDef> mapTableDefs() { return {signpicTable()}; }
+std::vector<TableDef> pictureTableDefs() { return {signpicTable()}; }
 
 bool delsignp(const data::Paths& paths) {
     const auto file = data::findNoCase(paths.dataFolder(), "signpic.dbf");
@@ -83,4 +83,4 @@ bool delsignp(const data::Paths& paths) {
     }
 }
 
-}  // namespace tb::maps
+}  // namespace tb::pictures

@@ -1,0 +1,158 @@
+#include "maps/photo.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <mutex>
+
+// The library's headers still use std::auto_ptr.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+#pragma GCC diagnostic pop
+
+namespace tb::maps {
+
+using data::Decimal;
+
+bool isUrlPath(const QString& path) {
+    static const QRegularExpression scheme(QStringLiteral("^\\s*[A-Za-z][A-Za-z0-9+.\\-]+:"));
+    return scheme.match(path).hasMatch();
+}
+
+namespace {
+
+// p / q as decimal text with up to six decimals, rounded half away from zero.
+QString rationalText(int64_t p, int64_t q) {
+    if (q == 0) return QStringLiteral("0");
+    if (q < 0) {
+        p = -p;
+        q = -q;
+    }
+    const bool negative = p < 0;
+    // Both parts are 32-bit: the product fits.
+    const int64_t n = (negative ? -p : p) * 1000000;
+    int64_t units = int64_t((n + q / 2) / q);
+    QString digits = QString::number(units / 1000000);
+    int64_t frac = units % 1000000;
+    if (frac) {
+        QString f = QStringLiteral("%1").arg(frac, 6, 10, QLatin1Char('0'));
+        while (f.endsWith(u'0')) f.chop(1);
+        digits += u'.' + f;
+    }
+    return negative && units ? u'-' + digits : digits;
+}
+
+QString valueText(const Exiv2::Value& v) {
+    const Exiv2::TypeId t = v.typeId();
+    if (t == Exiv2::unsignedRational || t == Exiv2::signedRational) {
+        QStringList parts;
+        for (long i = 0; i < v.count(); ++i) {
+            Exiv2::Rational r = v.toRational(i);
+            parts << rationalText(r.first, r.second);
+        }
+        return parts.join(u' ');
+    }
+    std::string s = v.toString();
+    while (!s.empty() && s.back() == '\0') s.pop_back();
+    return QString::fromStdString(s).trimmed();
+}
+
+void quietLibrary() {
+    static std::once_flag once;
+    std::call_once(once, [] { Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute); });
+}
+
+// a (at its scale) divided by n, at 5 decimals, rounded half away from zero.
+Decimal per(Decimal a, int64_t n) {
+    const int up = 5 - a.scale;
+    int64_t units = a.units;  // two decimals at most: three more fit
+    for (int i = 0; i < up; ++i) units *= 10;
+    const bool negative = units < 0;
+    if (negative) units = -units;
+    int64_t q = int64_t((units + n / 2) / n);
+    return Decimal{negative ? -q : q, 5};
+}
+
+Decimal number(std::string_view text) {
+    Decimal d;
+    if (!Decimal::parse(text, d)) return Decimal{0, 2};
+    return d.rescaled(2);
+}
+
+}  // namespace
+
+std::vector<ExifTag> readExifTags(const QString& path, qint64 maxBytes) {
+    std::vector<ExifTag> out;
+    if (path.trimmed().isEmpty() || isUrlPath(path)) return out;
+    QFileInfo info(path);
+    if (!info.isFile() || info.size() > maxBytes) return out;
+    quietLibrary();
+    try {
+        // A file of the file system only: the library's own openers also take URLs.
+        Exiv2::BasicIo::AutoPtr io(new Exiv2::FileIo(QFile::encodeName(path).toStdString()));
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(io);
+        if (!image.get()) return out;
+        image->readMetadata();
+        for (const Exiv2::Exifdatum& d : image->exifData())
+            out.push_back({QString::fromStdString(d.tagName()), valueText(d.value())});
+    } catch (const std::exception&) {
+        out.clear();
+    }
+    return out;
+}
+
+Decimal dmsDegrees(std::string_view text) {
+    auto cut = [](std::string_view& s) {
+        size_t blank = s.find(' ');
+        std::string_view head = s.substr(0, blank);
+        s = blank == std::string_view::npos ? std::string_view{} : s.substr(blank + 1);
+        return head;
+    };
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    std::string_view rest = text;
+    Decimal degrees = number(cut(rest));
+    Decimal minutes = number(cut(rest));
+    Decimal seconds = number(rest);
+    return degrees.rescaled(5) + per(minutes, 60) + per(seconds, 3600);
+}
+
+PhotoReading readPhoto(const std::vector<ExifTag>& tags) {
+    PhotoReading r;
+    bool south = false, west = false;
+    for (const ExifTag& t : tags) {
+        QString name = t.name;
+        while (name.endsWith(u' ')) name.chop(1);
+        const std::string value = t.value.toStdString();
+        if (name == u"DateTime") {
+            auto at = [&](size_t from, size_t n) {
+                return from - 1 < value.size() ? value.substr(from - 1, n) : std::string();
+            };
+            int y = std::atoi(at(1, 4).c_str()), m = std::atoi(at(6, 2).c_str()),
+                d = std::atoi(at(9, 2).c_str());
+            data::Date date = data::Date::fromYmd(y, m, d);
+            int yy = 0, mm = 0, dd = 0;
+            date.toYmd(yy, mm, dd);
+            r.date = (yy == y && mm == m && dd == d) ? date : data::Date{};
+            r.time = at(12, 8);
+            r.dated = true;
+        } else if (name == u"GPSLatitudeRef") {
+            south = !value.empty() && value[0] == 'S';
+        } else if (name == u"GPSLatitude") {
+            r.latitude = dmsDegrees(value);
+            r.hasLatitude = true;
+        } else if (name == u"GPSLongitudeRef") {
+            west = !value.empty() && value[0] == 'W';
+        } else if (name == u"GPSLongitude") {
+            r.longitude = dmsDegrees(value);
+            r.hasLongitude = true;
+        }
+    }
+    if (south) r.latitude = Decimal{} - r.latitude;
+    if (west) r.longitude = Decimal{} - r.longitude;
+    return r;
+}
+
+PhotoReading readPhotoFile(const QString& path) { return readPhoto(readExifTags(path)); }
+
+}  // namespace tb::maps

@@ -1,0 +1,50 @@
+// Geotagged photographs: the EXIF tags of a picture file by name with their values as
+// text, and what a photo gives a record: its date and time and its position in decimal
+// degrees, converted from degrees, minutes and seconds in decimals.
+#pragma once
+
+#include <QString>
+#include <string_view>
+#include <vector>
+
+#include "data/value.h"
+
+namespace tb::maps {
+
+struct ExifTag {
+    QString name;   // "DateTime", "GPSLatitude", ...
+    QString value;  // as text; a run of numbers separated by single blanks
+};
+
+// A path that names a URL ("http://", "ftp:", "file:", ...) rather than a file: refused by
+// every reader of pictures, never fetched. A drive letter ("C:\") is a path.
+bool isUrlPath(const QString& path);
+
+// The EXIF tags of the picture file at path. Empty when the path is a URL, the file is
+// missing, not a picture, larger than maxBytes or carries no EXIF.
+std::vector<ExifTag> readExifTags(const QString& path, qint64 maxBytes = qint64(256) << 20);
+
+// "41 24 12.2" (degrees, minutes, seconds): each number rounded to 2 decimals, then
+// degrees + minutes / 60 + seconds / 3600, each quotient rounded to 5 decimals on its
+// own, half away from zero. Missing parts count 0.
+data::Decimal dmsDegrees(std::string_view text);
+
+// What the tags of one photo give.
+struct PhotoReading {
+    data::Date date;           // empty without a "DateTime" tag (or an unreadable one)
+    std::string time;          // HH:MM:SS, empty without the tag
+    bool dated = false;        // a "DateTime" tag was read
+    bool hasLatitude = false;  // "GPSLatitude" was read
+    bool hasLongitude = false;
+    data::Decimal latitude{}, longitude{};  // negative south and west; 0 without the tag
+
+    bool hasPosition() const { return hasLatitude && hasLongitude; }
+};
+
+// Every tag compared by its exact name; the hemisphere references applied after all tags
+// were read, so their order does not matter.
+PhotoReading readPhoto(const std::vector<ExifTag>& tags);
+// readPhoto(readExifTags(path)).
+PhotoReading readPhotoFile(const QString& path);
+
+}  // namespace tb::maps
