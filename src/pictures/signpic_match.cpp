@@ -34,7 +34,7 @@ constexpr const char* kFilled[] = {"road_name", "zip", "state", "city", "fromloc
 
 QString signCaption(const data::Cursor& sign) {
     return QString::fromStdString("SIGN " + rtrim(sign.text("sign_no")) + "-" + rtrim(sign.text("legend")) +
-                                  "-" + rtrim(sign.text("descrip")));
+                                  "-" + rtrim(sign.text("desc")));
 }
 
 Match matchPicture(data::Cursor& signpic, data::Cursor& sign) {

@@ -10,7 +10,7 @@
 
 namespace tb::pictures {
 
-// "SIGN <no>-<legend>-<descrip>" with trailing blanks removed.
+// "SIGN <no>-<legend>-<desc>" with trailing blanks removed.
 QString signCaption(const data::Cursor& sign);
 
 enum class Match { NoSignId, SignNotFound, Matched };
