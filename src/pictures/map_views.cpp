@@ -44,8 +44,17 @@ std::vector<maps::MapPoint> signPoints(data::Cursor& sign) {
     std::vector<maps::MapPoint> out;
     out.reserve(sign.recordCount());
     if (!sign.goTop()) return out;
+    // The fields looked up once for the whole read.
+    const int legend = sign.fieldIndex("legend"), road = sign.fieldIndex("road_name");
+    const int number = sign.fieldIndex("sign_no"), lat = sign.fieldIndex("latitude");
+    const int lon = sign.fieldIndex("longitude");
+    const auto text = [&](int f) { return f < 0 ? QString() : QString::fromStdString(sign.get(f).asText()); };
+    const auto coordinate = [&](int f) {
+        return f < 0 ? 0.0 : sign.get(f).asDecimal().rescaled(6).toDouble();
+    };
     do {
-        out.push_back(signPoint(sign));
+        out.push_back({maps::signDescription(text(legend), text(road), text(number)), coordinate(lat),
+                       coordinate(lon), 20});
     } while (sign.skip() && !sign.eof());
     return out;
 }
@@ -56,15 +65,20 @@ maps::MapPoint picturePoint(const data::Cursor& signpic) {
             coordinate(signpic, "longitude"), 20};
 }
 
+std::vector<maps::MapPoint> driveOrderPoints(data::Cursor& sign) {
+    sign.setOrder("drive");
+    return signPoints(sign);
+}
+
 std::vector<maps::MapPoint> allSignPoints(const ui::DataContext& ctx) {
     data::Session own("viewmap2");
     const ui::DataContext mine{&own, ctx.vars, ctx.paths};
     std::vector<QString> opened;
-    if (!ui::openFormTables({{QStringLiteral("sign"), QStringLiteral("sign.dbf"), QStringLiteral("drive"),
+    if (!ui::openFormTables({{QStringLiteral("sign"), QStringLiteral("sign.dbf"), QString(),
                               data::Buffering::None}},
                             mine, opened))
         return {};
-    std::vector<maps::MapPoint> points = signPoints(own.cursor("sign"));
+    std::vector<maps::MapPoint> points = driveOrderPoints(own.cursor("sign"));
     ui::closeFormTables(mine, opened);
     return points;
 }

@@ -27,6 +27,8 @@ void viewmap2(const ui::DataContext& ctx);
 void viewpics(const ui::DataContext& ctx);
 void viewgoo2(const ui::DataContext& ctx);
 
+// Every record of the sign table, read once in the order of its tag `drive`.
+std::vector<maps::MapPoint> driveOrderPoints(data::Cursor& sign);
 // The points of every sign of the data folder in `drive` order, read in a session of
 // their own; nothing (after saying why) when the table cannot be opened.
 std::vector<maps::MapPoint> allSignPoints(const ui::DataContext& ctx);
