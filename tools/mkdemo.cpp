@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <string>
 
 #include "frame/demo.h"
 #include "wiring/wiring.h"
@@ -11,9 +12,27 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+constexpr const char* kUsage =
+    "usage: mkdemo <folder> [<report layouts folder>]\n"
+    "Writes a demo installation into <folder>; the report layouts come from <report\n"
+    "layouts folder>, by default the reports folder beside the build folder.\n";
+}  // namespace
+
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (a.size() > 1 && a[0] == '-') {
+            std::fprintf(stderr, "mkdemo: unknown option %s\n%s", argv[i], kUsage);
+            return 2;
+        }
+    }
     if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: mkdemo <folder> [<report layouts folder>]\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     try {

@@ -6,7 +6,6 @@
 #include "codes/tables.h"
 #include "data/paths.h"
 #include "frame/menu_targets.h"
-#include "report/cursor_source.h"
 #include "ui/prompter.h"
 
 namespace tb::codes {
@@ -55,52 +54,31 @@ const ListingDef* findListing(std::string_view launcher) {
     return nullptr;
 }
 
-CodeListing::CodeListing(const ListingDef& d, const ui::DataContext& ctx, QWidget* parent)
-    : ui::RptForm(ui::DataContext{&session, ctx.vars, ctx.paths}, parent), def(d) {
-    const QString form = ui::toQ(def.formName);
-    setObjectName(form);
-    setWindowTitle(ui::toQ(def.caption));
-    out.ReportFileName = def.layout;
-    addReportButtons(form, false);
-    cmdoptsClick = [this] { dispatch(); };
-    popup1 = popup2 = popup11 = nullptr;  // no pop-up keys here
-    if (def.prtwhere == ListingDef::Global::Declare && ctx.vars) {
-        ctx.vars->declare("prtwhere", data::Value::text("Exit"));
-        ctx.vars->setText("prtwhere", "Exit");
-    }
-    const std::filesystem::path file = ctx.paths ? ctx.paths->tablePath(def.table + ".dbf")
-                                                 : std::filesystem::path(def.table + ".dbf");
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) {
-        ui::prompter().waitKey(ui::toQ(def.table + " File not found"));
-        return;
-    }
-    try {
-        data::Cursor& c = session.open(def.table, file);
-        c.setOrder(def.tag);
-        c.goTop();
-        opened = true;
-    } catch (const std::exception& e) {
-        ui::prompter().message(ui::toQ(e.what()), ui::Buttons::Ok, ui::Icon::Stop);
-    }
-}
-
-CodeListing::~CodeListing() { session.closeAll(); }
-
-void CodeListing::done(int r) {
-    if (def.prtwhere != ListingDef::Global::None && context().vars &&
-        context().vars->exists("prtwhere"))
-        context().vars->release("prtwhere");
-    ui::RptForm::done(r);
-}
-
-void CodeListing::dispatch() {
-    if (!opened || out.prtwhere == "Exit") return;
-    data::Cursor& c = session.cursor(def.table);
-    session.select(c.alias());
-    c.goTop();
-    report::CursorSource source(c);
-    output(ui::toQ(def.layout), source, layoutFolder);
+ui::ReportSelection listingScreen(const ListingDef& def) {
+    ui::ReportSelection s;
+    s.formName = ui::toQ(def.formName);
+    s.caption = ui::toQ(def.caption);
+    s.titleLabel = false;
+    s.tables = {{ui::toQ(def.table), ui::toQ(def.table + ".dbf"), ui::toQ(def.tag)}};
+    s.xls = false;
+    s.records = ui::Records::Filter;
+    s.layout = [layout = ui::toQ(def.layout)](const data::Variables&) { return layout; };
+    const ListingDef::Global global = def.prtwhere;
+    s.declare = [global](data::Variables& v) {
+        if (global != ListingDef::Global::Declare) return;
+        v.declare("prtwhere", data::Value::text("Exit"));
+        v.setText("prtwhere", "Exit");
+    };
+    s.release = [global](data::Variables& v) {
+        if (global != ListingDef::Global::None && v.exists("prtwhere")) v.release("prtwhere");
+    };
+    s.refuse = [table = def.table](const ui::DataContext& ctx) {
+        const std::filesystem::path file = ctx.paths ? ctx.paths->tablePath(table + ".dbf")
+                                                     : std::filesystem::path(table + ".dbf");
+        std::error_code ec;
+        return std::filesystem::exists(file, ec) ? QString() : ui::toQ(table + " File not found");
+    };
+    return s;
 }
 
 void runListing(const ListingDef& def, frame::AppContext& app) {

@@ -4,11 +4,10 @@
 #pragma once
 
 #include <QString>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "ui/rptform.h"
+#include "ui/report_selection.h"
 
 namespace tb::frame {
 struct AppContext;
@@ -33,27 +32,21 @@ const std::vector<ListingDef>& codeListings();
 // nullptr for an unknown launcher name.
 const ListingDef* findListing(std::string_view launcher);
 
-class CodeListing : public ui::RptForm {
+// The listing as a report-selection table: the whole table in its order, no ranges, no
+// pop-up keys, no sheet; "<table> File not found" when the table is missing.
+ui::ReportSelection listingScreen(const ListingDef& def);
+
+class CodeListing : public ui::ReportSelectionForm {
     Q_OBJECT
   public:
     explicit CodeListing(const ListingDef& def, const ui::DataContext& ctx = ui::programContext(),
-                         QWidget* parent = nullptr);
-    ~CodeListing() override;
+                         QWidget* parent = nullptr)
+        : ui::ReportSelectionForm(listingScreen(def), ctx, parent), def(def) {}
 
-    // False when the table could not be opened (the form is not shown then).
-    bool ok() const { return opened; }
     const ListingDef& definition() const { return def; }
-    std::filesystem::path layoutFolder = "reports";
-    // The report step of cmdopts.
-    void dispatch();
-
-  protected:
-    void done(int r) override;
 
   private:
     const ListingDef& def;
-    data::Session session{"listing"};
-    bool opened = false;
 };
 
 // Opens the listing modally over the main window.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "data/save_journal.h"
 #include "data/session.h"
 
 namespace tb::data {
@@ -63,10 +64,23 @@ class TableCommit {
         out.alias = c_.alias();
         if (c_.buffering() == Buffering::None || !c_.hasChanges()) return out;
         try {
+            // A save cut short by a program that is gone is undone before this one reads.
+            if (auto folder = store_.folder(); !folder.empty()) recoverSaves(folder);
             std::string reason;
             if (!lockAndCheck(reason) || !prepareHooks(reason)) return fail(out, reason);
-            writeAll();
-            for (auto& h : c_.commitHooks()) h->write(c_);
+            checkAll();  // what the engine would refuse is refused before the first write
+            SaveScope save;
+            try {
+                writeAll();
+                for (auto& h : c_.commitHooks()) h->write(c_);
+            } catch (const std::exception& e) {
+                // Nothing of the save stays (as far as the disk lets the undo write); the
+                // form keeps its edit to save again.
+                save.undo();
+                renumbered_.clear();
+                return fail(out, reasonFor(e), true);
+            }
+            save.finish();
             release();
             c_.committed(renumbered_);
         } catch (const std::exception& e) {
@@ -134,15 +148,15 @@ class TableCommit {
         }
     }
 
+    // Appends first: what can fail for lack of room fails before anything is rewritten.
     void writeAll() {
-        checkAll();
         for (RecNo r : c_.changedRecords()) {
             const PendingRow& p = *c_.pending(r);
-            if (p.added) {
-                if (p.deleted) continue;  // added and deleted again: nothing to store
-                renumbered_[r] = store_.append(p.current, false);
-                continue;
-            }
+            if (p.added && !p.deleted) renumbered_[r] = store_.append(p.current, false);
+        }
+        for (RecNo r : c_.changedRecords()) {
+            const PendingRow& p = *c_.pending(r);
+            if (p.added) continue;
             std::vector<int> fields;
             std::vector<Value> values;
             for (size_t i = 0; i < p.changed.size(); ++i)
@@ -163,9 +177,9 @@ class TableCommit {
         hooksPrepared_.clear();
     }
 
-    TableOutcome fail(TableOutcome out, const std::string& reason) {
+    TableOutcome fail(TableOutcome out, const std::string& reason, bool keep = false) {
         release();
-        if (!opts_.keepOnFailure) c_.revert();
+        if (!opts_.keepOnFailure && !keep) c_.revert();
         out.ok = false;
         out.reason = reason;
         if (prompts_ && !reason.empty()) prompts_->message(kFailedToUpdate + reason);

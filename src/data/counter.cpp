@@ -1,4 +1,5 @@
 #include "data/counter.h"
+#include "data/save_journal.h"
 
 #include <algorithm>
 
@@ -102,6 +103,7 @@ auto draw(RecordStore& counter, std::string_view field, Prompts* prompts,
             if (prompts) prompts->wait(counterRefusal(counter, field, now.asText()));
             return std::nullopt;
         }
+        OutsideSave outside;  // taken once, even when the save that used it is undone
         counter.write(1, {f}, {next->second});
         counter.unlock(1);
         return next;

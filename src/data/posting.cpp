@@ -177,10 +177,8 @@ class PostingHook : public CommitHook {
         return true;
     }
 
+    // Added items first: what can fail for lack of room fails before the rewrites.
     void write(Cursor& lines) override {
-        for (auto& [rec, item] : items_)
-            if (!item.edit->fields().empty())
-                rule_.items->write(rec, item.edit->fields(), item.edit->values());
         for (auto& c : created_) {
             uint32_t rec = rule_.items->append(c.values);
             for (const auto& d : c.later) {
@@ -190,6 +188,9 @@ class PostingHook : public CommitHook {
                 if (!edit.fields().empty()) rule_.items->write(rec, edit.fields(), edit.values());
             }
         }
+        for (auto& [rec, item] : items_)
+            if (!item.edit->fields().empty())
+                rule_.items->write(rec, item.edit->fields(), item.edit->values());
         if (rule_.written) rule_.written(lines, created_.size());
     }
 

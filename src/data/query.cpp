@@ -138,7 +138,8 @@ struct Plan {
     std::vector<int> cols;
     std::vector<FieldDef> fields;
     std::vector<std::vector<int>> joinCols;
-    std::vector<std::pair<int, bool>> keys;  // result column, descending
+    std::vector<std::pair<int, bool>> keyCols;  // result column, descending
+    std::vector<int> computedAt;                // the column a computed one replaces, or -1
 
     // The result row of the current source row; false when an inner join drops it.
     bool row(std::vector<Value>& out) const {
@@ -159,14 +160,45 @@ struct Plan {
             for (int i : joinCols[j])
                 out.push_back(found ? jn.other->get(i) : blankValue(jn.other->fields()[i]));
         }
-        for (const ComputedColumn& c : sel.computed) out.push_back(c.value(src));
+        for (size_t c = 0; c < sel.computed.size(); ++c) {
+            if (computedAt[c] < 0)
+                out.push_back(sel.computed[c].value(src));
+            else
+                out[size_t(computedAt[c])] = sel.computed[c].value(src);
+        }
         return true;
     }
 
+    // Only the sort keys of the current source row (a key column of a join or a computed
+    // column is made as for the row); false when an inner join drops it.
+    bool keys(std::vector<Value>& out) const {
+        out.clear();
+        bool fromSource = true;
+        for (auto [i, desc] : keyCols) fromSource = fromSource && i < int(cols.size());
+        for (int at : computedAt)
+            for (auto [i, desc] : keyCols) fromSource = fromSource && i != at;
+        if (!fromSource) {
+            std::vector<Value> whole;
+            if (!row(whole)) return false;
+            for (auto [i, desc] : keyCols) out.push_back(std::move(whole[size_t(i)]));
+            return true;
+        }
+        for (size_t j = 0; j < sel.joins.size(); ++j)
+            if (sel.joins[j].inner && !joinFound(j)) return false;
+        for (auto [i, desc] : keyCols) out.push_back(src.get(cols[size_t(i)]));
+        return true;
+    }
+
+    bool joinFound(size_t j) const {
+        const Join& jn = sel.joins[j];
+        if (jn.lookup) return jn.lookup->find(jn.key(src)) != nullptr;
+        return jn.other->seek(jn.key(src), jn.how);
+    }
+
     bool less(const std::vector<Value>& a, const std::vector<Value>& b) const {
-        for (size_t k = 0; k < keys.size(); ++k) {
+        for (size_t k = 0; k < keyCols.size(); ++k) {
             int c = compare(a[k], b[k], TextCompare::Full);
-            if (c != 0) return keys[k].second ? c > 0 : c < 0;
+            if (c != 0) return keyCols[k].second ? c > 0 : c < 0;
         }
         return false;
     }
@@ -174,7 +206,7 @@ struct Plan {
 
 Plan makePlan(const SelectSpec& sel) {
     if (!sel.source) throw xbase::Error("No source for the query");
-    Plan p{*sel.source, sel, {}, {}, {}, {}};
+    Plan p{*sel.source, sel, {}, {}, {}, {}, {}};
     Cursor& src = p.src;
     auto addField = [&](FieldDef f) {
         for (const auto& g : p.fields)
@@ -206,13 +238,19 @@ Plan makePlan(const SelectSpec& sel) {
         }
         p.joinCols.push_back(std::move(jc));
     }
-    for (const ComputedColumn& c : sel.computed) addField(c.field);
+    for (const ComputedColumn& c : sel.computed) {
+        int at = -1;
+        for (size_t i = 0; i < p.fields.size(); ++i)
+            if (upper(p.fields[i].name) == upper(c.field.name)) at = static_cast<int>(i);
+        p.computedAt.push_back(at);
+        if (at < 0) addField(c.field);
+    }
     for (const auto& k : sel.orderBy) {
         int found = -1;
         for (size_t i = 0; i < p.fields.size(); ++i)
             if (upper(p.fields[i].name) == upper(k.column)) found = static_cast<int>(i);
         if (found < 0) throw xbase::Error("Variable '" + k.column + "' is not found");
-        p.keys.emplace_back(found, k.descending);
+        p.keyCols.emplace_back(found, k.descending);
     }
     return p;
 }
@@ -266,9 +304,9 @@ std::shared_ptr<MemoryStore> selectRows(const SelectSpec& sel, std::string name)
     walk(sel, p.src, [&] {
         if (sel.where.test(p.src) && p.row(row)) rows.push_back(row);
     });
-    if (!p.keys.empty()) {
+    if (!p.keyCols.empty()) {
         auto keyLess = [&](const std::vector<Value>& a, const std::vector<Value>& b) {
-            for (auto [i, desc] : p.keys) {
+            for (auto [i, desc] : p.keyCols) {
                 int c = compare(a[i], b[i], TextCompare::Full);
                 if (c != 0) return desc ? c > 0 : c < 0;
             }
@@ -409,6 +447,33 @@ void writeRows(RecordStore& rows, xbase::Table& target) {
     target.flush();
 }
 
+namespace {
+
+// Whether the work table's records are the source table's records byte for byte: every
+// column, nothing joined or computed, no pending changes, the same fields at the same places.
+bool copiesRecords(const SelectSpec& sel, const Plan& p, xbase::Table& work) {
+    if (!sel.columns.empty() || !sel.joins.empty()) return false;
+    for (int at : p.computedAt)
+        if (at < 0) return false;
+    if (p.src.hasChanges()) return false;
+    auto* store = dynamic_cast<TableStore*>(&p.src.store());
+    if (!store) return false;
+    xbase::Table& from = store->table();
+    if (from.recordLength() != work.recordLength()) return false;
+    const auto& a = from.fields();
+    const auto& b = work.fields();
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].type != b[i].type || a[i].length != b[i].length ||
+            a[i].decimals != b[i].decimals || a[i].offset != b[i].offset ||
+            a[i].nullBit != b[i].nullBit || a[i].lengthBit != b[i].lengthBit ||
+            (a[i].type == 'M' && a[i].length != 4))
+            return false;
+    return true;
+}
+
+}  // namespace
+
 std::unique_ptr<WorkTable> selectIntoWorkTable(const SelectSpec& sel, const fs::path& folder) {
     Plan p = makePlan(sel);
     // The passing rows' sort keys and record numbers; read in record order (or the walk's),
@@ -416,20 +481,50 @@ std::unique_ptr<WorkTable> selectIntoWorkTable(const SelectSpec& sel, const fs::
     struct Passed {
         std::vector<Value> keys;
         RecNo recno;
+        std::vector<Value> computed;  // when the records may be copied
     };
+    const bool mayCopy = sel.columns.empty() && sel.joins.empty() &&
+                         std::all_of(p.computedAt.begin(), p.computedAt.end(),
+                                     [](int at) { return at >= 0; });
     std::vector<Passed> passed;
     std::vector<Value> row;
     walk(sel, p.src, [&] {
-        if (!sel.where.test(p.src) || !p.row(row)) return;
-        Passed one{{}, p.src.recno()};
-        one.keys.reserve(p.keys.size());
-        for (auto [i, desc] : p.keys) one.keys.push_back(row[size_t(i)]);
+        if (!sel.where.test(p.src)) return;
+        Passed one{{}, p.src.recno(), {}};
+        if (!p.keys(one.keys)) return;
+        if (mayCopy)
+            for (const ComputedColumn& c : sel.computed) one.computed.push_back(c.value(p.src));
         passed.push_back(std::move(one));
     });
     std::stable_sort(passed.begin(), passed.end(),
                      [&](const Passed& a, const Passed& b) { return p.less(a.keys, b.keys); });
     auto w = WorkTable::create(folder, p.fields);
     auto t = xbase::Table::open(w->path(), xbase::OpenMode::Exclusive);
+    if (copiesRecords(sel, p, *t)) {
+        // The same record layout: the stored bytes go across, memo texts into the new memo.
+        xbase::Table& from = static_cast<TableStore&>(p.src.store()).table();
+        std::vector<int> memos;
+        for (size_t i = 0; i < t->fields().size(); ++i)
+            if (t->fields()[i].type == 'M') memos.push_back(int(i));
+        const xbase::Record blank = t->blankRecord();
+        for (const Passed& one : passed) {
+            const xbase::Record rec = from.read(one.recno);
+            xbase::Record copy = rec;
+            copy.bytes[0] = ' ';
+            for (int i : memos) {
+                const FieldDef& f = t->fields()[size_t(i)];
+                copy.bytes.replace(f.offset, f.length, blank.bytes, f.offset, f.length);
+                const Value v = from.get(rec, i);
+                if (!v.asText().empty()) t->set(copy, i, v);
+            }
+            // Computed columns in their columns' places, as the first pass made them.
+            for (size_t c = 0; c < one.computed.size(); ++c)
+                t->set(copy, p.computedAt[c], one.computed[c]);
+            t->append(std::move(copy));
+        }
+        t->flush();
+        return w;
+    }
     {
         KeepPosition keep(p.src);
         if (sel.keepDeleted) p.src.setShowDeleted(true);

@@ -80,7 +80,9 @@ struct Join {
     std::shared_ptr<const Lookup> lookup{};  // its columns are the join's columns
 };
 
-// A column computed from the source row (a tag key part as text, a flag).
+// A column computed from the source row (a tag key part as text, a flag). One named like a
+// column of the result takes that column's place and keeps its definition (a due date
+// written into `date`).
 struct ComputedColumn {
     FieldDef field;
     std::function<Value(const Cursor& source)> value;
@@ -115,7 +117,8 @@ struct SelectSpec {
     // Walk only the keys from..to of the source's current order (a range on its tag).
     std::optional<Range> orderRange;
     bool keepDeleted = false;
-    std::vector<ComputedColumn> computed;  // after the source's and the joins' columns
+    std::vector<ComputedColumn>
+        computed;  // after the source's and the joins' columns, or in one's place
     // Read in record order (not the current order), so equal sort keys keep record order.
     bool sequential = false;
     std::function<void(int64_t rowsRead)> progress{};  // throttle it yourself

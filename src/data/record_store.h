@@ -56,6 +56,8 @@ class RecordStore {
     virtual ~RecordStore() = default;
 
     virtual std::string name() const = 0;  // file stem in lower case, or the result's name
+    // The folder of the table file; empty for rows in memory.
+    virtual std::filesystem::path folder() const { return {}; }
     virtual const std::vector<FieldDef>& fields() const = 0;
     int fieldIndex(std::string_view name) const;  // case-insensitive, -1 when absent
 
@@ -112,6 +114,7 @@ class TableStore : public RecordStore {
     xbase::CompoundIndex* index() const { return index_; }
 
     std::string name() const override;
+    std::filesystem::path folder() const override;
     const std::vector<FieldDef>& fields() const override;
     uint32_t count() override;
     StoredRow read(uint32_t recno) override;
@@ -127,6 +130,10 @@ class TableStore : public RecordStore {
 
     std::unique_ptr<Order> openOrder(std::string_view tag) override;
     std::vector<std::string> tags() const override;
+
+    // An undo's writes (save_journal.h), never journalled themselves.
+    void restore(uint32_t recno, const xbase::Record& rec, const std::vector<xbase::Record>& was);
+    bool takeBack(uint32_t recno, const std::vector<xbase::Record>& was);
 
   private:
     xbase::Record build(uint32_t recno, const std::vector<int>& fields,

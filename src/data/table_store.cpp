@@ -11,6 +11,7 @@
 #endif
 
 #include "data/record_store.h"
+#include "data/save_journal.h"
 #include "data/session.h"
 #include "data/tag_order.h"
 #include "xbase/compound_index.h"
@@ -72,6 +73,8 @@ std::shared_ptr<TableStore> TableStore::open(const fs::path& file, xbase::OpenMo
 
 std::string TableStore::name() const { return lower(table_->path().stem().string()); }
 
+fs::path TableStore::folder() const { return table_->path().parent_path(); }
+
 const std::vector<FieldDef>& TableStore::fields() const { return table_->fields(); }
 
 uint32_t TableStore::count() { return table_->recordCount(); }
@@ -104,7 +107,16 @@ void TableStore::unlock(uint32_t recno) {
 xbase::Record TableStore::build(uint32_t recno, const std::vector<int>& fields,
                                 const std::vector<Value>& values) {
     xbase::Record rec = recno ? table_->read(recno) : table_->blankRecord();
-    for (size_t i = 0; i < fields.size(); ++i) table_->set(rec, fields[i], values[i]);
+    // Inside a save a memo value goes to new blocks, so the blocks the record as read
+    // points to stay whole for an undo.
+    const bool journal = recno && SaveJournal::active();
+    const std::string blank = journal ? table_->blankRecord().bytes : std::string();
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const FieldDef& f = table_->fields()[static_cast<size_t>(fields[i])];
+        if (journal && (f.type == 'M' || f.type == 'G' || f.type == 'W'))
+            rec.bytes.replace(f.offset, f.length, blank, f.offset, f.length);
+        table_->set(rec, fields[i], values[i]);
+    }
     return rec;
 }
 
@@ -125,13 +137,37 @@ void TableStore::check(uint32_t recno, const std::vector<int>& fields,
 void TableStore::write(uint32_t recno, const std::vector<int>& fields,
                        const std::vector<Value>& values) {
     check(recno, fields, values);
-    table_->write(recno, build(recno, fields, values));
+    xbase::Record rec = build(recno, fields, values);
+    if (SaveJournal* j = SaveJournal::active()) j->beforeWrite(*this, recno, table_->read(recno), rec);
+    table_->write(recno, rec);
     changed();
+    if (SaveJournal* j = SaveJournal::active()) j->written(recno);
 }
 
 void TableStore::setDeleted(uint32_t recno, bool deleted) {
+    if (SaveJournal* j = SaveJournal::active()) {
+        xbase::Record before = table_->read(recno), after = before;
+        after.bytes[0] = deleted ? '*' : ' ';
+        j->beforeWrite(*this, recno, before, after);
+        table_->write(recno, after);
+        changed();
+        j->written(recno);
+        return;
+    }
     table_->setDeleted(recno, deleted);
     changed();
+}
+
+void TableStore::restore(uint32_t recno, const xbase::Record& rec,
+                         const std::vector<xbase::Record>& was) {
+    table_->restore(recno, rec, was);
+    changed();
+}
+
+bool TableStore::takeBack(uint32_t recno, const std::vector<xbase::Record>& was) {
+    bool taken = table_->takeBack(recno, was);
+    changed();
+    return taken;
 }
 
 uint32_t TableStore::append(const std::vector<Value>& values, bool deleted) {
@@ -142,8 +178,11 @@ uint32_t TableStore::append(const std::vector<Value>& values, bool deleted) {
     check(0, fields, vals);
     xbase::Record rec = build(0, fields, vals);
     if (deleted && !rec.bytes.empty()) rec.bytes[0] = '*';
+    SaveJournal* j = SaveJournal::active();
+    if (j) j->beforeAppend(*this, table_->recordCount(), rec);
     uint32_t r = table_->append(std::move(rec));
     changed();
+    if (j) j->written(r);
     return r;
 }
 

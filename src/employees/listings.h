@@ -4,10 +4,8 @@
 // the printer, the screen, a PDF or a sheet. Each works on a view of its own.
 #pragma once
 
-#include <filesystem>
-
-#include "data/session.h"
-#include "ui/rptform.h"
+#include "data/cursor.h"
+#include "ui/report_selection.h"
 
 namespace tb::employees {
 
@@ -30,21 +28,16 @@ inline const QString kEmpActive = QStringLiteral("rpt_act4");
 // selemp's filter by "Active?": "Active", "Inactive"; none for "All".
 data::Filter activeFilter(const QString& choice);
 
-class EmployeeListing : public ui::RptForm {
+// The listing as a report-selection table: its table filtered in the chosen order.
+ui::ReportSelection listingScreen(const ListingDef& def);
+
+class EmployeeListing : public ui::ReportSelectionForm {
     Q_OBJECT
   public:
     explicit EmployeeListing(const ListingDef& def,
                              const ui::DataContext& ctx = ui::programContext(),
-                             QWidget* parent = nullptr);
-    ~EmployeeListing() override;
-    bool ok() const { return opened; }
-    std::filesystem::path layoutFolder = "reports";
-    void dispatch();
-
-  private:
-    const ListingDef& def;
-    data::Session session{"emplisting"};
-    bool opened = false;
+                             QWidget* parent = nullptr)
+        : ui::ReportSelectionForm(listingScreen(def), ctx, parent) {}
 };
 
 }  // namespace tb::employees

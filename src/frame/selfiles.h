@@ -8,11 +8,7 @@
 #include <vector>
 
 #include "data/cursor.h"
-#include "ui/rptform.h"
-
-namespace tb::ui {
-class DropDown;
-}
+#include "ui/report_selection.h"
 
 namespace tb::frame {
 
@@ -29,23 +25,17 @@ data::Filter moduleFilter(std::string_view choice);
 // "filestat" for "All", "filest1" for a single module.
 std::string listingLayout(std::string_view choice);
 
-class SelFiles : public ui::RptForm {
+// The listing as a report-selection table: "Select Module to Print" (selmod), the filter
+// and layout of the module; after a PDF or a sheet the restriction stays on `filestat`
+// until the next output.
+ui::ReportSelection selfilesScreen();
+
+class SelFiles : public ui::ReportSelectionForm {
     Q_OBJECT
   public:
     explicit SelFiles(const ui::DataContext& ctx = ui::programContext(), QWidget* parent = nullptr);
-    ~SelFiles() override;
 
-    bool ok() const { return opened; }  // false when `filestat` could not be opened
-    ui::DropDown* module = nullptr;     // "Select Module to Print", bound to selmod
-    std::filesystem::path layoutFolder = "reports";
-
-    // The report dispatcher (click of cmdopts).
-    void dispatch();
-
-  private:
-    data::Session session{"selfiles"};
-    ui::DataContext own;
-    bool opened = false;
+    ui::DropDown* module = nullptr;  // "Select Module to Print", bound to selmod
 };
 
 }  // namespace tb::frame

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "data/paths.h"
+#include "data/save_journal.h"
 #include "data/session.h"
 #include "frame/app_application.h"
 #include "frame/error_log.h"
@@ -115,6 +116,11 @@ std::unique_ptr<RunningProgram> startProgram(const StartOptions& options, int& e
     // Every form, picker and report finds its tables and variables here.
     ui::setProgramContext({&common, &run->vars, run->folders.get()});
     run->log = std::make_unique<ErrorLog>(run->folders->programFolder() / "errorlog.txt");
+    // Saves a killed program left half done are undone before anything is read.
+    try {
+        data::recoverSaves(run->folders->dataFolder());
+    } catch (const std::exception&) {
+    }
     run->app =
         std::make_unique<Application>(AppContext{run->vars, *run->folders, window, *run->log});
 

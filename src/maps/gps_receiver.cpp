@@ -3,10 +3,13 @@
 #include <QElapsedTimer>
 #include <QIODevice>
 #include <QSettings>
+#include <cstdio>
 
 #ifdef TB_HAVE_SERIALPORT
 #include <QSerialPort>
 #endif
+
+#include "ui/prompter.h"
 
 namespace tb::maps {
 
@@ -50,25 +53,31 @@ SerialGpsReceiver::SerialGpsReceiver(GpsSettings s) : settings(std::move(s)) {}
 
 SerialGpsReceiver::~SerialGpsReceiver() { close(); }
 
-bool SerialGpsReceiver::open(int port, int baud) {
-    close();
-    portNo = port;
+std::unique_ptr<QIODevice> openSerialPort(int port, int baud, const GpsSettings& settings) {
 #ifdef TB_HAVE_SERIALPORT
     auto serial = std::make_unique<QSerialPort>();
     serial->setPortName(gpsPortName(port, settings.portPattern));
-    if (!serial->open(QIODevice::ReadOnly)) return false;
+    if (!serial->open(QIODevice::ReadOnly)) return nullptr;
     // 8 data bits, no parity, 1 stop bit: the NMEA line settings.
     serial->setBaudRate(baud > 0 ? baud : 4800);
     serial->setDataBits(QSerialPort::Data8);
     serial->setParity(QSerialPort::NoParity);
     serial->setStopBits(QSerialPort::OneStop);
     serial->setFlowControl(QSerialPort::NoFlowControl);
-    device = std::move(serial);
-    return true;
+    return serial;
 #else
+    (void)port;
     (void)baud;
-    return false;
+    (void)settings;
+    return nullptr;
 #endif
+}
+
+bool SerialGpsReceiver::open(int port, int baud) {
+    close();
+    portNo = port;
+    device = openSerialPort(port, baud, settings);
+    return device != nullptr;
 }
 
 int SerialGpsReceiver::connected() {
@@ -85,6 +94,47 @@ void SerialGpsReceiver::close() {
 }
 
 bool SerialGpsReceiver::isOpen() const { return device && device->isOpen(); }
+
+namespace {
+
+QString str208(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%20.8f", v);
+    return QString::fromLatin1(buf);
+}
+
+}  // namespace
+
+std::optional<NmeaFix> connectReceiver(GpsReceiver& gps, int port, int baud) {
+    const int answer = gps.open(port, baud) ? gps.connected() : 0;
+    if (answer == 0) {
+        gps.close();
+        ui::prompter().waitKey(QStringLiteral("GPS Receiver not communicating on port ") +
+                               QString::number(port).rightJustified(8, u' ') +
+                               QStringLiteral(" Check System Variables"));
+        return std::nullopt;
+    }
+    ui::prompter().waitTimed(QStringLiteral("GPS Receiver detected on port ") +
+                                 QString::number(answer).rightJustified(8, u' '),
+                             1);
+    const NmeaFix fix = gps.fix();
+    ui::prompter().waitTimed(QStringLiteral("Latitude ") + str208(fix.latitude) +
+                                 QStringLiteral(" Longitude ") + str208(fix.longitude),
+                             1);
+    return fix;
+}
+
+int settingNumber(const std::string& text, size_t chars) {
+    std::string t = chars ? text.substr(0, std::min(chars, text.size())) : text;
+    const size_t from = t.find_first_not_of(' ');
+    if (from == std::string::npos) return 0;
+    t = t.substr(from);
+    try {
+        return std::stoi(t);
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
 
 namespace {
 GpsFactory& factory() {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "maps/nmea.h"
 
@@ -42,6 +43,10 @@ struct GpsSettings {
 // The installation's settings ("gps/portName", "gps/timeoutMs" in the program's settings).
 GpsSettings gpsSettings();
 
+// The serial port of a port number at a speed (8 data bits, no parity, 1 stop bit), open
+// for reading; nullptr when it cannot be opened or the program has no serial support.
+std::unique_ptr<QIODevice> openSerialPort(int port, int baud, const GpsSettings& settings);
+
 class SerialGpsReceiver : public GpsReceiver {
   public:
     explicit SerialGpsReceiver(GpsSettings settings = gpsSettings());
@@ -58,6 +63,17 @@ class SerialGpsReceiver : public GpsReceiver {
     int portNo = 0;
     NmeaFix last{};
 };
+
+// The forms' connection test: the receiver opened on port at baud and asked; when it
+// answers, "GPS Receiver detected on port " with the answer and the position's wait window
+// (one second each) and the fix; otherwise "GPS Receiver not communicating on port ... Check
+// System Variables" (waiting for a key) and nothing, the receiver closed. The caller closes
+// it after a fix.
+std::optional<NmeaFix> connectReceiver(GpsReceiver& gps, int port, int baud);
+
+// The number a setting's text begins with, of its first chars characters (0: all of it):
+// "6 " is 6, "4800" is 4800, anything else 0.
+int settingNumber(const std::string& text, size_t chars = 0);
 
 using GpsFactory = std::function<std::unique_ptr<GpsReceiver>()>;
 // Makes the receiver the forms use: the serial one unless a test installed another.

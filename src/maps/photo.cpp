@@ -2,8 +2,9 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <mutex>
+
+#include "ui/picture.h"
 
 // The library's headers still use std::auto_ptr.
 #pragma GCC diagnostic push
@@ -14,11 +15,6 @@
 namespace tb::maps {
 
 using data::Decimal;
-
-bool isUrlPath(const QString& path) {
-    static const QRegularExpression scheme(QStringLiteral("^\\s*[A-Za-z][A-Za-z0-9+.\\-]+:"));
-    return scheme.match(path).hasMatch();
-}
 
 namespace {
 
@@ -84,7 +80,7 @@ Decimal number(std::string_view text) {
 
 std::vector<ExifTag> readExifTags(const QString& path, qint64 maxBytes) {
     std::vector<ExifTag> out;
-    if (path.trimmed().isEmpty() || isUrlPath(path)) return out;
+    if (path.trimmed().isEmpty() || ui::isUrlPath(path)) return out;
     QFileInfo info(path);
     if (!info.isFile() || info.size() > maxBytes) return out;
     quietLibrary();

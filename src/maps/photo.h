@@ -16,12 +16,8 @@ struct ExifTag {
     QString value;  // as text; a run of numbers separated by single blanks
 };
 
-// A path that names a URL ("http://", "ftp:", "file:", ...) rather than a file: refused by
-// every reader of pictures, never fetched. A drive letter ("C:\") is a path.
-bool isUrlPath(const QString& path);
-
 // The EXIF tags of the picture file at path. Empty when the path is a URL, the file is
-// missing, not a picture, larger than maxBytes or carries no EXIF.
+// missing, not a picture, larger than maxBytes or carries no EXIF (ui::isUrlPath).
 std::vector<ExifTag> readExifTags(const QString& path, qint64 maxBytes = qint64(256) << 20);
 
 // "41 24 12.2" (degrees, minutes, seconds): each number rounded to 2 decimals, then

@@ -2,22 +2,32 @@
 
 #include "frame/menu_targets.h"
 #include "frame/table_registry.h"
+#include "pictures/batch.h"
 #include "pictures/map_views.h"
+#include "pictures/photo_import.h"
+#include "pictures/selspic.h"
 #include "pictures/signpic.h"
 #include "ui/data_context.h"
 
 namespace tb::pictures {
 
 void registerSubsystem() {
+    using frame::AppContext;
     frame::addTables(pictureTableDefs());
-    frame::addMenuTargets({{"delsignp", [](frame::AppContext&) {
-                                if (const ui::DataContext ctx = ui::programContext(); ctx.paths)
-                                    delsignp(*ctx.paths);
-                            }},
-                           {"viewmaps", [](frame::AppContext& app) { viewmaps(frame::callerContext(app)); }},
-                           {"viewmap2", [](frame::AppContext& app) { viewmap2(frame::callerContext(app)); }},
-                           {"viewpics", [](frame::AppContext& app) { viewpics(frame::callerContext(app)); }},
-                           {"viewgoo2", [](frame::AppContext& app) { viewgoo2(frame::callerContext(app)); }}});
+    frame::addMenuTargets({
+        {"getpics", [](AppContext& app) { frame::runModal<ImportForm>(app, signImport()); }},
+        {"getpicse", [](AppContext& app) { frame::runModal<ImportForm>(app, pictureImport()); }},
+        {"getsadd", [](AppContext& app) { frame::runModal<BatchForm>(app, signBatch()); }},
+        {"getspadd", [](AppContext& app) { frame::runModal<BatchForm>(app, pictureBatch()); }},
+        // Both "Sign Picture File Listing" bars.
+        {"selspic", &frame::modal<Selspic>},
+        {"delsignp", [](AppContext& app) { delsignp(app.paths); }},
+        // The map window's programs, on the caller's records.
+        {"viewmaps", [](AppContext& app) { viewmaps(frame::callerContext(app)); }},
+        {"viewmap2", [](AppContext& app) { viewmap2(frame::callerContext(app)); }},
+        {"viewpics", [](AppContext& app) { viewpics(frame::callerContext(app)); }},
+        {"viewgoo2", [](AppContext& app) { viewgoo2(frame::callerContext(app)); }},
+    });
 }
 
 }  // namespace tb::pictures

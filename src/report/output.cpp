@@ -74,6 +74,11 @@ OutputResult ReportOutput::MakePDF(const ReportJob& job, OutputHost& host) const
     std::error_code ec;
     // A name without a file part (a folder) cannot be written either.
     if (!file.has_filename() || std::filesystem::is_directory(file, ec)) return refused;
+    // Only a PDF: any other name (a table, a layout) would be written over.
+    std::string ext = file.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (ext != ".pdf") return refused;
     std::filesystem::path folder = file.parent_path();
     if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) return refused;
 

@@ -69,8 +69,9 @@ struct ReportOutput {
     std::string cfcompany;       // the document's creator
     Frx2Xls frx2xls1;
 
-    // Refuses an empty name or a folder that does not exist with kInvalidPdfName and
-    // writes nothing; otherwise writes the layout and opens the file in the viewer.
+    // Refuses an empty name, a name not ending in ".pdf" or a folder that does not exist
+    // with kInvalidPdfName and writes nothing; otherwise writes the layout and opens the
+    // file in the viewer.
     OutputResult MakePDF(const ReportJob& job, OutputHost& host) const;
 
     // The report dispatcher's output step: runs `layout` to the target in prtwhere.

@@ -1,7 +1,6 @@
 // The GPS page of the road form: the receiver's position for one end of the section,
 // the dated remark in the notes, and reverse geocoding of the end.
 #include <QPushButton>
-#include <cstdio>
 
 #include "data/variables.h"
 #include "maps/gps_receiver.h"
@@ -13,24 +12,6 @@
 namespace tb::roads {
 
 namespace {
-
-QString padl(const QString& s, int width) { return s.rightJustified(width, u' '); }
-
-QString str208(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%20.8f", v);
-    return QString::fromLatin1(buf);
-}
-
-// The number at the start of a setting's text ("6 ", "4800").
-int leadingNumber(const std::string& text, size_t chars) {
-    std::string t = data::trim(chars ? text.substr(0, std::min(chars, text.size())) : text);
-    try {
-        return t.empty() ? 0 : std::stoi(t);
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
 
 data::Date today(const data::Variables* vars) {
     data::Date d = vars ? vars->date("cfsysdate") : data::Date{};
@@ -54,25 +35,14 @@ void FlRoad::retrieveGps(bool toEnd) {
     int port = 0, baud = 0;
     if (data::Cursor* g = s.find("gpsdeflt")) {
         if (g->eof()) g->goTop();
-        port = leadingNumber(g->text("portno"), 2);
+        port = maps::settingNumber(g->text("portno"), 2);
         // The whole speed: the serial port needs the real rate, not its first two digits.
-        baud = leadingNumber(g->text("baudrate"), 0);
+        baud = maps::settingNumber(g->text("baudrate"));
     }
     std::unique_ptr<maps::GpsReceiver> gps = maps::makeGpsReceiver();
-    int answer = gps->open(port, baud) ? gps->connected() : 0;
-    if (answer == 0) {
-        gps->close();
-        ui::prompter().waitKey(QStringLiteral("GPS Receiver not communicating on port ") +
-                               padl(QString::number(port), 8) +
-                               QStringLiteral(" Check System Variables"));
-        return;
-    }
-    ui::prompter().waitTimed(
-        QStringLiteral("GPS Receiver detected on port ") + padl(QString::number(answer), 8), 1);
-    maps::NmeaFix fix = gps->fix();
-    ui::prompter().waitTimed(QStringLiteral("Latitude ") + str208(fix.latitude) +
-                                 QStringLiteral(" Longitude ") + str208(fix.longitude),
-                             1);
+    const std::optional<maps::NmeaFix> got = maps::connectReceiver(*gps, port, baud);
+    if (!got) return;
+    const maps::NmeaFix fix = *got;
     data::Cursor& c = road();
     data::Date d = today(context().vars);
     c.replace("indate", data::Value::date(d));

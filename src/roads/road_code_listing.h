@@ -2,9 +2,7 @@
 // (SELTYPE), the whole table in code order to the printer, the screen, a PDF or a sheet.
 #pragma once
 
-#include <filesystem>
-
-#include "ui/rptform.h"
+#include "ui/report_selection.h"
 
 namespace tb::roads {
 
@@ -19,21 +17,16 @@ struct RoadListingDef {
 const RoadListingDef& selclassSpec();
 const RoadListingDef& seltypeSpec();
 
-class RoadCodeListing : public ui::RptForm {
+// The listing as a report-selection table: the whole table in code order.
+ui::ReportSelection roadListingScreen(const RoadListingDef& def);
+
+class RoadCodeListing : public ui::ReportSelectionForm {
     Q_OBJECT
   public:
     explicit RoadCodeListing(const RoadListingDef& def,
                              const ui::DataContext& ctx = ui::programContext(),
-                             QWidget* parent = nullptr);
-    ~RoadCodeListing() override;
-    bool ok() const { return opened; }
-    std::filesystem::path layoutFolder = "reports";
-    void dispatch();
-
-  private:
-    const RoadListingDef& def;
-    data::Session session{"roadlisting"};
-    bool opened = false;
+                             QWidget* parent = nullptr)
+        : ui::ReportSelectionForm(roadListingScreen(def), ctx, parent) {}
 };
 
 }  // namespace tb::roads

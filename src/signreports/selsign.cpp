@@ -1,5 +1,6 @@
 #include "signreports/selsign.h"
 
+#include <memory>
 #include <optional>
 
 #include "frame/helpers.h"
@@ -174,16 +175,47 @@ std::string landscape4Route(const std::string& roadName, const std::string& rout
     return data::padRight(r, 7);
 }
 
+std::vector<data::ComputedColumn> selsignColumns(data::Session& session, const data::Variables& v) {
+    std::vector<data::ComputedColumn> cols;
+    auto column = [](const char* name, char type, int length) {
+        return xbase::field(data::upper(name), type, uint16_t(length));
+    };
+    if (dueRangeNarrowed(v)) {
+        auto life = std::make_shared<const data::Lookup>(session.cursor("tabmanufr"), "manuf",
+                                                         std::vector<std::string>{"lifeyears"});
+        cols.push_back({column("date", 'D', 8), [life](const data::Cursor& c) {
+                            return data::Value::date(
+                                rules::replacementDue(lifeOf(*life, c.text("manuf")),
+                                                      c.date("dateer"), c.date("replace")));
+                        }});
+    }
+    if (chosen(v, "rpt_type2") != u"Landscape 4") return cols;
+    auto sections = std::make_shared<const data::Lookup>(
+        session.cursor("rdmast"), "loccode", std::vector<std::string>{"sec", "fromloc", "toloc"});
+    auto section = [sections](const data::Cursor& c, size_t i, data::Value none) {
+        const std::vector<data::Value>* s = sections->find(c.get("loccode"));
+        return s ? (*s)[i] : none;
+    };
+    cols.push_back({column("times", 'N', 3), [section](const data::Cursor& c) {
+                        return section(c, 0, data::Value::number(data::Decimal{0, 0}));
+                    }});
+    cols.push_back({column("fromloc", 'C', 30), [section](const data::Cursor& c) {
+                        return section(c, 1, data::Value::text(""));
+                    }});
+    cols.push_back({column("inter_road", 'C', 32), [section](const data::Cursor& c) {
+                        return section(c, 2, data::Value::text(""));
+                    }});
+    cols.push_back({column("route_no", 'C', 7), [](const data::Cursor& c) {
+                        return data::Value::text(
+                            landscape4Route(c.text("road_name"), c.text("route_no")));
+                    }});
+    return cols;
+}
+
 void prepareSelsign(ui::SelectionRun& run) {
     data::Cursor& work = run.result;
     const data::Variables& v = run.vars;
     if (dueRangeNarrowed(v)) {
-        const data::Lookup life(run.session.cursor("tabmanufr"), "manuf", {"lifeyears"});
-        for (bool ok = work.goTop(); ok; ok = work.skip(1)) {
-            const data::Date due = rules::replacementDue(lifeOf(life, work.text("manuf")),
-                                                         work.date("dateer"), work.date("replace"));
-            work.replace("date", data::Value::date(due));
-        }
         const data::Date from = v.date("datedb2");
         const data::Date to = v.exists("datede2") ? v.date("datede2") : kFar;
         work.setFilter(data::Filter{[from, to](const data::Cursor& c) {
@@ -194,18 +226,6 @@ void prepareSelsign(ui::SelectionRun& run) {
     }
     if (chosen(v, "rpt_type2") != u"Landscape 4") return;
     data::Cursor& rdmast = run.session.cursor("rdmast");
-    const data::Lookup sections(rdmast, "loccode", {"sec", "fromloc", "toloc"});
-    for (bool ok = work.goTop(); ok; ok = work.skip(1)) {
-        const std::vector<data::Value>* s = sections.find(work.get("loccode"));
-        work.replace("times", s ? (*s)[0] : data::Value::number(data::Decimal{0, 0}));
-        work.replace("fromloc", s ? (*s)[1] : data::Value::text(""));
-        work.replace("inter_road", s ? (*s)[2] : data::Value::text(""));
-    }
-    // Each row's route depends on its own road name alone: one pass does the three.
-    for (bool ok = work.goTop(); ok; ok = work.skip(1)) {
-        const std::string route = landscape4Route(work.text("road_name"), work.text("route_no"));
-        if (route != work.text("route_no")) work.replace("route_no", data::Value::text(route));
-    }
     rdmast.setOrder("loccode");
     work.setRelation(rdmast, [](const data::Cursor& c) { return c.get("loccode"); });
     // roaddir, the section number as three right-aligned digits, route, section, number,
@@ -255,6 +275,7 @@ ui::ReportSelection selsignScreen() {
     s.layout = [](const data::Variables& v) {
         return selsignLayout(chosen(v, "rpt_type2"), chosen(v, "prtmemo") == u"Yes");
     };
+    s.runColumns = selsignColumns;
     s.prepare = prepareSelsign;
     return s;
 }

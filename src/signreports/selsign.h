@@ -36,7 +36,12 @@ bool dueRangeNarrowed(const data::Variables& vars);
 // CR 5 -> 00CR 5, an empty name -> 0), seven characters.
 std::string landscape4Route(const std::string& roadName, const std::string& route);
 
-// The preparations of one run: due dates and the due range, "Landscape 4".
+// The columns one run writes into the work table in place of the sign's: the due date
+// into `date` when the due range is narrowed; for "Landscape 4" the section number into
+// `times`, its from- and to-location into `fromloc` and `inter_road`, the rewritten route.
+// Sheeting lives and sections are read once per run.
+std::vector<data::ComputedColumn> selsignColumns(data::Session& session, const data::Variables& v);
+// Then the due range, and for "Landscape 4" the relation to rdmast and the order signwrk.
 void prepareSelsign(ui::SelectionRun& run);
 
 ui::ReportSelection selsignScreen();

@@ -144,6 +144,8 @@ SignForm::SignForm(frame::AppContext* a, const ui::DataContext& ctx, QWidget* pa
     buildSummaryPage();
     for (int p : {1, 2, 3, 4, 5, 7}) buildHeader(p);
     buildGridPages();
+    buildPicturesPage();
+    buildGpsPage();
     wireButtons();
     popup1 = &nqxbpop();
     popup2 = &nqxbpop2();
@@ -696,6 +698,7 @@ void SignForm::refreshExtras() {
     for (auto& [p, shown] : headers)
         for (size_t i = 0; i < shown.size() && i < size_t(values.size()); ++i)
             shown[i]->setText(values[int(i)]);
+    refreshPageButtons();
     context().session->select("sign");
 }
 

@@ -16,6 +16,7 @@
 #include "ui/flform.h"
 
 class QLabel;
+class QPushButton;
 
 namespace tb::rules {
 class UsagePosting;
@@ -114,6 +115,22 @@ class SignForm : public ui::FlFrame {
     void gridOrder(int page);
     void gridSave(int page);
 
+    // ---- page 7, Pictures: four paths with captions, a file button and a frame each
+    QPushButton* pictureButton[4] = {};
+    ui::ImageBox* pictureFrame[4] = {};
+    // The file dialog of slot n (1 to 4): the chosen path, or an empty one when cancelled.
+    void selectPicture(int n);
+    void refreshPictures();
+
+    // ---- page 8, GPS: the position from a photo's tags or from the receiver
+    QPushButton* cmdPhoto = nullptr;  // "Select Geocoded Photo "
+    QPushButton* cmdGps = nullptr;    // "Retrieve GPS Location"
+    QPushButton* cmdMap = nullptr;    // "Display on Google Maps"
+    ui::ImageBox* Imageviewer1 = nullptr;
+    void selectGeocodedPhoto();
+    void retrieveGps();
+    void displayMap();
+
   protected:
     void keyPressEvent(QKeyEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
@@ -124,6 +141,9 @@ class SignForm : public ui::FlFrame {
     void buildNotesPage();
     void buildSummaryPage();
     void buildHeader(int page);
+    void buildPicturesPage();
+    void buildGpsPage();
+    void refreshPageButtons();
     void wireButtons();
     void refreshExtras();
     bool inEdit() const;

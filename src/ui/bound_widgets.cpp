@@ -12,6 +12,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "ui/picture.h"
+
 namespace tb::ui {
 
 namespace {
@@ -308,12 +310,12 @@ ImageBox::ImageBox(QWidget* parent) : QLabel(parent), ctl(new FieldController(th
     setAlignment(Qt::AlignCenter);
     ctl->adapter.show = [this](const data::Value& v, const FieldInfo&) {
         file = trimRight(toQ(v.asText())).trimmed();
-        QString f = !file.isEmpty() && QFile::exists(file) ? file : placeholder;
-        QPixmap pm(f);
+        QPixmap pm = scaledPicture(file, size());
+        if (pm.isNull() && !placeholder.isEmpty()) pm = scaledPicture(placeholder, size());
         if (pm.isNull()) {
             clear();
         } else {
-            setPixmap(pm.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            setPixmap(pm);
         }
     };
 }

@@ -133,6 +133,7 @@ std::shared_ptr<data::MemoryStore> selectInRanges(data::Cursor& source,
 
 data::Cursor& SelectionRun::reopenExclusive(const QString& alias) {
     if (!work) throw xbase::Error("No work table to open");
+    if (session.isOpen(fromQ(alias))) session.close(fromQ(alias));
     data::Cursor& c = session.open(fromQ(alias), work->path(), xbase::OpenMode::Exclusive);
     session.select(fromQ(alias));
     return c;
@@ -146,7 +147,7 @@ ReportSelectionForm::ReportSelectionForm(ReportSelection selection, const DataCo
     const DataContext& own = context();
     setObjectName(sel.formName);
     setWindowTitle(sel.caption);
-    Label1->setText(sel.caption);
+    if (sel.titleLabel) Label1->setText(sel.caption);
     if (sel.declare && ctx.vars) sel.declare(*ctx.vars);
     for (const SelectionRange& r : sel.ranges) {
         declareRange(r.from, rangeDefault(r, false));
@@ -297,7 +298,7 @@ void ReportSelectionForm::run() {
     data::Cursor* result = nullptr;
     if (sel.records == Records::Filter) {
         if (sel.tag) source.setOrder(sel.tag(v));
-        source.setFilter(data::Filter{passes, {}});
+        source.setFilter(data::Filter{passes, extra ? extra.text : std::string()});
         filtered = true;
         source.goTop();
         result = &source;
@@ -309,6 +310,9 @@ void ReportSelectionForm::run() {
         query.sequential = true;
         query.progress = progress.counter();
         query.computed = sel.computed;
+        if (sel.runColumns)
+            for (data::ComputedColumn& c : sel.runColumns(session, v))
+                query.computed.push_back(std::move(c));
         for (const SelectionJoin& j : sel.joins) {
             data::Cursor& other = session.cursor(fromQ(j.alias));
             data::Join join;
@@ -346,12 +350,6 @@ void ReportSelectionForm::run() {
     const QString layout = sel.layout ? sel.layout(v) : QString();
     out.ReportFileName = fromQ(layout);
     if (beforeOutput) beforeOutput(r);
-    {
-        int64_t n = 0;
-        for (bool ok = rows.goTop(); ok; ok = rows.skip(1)) ++n;
-        lastRows = n;
-        rows.goTop();
-    }
     report::CursorSource src(rows);
     output(layout, src, layoutFolder);
     if (sel.after) sel.after(r);

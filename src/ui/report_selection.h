@@ -131,8 +131,9 @@ struct SelectionRun {
 };
 
 struct ReportSelection {
-    QString formName;  // the form object, also the preset PDF name ("RDMAST")
-    QString caption;   // window title and title label
+    QString formName;        // the form object, also the preset PDF name ("RDMAST")
+    QString caption;         // window title and title label
+    bool titleLabel = true;  // the caption also in Label1
     std::vector<SelectionRange> ranges;
     std::vector<SelectionList> lists;
     std::vector<SelectionChoice> choices;
@@ -148,6 +149,10 @@ struct ReportSelection {
     QString workAlias = QStringLiteral("workfile");  // Records::WorkTable
     std::vector<SelectionJoin> joins;
     std::vector<data::ComputedColumn> computed;
+    // Computed columns of one run, over the form's open tables and values (a look-up made
+    // once for the run); one named like a column is written in its place.
+    std::function<std::vector<data::ComputedColumn>(data::Session&, const data::Variables&)>
+        runColumns{};
     bool progress = false;  // shows the rows read and written, about ten times a second
     // Over the current values: the sort of the rows (Query, WorkTable), the tag
     // (Filter), a further condition (all), and the layout to run.
@@ -194,8 +199,7 @@ class ReportSelectionForm : public RptForm {
     void dispatch();
     // The rows of the last run while it runs; the result set of the last Query run.
     data::Cursor* mycursor() const { return session.find("mycursor"); }
-    // What the last run's layout ran over and how many rows; the work table's file.
-    int64_t lastRows = -1;
+    // The last run's work table (removed by now).
     std::filesystem::path lastWorkTable;
     // Tests look at the run just before its output.
     std::function<void(SelectionRun&)> beforeOutput;

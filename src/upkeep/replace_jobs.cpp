@@ -4,6 +4,7 @@
 #include "data/paths.h"
 #include "data/prompts.h"
 #include "data/record_store.h"
+#include "data/save_journal.h"
 #include "rules/numbers.h"
 #include "rules/record.h"
 #include "upkeep/tables.h"
@@ -106,6 +107,7 @@ std::optional<std::vector<std::string>> takeMaintNumbers(const data::Paths& path
             ids.push_back(next->use);
             stored = data::padRight(next->stored, def.length);
         }
+        data::OutsideSave outside;  // taken once, even when the save is undone
         counter->write(1, {f}, {Value::text(stored)});
         counter->unlock(1);
     } catch (...) {
@@ -119,6 +121,7 @@ void writeReplaceJobs(const data::Paths& paths, const ReplaceLine& line,
                       const std::vector<std::string>& ids) {
     auto jobs = openJobs(paths);
     if (!jobs) return;
+    data::SaveScope save;  // both jobs or neither
     for (size_t n = 0; n < ids.size() && n < 2; ++n) {
         const bool first = n == 0;
         std::vector<Value> v;
@@ -144,6 +147,7 @@ void writeReplaceJobs(const data::Paths& paths, const ReplaceLine& line,
         put("notes", Value::text(trimmed(line.comments)));
         jobs->append(v);
     }
+    save.finish();
 }
 
 std::optional<int> adsmntb(const data::Paths& paths, const ReplaceLine& line,
@@ -163,6 +167,7 @@ int submaint(const data::Paths& paths, const ReplaceLine& line) {
     auto jobs = openJobs(paths);
     if (!jobs) return 0;
     int removed = 0;
+    data::SaveScope save;
     const std::string head = signKey(*jobs, line.signnum) + dateKey(line.date);
     const data::FieldDef& empField = jobs->fields()[size_t(jobs->fieldIndex("employee"))];
     for (const std::string& emp : {line.empid, line.empid2}) {
@@ -176,6 +181,7 @@ int submaint(const data::Paths& paths, const ReplaceLine& line) {
         jobs->unlock(r);
         ++removed;
     }
+    save.finish();
     return removed;
 }
 

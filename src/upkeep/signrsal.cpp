@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "data/paths.h"
+#include "data/save_journal.h"
 #include "data/session.h"
 #include "frame/helpers.h"
 #include "frame/menu_targets.h"
@@ -558,6 +559,9 @@ bool SignRsalForm::updateRows() {
         if (o.alias == ui::fromQ(kMain) && !o.ok) linesStored = false;
     if (!stamp || !linesStored || !context().paths) return ok;
     try {
+        // The stamp and the jobs after the line are a save of their own: both jobs or
+        // neither, undone when a write fails.
+        data::SaveScope save;
         // A line saved again unchanged stamps its sign on its own (after a browse, or
         // when the job numbers could not be taken before).
         data::Cursor* rsal = lines();
@@ -576,6 +580,7 @@ bool SignRsalForm::updateRows() {
         } else if (stamp->jobLine && !stamp->ids.empty()) {
             writeReplaceJobs(*context().paths, *stamp->jobLine, stamp->ids);
         }
+        save.finish();
     } catch (const std::exception& e) {
         say(e);
     }

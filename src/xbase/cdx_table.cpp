@@ -26,7 +26,7 @@ CompoundIndex& IndexedTable::ensureIndex() {
     return *index;
 }
 
-IndexedTable openTable(const std::filesystem::path& file, OpenMode mode) {
+IndexedTable openTable(const std::filesystem::path& file, OpenMode mode, bool undo) {
     IndexedTable t;
     t.table = Table::open(file, mode);
     if (!(t.table->headerFlags() & 0x01)) return t;
@@ -34,7 +34,7 @@ IndexedTable openTable(const std::filesystem::path& file, OpenMode mode) {
     std::string name = p.stem().string() + ".cdx";
     auto cdx = findFileNoCase(p.parent_path(), name);
     if (!cdx) throw Error(p.string() + ": structural index " + name + " is missing");
-    auto ix = CompoundIndex::open(*t.table, *cdx);
+    auto ix = CompoundIndex::open(*t.table, *cdx, undo);
     t.index = ix.get();
     t.table->attachIndex(std::move(ix));
     return t;

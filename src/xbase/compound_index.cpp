@@ -87,12 +87,16 @@ CompoundIndex::~CompoundIndex() = default;
 
 const std::filesystem::path& CompoundIndex::path() const { return file_->path(); }
 
-std::unique_ptr<CompoundIndex> CompoundIndex::open(Table& table, const std::filesystem::path& cdx) {
+std::unique_ptr<CompoundIndex> CompoundIndex::open(Table& table, const std::filesystem::path& cdx,
+                                                   bool undo) {
     bool readOnly = table.mode() == OpenMode::ReadOnly;
     auto file = cdx::File::open(cdx, table.mode() != OpenMode::Exclusive, readOnly);
     std::unique_ptr<CompoundIndex> ix(new CompoundIndex(table, std::move(file)));
     ix->loadTags(!readOnly);
-    ix->findStaleTags(!readOnly);
+    ix->findStaleTags(!readOnly && !undo, !undo);
+    if (undo)
+        for (Tag& t : ix->tags_)
+            if (t.stale && t.problem.find("the tag is empty") != std::string::npos) t.problem.clear();
     return ix;
 }
 
@@ -180,7 +184,7 @@ void CompoundIndex::loadTags(bool strict) {
     for (const auto& h : hs) tags_.push_back(makeTag(h, strict));
 }
 
-void CompoundIndex::findStaleTags(bool strict) {
+void CompoundIndex::findStaleTags(bool strict, bool wait) {
     for (int attempt = 0;; ++attempt) {
         std::vector<Tag*> empty;
         uint32_t count = 0;
@@ -197,7 +201,7 @@ void CompoundIndex::findStaleTags(bool strict) {
         }
         if (empty.empty()) return;
         // Another station's append writes the count before its keys: give it a moment.
-        if (file_->shared() && attempt < 20) {
+        if (wait && file_->shared() && attempt < 20) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             continue;
         }
@@ -960,6 +964,45 @@ void CompoundIndex::changed(uint32_t recno, const Record& before, const Record& 
             keyTaken(tree, *ka, recno))
             continue;
         tree.insert(*ka, recno);
+    }
+    lock.release();
+}
+
+void CompoundIndex::reseat(uint32_t recno, const std::vector<Record>& was, const Record* now) {
+    commitFresh();
+    for (const Tag& t : tags_) requireMaintainable(t);
+    cdx::FileLock lock(*file_);
+    std::vector<std::vector<std::string>> gone(tags_.size());
+    for (const Record& r : was) {
+        subs_.reset();
+        for (size_t i = 0; i < tags_.size(); ++i) {
+            std::string k;
+            if (keyFor(tags_[i], r, recno, k) &&
+                std::find(gone[i].begin(), gone[i].end(), k) == gone[i].end())
+                gone[i].push_back(k);
+        }
+    }
+    std::vector<std::optional<std::string>> want(tags_.size());
+    if (now) {
+        subs_.reset();
+        for (size_t i = 0; i < tags_.size(); ++i) {
+            std::string k;
+            if (keyFor(tags_[i], *now, recno, k)) want[i] = k;
+        }
+    }
+    for (size_t i = 0; i < tags_.size(); ++i) {
+        const Tag& t = tags_[i];
+        cdx::Tree tree = treeOf(*file_, t);
+        // Already right: one entry of the wanted key and none of the others.
+        if (want[i] && gone[i].size() == 1 && gone[i][0] == *want[i]) continue;
+        for (const std::string& k : gone[i])
+            for (int n = 0; n < 4 && tree.remove(k, recno); ++n) {
+            }
+        if (!want[i]) continue;
+        if ((t.header.options & (cdx::opt::Unique | cdx::opt::Candidate)) &&
+            keyTaken(tree, *want[i], recno))
+            continue;
+        tree.insert(*want[i], recno);
     }
     lock.release();
 }

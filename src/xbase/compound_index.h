@@ -81,7 +81,10 @@ class CompoundIndex : public TableIndex {
     // the key length make the open fail unless the table is read-only; so does a tag
     // without a FOR clause that is empty while the table holds records (an interrupted
     // rebuild leaves that): read-only, the tag is marked stale and walking it fails.
-    static std::unique_ptr<CompoundIndex> open(Table& table, const std::filesystem::path& cdx);
+    // undo: an undo's open, which takes back the append that left a tag empty; empty tags
+    // are marked stale and kept up to date.
+    static std::unique_ptr<CompoundIndex> open(Table& table, const std::filesystem::path& cdx,
+                                               bool undo = false);
     // Creates an empty index. It is built beside (cdx + ".new") and takes the place of any
     // old file, with the table's header flag set, when the first createTags ends (or the
     // first record is written, or it is closed), so a build cut short leaves no half index.
@@ -121,6 +124,7 @@ class CompoundIndex : public TableIndex {
     // TableIndex
     void added(uint32_t recno, const Record& rec) override;
     void changed(uint32_t recno, const Record& before, const Record& after) override;
+    void reseat(uint32_t recno, const std::vector<Record>& was, const Record* now) override;
     std::filesystem::path filePath() const override;
     std::unique_ptr<IndexRebuild> rebuildBeside() override;
     void reload() override;
@@ -129,7 +133,7 @@ class CompoundIndex : public TableIndex {
   private:
     CompoundIndex(Table& table, std::unique_ptr<cdx::File> file);
     void loadTags(bool strict);
-    void findStaleTags(bool strict);
+    void findStaleTags(bool strict, bool wait = true);
     Tag makeTag(const cdx::TagHeader& h, bool strict);
     void requireMaintainable(const Tag& t) const;
     void checkCandidates(uint32_t recno, const Record& rec);
@@ -198,7 +202,7 @@ struct IndexedTable {
 
 // Opens the table and, when its header flag says so, the .cdx of the same name. A
 // missing or damaged index is an Error naming the file.
-IndexedTable openTable(const std::filesystem::path& file, OpenMode mode);
+IndexedTable openTable(const std::filesystem::path& file, OpenMode mode, bool undo = false);
 
 // Drops a table's compound index at the byte level: clears bit 0 of header byte 28
 // (nothing else changes) and deletes the .cdx of the same name beside it. Returns 0,

@@ -184,8 +184,25 @@ void checkRecordsAndMemo(Table& t, Findings& problem) {
     if (size < need) {
         problem("problem: file holds fewer records than the header count " + std::to_string(n));
     } else if (size > need + 1 + t.recordLength()) {
-        problem("problem: file has " + std::to_string(size - need) +
-                " bytes after the last record");
+        // Zeros past one record's worth: the space an exclusive writer allocated ahead and
+        // was killed before it gave back.
+        const uint64_t from = need + 1 + t.recordLength();
+        bool zeros = size - from <= (uint64_t{64} << 20);
+        OsFile f = OsFile::open(t.path(), FileAccess::Read);
+        std::string buf;
+        for (uint64_t at = from; zeros && at < size;) {
+            size_t k = static_cast<size_t>(std::min<uint64_t>(size - at, 1u << 20));
+            buf.resize(k);
+            zeros = f.readAt(at, buf.data(), k) == k &&
+                    buf.find_first_not_of('\0') == std::string::npos;
+            at += k;
+        }
+        if (zeros)
+            problem.out << "note: " << size - need
+                        << " bytes after the last record, zeros allocated ahead by a writer\n";
+        else
+            problem("problem: file has " + std::to_string(size - need) +
+                    " bytes after the last record");
     } else if (size > need + 1) {
         // One record's worth: an append that stopped before it wrote the count; the next
         // append writes over it.
@@ -243,9 +260,20 @@ void checkRecordsAndMemo(Table& t, Findings& problem) {
     const std::string at = "problem: memo next-free block " + std::to_string(next);
     if (next < memo->firstBlock())
         problem(at + " lies inside the memo header");
-    else if (uint64_t{next} * memo->blockSize() < memoSize)
-        problem(at + " lies before the end of the memo file (" + std::to_string(memoSize) +
+    else if (uint64_t{next} * memo->blockSize() > memoSize + memo->blockSize())
+        problem(at + " lies past the end of the memo file (" + std::to_string(memoSize) +
                 " bytes)");
+    else if (uint64_t{next} * memo->blockSize() < memoSize) {
+        // One value past next-free that ends the file: a write killed before it moved
+        // next-free; the next write goes over it, as the writers do.
+        const uint32_t blocks = memo->blocksUsed(next);
+        if (blocks && (uint64_t{next} + blocks) * memo->blockSize() >= memoSize)
+            problem.out << "note: a memo value at block " << next
+                        << " past next-free was never acknowledged\n";
+        else
+            problem(at + " lies before the end of the memo file (" + std::to_string(memoSize) +
+                    " bytes)");
+    }
     else if (next < end)
         problem(at + " lies inside used blocks (end " + std::to_string(end) + ")");
 }

@@ -34,7 +34,7 @@ bool gArmed = false;
 bool gNoSync = false;
 
 namespace {
-enum class Kind { Count, Kill, Fail };
+enum class Kind { Count, Kill, Fail, FailOnce };
 Kind gKind = Kind::Count;
 uint64_t gAt = 0;
 uint64_t gSeen = 0;
@@ -49,6 +49,7 @@ void arm(Kind k, uint64_t n) {
 
 void killAt(uint64_t n) { arm(Kind::Kill, n); }
 void failFrom(uint64_t n) { arm(Kind::Fail, n); }
+void failAt(uint64_t n) { arm(Kind::FailOnce, n); }
 void count() { arm(Kind::Count, 0); }
 void disarm() { gArmed = false; }
 uint64_t writes() { return gSeen; }
@@ -65,7 +66,8 @@ void OsFile::fault() {
         ::kill(::getpid(), SIGKILL);
 #endif
     }
-    if (gKind == Kind::Fail && gSeen >= gAt) fail(where, "write error (No space left on device)");
+    if ((gKind == Kind::Fail && gSeen >= gAt) || (gKind == Kind::FailOnce && gSeen == gAt))
+        fail(where, "write error (No space left on device)");
 }
 
 OsFile::~OsFile() { close(); }
@@ -352,15 +354,20 @@ void OsFile::grow(uint64_t end) {
     unmap();
     uint64_t cur = size();
     uint64_t step = std::clamp<uint64_t>(cur / 8, kMB, 32 * kMB) / kMB * kMB;
-    uint64_t want = (std::max(end, cur) + step + kMB - 1) / kMB * kMB;
-    if (want > cur) {
+    const uint64_t base = std::max(end, cur);
+    uint64_t want = (base + step + kMB - 1) / kMB * kMB;
+    // Near a full disk the step halves down to what the data needs, page-rounded.
+    for (uint64_t s = step; want > cur; s = s > 64 * 1024 ? s / 2 : 0) {
+        if (s != step) want = (base + s + 4095) / 4096 * 4096;
         int e = ::posix_fallocate(fd, static_cast<off_t>(cur), static_cast<off_t>(want - cur));
-        if (e != 0) {
-            // Gives back what a partial allocation added; the error below says enough.
-            if (::ftruncate(fd, static_cast<off_t>(cur)) != 0) e = e ? e : errno;
-            fail(where, std::string("write error (") + std::strerror(e) + ")");
+        if (e == 0) {
+            grown_ = true;
+            break;
         }
-        grown_ = true;
+        // Gives back what a partial allocation added; the error below says enough.
+        if (::ftruncate(fd, static_cast<off_t>(cur)) != 0) e = e ? e : errno;
+        if (e != ENOSPC || s == 0)
+            fail(where, std::string("write error (") + std::strerror(e) + ")");
     }
     void* m = ::mmap(nullptr, want, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (m == MAP_FAILED) {

@@ -92,6 +92,7 @@ namespace faults {
 extern bool gArmed;
 void killAt(uint64_t n);        // SIGKILL before the n-th write
 void failFrom(uint64_t n);      // the n-th and every later write fail (ENOSPC)
+void failAt(uint64_t n);        // only the n-th fails (room for rewrites, none to grow)
 void count();                   // counts only
 void disarm();
 uint64_t writes();              // counted since the last arming

@@ -812,6 +812,61 @@ void Table::setDeleted(uint32_t recno, bool deleted) {
     write(recno, r);
 }
 
+void Table::restore(uint32_t recno, const Record& rec, const std::vector<Record>& was) {
+    d->requireWritable();
+    if (rec.bytes.size() != d->rl) d->fail("record has the wrong length");
+    bool temp = false;
+    if (d->mode != OpenMode::Exclusive && !d->fileLocked && !d->recLocks.count(recno)) {
+        if (!d->file.tryLock(d->recordLockPos(recno), 1, true))
+            d->fail("record " + std::to_string(recno) + " is locked by another user");
+        temp = true;
+    }
+    try {
+        std::vector<Record> all = was;
+        all.push_back(read(recno));
+        d->writeRaw(recno, rec.bytes);
+        if (d->index) d->index->reseat(recno, all, &rec);
+    } catch (...) {
+        if (temp) d->file.unlock(d->recordLockPos(recno), 1);
+        throw;
+    }
+    if (temp) d->file.unlock(d->recordLockPos(recno), 1);
+}
+
+bool Table::takeBack(uint32_t recno, const std::vector<Record>& was) {
+    d->requireWritable();
+    if (!d->lockHeaderBriefly()) d->fail("the table header is locked by another user");
+    try {
+        if (d->mode != OpenMode::Exclusive) d->refreshHeader();
+        if (recno > d->count) {  // never counted: an unacknowledged tail
+            d->unlockHeader();
+            return true;
+        }
+        if (recno < d->count) {  // others appended after it
+            d->unlockHeader();
+            Record r = read(recno);
+            r.bytes[0] = '*';
+            restore(recno, r, was);
+            return false;
+        }
+        std::vector<Record> all = was;
+        all.push_back(read(recno));
+        // Its index entries first, then the count: a kill in between leaves a record the
+        // index lacks, never an entry past the records.
+        if (d->index) d->index->reseat(recno, all, nullptr);
+        d->count = recno - 1;
+        d->writeCountAndDate();
+        d->file.truncate(d->recordOffset(recno));
+        d->file.writeAt(d->recordOffset(recno), "\x1A", 1);
+        d->modified = true;
+    } catch (...) {
+        d->unlockHeader();
+        throw;
+    }
+    d->unlockHeader();
+    return true;
+}
+
 void Table::attachIndex(std::unique_ptr<TableIndex> index) { d->index = std::move(index); }
 TableIndex* Table::index() const { return d->index.get(); }
 

@@ -74,6 +74,12 @@ class TableIndex {
     }
     virtual void added(uint32_t recno, const Record& rec) = 0;
     virtual void changed(uint32_t recno, const Record& before, const Record& after) = 0;
+    // An undo: whatever entries the record has from any of the states in was go (the
+    // state the index holds may be any of them, or a mix after a write cut short), and
+    // the entries of now (none when null: the record is taken back) are made.
+    virtual void reseat(uint32_t recno, const std::vector<Record>& was, const Record* now) {
+        (void)recno, (void)was, (void)now;
+    }
     // Pack and zap: the file the index lives in, a new one with the same tags over the
     // records given to it (written beside, under the name the table's rewrite gives it),
     // and reading the index again after the new files replaced the old ones.
@@ -135,6 +141,12 @@ class Table {
     uint32_t append(Record rec);
     void write(uint32_t recno, const Record& rec);
     void setDeleted(uint32_t recno, bool deleted);
+    // An undo's writes. restore puts rec back as recno with the index entries of rec
+    // whatever the index held from the states in was; takeBack removes an appended record
+    // again (its index entries, the count, the file's end) when it is still the last one,
+    // and otherwise marks it deleted. takeBack returns false when it could only mark it.
+    void restore(uint32_t recno, const Record& rec, const std::vector<Record>& was);
+    bool takeBack(uint32_t recno, const std::vector<Record>& was);
 
     // Exclusive use only. Both build the new table, memo and index files beside the old
     // ones and then replace them as one set; a kill leaves the old set or the new one.

@@ -52,8 +52,8 @@ class ListingTest : public tbtest::CodesTest {
         form.pdffilename->setText(QString::fromStdString(pdf.string()));
         form.clickOutput(QStringLiteral("PDF"));
         // Only where the file went.
-        EXPECT_EQ(prompter.texts(),
-                  QStringList({tb::ui::kFileCreated + '\n' + QString::fromStdString(pdf.string())}));
+        EXPECT_EQ(prompter.texts(), QStringList({tb::ui::kFileCreated + '\n' +
+                                                 QString::fromStdString(pdf.string())}));
         prompter.clear();
         EXPECT_TRUE(fs::exists(pdf)) << def.launcher;
         return pdfText(pdf);
@@ -126,7 +126,7 @@ TEST_F(ListingTest, PrinterAndScreenStayOpenExitClosesWithoutOutput) {
     EXPECT_TRUE(form.isVisible());
     // Cancelling the file dialog empties the box; Create File then refuses.
     prompter.then(tb::ui::ScriptedPrompter::Cancel{}).then(tb::ui::Answer::Ok);
-    form.button("cmdpdfname")->click();
+    form.button("cmdGetDir")->click();
     EXPECT_TRUE(form.pdffilename->text().isEmpty());
     form.button("Command3")->click();
     EXPECT_TRUE(prompter.showed(QString::fromLatin1(tb::report::kInvalidPdfName)));

@@ -214,6 +214,37 @@ TEST(WorkTables, SequentialSelectionWithLookupsAndComputedColumns) {
         EXPECT_EQ(trimRight(t->get(t->read(3), t->fieldIndex("ROAD_NAME")).asText()), "zeta");
         EXPECT_EQ(t->get(t->read(5), t->fieldIndex("PRICEY")).asText(), "Y");
     }
+    // A computed column named like a column takes its place, in memory and in the table
+    // copied record by record from a table file.
+    {
+        auto file = dir / "signs.dbf";
+        auto t = xbase::Table::create(file, signFields());
+        t->close();
+        Session disk;
+        Cursor& src = disk.open("signs", file);
+        for (bool ok = sign.goTop(); ok; ok = sign.skip(1)) {
+            src.append();
+            for (const char* f : {"route_no", "road_name", "rdate", "cost"})
+                src.replace(f, sign.get(f));
+        }
+        SelectSpec copy;
+        copy.source = &src;
+        copy.sequential = true;
+        copy.computed.push_back({xbase::field("COST", 'N', 6, 2), [](const Cursor& c) {
+                                     return Value::number(c.number("cost") - Decimal{1, 0});
+                                 }});
+        copy.orderBy = {{"cost"}};
+        auto mem = selectRows(copy);
+        EXPECT_EQ(mem->fields().size(), 4u);
+        EXPECT_EQ(mem->read(1).values[3].asDecimal(), (Decimal{-100, 2}));
+        auto w = selectIntoWorkTable(copy, dir.path());
+        auto wt = xbase::Table::open(w->path(), xbase::OpenMode::ReadOnly);
+        ASSERT_EQ(wt->recordCount(), 5u);
+        EXPECT_EQ(wt->get(wt->read(1), 3).asDecimal(), (Decimal{-100, 2}));
+        EXPECT_EQ(trimRight(wt->get(wt->read(5), 1).asText()), "O'BRIEN RD");
+        disk.closeAll();
+        std::filesystem::remove(file);
+    }
     q.computed.push_back({xbase::field("BAD", 'C', 1), [](const Cursor& c) -> Value {
                               if (trimRight(c.text("route_no")) == "R9")
                                   throw xbase::Error("no such thing");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -70,6 +71,34 @@ TEST(Demo, RowsReferToEachOtherAndTheProgramsFilesAreThere) {
         tb::frame::writeDemo(root, fs::path(TB_SOURCE_DIR) / "reports", tb::xbase::Date::today()),
         std::exception);
     fs::remove_all(root);
+}
+
+// The tool's command line: --help prints the usage and writes nothing, an unknown
+// option is refused.
+TEST(Demo, MkdemoHelpAndUnknownOptions) {
+    const QString tool = QString::fromStdString((fs::path(TB_BINARY_DIR) / "mkdemo").string());
+    if (!fs::exists(tool.toStdString())) GTEST_SKIP() << "mkdemo not built";
+    const fs::path here = fs::temp_directory_path() /
+                          ("tb_mkdemo_" + std::to_string(QCoreApplication::applicationPid()));
+    fs::remove_all(here);
+    fs::create_directories(here);
+    struct Case {
+        const char* arg;
+        int exit;
+        const char* says;
+    } cases[] = {{"--help", 0, "usage: mkdemo"}, {"-h", 0, "usage: mkdemo"},
+                 {"--force", 2, "unknown option --force"}};
+    for (const Case& c : cases) {
+        QProcess p;
+        p.setWorkingDirectory(QString::fromStdString(here.string()));
+        p.start(tool, {QString::fromLatin1(c.arg)});
+        ASSERT_TRUE(p.waitForFinished(30000)) << c.arg;
+        EXPECT_EQ(p.exitCode(), c.exit) << c.arg;
+        const QString said = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        EXPECT_TRUE(said.contains(QString::fromLatin1(c.says))) << c.arg << ": " << said.toStdString();
+        EXPECT_TRUE(fs::is_empty(here)) << c.arg << " wrote a folder";
+    }
+    fs::remove_all(here);
 }
 
 }  // namespace

@@ -286,6 +286,11 @@ const std::vector<Case>& cases() {
         {"form:asssigno", Does::OpensDialog, "Assign Sign Number To Sign Records "},
         {"prog:fixsign2", Does::Says, "Of each group of signs sharing one sign ID"},
         {"prog:fixsign3", Does::Says, "Press Y to Confirm-This procedure will update"},
+        {"form:getpics", Does::OpensDialog, "Create Records in Sign Master File from Pictures "},
+        {"form:getsadd", Does::OpensDialog, "Update Sign Records with Physical Address "},
+        {"form:getpicse", Does::OpensDialog, "Create Records in from Pictures "},
+        {"form:getspadd", Does::OpensDialog, "Update Sign Picture Records with Physical Address "},
+        {"prog:selspic", Does::OpensDialog, "Sign Picture File Report Selection"},
         // The picture file is emptied without a question or a message.
         {"prog:delsignp", Does::Acts, "", Given::Start, {},
          [](MenuWalk& w) {

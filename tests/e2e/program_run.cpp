@@ -43,6 +43,7 @@ void ProgramRun::SetUp() {
                                         std::to_string(QCoreApplication::applicationPid()));
     fs::remove_all(root);
     tb::frame::writeDemo(root, fs::path(TB_SOURCE_DIR) / "reports", tb::xbase::Date::today());
+    beforeStart();
     startedIn = fs::current_path();
     // scripts/run starts the program in the demo folder.
     fs::current_path(root);

@@ -67,6 +67,8 @@ class ProgramRun : public ::testing::Test {
 
     void SetUp() override;
     void TearDown() override;
+    // Runs on the demo installation before the program starts.
+    virtual void beforeStart() {}
 
     tb::ui::MainWindow& window() { return program->window(); }
     tb::frame::Application& app() { return program->application(); }

@@ -5,7 +5,7 @@
 
 #include <QTcpServer>
 
-#include "loopback_server.h"
+#include "support/loopback_server.h"
 
 using tb::maps::GeocodeSettings;
 using tb::maps::HttpGeocoder;

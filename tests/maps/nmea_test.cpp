@@ -123,3 +123,97 @@ TEST(GpsPort, NamesFromPattern) {
 }
 
 }  // namespace
+
+// ---- gpsread: the literal sentence tests, the reader and the logging routine
+
+#include <QTemporaryDir>
+#include <fstream>
+
+#include "data/session.h"
+#include "maps/gpsread.h"
+#include "support/tables.h"
+#include "ui/scripted_prompter.h"
+
+namespace {
+
+const QByteArray kGga = withSum("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
+const QByteArray kGsa = withSum("GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1");
+
+TEST(GpsRead, CompleteOnlyWithAGsaAfterTheFirstGga) {
+    EXPECT_TRUE(completeFix("noise" + kGga + "\r\n" + kGsa + "\r\n"));
+    EXPECT_FALSE(completeFix(kGsa + "\r\n" + kGga + "\r\n" + kGsa)) << "the first GSA counts";
+    EXPECT_FALSE(completeFix(kGga + "\r\n"));
+    EXPECT_FALSE(completeFix(kGga + "\r\n$GNGSA,A,3*00\r\n")) << "the talker is literal";
+    EXPECT_TRUE(completeFix(kGga + "$GPGSA"));
+}
+
+TEST(GpsRead, ReaderOnABuffer) {
+    QByteArray data = "$GPRMC,x*00\r\n" + kGga + "\r\n" + kGsa + "\r\nrest";
+    QBuffer buf(&data);
+    buf.open(QIODevice::ReadOnly);
+    SentenceRead r = readSentences(buf, 1000);
+    EXPECT_TRUE(r.complete);
+    EXPECT_TRUE(r.text.contains(kGga));
+    QByteArray only = kGga + "\r\n";
+    QBuffer short_(&only);
+    short_.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(readSentences(short_, 1000).complete);
+}
+
+TEST(GpsRead, LogsTheFirstFixSentence) {
+    QTemporaryDir dir;
+    const std::filesystem::path folder = dir.path().toStdString();
+    tbtest::makeTable(folder, nmeadataTable(), {});
+    tb::data::Session s("gpsread");
+    tb::data::Cursor& table = s.open("nmeadata", folder / "nmeadata.dbf");
+    const std::filesystem::path log = folder / "NMEAData.log";
+    const tb::data::DateTime when{tb::data::Date::fromYmd(2024, 3, 15).jdn, 3600000};
+    EXPECT_FALSE(logFix(kGsa + "\r\n", when, log, table));
+    EXPECT_FALSE(std::filesystem::exists(log));
+    EXPECT_EQ(table.recordCount(), 0u);
+    EXPECT_TRUE(logFix("junk\r\n" + kGsa + "\r\n" + kGga + "\r\n" + kGga + "\r\n", when, log, table));
+    EXPECT_TRUE(logFix(kGga, when, log, table)) << "appended again";
+    std::ifstream in(log);
+    std::string first, second;
+    std::getline(in, first);
+    std::getline(in, second);
+    EXPECT_EQ(first, kGga.toStdString() + "\r");
+    EXPECT_EQ(second, kGga.toStdString() + "\r");
+    ASSERT_EQ(table.recordCount(), 2u);
+    table.goTop();
+    EXPECT_EQ(tb::data::trimRight(table.text("sentence")), "$GPGGA");
+    EXPECT_EQ(tb::data::trimRight(table.text("latitude")), "4807.038");
+    EXPECT_EQ(tb::data::trimRight(table.text("lonhemi")), "E");
+    EXPECT_EQ(tb::data::trimRight(table.text("altitude")), "545.4");
+    EXPECT_EQ(table.get("datetime").asDateTime(), when);
+}
+
+#ifdef TB_HAVE_SERIALPORT
+TEST_F(PtyTest, SentenceReaderShowsWhatArrivedOrTimesOut) {
+    tb::ui::ScriptedPrompter prompter;
+    QByteArray data = kGga + "\r\n" + kGsa + "\r\n";
+    ASSERT_EQ(::write(master, data.constData(), size_t(data.size())), data.size());
+    SentenceRead r = gpsread({path, 300});
+    EXPECT_TRUE(r.complete);
+    ASSERT_EQ(prompter.texts().size(), 1);
+    EXPECT_TRUE(prompter.texts()[0].startsWith(QStringLiteral("data is $GPGGA")));
+    // A silent receiver: the five seconds, then the message; the port is closed again.
+    prompter.clear();
+    r = gpsread({path, 300});
+    EXPECT_FALSE(r.complete);
+    EXPECT_EQ(prompter.texts(), QStringList{kGpsTimedOut});
+    EXPECT_EQ(prompter.shown.back().wait, tb::ui::WaitKind::Timed);
+    SerialGpsReceiver again({path, 100});
+    EXPECT_TRUE(again.open(6, 4800)) << "the reader let the port go";
+}
+#endif
+
+TEST(GpsRead, NogpsSpeaksOnlyForTheControlsError) {
+    tb::ui::ScriptedPrompter prompter;
+    nogps(1);
+    EXPECT_TRUE(prompter.texts().isEmpty());
+    nogps(1429);
+    EXPECT_EQ(prompter.texts(), QStringList{kNoGps});
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include "roads/tables.h"
 #include "support/fake_geocoder.h"
 #include "support/tables.h"
+#include "support/temp_dir.h"
 #include "xbase/table.h"
 
 using namespace tb::maps;
@@ -158,6 +159,79 @@ TEST_F(RoadGeocode, AddressWithoutCommaWritesOnlyTheAddress) {
     EXPECT_EQ(text("address2"), "SOMEWHERE");
     EXPECT_EQ(text("roadname"), "");
     EXPECT_EQ(text("toloc"), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The line scan of googeob and googeoe: a <type> line first, the text taken as it stands.
+TEST(LineScan, FirstAddressAfterATypeLine) {
+    struct Case {
+        const char* what;
+        QByteArray reply;
+        std::optional<QString> address;
+    } cases[] = {
+        {"usual", tbtest::geocodeReply("1 Elm St, A, WI 1"), QStringLiteral("1 Elm St, A, WI 1")},
+        {"no type before", "<GeocodeResponse>\n<result>\n<formatted_address>1 A St</formatted_address>\n<type>x</type>\n",
+         std::nullopt},
+        {"references kept", "<type>a</type>\r<formatted_address>A &amp; B, C</formatted_address>\r",
+         QStringLiteral("A &amp; B, C")},
+        {"second result not taken",
+         "<type>a</type>\n  <formatted_address>First</formatted_address>\n"
+         "<formatted_address>Second</formatted_address>\n",
+         QStringLiteral("First")},
+        {"nothing", "<GeocodeResponse><status>ZERO_RESULTS</status></GeocodeResponse>",
+         std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(lineScanAddress(c.reply), c.address) << c.what;
+}
+
+class SignGeocode : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = tbtest::makeTempDir("tb_signgeo_");
+        tbtest::makeTable(dir, "sign", {tbtest::Row{}});
+        auto& c = session.open("sign", dir / "sign.dbf");
+        c.setBuffering(tb::data::Buffering::Table);
+        c.goTop();
+    }
+    void TearDown() override {
+        session.closeAll();
+        fs::remove_all(dir);
+    }
+    tb::data::Cursor& row() { return session.cursor("sign"); }
+    std::string text(const char* f) { return tb::data::trimRight(row().text(f)); }
+    fs::path dir;
+    tb::data::Session session{"maps"};
+    FakeGeocoder service;
+};
+
+TEST_F(SignGeocode, GoogeobAsksForZeroAndReadsByLineReversegDoesNot) {
+    row().replace("latitude", tb::xbase::Value::dbl(42.5));
+    row().replace("longitude", tb::xbase::Value::dbl(0));
+    EXPECT_FALSE(reverseg(session, service));
+    EXPECT_EQ(service.calls, 0) << "reverseg skips a zero coordinate";
+    EXPECT_TRUE(googeob(session, service));
+    EXPECT_EQ(service.calls, 1);
+    EXPECT_EQ(service.lat, "42.500000");
+    EXPECT_EQ(service.lon, "0.000000");
+    EXPECT_FALSE(service.sensorFirst) << "latlng first";
+    EXPECT_EQ(text("address"), "1200 ELM ST, BROOKFIELD, WI 53005, USA");
+    EXPECT_EQ(text("zip"), "53005");
+    // A reply whose address stands before any <type> line gives nothing to googeob.
+    row().replace("address", tb::xbase::Value::text(""));
+    service.raw = QByteArray("<formatted_address>9 Oak Rd, X, WI 2</formatted_address>\n");
+    EXPECT_FALSE(googeob(session, service));
+    EXPECT_EQ(text("address"), "");
+    // reverseg reads the same client's reply as a document.
+    row().replace("longitude", tb::xbase::Value::dbl(-88.0));
+    service.raw = QByteArray("<GeocodeResponse><result><formatted_address>9 Oak Rd, X, WI 2"
+                             "</formatted_address></result></GeocodeResponse>");
+    EXPECT_TRUE(reverseg(session, service));
+    EXPECT_EQ(service.lat, "   42.500000");
+    EXPECT_TRUE(service.sensorFirst);
+    EXPECT_EQ(text("address"), "9 OAK RD, X, WI 2");
 }
 
 }  // namespace

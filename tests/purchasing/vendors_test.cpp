@@ -237,6 +237,8 @@ TEST_F(Vendors, EditFormSavesOrRevertsTheVendor) {
             tb::ui::TextBox* contact = f.box(QStringLiteral("name.contact"));
             ASSERT_NE(contact, nullptr);
             EXPECT_EQ(contact->text().trimmed(), "PAT");
+            // Typing reaches the box once the dialog is the active window (late on a busy machine).
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
             contact->setFocus();
             contact->selectAll();
             QTest::keyClicks(contact, "LEE");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <regex>
@@ -42,10 +44,16 @@ class ReportOutputTest : public ::testing::Test {
 
 TEST_F(ReportOutputTest, MakePdfRefusesInvalidNamesAndWritesNothing) {
     fs::create_directory(root() / "pdffiles");
+    fs::create_directory(root() / "DATA");
+    { std::ofstream(root() / "DATA" / "rdclass.dbf") << "table"; }
     out.ReportFileName = "labor";
+    // Only names ending in ".pdf": a table's name or one without an extension is refused
+    // and the file there is left as it was.
     for (std::string name :
          {std::string(), std::string("    "), (root() / "missing" / "x.pdf").string(),
-          root().string(), (root() / "pdffiles").string() + "/"}) {
+          root().string(), (root() / "pdffiles").string() + "/",
+          (root() / "DATA" / "rdclass.dbf").string(), (root() / "report").string(),
+          (root() / "report.pdf.txt").string()}) {
         out.pdffilename = name;
         OutputResult r = out.MakePDF(job, host);
         EXPECT_EQ(r.outcome, Outcome::Refused) << "'" << name << "'";
@@ -53,7 +61,9 @@ TEST_F(ReportOutputTest, MakePdfRefusesInvalidNamesAndWritesNothing) {
         EXPECT_TRUE(r.focusPdfName);
         EXPECT_FALSE(r.closeForm);
     }
-    EXPECT_EQ(filesIn(root()), 0u);
+    EXPECT_EQ(filesIn(root()), 1u);
+    std::ifstream in(root() / "DATA" / "rdclass.dbf");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "table");
     EXPECT_TRUE(host.opened.empty());
 }
 

@@ -4,11 +4,14 @@
 #include "upkeep/replace_jobs.h"
 
 #include "data/record_store.h"
+#include "data/save_journal.h"
 #include "support/tables.h"
 #include "ui/data_context.h"
 #include "upkeep/tables.h"
+#include "xbase/oslock.h"
 
 using namespace tb;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -94,6 +97,42 @@ TEST_F(ReplaceJobs, NumbersTheJobsFromTheCounter) {
         EXPECT_EQ(j[0].labor, *c.emp1 ? "50.31" : "0.00");
         EXPECT_EQ(stored("maintnum", 1, "nextnum"), c.after);
     }
+}
+
+// A full disk from each write on, or at one write only: both jobs or neither once the
+// next save's recovery ran, the table checks, and numbers taken stay taken.
+TEST_F(ReplaceJobs, BothJobsOrNeitherThroughAFullDisk) {
+    counter(right20("41"));
+    const fs::path base = root / "base";
+    fs::copy(root / "data", base);
+    xbase::faults::gNoSync = true;
+    xbase::faults::count();
+    upkeep::adsmntb(*paths, line("JDS", "MKR"), nullptr);
+    xbase::faults::disarm();
+    const uint64_t writes = xbase::faults::writes();
+    ASSERT_EQ(jobs().size(), 2u);
+    for (bool once : {false, true})
+        for (uint64_t n = 1; n <= writes; ++n) {
+            const std::string where = (once ? "at " : "from ") + std::to_string(n);
+            fs::remove_all(root / "data");
+            fs::copy(base, root / "data");
+            once ? xbase::faults::failAt(n) : xbase::faults::failFrom(n);
+            try {
+                upkeep::adsmntb(*paths, line("JDS", "MKR"), nullptr);
+            } catch (const std::exception&) {
+            }
+            xbase::faults::disarm();
+            data::recoverSaves(root / "data");
+            const size_t n2 = jobs().size();
+            EXPECT_TRUE(n2 == 0 || n2 == 2) << where << ": " << n2 << " jobs";
+            if (n2 == 2) {
+                EXPECT_EQ(stored("maintnum", 1, "nextnum"), right20("43")) << where;
+            }
+            expectIndexesSound("maint2");
+            for (auto& e : fs::directory_iterator(root / "data"))
+                EXPECT_NE(e.path().extension(), data::kJournalExt) << where;
+        }
+    xbase::faults::gNoSync = false;
 }
 
 TEST_F(ReplaceJobs, TheFirstEmployeesJobOfTheDayMeansRecordedAlready) {

@@ -281,6 +281,14 @@ TEST(CdxDamage, CheckReportsCountAndMemoNextFree) {
              io.write(next, 4);
          },
          "memo next-free block 8 lies before the end of the memo file"},
+        {"memo next-free block past the end",
+         [](const fs::path& file) {
+             std::fstream io(file.parent_path() / "t.fpt",
+                             std::ios::in | std::ios::out | std::ios::binary);
+             const char next[4] = {0, 0x10, 0, 0};
+             io.write(next, 4);
+         },
+         "lies past the end of the memo file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -293,6 +301,26 @@ TEST(CdxDamage, CheckReportsCountAndMemoNextFree) {
         EXPECT_GT(checkTable(file, out), 0) << out.str();
         EXPECT_NE(out.str().find(c.report), std::string::npos) << out.str();
     }
+}
+
+// A killed exclusive writer leaves zeros it allocated ahead past its records: a note,
+// not damage; anything else there is.
+TEST(CdxDamage, CheckNotesTheZerosAnExclusiveWriterAllocatedAhead) {
+    TempDir tmp;
+    fs::path file = makeTable(tmp);
+    const uint64_t size = fs::file_size(file);
+    fs::resize_file(file, size + 64 * 1024);
+    std::ostringstream out;
+    EXPECT_EQ(checkTable(file, out), 0) << out.str();
+    EXPECT_NE(out.str().find("zeros allocated ahead"), std::string::npos) << out.str();
+    {
+        std::fstream io(file, std::ios::in | std::ios::out | std::ios::binary);
+        io.seekp(static_cast<std::streamoff>(size + 4000));
+        io.write("x", 1);
+    }
+    std::ostringstream bad;
+    EXPECT_GT(checkTable(file, bad), 0) << bad.str();
+    EXPECT_NE(bad.str().find("bytes after the last record"), std::string::npos) << bad.str();
 }
 
 // The other workstation: appends and updates (keys and memos) for 1.5 s; says when it

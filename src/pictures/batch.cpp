@@ -1,0 +1,116 @@
+#include "pictures/batch.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <numeric>
+
+#include "data/paths.h"
+#include "data/session.h"
+#include "maps/reverse_geocode.h"
+#include "pictures/steps.h"
+#include "signs/dispatchers.h"
+
+namespace tb::pictures {
+
+const BatchKind& signBatch() {
+    static const BatchKind k{
+        "getsadd",
+        "sign",
+        "sign_id",
+        QStringLiteral("Update Sign Records with Physical Address "),
+        QStringLiteral("Update Sign Master File"),
+        QStringLiteral(
+            "This option will attempt to find the Physical Address of each Sign by using"),
+        QStringLiteral("the Latitude and Longitude Values stored in the Sign record."),
+        QStringLiteral(" Sign Master File Records updated"),
+        false};
+    return k;
+}
+
+const BatchKind& pictureBatch() {
+    static const BatchKind k{
+        "getspadd",
+        "signpic",
+        "",
+        QStringLiteral("Update Sign Picture Records with Physical Address "),
+        QStringLiteral("Update Sign Picture File"),
+        QStringLiteral(
+            "This option will attempt to find the Physical Address of each Picture by using"),
+        QStringLiteral("the Latitude and Longitude Values stored in the Picture record."),
+        QStringLiteral(" Sign Picture File Records updated"),
+        true};
+    return k;
+}
+
+QString batchClosing(const BatchKind& kind, int count) {
+    return QStringLiteral(" %1").arg(count, 5) + kind.closing;
+}
+
+BatchResult geocodeBatch(const BatchKind& kind, const data::Paths& paths) {
+    BatchResult r;
+    const std::string file = std::string(kind.table) + ".dbf";
+    const auto path = data::findNoCase(paths.dataFolder(), file);
+    if (!path) return r;
+    data::Session own(kind.form);
+    try {
+        // Each record is written where the pass stands, under its lock.
+        data::Cursor& c = own.open(kind.table, *path);
+        c.setOrder(kind.order);
+        r.opened = true;
+        Steps steps(QString::fromLatin1(kind.form), int(c.recordCount()));
+        int seen = 0;
+        for (bool more = c.goTop(); more; more = c.skip()) {
+            // The record's number in the file, whatever the order of the pass.
+            steps.at(++seen, kBatchProgress + QStringLiteral("%1").arg(c.recno(), 5));
+            const double lat = c.get("latitude").asDouble(), lon = c.get("longitude").asDouble();
+            if (lat == 0 || lon == 0 || !data::trim(c.text("address")).empty()) continue;
+            ++r.count;
+            try {
+                if (kind.picture)
+                    maps::googeoe(own);
+                else
+                    maps::googeob(own);
+            } catch (const xbase::Error&) {
+                r.held.push_back(std::to_string(c.recno()));
+            }
+        }
+    } catch (const xbase::Error& e) {
+        own.closeAll();
+        ui::prompter().message(ui::toQ(e.what()), ui::Buttons::Ok, ui::Icon::Stop);
+        return r;
+    }
+    own.closeAll();
+    return r;
+}
+
+BatchForm::BatchForm(const BatchKind& k, const ui::DataContext& ctx, QWidget* parent)
+    : RptForm(ctx, parent), kind(k) {
+    setObjectName(QString::fromLatin1(kind.form));
+    setWindowTitle(kind.caption);
+    Label1->setText(kind.title);
+    auto* grid = new QGridLayout(body);
+    grid->addWidget(new QLabel(kind.line1, body), 0, 0);
+    grid->addWidget(new QLabel(kind.line2, body), 1, 0);
+    addDialogButtons(QStringLiteral("cmdcont"), QStringLiteral("&Continue"));
+    cmdoptsClick = [this] {
+        if (prtwhere() == u"Continue") pass();
+    };
+    popup1 = &signs::popsignr();
+    popup2 = &signs::popkvtr2();
+}
+
+void BatchForm::pass() {
+    if (!context().paths) return;
+    const BatchResult r = geocodeBatch(kind, *context().paths);
+    QString text = batchClosing(kind, r.count);
+    if (!r.held.empty())
+        text += QStringLiteral("\nIn use by another user, not updated: record ") +
+                ui::toQ(std::accumulate(std::next(r.held.begin()), r.held.end(), r.held.front(),
+                                        [](std::string a, const std::string& b) {
+                                            return std::move(a) + ", " + b;
+                                        }));
+    ui::prompter().waitKey(text);
+    accept();
+}
+
+}  // namespace tb::pictures

@@ -1,0 +1,242 @@
+// The sign form's Pictures and GPS pages: four pictures with their captions, and the
+// sign's position from a geotagged photo or from the GPS receiver, reverse geocoded.
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "data/paths.h"
+#include "maps/gps_receiver.h"
+#include "maps/photo.h"
+#include "maps/reverse_geocode.h"
+#include "rules/gps_stamp.h"
+#include "signs/named.h"
+#include "signs/sign_form.h"
+#include "signs/sign_record.h"
+#include "ui/bound_widgets.h"
+#include "ui/form_builder.h"
+#include "ui/prompter.h"
+#include "ui/txtbtns.h"
+
+namespace tb::signs {
+
+namespace {
+
+const char* const kPathFields[4] = {"picfile", "picfile2", "picfile3", "picfile4"};
+const char* const kCaptionFields[4] = {"pic1cap", "pic2cap", "pic3cap", "pic4cap"};
+const QString kPhotoTypes = QStringLiteral(
+    "Image files (*.jpg *.gif *.ico *.bmp *.png *.psd *.tif *.j2k *.j2c *.pcx *.wmf *.wbmp "
+    "*.tga *.pgx *.ras *.pnm)");
+
+QString src(const char* field) { return QStringLiteral("sign.") + QString::fromLatin1(field); }
+
+ui::MemoBox* memo(QWidget* parent, const ui::DataContext& ctx, const QString& source) {
+    auto* m = new ui::MemoBox(parent);
+    m->setObjectName(source);
+    m->ctl->setContext(ctx);
+    m->ctl->setControlSource(source);
+    return m;
+}
+
+ui::ImageBox* frame(QWidget* parent, const ui::DataContext& ctx, const QString& source,
+                    const QString& name, QSize size) {
+    auto* f = new ui::ImageBox(parent);
+    f->setObjectName(name);
+    f->setFixedSize(size);
+    f->setFrameShape(QFrame::StyledPanel);
+    f->ctl->setContext(ctx);
+    f->ctl->setControlSource(source);
+    return f;
+}
+
+// Calls fn when the focus leaves w.
+class FocusOut : public QObject {
+  public:
+    FocusOut(QObject* w, std::function<void()> fn) : QObject(w), fn(std::move(fn)) {
+        w->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::FocusOut) fn();
+        return false;
+    }
+
+  private:
+    std::function<void()> fn;
+};
+
+}  // namespace
+
+void SignForm::buildPicturesPage() {
+    QWidget* p = page(6);
+    auto* grid = new QGridLayout(p);
+    for (int n = 0; n < 4; ++n) {
+        auto* slot = new QWidget(p);
+        auto* v = new QVBoxLayout(slot);
+        auto* top = new QHBoxLayout;
+        top->addWidget(new QLabel(QStringLiteral("%1.").arg(n + 1), slot));
+        ui::MemoBox* path = memo(slot, context(), src(kPathFields[n]));
+        path->setFixedHeight(path->fontMetrics().lineSpacing() * 3 + 10);
+        top->addWidget(path, 1);
+        v->addLayout(top);
+        auto* caption = new ui::TextBox(slot);
+        caption->setObjectName(src(kCaptionFields[n]));
+        caption->ctl->setContext(context());
+        caption->ctl->setControlSource(src(kCaptionFields[n]));
+        caption->setMaxLength(40);
+        boxes[src(kCaptionFields[n])] = caption;
+        v->addWidget(caption);
+        auto* button =
+            new QPushButton(QStringLiteral("&Select Picture %1 File").arg(n + 1), slot);
+        button->setObjectName(QStringLiteral("cmdpic%1").arg(n + 1));
+        connect(button, &QPushButton::clicked, this, [this, n] { selectPicture(n + 1); });
+        new FocusOut(button, [this] { refreshPictures(); });
+        v->addWidget(button, 0, Qt::AlignLeft);
+        pictureButton[n] = button;
+        pictureFrame[n] = frame(slot, context(), src(kPathFields[n]),
+                                QStringLiteral("picture%1").arg(n + 1), QSize(240, 180));
+        v->addWidget(pictureFrame[n], 0, Qt::AlignLeft);
+        v->addStretch(1);
+        path->ctl->lostFocus = [this] { refreshPictures(); };
+        grid->addWidget(slot, n / 2, n % 2);
+    }
+}
+
+void SignForm::buildGpsPage() {
+    QWidget* p = page(7);
+    auto* v = qobject_cast<QVBoxLayout*>(p->layout());
+    auto* body = new QWidget(p);
+    auto* h = new QHBoxLayout(body);
+    auto* fields = new QWidget(body);
+    h->addWidget(fields, 1, Qt::AlignTop);
+    ui::FormBuilder fb(fields, context());
+    const QString coordinate = QStringLiteral("99999999999.99999999");
+    boxes[src("latitude")] =
+        fb.add({.label = "Latitude:", .source = src("latitude"), .mask = coordinate});
+    boxes[src("longitude")] =
+        fb.add({.label = "Longitude:", .source = src("longitude"), .mask = coordinate});
+    boxes[src("gisiden")] =
+        fb.add({.label = "GIS Identifier:", .source = src("gisiden"), .width = 15});
+    boxes[src("station_pt")] =
+        fb.add({.label = "Station Point:", .source = src("station_pt"), .width = 4});
+    boxes[src("station_d")] = fb.add({.label = "Dist.:", .source = src("station_d"), .width = 3});
+    for (const char* f : {"date", "gpstime"}) {
+        ui::TextBox* b = fb.add({.label = *f == 'd' ? "GPS Date:" : "",
+                                 .source = src(f),
+                                 .width = *f == 'd' ? 10 : 8,
+                                 .readOnly = true});
+        b->setEnabled(false);
+        boxes[src(f)] = b;
+    }
+    ui::MemoBox* pic = memo(fields, context(), src("gpspic"));
+    pic->setFixedHeight(pic->fontMetrics().lineSpacing() * 3 + 10);
+    fb.addWidget(QString(), pic);
+    fb.addWidget(QStringLiteral("Physical Address:"), memo(fields, context(), src("address")));
+
+    auto* right = new QWidget(body);
+    auto* rv = new QVBoxLayout(right);
+    cmdPhoto = new QPushButton(QStringLiteral("&Select Geocoded Photo "), right);
+    cmdGps = new QPushButton(QStringLiteral("Retrieve GPS Location"), right);
+    cmdMap = new QPushButton(QStringLiteral("Display on Google Maps"), right);
+    cmdPhoto->setObjectName(QStringLiteral("cmdphoto"));
+    cmdGps->setObjectName(QStringLiteral("cmdgps"));
+    cmdMap->setObjectName(QStringLiteral("cmdmap"));
+    for (QPushButton* b : {cmdPhoto, cmdGps, cmdMap}) rv->addWidget(b, 0, Qt::AlignLeft);
+    Imageviewer1 = frame(right, context(), src("gpspic"), QStringLiteral("Imageviewer1"),
+                         QSize(320, 240));
+    rv->addWidget(Imageviewer1);
+    rv->addStretch(1);
+    h->addWidget(right, 0, Qt::AlignTop);
+    v->insertWidget(1, body, 1);
+
+    connect(cmdPhoto, &QPushButton::clicked, this, [this] { selectGeocodedPhoto(); });
+    connect(cmdGps, &QPushButton::clicked, this, [this] { retrieveGps(); });
+    connect(cmdMap, &QPushButton::clicked, this, [this] { displayMap(); });
+    auto viewer = [this] { Imageviewer1->ctl->refresh(); };
+    new FocusOut(cmdPhoto, viewer);
+    pic->ctl->lostFocus = viewer;
+}
+
+void SignForm::refreshPageButtons() {
+    const bool on = inEdit();
+    for (QPushButton* b : pictureButton)
+        if (b) b->setEnabled(on);
+    for (QPushButton* b : {cmdPhoto, cmdGps, cmdMap})
+        if (b) b->setEnabled(on);
+}
+
+void SignForm::refreshPictures() {
+    for (ui::ImageBox* f : pictureFrame)
+        if (f) f->ctl->refresh();
+}
+
+void SignForm::selectPicture(int n) {
+    if (!inEdit() || n < 1 || n > 4 || !context().session || sign().eof()) return;
+    // Cancelled: an empty path.
+    const QString file = ui::prompter().file(ui::FileSpec{});
+    sign().replace(kPathFields[n - 1], data::Value::text(ui::fromQ(file)));
+    if (QWidget* w = findChild<QWidget*>(src(kPathFields[n - 1]))) {
+        if (ui::FieldController* ctl = ui::FieldController::of(w)) ctl->refresh();
+    }
+    refreshPictures();
+}
+
+void SignForm::selectGeocodedPhoto() {
+    if (!inEdit() || !context().session || sign().eof()) return;
+    ui::FileSpec spec;
+    spec.caption = QStringLiteral("Select Image file ");
+    spec.filter = kPhotoTypes;
+    const QString file = ui::prompter().file(spec);
+    // No photo, or one without a position: nothing is written, nothing geocoded.
+    if (file.trimmed().isEmpty()) return;
+    const maps::PhotoReading photo = maps::readPhotoFile(file);
+    if (!photo.hasPosition()) return;
+    rules::PhotoStamp stamp{.path = ui::fromQ(file),
+                            .date = photo.dated ? std::optional(photo.date) : std::nullopt,
+                            .time = photo.time,
+                            .latitude = photo.latitude,
+                            .longitude = photo.longitude};
+    rules::CursorRecord target(sign());
+    rules::stampPhoto(target, stamp, runDate(context().vars));
+    if (photo.latitude.units != 0 || photo.longitude.units != 0) maps::googeob(*context().session);
+    context().session->select("sign");
+    refreshSign();
+    Imageviewer1->setFocus();
+}
+
+void SignForm::retrieveGps() {
+    if (!inEdit() || !context().session || sign().eof()) return;
+    int port = 0, baud = 0;
+    if (context().paths) {
+        try {
+            data::Session look("gpsdeflt");
+            data::Cursor& g = look.open("gpsdeflt", context().paths->tablePath("gpsdeflt.dbf"));
+            g.goTop();
+            if (!g.eof()) {
+                port = maps::settingNumber(g.text("portno"), 2);
+                // The whole speed, as the road form reads it: the port needs the real rate.
+                baud = maps::settingNumber(g.text("baudrate"));
+            }
+        } catch (const std::exception&) {
+            // No settings: port 0, which no receiver answers on.
+        }
+    }
+    std::unique_ptr<maps::GpsReceiver> gps = maps::makeGpsReceiver();
+    const std::optional<maps::NmeaFix> got = maps::connectReceiver(*gps, port, baud);
+    if (!got) return;
+    const maps::NmeaFix fix = *got;
+    rules::CursorRecord target(sign());
+    rules::stampReceiver(target, fix.latitude, fix.longitude, runDate(context().vars));
+    gps->close();
+    maps::reverseg(*context().session);
+    context().session->select("sign");
+    refreshSign();
+}
+
+void SignForm::displayMap() {
+    if (!inEdit()) return;
+    runNamed("viewmaps", context(), app);
+}
+
+}  // namespace tb::signs

@@ -1,0 +1,68 @@
+// A workstation killed in the middle of a save: the next start of the program undoes what
+// the save wrote before anything is shown.
+#include <gtest/gtest.h>
+
+#include "data/commit.h"
+#include "data/save_journal.h"
+#include "data/session.h"
+#include "program_run.h"
+#include "support/child_process.h"
+#include "xbase/oslock.h"
+#include "xbase/table.h"
+
+namespace e2e {
+namespace {
+
+// The killed workstation: raises the first item's quantity on hand and is killed before
+// the given write of the save ("0": counts the writes and tells their number).
+TB_CHILD(KilledSave, link) {
+    tb::xbase::faults::gNoSync = true;
+    tb::data::Session s;
+    tb::data::Cursor& raw = s.open("raw", link.arg(0));
+    raw.setBuffering(tb::data::Buffering::Table);
+    raw.goTop();
+    raw.replace("qtyhand", tb::data::Value::number(raw.number("qtyhand") + tb::data::Decimal(500, 0)));
+    const uint64_t n = std::stoull(link.arg(1));
+    n ? tb::xbase::faults::killAt(n) : tb::xbase::faults::count();
+    bool ok = tb::data::UpdateRows(s, nullptr);
+    tb::xbase::faults::disarm();
+    link.write(std::to_string(tb::xbase::faults::writes()) + (ok ? " ok" : " failed"));
+    return 0;
+}
+
+class Recovery : public ProgramRun {
+  protected:
+    void beforeStart() override {
+        const fs::path raw = root / "DATA" / "raw.dbf";
+        hand = handOf(raw);
+        const fs::path copy = root / "rawcopy";
+        fs::create_directories(copy);
+        for (const char* f : {"raw.dbf", "raw.cdx", "raw.fpt"})
+            if (fs::exists(root / "DATA" / f)) fs::copy_file(root / "DATA" / f, copy / f);
+        tbtest::ChildProcess counter("KilledSave", {(copy / "raw.dbf").string(), "0"});
+        const std::string said = counter.readAll();
+        ASSERT_EQ(counter.wait(), 0);
+        fs::remove_all(copy);
+        const uint64_t writes = std::stoull(said);
+        ASSERT_GT(writes, 2u) << said;
+        // Killed before its last write: every row is written, the save's end is not.
+        tbtest::ChildProcess killed("KilledSave", {raw.string(), std::to_string(writes)});
+        killed.readAll();
+        killed.wait();
+        ASSERT_EQ(handOf(raw), hand + 500) << "the row was written";
+    }
+    static double handOf(const fs::path& raw) {
+        auto t = tb::xbase::Table::open(raw, tb::xbase::OpenMode::ReadOnly);
+        return t->get(t->read(1), t->fieldIndex("qtyhand")).asDouble();
+    }
+    double hand = 0;
+};
+
+TEST_F(Recovery, AKilledSaveIsUndoneWhenTheProgramStarts) {
+    EXPECT_EQ(handOf(dataFolder() / "raw.dbf"), hand);
+    for (const auto& e : fs::directory_iterator(dataFolder()))
+        EXPECT_NE(e.path().extension(), tb::data::kJournalExt) << e.path();
+}
+
+}  // namespace
+}  // namespace e2e
