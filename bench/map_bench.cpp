@@ -76,16 +76,6 @@ double peakMb() {
     return double(ru.ru_maxrss) / 1024.0;
 }
 
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "map_bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    maps::prepareWebEngine();
-    static QApplication a(argc, argv);
-    return a;
-}
-
 void BM_AllSignPoints(benchmark::State& state) {
     const fs::path file = signs(uint32_t(state.range(0)));
     size_t n = 0;
@@ -104,7 +94,6 @@ BENCHMARK(BM_AllSignPoints)
     ->Unit(benchmark::kMillisecond);
 
 void BM_AllSignsWindowFirstPage(benchmark::State& state) {
-    app();
     const fs::path file = signs(uint32_t(state.range(0)));
     QDir::setCurrent(QString::fromStdString(scratch().root.string()));
     for (auto _ : state) {
@@ -128,4 +117,16 @@ BENCHMARK(BM_AllSignsWindowFirstPage)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The application object lives inside main, so the browser is gone before the program's
+// static objects are.
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    tb::maps::prepareWebEngine();
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
