@@ -1,8 +1,9 @@
+// The inventory reports' tables and bars: the report-name table, the inventory master,
+// usage and receipt report selections.
 #pragma once
 
 namespace tb::invreports {
 
-// The inventory reports' bars: the usage and receipt report selections.
 void registerSubsystem();
 
 }  // namespace tb::invreports

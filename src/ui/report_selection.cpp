@@ -336,9 +336,9 @@ void ReportSelectionForm::run() {
     }
     progress.done(int64_t(result->recordCount()));
     if (sel.link) sel.link(session, *result);
-    SelectionRun r{session, *result, v, context().paths, work.get()};
+    SelectionRun r{session, *result, v, context().paths, work.get(), nullptr, {}};
     if (sel.prepare) sel.prepare(r);
-    data::Cursor& rows = r.result;
+    data::Cursor& rows = r.layoutRows ? *r.layoutRows : r.result;
     if (!sel.totalsAlias.isEmpty())
         session.open(fromQ(sel.totalsAlias),
                      data::groupTotals(rows, sel.totalKeys, sel.totalSums, fromQ(sel.totalsAlias)));
@@ -351,6 +351,7 @@ void ReportSelectionForm::run() {
     out.ReportFileName = fromQ(layout);
     if (beforeOutput) beforeOutput(r);
     report::CursorSource src(rows);
+    if (r.childRows) r.childRows(src);
     output(layout, src, layoutFolder);
     if (sel.after) sel.after(r);
     if (filtered && sel.keepFilter && sel.keepFilter(out.prtwhere)) filtered = false;

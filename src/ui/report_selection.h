@@ -20,6 +20,10 @@
 
 class QGridLayout;
 
+namespace tb::report {
+class CursorSource;
+}
+
 #include "data/paths.h"
 #include "data/query.h"
 #include "data/session.h"
@@ -126,6 +130,10 @@ struct SelectionRun {
     const data::Variables& vars;
     const data::Paths* paths;
     data::WorkTable* work;  // the work table (Records::WorkTable), else nullptr
+    // Set by the preparation: other rows for the layout than result (an open cursor of
+    // the session), and the child rows the layout's child bands print under each row.
+    data::Cursor* layoutRows = nullptr;
+    std::function<void(report::CursorSource&)> childRows{};
     // Opens the work table again for this run alone under alias (exclusive), selected.
     data::Cursor& reopenExclusive(const QString& alias);
 };

@@ -28,10 +28,10 @@ void registerAll() {
         items::registerSubsystem();
         upkeep::registerSubsystem();
         purchasing::registerSubsystem();
+        invreports::registerSubsystem();
         maps::registerSubsystem();
         pictures::registerSubsystem();
         family::registerSubsystem();
-        invreports::registerSubsystem();
         frame::setUpdateList(updateList());
         return true;
     }();

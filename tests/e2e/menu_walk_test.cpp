@@ -313,6 +313,7 @@ const std::vector<Case>& cases() {
         {"prog:selemp", Does::OpensDialog, "Employee Rates File Report Selection"},
         {"prog:selcrew", Does::OpensDialog, "Crew Table File Report Selection"},
         {"prog:selrdmast", Does::OpensDialog, "Road Master File Report Selection"},
+        {"prog:selraw", Does::OpensDialog, "Inventory Master File Report Selection"},
         {"prog:selsign", Does::OpensDialog, "Sign Master File Report Selection"},
         {"prog:selrsal", Does::OpensDialog, "Inventory Usage Report Selection"},
         {"prog:selclass", Does::OpensDialog, "Road Class Table File Report Selection"},
