@@ -3,6 +3,7 @@
 #include "frame/menu_targets.h"
 #include "frame/table_registry.h"
 #include "pictures/batch.h"
+#include "pictures/map_views.h"
 #include "pictures/photo_import.h"
 #include "pictures/selspic.h"
 #include "pictures/signpic.h"
@@ -21,6 +22,11 @@ void registerSubsystem() {
         // Both "Sign Picture File Listing" bars.
         {"selspic", &frame::modal<Selspic>},
         {"delsignp", [](AppContext& app) { delsignp(app.paths); }},
+        // The map window's programs, on the caller's records.
+        {"viewmaps", [](AppContext& app) { viewmaps(frame::callerContext(app)); }},
+        {"viewmap2", [](AppContext& app) { viewmap2(frame::callerContext(app)); }},
+        {"viewpics", [](AppContext& app) { viewpics(frame::callerContext(app)); }},
+        {"viewgoo2", [](AppContext& app) { viewgoo2(frame::callerContext(app)); }},
     });
 }
 

@@ -3,6 +3,7 @@
 #include "roads/addroute.h"
 #include "roads/flroad_form.h"
 #include "roads/flroada.h"
+#include "roads/mappoint.h"
 #include "roads/fltown_form.h"
 #include "roads/road_code_form.h"
 #include "roads/road_code_listing.h"
@@ -16,6 +17,7 @@ std::vector<frame::MenuTarget> roadMenuTargets() {
     return {
         {"flroad", [](AppContext&) { openFlroad(); }},
         {"fltown", [](AppContext&) { openFltown(); }},
+        {"mappoint", [](AppContext&) { openMappoint(); }},
         {"rdclass", [](AppContext&) { openRdclass(); }},
         {"rdtype", [](AppContext&) { openRdtype(); }},
         {"selclass",

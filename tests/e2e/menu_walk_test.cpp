@@ -12,6 +12,7 @@
 #include "frame/document_picker.h"
 #include "frame/menu_targets.h"
 #include "frame/menu_tree.h"
+#include "maps/map_window.h"
 #include "program_run.h"
 #include "xbase/table.h"
 
@@ -299,6 +300,14 @@ const std::vector<Case>& cases() {
                         ->recordCount() == 0;
          }},
         // Reports
+        // The map window over every sign, shown beside the main window (closed again here).
+        {"prog:viewmap2", Does::Acts, "", Given::Start, {},
+         [](MenuWalk&) {
+             tb::maps::MapWindow* m = tb::maps::MapWindow::current();
+             const bool open = m && m->windowTitle() == "Location on Google Maps" && m->isVisible();
+             delete m;
+             return open;
+         }},
         {"prog:selsleg", Does::OpensDialog, "Sign MUTCD Code File Report Selection"},
         {"prog:seltown", Does::OpensDialog, "Township Master File Report Selection"},
         {"prog:selemp", Does::OpensDialog, "Employee Rates File Report Selection"},

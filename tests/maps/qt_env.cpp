@@ -1,4 +1,6 @@
-// One QCoreApplication for the tests of this folder (network and serial need an event loop).
+// One QApplication for the tests of this folder (network, serial and the map window).
+#include <QApplication>
+
 #include "qt_app_env.h"
 
-template ::testing::Environment* const tbtest::registerQtApp<QCoreApplication>;
+template ::testing::Environment* const tbtest::registerQtApp<QApplication>;

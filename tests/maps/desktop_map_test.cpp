@@ -1,0 +1,47 @@
+// The built-in desktop map: positions back from distances alone, and its distances.
+#include <gtest/gtest.h>
+
+#include "maps/desktop_map.h"
+
+using namespace tb::maps;
+
+TEST(CalcposTest, PositionsComeBackFromDistancesAlone) {
+    const auto app = builtInMapApp();
+    DesktopMap& map = app->activeMap();
+    const struct {
+        double lat, lon;
+    } cases[] = {{0, 0}, {0, -90}, {45, 45}, {-33.9, 151.2}, {89.9999, 0}, {42.5, -83.25}, {-60, -179.5}};
+    for (const auto& c : cases) {
+        double lat = -1, lon = -1;
+        calcpos(map, map.locationAt(c.lat, c.lon), lat, lon);
+        EXPECT_NEAR(lat, c.lat, 1e-6) << c.lat << "," << c.lon;
+        EXPECT_NEAR(lon, c.lon, 1e-6) << c.lat << "," << c.lon;
+    }
+    // On the 180th meridian the arccos argument is held to the range (no NaN).
+    double lat = 0, lon = 1;
+    calcpos(map, map.locationAt(10, 180), lat, lon);
+    EXPECT_NEAR(lat, 10, 1e-6);
+    EXPECT_NEAR(std::abs(lon), 180, 1e-4);
+    lat = 0, lon = 1;
+    calcpos(map, map.locationAt(90, 0), lat, lon);  // at the pole the longitude is 0
+    EXPECT_NEAR(lat, 90, 1e-9);
+    EXPECT_EQ(lon, 0);
+}
+
+TEST(CalcposTest, GreatCircleDistancesAndAddresses) {
+    EXPECT_NEAR(greatCircleMiles(0, 0, 0, 180), 3958.8 * M_PI, 1e-6);
+    EXPECT_NEAR(greatCircleMiles(90, 0, -90, 0), 3958.8 * M_PI, 1e-6);
+    EXPECT_EQ(greatCircleMiles(12, 34, 12, 34), 0);
+    const auto app = builtInMapApp();
+    DesktopMap& map = app->activeMap();
+    EXPECT_TRUE(map.findAddress("42.5, -83.25"));
+    EXPECT_FALSE(map.findAddress("1600 MAIN ST"));
+    EXPECT_FALSE(map.findAddress("95,0"));
+    MapRoute& r = map.activeRoute();
+    r.clearWaypoints();
+    r.addWaypoint(map.locationAt(0, 0));
+    r.addWaypoint(map.locationAt(0, 1));
+    r.calculate();
+    EXPECT_NEAR(r.distance(), 3958.8 * M_PI / 180, 1e-9);
+    EXPECT_NEAR(r.drivingTime(), r.distance() / 50 / 24, 1e-12);
+}
