@@ -99,9 +99,9 @@ void BM_AllSignsWindowFirstPage(benchmark::State& state) {
     for (auto _ : state) {
         data::Session session("bench");
         data::Cursor& sign = session.open("sign", file, xbase::OpenMode::Shared);
-        maps::MapWindowSpec spec;
-        spec.type = maps::MapType::Hybrid;
-        maps::MapWindow* w = maps::MapWindow::open(spec, pictures::driveOrderPoints(sign));
+        maps::MapWindowSetup setup;
+        setup.type = maps::MapType::Hybrid;
+        maps::MapWindow* w = maps::MapWindow::open(setup, pictures::driveOrderPoints(sign));
         w->showMap();
         state.PauseTiming();
         delete w;

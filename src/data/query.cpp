@@ -255,7 +255,7 @@ Plan makePlan(const SelectSpec& sel) {
     return p;
 }
 
-// Calls take() on every source row the spec reads (before its conditions are tested).
+// Calls take() on every source row the selection reads (before its conditions are tested).
 void walk(const SelectSpec& sel, Cursor& src, const std::function<void()>& take) {
     KeepPosition keep(src);
     if (sel.keepDeleted) src.setShowDeleted(true);

@@ -107,19 +107,19 @@ QVariantMap ClickBridge::logClick(const QVariant& lat, const QVariant& lon) {
     return {};
 }
 
-MapWindow::MapWindow(const MapWindowSpec& s, std::vector<MapPoint> points, QWidget* parent)
-    : QWidget(parent, Qt::Window), spec(s), list(std::move(points)) {
+MapWindow::MapWindow(const MapWindowSetup& s, std::vector<MapPoint> points, QWidget* parent)
+    : QWidget(parent, Qt::Window), setup(s), list(std::move(points)) {
     prepareWebEngine();
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(spec.caption);
-    if (spec.resetLog) resetClickLog(clickLogPath());
+    setWindowTitle(setup.caption);
+    if (setup.resetLog) resetClickLog(clickLogPath());
 
     cboDescrip = new QComboBox(this);
     cboDescrip->setObjectName(QStringLiteral("cboDescrip"));
     cboDescrip->setEditable(false);
     for (const MapPoint& p : list) cboDescrip->addItem(p.descri);
     cboDescrip->setGeometry(1, 1, 300, 24);
-    cmdMostrar = new QPushButton(spec.button, this);
+    cmdMostrar = new QPushButton(setup.button, this);
     cmdMostrar->setObjectName(QStringLiteral("cmdMostrar"));
     cmdMostrar->setGeometry(306, 1, 100, 24);
     connect(cmdMostrar, &QPushButton::clicked, this, &MapWindow::showMap);
@@ -141,7 +141,7 @@ MapWindow::MapWindow(const MapWindowSpec& s, std::vector<MapPoint> points, QWidg
     connect(oleIE, &QWebEngineView::loadFinished, this, &MapWindow::pageLoaded);
 
     resize(475, 365);
-    if (spec.layout) {
+    if (setup.layout) {
         layoutBrowser();
     } else {
         oleIE->setGeometry(1, cmdMostrar->geometry().bottom() + 2, 450, 300);
@@ -157,13 +157,13 @@ MapWindow::~MapWindow() {
 
 MapWindow* MapWindow::current() { return openWindow.data(); }
 
-MapWindow* MapWindow::open(const MapWindowSpec& spec, std::vector<MapPoint> points) {
+MapWindow* MapWindow::open(const MapWindowSetup& setup, std::vector<MapPoint> points) {
     if (openWindow) {
         MapWindow* old = openWindow.data();
         openWindow = nullptr;
         old->close();
     }
-    auto* w = new MapWindow(spec, std::move(points));
+    auto* w = new MapWindow(setup, std::move(points));
     openWindow = w;
     w->show();
     return w;
@@ -176,7 +176,7 @@ void MapWindow::showMap() {
     if (row < 0 || row >= static_cast<int>(list.size())) return;
     QFile f(pagePath());
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        f.write(mapPage(list[row], spec.type, oleIE->size(), mapPageSettings()).toUtf8()) < 0) {
+        f.write(mapPage(list[row], setup.type, oleIE->size(), mapPageSettings()).toUtf8()) < 0) {
         ui::prompter().message(f.errorString(), ui::Buttons::Ok, ui::Icon::Exclamation);
         return;
     }
@@ -186,7 +186,7 @@ void MapWindow::showMap() {
 
 void MapWindow::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    if (spec.layout) layoutBrowser();
+    if (setup.layout) layoutBrowser();
 }
 
 void MapWindow::layoutBrowser() {

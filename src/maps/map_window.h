@@ -38,7 +38,7 @@ class ClickBridge : public QObject {
     QString path;
 };
 
-struct MapWindowSpec {
+struct MapWindowSetup {
     QString caption = QStringLiteral("Location on Google Maps");
     QString button = QStringLiteral("Show Map");
     MapType type = MapType::Normal;
@@ -49,13 +49,13 @@ struct MapWindowSpec {
 class MapWindow : public QWidget {
     Q_OBJECT
   public:
-    MapWindow(const MapWindowSpec& spec, std::vector<MapPoint> points, QWidget* parent = nullptr);
+    MapWindow(const MapWindowSetup& setup, std::vector<MapPoint> points, QWidget* parent = nullptr);
     ~MapWindow() override;
 
     // The open map window, if any.
     static MapWindow* current();
     // Opens a window (closing the open one) and shows it without waiting.
-    static MapWindow* open(const MapWindowSpec& spec, std::vector<MapPoint> points);
+    static MapWindow* open(const MapWindowSetup& setup, std::vector<MapPoint> points);
 
     const std::vector<MapPoint>& points() const { return list; }
     QComboBox* descriptions() const { return cboDescrip; }
@@ -76,7 +76,7 @@ class MapWindow : public QWidget {
   private:
     void layoutBrowser();
 
-    MapWindowSpec spec;
+    MapWindowSetup setup;
     std::vector<MapPoint> list;
     QComboBox* cboDescrip = nullptr;
     QPushButton* cmdMostrar = nullptr;

@@ -85,32 +85,32 @@ std::vector<maps::MapPoint> allSignPoints(const ui::DataContext& ctx) {
 
 void viewmaps(const ui::DataContext& ctx) {
     if (data::Cursor* sign = positioned(ctx, "sign"))
-        maps::MapWindow::open(maps::MapWindowSpec{}, {signPoint(*sign)});
+        maps::MapWindow::open(maps::MapWindowSetup{}, {signPoint(*sign)});
 }
 
 void viewmap2(const ui::DataContext& ctx) {
-    maps::MapWindowSpec spec;
-    spec.type = maps::MapType::Hybrid;
-    maps::MapWindow::open(spec, allSignPoints(ctx));
+    maps::MapWindowSetup setup;
+    setup.type = maps::MapType::Hybrid;
+    maps::MapWindow::open(setup, allSignPoints(ctx));
 }
 
 void viewpics(const ui::DataContext& ctx) {
     if (data::Cursor* pic = positioned(ctx, "signpic"))
-        maps::MapWindow::open(maps::MapWindowSpec{}, {picturePoint(*pic)});
+        maps::MapWindow::open(maps::MapWindowSetup{}, {picturePoint(*pic)});
 }
 
 void viewgoo2(const ui::DataContext& ctx) {
     data::Cursor* sign2 = positioned(ctx, "sign2");
     if (!sign2) return;
-    maps::MapWindowSpec spec;
-    spec.caption = QStringLiteral("Example with Google Maps");
-    spec.button = QStringLiteral("Show map");
-    spec.resetLog = false;
-    spec.layout = false;
+    maps::MapWindowSetup setup;
+    setup.caption = QStringLiteral("Example with Google Maps");
+    setup.button = QStringLiteral("Show map");
+    setup.resetLog = false;
+    setup.layout = false;
     maps::MapPoint p = signPoint(*sign2);
     p.descri = QStringLiteral("Mark1");
     p.zoom = 14;
-    maps::MapWindow::open(spec, {p});
+    maps::MapWindow::open(setup, {p});
 }
 
 }  // namespace tb::pictures

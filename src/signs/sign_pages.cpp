@@ -178,10 +178,10 @@ void SignForm::selectPicture(int n) {
 
 void SignForm::selectGeocodedPhoto() {
     if (!inEdit() || !context().session || sign().eof()) return;
-    ui::FileSpec spec;
-    spec.caption = QStringLiteral("Select Image file ");
-    spec.filter = kPhotoTypes;
-    const QString file = ui::prompter().file(spec);
+    ui::FileSpec choice;
+    choice.caption = QStringLiteral("Select Image file ");
+    choice.filter = kPhotoTypes;
+    const QString file = ui::prompter().file(choice);
     // No photo, or one without a position: nothing is written, nothing geocoded.
     if (file.trimmed().isEmpty()) return;
     const maps::PhotoReading photo = maps::readPhotoFile(file);

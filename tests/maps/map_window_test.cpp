@@ -72,7 +72,7 @@ TEST_F(MapWindowTest, OpeningAWindowClosesTheOpenOneAndEmptiesTheLog) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("old line\r\n");
     f.close();
-    QPointer<MapWindow> first = MapWindow::open(MapWindowSpec{}, twoPoints());
+    QPointer<MapWindow> first = MapWindow::open(MapWindowSetup{}, twoPoints());
     EXPECT_EQ(readAll(dir + "/testfile.txt"), "");
     EXPECT_EQ(first->size(), QSize(475, 365));
     EXPECT_EQ(first->descriptions()->count(), 2);
@@ -81,7 +81,7 @@ TEST_F(MapWindowTest, OpeningAWindowClosesTheOpenOneAndEmptiesTheLog) {
     f.open(QIODevice::WriteOnly);
     f.write("kept\r\n");
     f.close();
-    MapWindowSpec quick;
+    MapWindowSetup quick;
     quick.caption = QStringLiteral("Example with Google Maps");
     quick.button = QStringLiteral("Show map");
     quick.resetLog = false;
@@ -95,7 +95,7 @@ TEST_F(MapWindowTest, OpeningAWindowClosesTheOpenOneAndEmptiesTheLog) {
 }
 
 TEST_F(MapWindowTest, ShowMapWritesThePageWithTheBrowsersSizeAtThatMoment) {
-    MapWindow* w = MapWindow::open(MapWindowSpec{}, twoPoints());
+    MapWindow* w = MapWindow::open(MapWindowSetup{}, twoPoints());
     w->descriptions()->setCurrentIndex(0);
     w->showMap();
     const QSize first = w->browser()->size();
@@ -112,7 +112,7 @@ TEST_F(MapWindowTest, ShowMapWritesThePageWithTheBrowsersSizeAtThatMoment) {
 TEST_F(MapWindowTest, TheOfflinePageLoadsAndAClickComesBackThroughTheBridge) {
     if (!QFile::exists(QStringLiteral("/usr/share/javascript/leaflet/leaflet.js")))
         GTEST_SKIP() << "the local map library is not installed";
-    MapWindow* w = MapWindow::open(MapWindowSpec{}, twoPoints());
+    MapWindow* w = MapWindow::open(MapWindowSetup{}, twoPoints());
     QSignalSpy loaded(w, &MapWindow::pageLoaded);
     QSignalSpy clicked(w->bridge(), &ClickBridge::clicked);
     QSignalSpy alerts(w, &MapWindow::alertShown);

@@ -628,7 +628,7 @@ TEST(CdxTable, WritesMoveOnlyTheTagsTheyTouch) {
     cdxtest::RemoveAtEnd cleanup{dir};
     IndexedTable t{Table::create(dir / "t.dbf", {field("A", 'C', 4), field("B", 'C', 1),
                                                   field("C", 'C', 10), field("N", 'N', 5)})};
-    auto spec = [](const char* name, const char* key, const char* forExpr) {
+    auto tagDef = [](const char* name, const char* key, const char* forExpr) {
         TagSpec s;
         s.name = name;
         s.keyExpr = key;
@@ -641,8 +641,8 @@ TEST(CdxTable, WritesMoveOnlyTheTagsTheyTouch) {
         t.table->set(r, 1, Value::text("N"));
         t.table->append(r);
     }
-    t.ensureIndex().createTags({spec("a", "a", ""), spec("yes", "a", "b = 'Y'"),
-                                spec("num", "STR(n,5)+a", ""), spec("live", "a", "!DELETED()")});
+    t.ensureIndex().createTags({tagDef("a", "a", ""), tagDef("yes", "a", "b = 'Y'"),
+                                tagDef("num", "STR(n,5)+a", ""), tagDef("live", "a", "!DELETED()")});
     Record r = t.table->read(2);
     t.table->set(r, 2, Value::text("NOTES"));  // no tag reads C
     t.table->write(2, r);
