@@ -6,12 +6,17 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 #include "xbase/file_set.h"
 
@@ -151,6 +156,8 @@ CompoundIndex::Tag CompoundIndex::makeTag(const cdx::TagHeader& h, bool strict) 
             const FieldDef& f = table_.fields()[size_t(i)];
             if (f.type == 'M' || f.type == 'G' || f.type == 'W' || f.type == 'B')
                 t.readsAll = true;  // the value is in the memo file (B in older tables)
+            if (f.type == 'M' || f.type == 'G' || f.type == 'W' || f.type == 'P')
+                t.readsMemo = true;
             if (f.nullBit >= 0 || f.lengthBit >= 0) t.readsAll = true;  // bits elsewhere
             t.reads.push_back({f.offset, f.length});
         }
@@ -239,10 +246,11 @@ std::optional<std::string> CompoundIndex::keyOf(const Tag& t, const Record& rec,
     return cdx::encodeKey(t.type, t.key.eval(row));
 }
 
-bool CompoundIndex::keyFor(const Tag& t, const Record& rec, uint32_t recno, std::string& out) {
+bool CompoundIndex::keyFor(const Tag& t, const Record& rec, uint32_t recno, std::string& out,
+                           cdx::SubExprs& subs) {
     if (t.plan) {
         RecordRow row(table_, rec, recno);
-        t.plan->build(rec, row, subs_, out);
+        t.plan->build(rec, row, subs, out);
         return true;
     }
     std::optional<std::string> k = keyOf(t, rec, recno);
@@ -341,12 +349,27 @@ void sortKeys(std::string& keys, std::vector<uint32_t>& recnos, size_t keyLen) {
     recnos.swap(rs);
 }
 
-// Runs fn(0) .. fn(n - 1) on up to eight threads (on this one when there is one core,
-// one item or little work); the first exception is rethrown after all are done.
-void parallelFor(size_t n, bool little, const std::function<void(size_t)>& fn) {
-    const size_t threads =
-        little ? 1
-               : std::min<size_t>(n, std::max(1u, std::min(8u, std::thread::hardware_concurrency())));
+// Bytes of keys a build holds before they are sorted into runs; its threads share them.
+size_t gBuildMemory = size_t(12) << 20;
+size_t gBuildThreads = 0;  // 0: the cores this process may run on
+
+// The threads a build uses: the cores this process may run on (taskset narrows them),
+// at most eight.
+size_t buildThreads() {
+    if (gBuildThreads > 0) return gBuildThreads;
+    size_t n = std::thread::hardware_concurrency();
+#ifdef __linux__
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) n = size_t(CPU_COUNT(&set));
+#endif
+    return std::clamp<size_t>(n, 1, 8);
+}
+
+// Runs fn(0) .. fn(n - 1) on up to `threads` threads, this one among them; the first
+// exception is rethrown after all are done.
+void parallelFor(size_t n, size_t threads, const std::function<void(size_t)>& fn) {
+    threads = std::min(threads, n);
     std::vector<std::exception_ptr> errors(n);
     std::atomic<size_t> next{0};
     auto worker = [&] {
@@ -424,79 +447,117 @@ struct Run {
     uint32_t count = 0;
 };
 
-// Reads a run a piece at a time.
+// A sorted run of one tag read in order: from the scratch file a piece at a time, or
+// from memory.
 class RunReader {
   public:
     // bytes: about how many key bytes to hold at a time.
     RunReader(const OsFile& f, const Run& run, size_t keyLen, size_t bytes)
-        : f_(f), run_(run), len_(keyLen), chunk_(std::max<size_t>(1, bytes / keyLen)) {
+        : file_(&f), run_(run), len_(keyLen), chunk_(std::max<size_t>(1, bytes / keyLen)),
+          count_(run.count) {
         fill();
         setHead();
     }
-    bool done() const { return pos_ >= run_.count; }
-    const char* key() const { return keys_.data() + (pos_ - start_) * len_; }
-    uint32_t recno() const { return recnos_[pos_ - start_]; }
-    // The current key's first bytes as a number, compared before the rest.
-    uint64_t head() const { return head_; }
-    void next() {
-        if (++pos_ - start_ == recnos_.size()) fill();
+    RunReader(const std::string& keys, const std::vector<uint32_t>& recnos, size_t keyLen)
+        : len_(keyLen), count_(uint32_t(recnos.size())), piece_(count_), keys_(keys.data()),
+          recnos_(recnos.data()) {
         setHead();
     }
-    // Whether this entry comes after other's.
-    bool after(const RunReader& o) const {
-        if (head_ != o.head_) return head_ > o.head_;
-        const size_t from = std::min<size_t>(8, len_);
-        int c = std::memcmp(key() + from, o.key() + from, len_ - from);
-        return c != 0 ? c > 0 : recno() > o.recno();
+    bool done() const { return pos_ >= count_; }
+    const char* key() const { return keys_ + size_t(pos_ - start_) * len_; }
+    uint32_t recno() const { return recnos_[pos_ - start_]; }
+    void next() {
+        if (++pos_ - start_ == piece_ && file_) fill();
+        setHead();
+    }
+    // Whether this entry comes before o's: the first sixteen bytes as numbers, then the
+    // rest, then the record number.
+    bool before(const RunReader& o) const {
+        if (h0_ != o.h0_) return h0_ < o.h0_;
+        if (h1_ != o.h1_) return h1_ < o.h1_;
+        if (len_ > 16) {
+            const int c = std::memcmp(key() + 16, o.key() + 16, len_ - 16);
+            if (c != 0) return c < 0;
+        }
+        return recno() < o.recno();
     }
 
   private:
     void setHead() {
         if (done()) return;
-        uint8_t b[8] = {};
-        std::memcpy(b, key(), std::min<size_t>(8, len_));
-        head_ = bigEndian64(b);
+        const char* k = key();
+        if (len_ >= 16) {
+            h0_ = bigEndian64(k);
+            h1_ = bigEndian64(k + 8);
+            return;
+        }
+        uint8_t b[16] = {};
+        std::memcpy(b, k, len_);
+        h0_ = bigEndian64(b);
+        h1_ = bigEndian64(b + 8);
     }
     void fill() {
         start_ = pos_;
-        const size_t n = std::min<size_t>(chunk_, run_.count - pos_);
-        keys_.resize(n * len_);
-        recnos_.resize(n);
-        if (n == 0) return;
-        if (f_.readAt(run_.keysAt + uint64_t(pos_) * len_, keys_.data(), n * len_) < n * len_ ||
-            f_.readAt(run_.recnosAt + uint64_t(pos_) * 4, recnos_.data(), n * 4) < n * 4)
-            throw Error(f_.path().string() + ": index build: scratch file is short");
+        piece_ = uint32_t(std::min<size_t>(chunk_, count_ - pos_));
+        keyBuf_.resize(size_t(piece_) * len_);
+        recBuf_.resize(piece_);
+        keys_ = keyBuf_.data();
+        recnos_ = recBuf_.data();
+        if (piece_ == 0) return;
+        const size_t kb = size_t(piece_) * len_, rb = size_t(piece_) * 4;
+        if (file_->readAt(run_.keysAt + uint64_t(pos_) * len_, keyBuf_.data(), kb) < kb ||
+            file_->readAt(run_.recnosAt + uint64_t(pos_) * 4, recBuf_.data(), rb) < rb)
+            throw Error(file_->path().string() + ": index build: scratch file is short");
     }
 
-    const OsFile& f_;
+    const OsFile* file_ = nullptr;
     Run run_;
-    size_t len_, chunk_;
-    uint32_t pos_ = 0, start_ = 0;
-    uint64_t head_ = 0;
-    std::string keys_;
-    std::vector<uint32_t> recnos_;
+    size_t len_, chunk_ = 0;
+    uint32_t count_ = 0, pos_ = 0, start_ = 0, piece_ = 0;
+    uint64_t h0_ = 0, h1_ = 0;
+    const char* keys_ = nullptr;
+    const uint32_t* recnos_ = nullptr;
+    std::vector<char> keyBuf_;
+    std::vector<uint32_t> recBuf_;
 };
 
-// Bytes of keys a build holds before they become a run; while one run sorts the next
-// fills, so a build holds up to twice this.
-size_t gBuildMemory = size_t(12) << 20;
-
-// Keeps the first record of each key; a candidate tag refuses duplicates.
-void keepFirst(std::string& keys, std::vector<uint32_t>& recnos, size_t len, bool candidate,
-               const std::string& name) {
-    size_t out = 0;
-    for (size_t i = 0; i < recnos.size(); ++i) {
-        if (out > 0 &&
-            std::memcmp(keys.data() + (out - 1) * len, keys.data() + i * len, len) == 0) {
-            if (candidate) throw Error("Uniqueness of index " + name + " is violated");
-            continue;
+// The entries of sorted runs in order, through a tree of losers: each step compares the
+// next entry of the run that gave the last one with one entry per level.
+class RunMerge {
+  public:
+    explicit RunMerge(std::vector<RunReader>& runs)
+        : r_(runs), k_(runs.size()), tree_(std::max<size_t>(1, k_), 0) {
+        if (k_ < 2) return;
+        std::vector<size_t> win(2 * k_);
+        for (size_t i = 0; i < k_; ++i) win[k_ + i] = i;
+        for (size_t n = k_ - 1; n >= 1; --n) {
+            size_t a = win[2 * n], b = win[2 * n + 1];
+            if (less(b, a)) std::swap(a, b);
+            win[n] = a;
+            tree_[n] = b;
         }
-        std::memmove(keys.data() + out * len, keys.data() + i * len, len);
-        recnos[out++] = recnos[i];
+        tree_[0] = win[1];
     }
-    keys.resize(out * len);
-    recnos.resize(out);
-}
+    bool done() const { return k_ == 0 || r_[tree_[0]].done(); }
+    const RunReader& top() const { return r_[tree_[0]]; }
+    void next() {
+        size_t s = tree_[0];
+        r_[s].next();
+        for (size_t n = (s + k_) / 2; n >= 1; n /= 2)
+            if (less(tree_[n], s)) std::swap(tree_[n], s);
+        tree_[0] = s;
+    }
+
+  private:
+    bool less(size_t a, size_t b) const {
+        if (r_[a].done()) return false;
+        if (r_[b].done()) return true;
+        return r_[a].before(r_[b]);
+    }
+    std::vector<RunReader>& r_;
+    size_t k_;
+    std::vector<size_t> tree_;  // [0] the run whose entry is next, then the losers
+};
 
 }  // namespace
 
@@ -504,201 +565,333 @@ size_t CompoundIndex::setBuildMemory(size_t bytes) {
     return std::exchange(gBuildMemory, std::max<size_t>(bytes, 1));
 }
 
-// The keys of a build in record order. While they fit in the build's memory they stay
-// there and are sorted whole; past it they are sorted into runs in a scratch file, and
-// the runs of each tag are merged into its pages.
+size_t CompoundIndex::setBuildThreads(size_t threads) {
+    return std::exchange(gBuildThreads, threads);
+}
+
+// The keys of a build. The records come in blocks that threads key side by side, each
+// thread into keys of its own; a thread whose keys pass its share of the build's memory
+// sorts them into a run per tag in a scratch file. At the end the runs of each tag (or,
+// when nothing was written, each thread's keys sorted in memory) are merged into its
+// pages.
 class CompoundIndex::Sorter {
   public:
     Sorter(CompoundIndex& ix, std::vector<size_t> which, uint32_t expected,
            std::filesystem::path beside)
-        : ix_(ix), which_(std::move(which)), keys_(which_.size()), recnos_(which_.size()),
-          runs_(which_.size()), beside_(std::move(beside)) {
+        : ix_(ix), which_(std::move(which)), runs_(which_.size()), beside_(std::move(beside)) {
         size_t perRecord = 0;
-        for (size_t i : which_) perRecord += size_t(ix_.tags_[i].header.keyLen) + 4;
-        const size_t fits = gBuildMemory / std::max<size_t>(perRecord, 1) + 1;
-        reserve_ = std::min<size_t>(expected, fits);
-        reserve(keys_, recnos_);
+        bool memo = false;
+        for (size_t i : which_) {
+            perRecord += size_t(ix_.tags_[i].header.keyLen) + 4;
+            memo = memo || ix_.tags_[i].readsMemo;
+        }
+        perRecord = std::max<size_t>(perRecord, 1);
+        const size_t length = std::max<size_t>(ix_.table_.recordLength(), 1);
+        const size_t cores = buildThreads();
+        blockRecords_ = std::max<size_t>(1, (size_t(256) << 10) / length);
+        // Threads for tables of a few blocks at least; the memo file is read by one.
+        threads_ = memo ? 1 : gBuildThreads > 0 ? cores
+                   : expected >= 4 * blockRecords_ ? cores : 1;
+        blockRecords_ =
+            std::clamp<size_t>(size_t(expected) / (4 * threads_) + 1, 1, blockRecords_);
+        share_ = std::max<size_t>(1, gBuildMemory / threads_);
+        const size_t fits = share_ / perRecord + blockRecords_;
+        const size_t each = size_t(expected) / threads_ + size_t(expected) / (4 * threads_) +
+                            blockRecords_;
+        const size_t reserve = std::min(fits, each);
+        workers_ = std::vector<Worker>(threads_);
+        for (Worker& w : workers_) {
+            w.subs = ix_.subs_;
+            w.keys.resize(which_.size());
+            w.recnos.resize(which_.size());
+            for (size_t j = 0; j < which_.size(); ++j) {
+                w.keys[j].reserve(reserve * keyLen(j));
+                w.recnos[j].reserve(reserve);
+            }
+        }
+        if (threads_ == 1) return;
+        for (size_t b = 0; b < 3 * threads_; ++b) {
+            auto block = std::make_unique<Block>();
+            block->recs.resize(blockRecords_);
+            block->recnos.resize(blockRecords_);
+            free_.push_back(std::move(block));
+        }
+        for (Worker& w : workers_) w.thread = std::thread([this, &w] { work(w); });
     }
     ~Sorter() {
-        if (sorting_.joinable()) sorting_.join();
+        {
+            std::lock_guard<std::mutex> g(m_);
+            failed_ = true;  // a build cut short: the blocks left are not keyed
+        }
+        freed_.notify_all();
+        stop();
     }
 
     void add(uint32_t recno, const Record& rec) {
-        ix_.subs_.reset();
-        for (size_t j = 0; j < which_.size(); ++j) {
-            const CompoundIndex::Tag& t = ix_.tags_[which_[j]];
-            if (ix_.keyFor(t, rec, recno, keys_[j])) {
-                recnos_[j].push_back(recno);
-                held_ += size_t(t.header.keyLen) + 4;
-            }
+        if (threads_ == 1) {
+            Worker& w = workers_[0];
+            keyRecord(w, recno, rec);
+            if (w.held >= share_) spill(w);
+            return;
         }
-        ++count_;
-        if (held_ >= gBuildMemory) spill();
+        if (!filling_) {
+            std::unique_lock<std::mutex> g(m_);
+            freed_.wait(g, [&] { return !free_.empty() || failed_; });
+            if (failed_) {
+                g.unlock();
+                stop();
+                std::rethrow_exception(error_);
+            }
+            filling_ = std::move(free_.front());
+            free_.pop_front();
+        }
+        Block& b = *filling_;
+        b.recs[b.count].bytes.assign(rec.bytes);
+        b.recnos[b.count] = recno;
+        if (++b.count == blockRecords_) pass();
     }
 
     // Writes each tag's tree into f at the tag headers given.
     void finish(cdx::File& f, const std::vector<uint32_t>& headers) {
-        if (!scratch_) {
-            ix_.writeSorted(f, which_, headers, keys_, recnos_, count_);
-            return;
+        if (threads_ > 1) {
+            if (filling_ && filling_->count > 0) pass();
+            stop();
+            if (error_) std::rethrow_exception(error_);
         }
-        if (held_ > 0) spill();
-        waitForSort();
+        if (scratch_) {
+            parallelFor(workers_.size(), threads_, [&](size_t k) {
+                if (workers_[k].held > 0) spill(workers_[k]);
+            });
+        } else {
+            // Everything fits: each thread's keys sorted where they are.
+            const size_t n = which_.size();
+            parallelFor(workers_.size() * n, threads_, [&](size_t at) {
+                Worker& w = workers_[at / n];
+                sortKeys(w.keys[at % n], w.recnos[at % n], keyLen(at % n));
+            });
+        }
         merge(f, headers);
     }
 
   private:
-    // Keys and record numbers of one piece of the table, per tag.
-    struct Batch {
+    // Records handed to the threads, with their record numbers.
+    struct Block {
+        std::vector<Record> recs;
+        std::vector<uint32_t> recnos;
+        size_t count = 0;
+    };
+    // One thread's keys since its last run, per tag: keys back to back and their
+    // record numbers, in record order.
+    struct Worker {
+        cdx::SubExprs subs;
         std::vector<std::string> keys;
         std::vector<std::vector<uint32_t>> recnos;
-        std::vector<Run> runs;
-        bool little = false;
+        size_t held = 0;
+        std::string out;  // a run on its way to the scratch file
+        std::thread thread;
     };
 
     size_t keyLen(size_t j) const { return size_t(ix_.tags_[which_[j]].header.keyLen); }
-    void reserve(std::vector<std::string>& keys, std::vector<std::vector<uint32_t>>& recnos) {
-        keys.resize(which_.size());
-        recnos.resize(which_.size());
-        for (size_t j = 0; j < which_.size(); ++j) {
-            keys[j].reserve(reserve_ * keyLen(j));
-            recnos[j].reserve(reserve_);
-        }
-    }
 
-    // The keys held so far become a sorted run per tag, sorted and written on other
-    // threads while the table is read on: at most one piece sorts beside the one filling.
-    void spill() {
-        if (!scratch_) {
-            std::filesystem::path p = beside_;
-            p += ".srt";
-            scratch_ = std::make_unique<ScratchFile>(p);
-        }
-        waitForSort();
-        std::unique_ptr<Batch> b = spare_ ? std::move(spare_) : std::make_unique<Batch>();
-        b->keys.swap(keys_);
-        b->recnos.swap(recnos_);
-        reserve(keys_, recnos_);
-        b->runs.assign(which_.size(), Run{});
+    void keyRecord(Worker& w, uint32_t recno, const Record& rec) {
+        w.subs.reset();
         for (size_t j = 0; j < which_.size(); ++j) {
-            Run& r = b->runs[j];
-            r.count = uint32_t(b->recnos[j].size());
-            r.keysAt = end_;
-            r.recnosAt = end_ + b->keys[j].size();
-            end_ = r.recnosAt + 4 * uint64_t(b->recnos[j].size());
-            runs_[j].push_back(r);
-        }
-        b->little = held_ < (size_t(1) << 20);
-        held_ = 0;
-        sortingBatch_ = std::move(b);
-        Batch* batch = sortingBatch_.get();
-        if (batch->little) {
-            sortBatch(*batch);  // not worth a thread
-            return;
-        }
-        sorting_ = std::thread([this, batch] {
-            try {
-                sortBatch(*batch);
-            } catch (...) {
-                sortError_ = std::current_exception();
+            if (ix_.keyFor(ix_.tags_[which_[j]], rec, recno, w.keys[j], w.subs)) {
+                w.recnos[j].push_back(recno);
+                w.held += keyLen(j) + 4;
             }
-        });
-    }
-
-    void sortBatch(Batch& b) {
-        OsFile& out = scratch_->file();
-        parallelFor(which_.size(), b.little, [&](size_t j) {
-            const size_t len = keyLen(j), n = b.recnos[j].size();
-            const std::vector<uint32_t> order = sortOrder(b.keys[j], n, len);
-            Appender k(out, b.runs[j].keysAt, std::min<size_t>(b.keys[j].size(), 256u << 10));
-            for (uint32_t at : order) k.put(b.keys[j].data() + size_t(at) * len, len);
-            k.flush();
-            Appender r(out, b.runs[j].recnosAt, std::min<size_t>(4 * n, 256u << 10));
-            for (uint32_t at : order) r.put(&b.recnos[j][at], 4);
-            r.flush();
-        });
-    }
-
-    // The piece being sorted is done; its buffers are kept for the next.
-    void waitForSort() {
-        if (sorting_.joinable()) sorting_.join();
-        if (sortingBatch_) {
-            for (auto& k : sortingBatch_->keys) k.clear();
-            for (auto& r : sortingBatch_->recnos) r.clear();
-            spare_ = std::move(sortingBatch_);
         }
-        if (sortError_) std::rethrow_exception(std::exchange(sortError_, nullptr));
     }
 
-    // A tag's runs merged into its pages, in a scratch file of its own.
+    // The block being filled goes to the threads.
+    void pass() {
+        {
+            std::lock_guard<std::mutex> g(m_);
+            full_.push_back(std::move(filling_));
+        }
+        filled_.notify_one();
+    }
+
+    // A thread takes blocks in the order they were filled, so its keys stay in record
+    // order.
+    void work(Worker& w) {
+        try {
+            for (;;) {
+                std::unique_ptr<Block> b;
+                {
+                    std::unique_lock<std::mutex> g(m_);
+                    filled_.wait(g, [&] { return !full_.empty() || closed_ || failed_; });
+                    if (failed_ || full_.empty()) return;
+                    b = std::move(full_.front());
+                    full_.pop_front();
+                }
+                for (size_t i = 0; i < b->count; ++i) keyRecord(w, b->recnos[i], b->recs[i]);
+                b->count = 0;
+                {
+                    std::lock_guard<std::mutex> g(m_);
+                    free_.push_back(std::move(b));
+                }
+                freed_.notify_one();
+                if (w.held >= share_) spill(w);
+            }
+        } catch (...) {
+            std::lock_guard<std::mutex> g(m_);
+            if (!error_) error_ = std::current_exception();
+            failed_ = true;
+            filled_.notify_all();
+            freed_.notify_all();
+        }
+    }
+
+    void stop() {
+        {
+            std::lock_guard<std::mutex> g(m_);
+            closed_ = true;
+        }
+        filled_.notify_all();
+        for (Worker& w : workers_)
+            if (w.thread.joinable()) w.thread.join();
+    }
+
+    // A thread's keys become a sorted run per tag in the scratch file.
+    void spill(Worker& w) {
+        std::vector<Run> made(which_.size());
+        {
+            std::lock_guard<std::mutex> g(m_);
+            if (!scratch_) {
+                std::filesystem::path p = beside_;
+                p += ".srt";
+                scratch_ = std::make_unique<ScratchFile>(p);
+            }
+            for (size_t j = 0; j < which_.size(); ++j) {
+                Run& r = made[j];
+                r.count = uint32_t(w.recnos[j].size());
+                r.keysAt = end_;
+                r.recnosAt = end_ + w.keys[j].size();
+                end_ = r.recnosAt + 4 * uint64_t(r.count);
+            }
+        }
+        OsFile& out = scratch_->file();
+        constexpr size_t kPiece = size_t(256) << 10;
+        for (size_t j = 0; j < which_.size(); ++j) {
+            const size_t len = keyLen(j), n = w.recnos[j].size();
+            const std::vector<uint32_t> order = sortOrder(w.keys[j], n, len);
+            const size_t per = std::max<size_t>(1, kPiece / len);
+            w.out.resize(std::min(n, per) * len);
+            for (size_t i = 0; i < n; i += per) {
+                const size_t m = std::min(per, n - i);
+                for (size_t q = 0; q < m; ++q)
+                    std::memcpy(w.out.data() + q * len, w.keys[j].data() + size_t(order[i + q]) * len,
+                                len);
+                out.writeAt(made[j].keysAt + uint64_t(i) * len, w.out.data(), m * len);
+            }
+            std::vector<uint32_t>& rs = w.recnos[j];
+            std::vector<uint32_t> sorted(n);
+            for (size_t i = 0; i < n; ++i) sorted[i] = rs[order[i]];
+            out.writeAt(made[j].recnosAt, sorted.data(), 4 * n);
+            w.keys[j].clear();
+            rs.clear();
+        }
+        w.held = 0;
+        std::lock_guard<std::mutex> g(m_);
+        for (size_t j = 0; j < which_.size(); ++j) runs_[j].push_back(made[j]);
+    }
+
+    // A tag's entries merged in order into its pages, handed to sink; the root's offset.
+    uint32_t mergeOne(size_t j, const cdx::TreeBuilder::Sink& sink) {
+        const CompoundIndex::Tag& t = ix_.tags_[which_[j]];
+        const size_t len = keyLen(j);
+        const bool unique = t.header.options & (cdx::opt::Unique | cdx::opt::Candidate);
+        const bool candidate = t.header.options & cdx::opt::Candidate;
+        cdx::TreeBuilder b(int(len), t.type.fill(), sink);
+        std::vector<RunReader> readers;
+        readers.reserve(runs_[j].size() + workers_.size());
+        // A merge holds about 2 MB of its runs at a time, 4 to 64 KB of each.
+        const size_t piece = std::clamp<size_t>(
+            (size_t(2) << 20) / std::max<size_t>(1, runs_[j].size()), 4u << 10, 64u << 10);
+        for (const Run& r : runs_[j]) readers.emplace_back(scratch_->file(), r, len, piece);
+        if (!scratch_)
+            for (Worker& w : workers_) readers.emplace_back(w.keys[j], w.recnos[j], len);
+        RunMerge merged(readers);
+        std::string last;
+        bool any = false;
+        for (; !merged.done(); merged.next()) {
+            const RunReader& r = merged.top();
+            if (unique && any && std::memcmp(last.data(), r.key(), len) == 0) {
+                if (candidate) throw Error("Uniqueness of index " + t.header.name + " is violated");
+                continue;
+            }
+            b.add(r.key(), r.recno());
+            if (unique) last.assign(r.key(), len);
+            any = true;
+        }
+        const uint32_t root = b.finish();
+        if (!scratch_)
+            for (Worker& w : workers_) {
+                std::string().swap(w.keys[j]);
+                std::vector<uint32_t>().swap(w.recnos[j]);
+            }
+        return root;
+    }
+
+    // Pages go to the tag's tree as they come, relocated past the file's end.
+    void mergeInto(cdx::File& f, uint32_t header, size_t j) {
+        const CompoundIndex::Tag& t = ix_.tags_[which_[j]];
+        cdx::Tree tree(f, header, t.header.keyLen, t.type.fill(), t.what);
+        const uint32_t base = tree.beginWrite();
+        std::vector<uint8_t> buf;
+        buf.reserve(size_t(256) << 10);
+        uint32_t at = 0;
+        auto flush = [&] {
+            tree.writePieces(base, at, buf.data(), buf.size());
+            at += uint32_t(buf.size());
+            buf.clear();
+        };
+        const uint32_t root = mergeOne(j, [&](const uint8_t* page, size_t n) {
+            if (buf.size() + n > buf.capacity()) flush();
+            buf.insert(buf.end(), page, page + n);
+        });
+        if (!buf.empty()) flush();
+        tree.endWrite(base, root);
+    }
+
+    // A tag's pages merged on another thread, in a scratch file of its own.
     struct Pages {
         std::unique_ptr<ScratchFile> file;
         uint64_t bytes = 0;
         uint32_t root = 0;
     };
-    Pages mergeOne(size_t j) {
-        const CompoundIndex::Tag& t = ix_.tags_[which_[j]];
-        const size_t len = keyLen(j);
-        const bool unique = t.header.options & (cdx::opt::Unique | cdx::opt::Candidate);
-        const bool candidate = t.header.options & cdx::opt::Candidate;
+    Pages mergeApart(size_t j) {
         Pages out;
         std::filesystem::path p = beside_;
         p += ".p" + std::to_string(j);
         out.file = std::make_unique<ScratchFile>(p);
         Appender pages(out.file->file(), 0, size_t(1) << 20);
-        cdx::TreeBuilder b(int(len), t.type.fill(),
-                           [&](const uint8_t* page, size_t n) { pages.put(page, n); });
-        std::vector<RunReader> readers;
-        readers.reserve(runs_[j].size());
-        // A merge holds about 2 MB of its runs at a time, 4 to 64 KB of each.
-        const size_t piece = std::clamp<size_t>((size_t(2) << 20) / std::max<size_t>(1, runs_[j].size()),
-                                                4u << 10, 64u << 10);
-        for (const Run& r : runs_[j]) readers.emplace_back(scratch_->file(), r, len, piece);
-        // A heap of the readers by their current entry, the smallest on top.
-        auto after = [&](size_t x, size_t y) { return readers[x].after(readers[y]); };
-        std::vector<size_t> heap;
-        for (size_t i = 0; i < readers.size(); ++i)
-            if (!readers[i].done()) heap.push_back(i);
-        std::make_heap(heap.begin(), heap.end(), after);
-        std::string last;
-        bool any = false;
-        while (!heap.empty()) {
-            std::pop_heap(heap.begin(), heap.end(), after);
-            RunReader& r = readers[heap.back()];
-            if (unique && any && std::memcmp(last.data(), r.key(), len) == 0) {
-                if (candidate) throw Error("Uniqueness of index " + t.header.name + " is violated");
-            } else {
-                b.add(r.key(), r.recno());
-                if (unique) last.assign(r.key(), len);
-                any = true;
-            }
-            r.next();
-            if (r.done())
-                heap.pop_back();
-            else
-                std::push_heap(heap.begin(), heap.end(), after);
-        }
-        out.root = b.finish();
+        out.root = mergeOne(j, [&](const uint8_t* page, size_t n) { pages.put(page, n); });
         pages.flush();
         out.bytes = pages.at();
         return out;
     }
 
-    // Tags merge side by side; their pages go into the index in tag order, each tag's as
-    // soon as it and those before it are done.
+    // Tags merge side by side; their pages go into the index in tag order: the first
+    // straight from its merge, the others copied from where they merged apart.
     void merge(cdx::File& f, const std::vector<uint32_t>& headers) {
         const size_t n = which_.size();
+        if (threads_ == 1 || n == 1) {
+            for (size_t j = 0; j < n; ++j) mergeInto(f, headers[j], j);
+            return;
+        }
         std::vector<Pages> pages(n);
         std::vector<std::exception_ptr> errors(n);
         std::vector<char> ready(n, 0);
         std::mutex m;
         std::condition_variable cv;
-        std::atomic<size_t> next{0};
+        std::atomic<size_t> next{1};
         std::atomic<bool> stop{false};
         auto worker = [&] {
             for (size_t j; !stop && (j = next++) < n;) {
                 try {
-                    pages[j] = mergeOne(j);
+                    pages[j] = mergeApart(j);
                 } catch (...) {
                     errors[j] = std::current_exception();
                 }
@@ -707,39 +900,33 @@ class CompoundIndex::Sorter {
                 cv.notify_all();
             }
         };
-        const size_t threads =
-            std::min<size_t>(n, std::max(1u, std::min(8u, std::thread::hardware_concurrency())));
         std::vector<std::thread> pool;
-        if (threads > 1)
-            for (size_t k = 0; k < threads; ++k) pool.emplace_back(worker);
+        for (size_t k = 0; k < std::min(threads_, n - 1); ++k) pool.emplace_back(worker);
         std::exception_ptr failure;
-        std::vector<uint8_t> buf(size_t(1) << 20);
-        for (size_t j = 0; j < n; ++j) {
-            if (pool.empty()) {
-                worker();  // one core: the tags one after another, here
-            } else {
-                std::unique_lock<std::mutex> g(m);
-                cv.wait(g, [&] { return ready[j] != 0; });
-            }
-            if (!failure && errors[j]) failure = errors[j];
-            if (!failure) {
-                try {
-                    const CompoundIndex::Tag& t = ix_.tags_[which_[j]];
-                    cdx::Tree tree(f, headers[j], t.header.keyLen, t.type.fill(), t.what);
-                    const uint32_t base = tree.beginWrite();
-                    for (uint64_t at = 0; at < pages[j].bytes; at += buf.size()) {
-                        const size_t len = size_t(std::min<uint64_t>(buf.size(), pages[j].bytes - at));
-                        if (pages[j].file->file().readAt(at, buf.data(), len) < len)
-                            throw Error(f.path().string() + ": index build: scratch file is short");
-                        tree.writePieces(base, uint32_t(at), buf.data(), len);
-                    }
-                    tree.endWrite(base, pages[j].root);
-                } catch (...) {
-                    failure = std::current_exception();
+        try {
+            mergeInto(f, headers[0], 0);
+            std::vector<uint8_t> buf(size_t(1) << 20);
+            for (size_t j = 1; j < n; ++j) {
+                {
+                    std::unique_lock<std::mutex> g(m);
+                    cv.wait(g, [&] { return ready[j] != 0; });
                 }
+                if (errors[j]) std::rethrow_exception(errors[j]);
+                const CompoundIndex::Tag& t = ix_.tags_[which_[j]];
+                cdx::Tree tree(f, headers[j], t.header.keyLen, t.type.fill(), t.what);
+                const uint32_t base = tree.beginWrite();
+                for (uint64_t at = 0; at < pages[j].bytes; at += buf.size()) {
+                    const size_t len = size_t(std::min<uint64_t>(buf.size(), pages[j].bytes - at));
+                    if (pages[j].file->file().readAt(at, buf.data(), len) < len)
+                        throw Error(f.path().string() + ": index build: scratch file is short");
+                    tree.writePieces(base, uint32_t(at), buf.data(), len);
+                }
+                tree.endWrite(base, pages[j].root);
+                pages[j] = Pages();
             }
-            if (failure) stop = true;
-            pages[j] = Pages();
+        } catch (...) {
+            failure = std::current_exception();
+            stop = true;
         }
         for (auto& th : pool) th.join();
         if (failure) std::rethrow_exception(failure);
@@ -747,17 +934,19 @@ class CompoundIndex::Sorter {
 
     CompoundIndex& ix_;
     std::vector<size_t> which_;
-    std::vector<std::string> keys_;
-    std::vector<std::vector<uint32_t>> recnos_;
     std::vector<std::vector<Run>> runs_;
     std::filesystem::path beside_;
     std::unique_ptr<ScratchFile> scratch_;
-    std::unique_ptr<Batch> sortingBatch_, spare_;
-    std::thread sorting_;
-    std::exception_ptr sortError_;
+    std::vector<Worker> workers_;
+    size_t threads_ = 1, blockRecords_ = 1, share_ = 1;
     uint64_t end_ = 0;
-    size_t held_ = 0, reserve_ = 0;
-    uint32_t count_ = 0;
+    // Blocks between the reading thread and the keying threads.
+    std::mutex m_;
+    std::condition_variable filled_, freed_;
+    std::deque<std::unique_ptr<Block>> free_, full_;
+    std::unique_ptr<Block> filling_;
+    bool closed_ = false, failed_ = false;
+    std::exception_ptr error_;
 };
 
 void CompoundIndex::rebuild(const std::vector<size_t>& which) {
@@ -771,68 +960,6 @@ void CompoundIndex::rebuild(const std::vector<size_t>& which) {
     for (size_t i : which) headers.push_back(tags_[i].header.offset);
     sorter.finish(*file_, headers);
     lock.release();
-}
-
-void CompoundIndex::writeSorted(cdx::File& f, const std::vector<size_t>& which,
-                                const std::vector<uint32_t>& headers,
-                                std::vector<std::string>& keys,
-                                std::vector<std::vector<uint32_t>>& recnos, uint32_t count) {
-    // Sorting runs in parallel, one tag per thread; pages are written in tag order.
-    std::vector<std::string> errors(which.size());
-    std::vector<cdx::Tree::Prepared> pages(which.size());
-    auto sortOne = [&](size_t j) {
-        const Tag& t = tags_[which[j]];
-        const size_t len = size_t(t.header.keyLen);
-        try {
-            sortKeys(keys[j], recnos[j], len);
-            if (t.header.options & (cdx::opt::Unique | cdx::opt::Candidate))
-                keepFirst(keys[j], recnos[j], len, t.header.options & cdx::opt::Candidate,
-                          t.header.name);
-            pages[j] = cdx::Tree::prepare(keys[j], recnos[j], t.header.keyLen, t.type.fill());
-            std::string().swap(keys[j]);
-            std::vector<uint32_t>().swap(recnos[j]);
-        } catch (const std::exception& e) {
-            errors[j] = e.what();
-        }
-    };
-    const size_t threads = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
-    std::vector<std::thread> pool;
-    std::mutex m;
-    std::condition_variable cv;
-    std::vector<char> sorted(which.size(), 0);
-    std::atomic<size_t> next{0};
-    auto worker = [&] {
-        for (size_t j; (j = next++) < which.size();) {
-            sortOne(j);
-            std::lock_guard<std::mutex> g(m);
-            sorted[j] = 1;
-            cv.notify_all();
-        }
-    };
-    if (count >= 20000 && which.size() > 1 && threads > 1)
-        for (size_t k = 0; k < std::min(threads, which.size()); ++k) pool.emplace_back(worker);
-    else
-        worker();
-    // Pages are written in tag order while later tags are still being sorted.
-    std::string failure;
-    for (size_t j = 0; j < which.size(); ++j) {
-        {
-            std::unique_lock<std::mutex> g(m);
-            cv.wait(g, [&] { return sorted[j] != 0; });
-        }
-        if (failure.empty() && !errors[j].empty()) failure = errors[j];
-        if (failure.empty()) {
-            try {
-                const Tag& t = tags_[which[j]];
-                cdx::Tree(f, headers[j], t.header.keyLen, t.type.fill(), t.what).write(pages[j]);
-            } catch (const std::exception& e) {
-                failure = e.what();
-            }
-        }
-        pages[j] = cdx::Tree::Prepared();
-    }
-    for (auto& th : pool) th.join();
-    if (!failure.empty()) throw Error(failure);
 }
 
 void CompoundIndex::createTags(const std::vector<TagSpec>& defs) {

@@ -75,6 +75,7 @@ class CompoundIndex : public TableIndex {
         // included; readsAll when that is not known (memo or nullable fields).
         std::vector<std::pair<uint32_t, uint32_t>> reads;
         bool readsAll = true;
+        bool readsMemo = false;  // its expressions read values from the memo file
     };
 
     // Opens an existing file. Tags whose expression does not compile or does not match
@@ -109,6 +110,9 @@ class CompoundIndex : public TableIndex {
     // The build's memory for keys, in bytes (tests make it small to reach the merge);
     // returns the one before.
     static size_t setBuildMemory(size_t bytes);
+    // The threads a build keys and sorts on; 0, the default, is the cores this process
+    // may run on (at most eight). Returns the one before.
+    static size_t setBuildThreads(size_t threads);
     void createTag(const TagSpec& tag) { createTags({tag}); }
     void deleteTag(std::string_view name);
     void deleteAllTags();
@@ -137,13 +141,15 @@ class CompoundIndex : public TableIndex {
     Tag makeTag(const cdx::TagHeader& h, bool strict);
     void requireMaintainable(const Tag& t) const;
     void checkCandidates(uint32_t recno, const Record& rec);
-    // As keyOf, through the tag's plan; subs_ must have been reset for this record.
-    bool keyFor(const Tag& tag, const Record& rec, uint32_t recno, std::string& out);
+    // As keyOf, through the tag's plan, appended to out; subs must have been reset for
+    // this record. Reads the tag and the table only, so threads with subs of their own
+    // may key records at once (tags reading the memo file aside).
+    bool keyFor(const Tag& tag, const Record& rec, uint32_t recno, std::string& out,
+                cdx::SubExprs& subs);
+    bool keyFor(const Tag& tag, const Record& rec, uint32_t recno, std::string& out) {
+        return keyFor(tag, rec, recno, out, subs_);
+    }
     void rebuild(const std::vector<size_t>& which);
-    // Sorts the keys of the tags which[j] and writes each as the tree of headers[j] in f.
-    void writeSorted(cdx::File& f, const std::vector<size_t>& which,
-                     const std::vector<uint32_t>& headers, std::vector<std::string>& keys,
-                     std::vector<std::vector<uint32_t>>& recnos, uint32_t count);
     void commitFresh();
     class Sorter;
     class Builder;
