@@ -1,6 +1,7 @@
 #include "xbase/compound_index.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <chrono>
@@ -279,14 +280,48 @@ inline uint64_t bigEndian64(const void* p) {
     return v;
 }
 
+// Sixteen key bytes as two big-endian numbers and where the key is.
+struct SortItem {
+    uint64_t p0, p1;
+    uint32_t at;
+};
+
+// Sorts n items by (p0, p1), equal ones kept in the order they come: a byte at a time
+// from the last, each pass a stable scatter by one byte; bytes every item shares are
+// passed over. spare: room for n more.
+void radixSort(SortItem* items, size_t n, std::vector<SortItem>& spare) {
+    std::vector<std::array<uint32_t, 256>> counts(16);
+    for (auto& c : counts) c.fill(0);
+    for (size_t i = 0; i < n; ++i) {
+        for (int b = 0; b < 8; ++b) {
+            ++counts[size_t(b)][(items[i].p1 >> (8 * b)) & 255];
+            ++counts[size_t(8 + b)][(items[i].p0 >> (8 * b)) & 255];
+        }
+    }
+    spare.resize(std::max(spare.size(), n));
+    SortItem* src = items;
+    SortItem* dst = spare.data();
+    for (int d = 0; d < 16; ++d) {
+        std::array<uint32_t, 256>& c = counts[size_t(d)];
+        if (std::find(c.begin(), c.end(), uint32_t(n)) != c.end()) continue;
+        uint32_t sum = 0;
+        for (uint32_t& x : c) sum += std::exchange(x, sum);
+        const int shift = 8 * (d & 7);
+        if (d < 8) {
+            for (size_t i = 0; i < n; ++i) dst[c[(src[i].p1 >> shift) & 255]++] = src[i];
+        } else {
+            for (size_t i = 0; i < n; ++i) dst[c[(src[i].p0 >> shift) & 255]++] = src[i];
+        }
+        std::swap(src, dst);
+    }
+    if (src != items) std::copy(src, src + n, items);
+}
+
 // The order of keys (keyLen bytes each, n of them, in record order) sorted by key then
 // record number: 16 key bytes at a time as two big-endian numbers, runs of equal bytes
 // by the next 16.
 std::vector<uint32_t> sortOrder(const std::string& keys, size_t n, size_t keyLen) {
-    struct Item {
-        uint64_t p0, p1;
-        uint32_t at;
-    };
+    using Item = SortItem;
     const auto* base = reinterpret_cast<const uint8_t*>(keys.data());
     auto load = [&](Item& it, size_t from) {
         const uint8_t* k = base + size_t(it.at) * keyLen;
@@ -315,10 +350,16 @@ std::vector<uint32_t> sortOrder(const std::string& keys, size_t n, size_t keyLen
         size_t lo, hi, from;
     };
     std::vector<Range> todo{{0, n, 0}};
+    std::vector<Item> spare;
     while (!todo.empty()) {
         Range r = todo.back();
         todo.pop_back();
-        std::sort(items.begin() + long(r.lo), items.begin() + long(r.hi), less);
+        // Each range is in record order (the first by making, the others as runs of
+        // equal keys of a sort that keeps it), so a stable sort keeps ties that way.
+        if (r.hi - r.lo > 256)
+            radixSort(items.data() + r.lo, r.hi - r.lo, spare);
+        else
+            std::sort(items.begin() + long(r.lo), items.begin() + long(r.hi), less);
         if (r.from + 16 >= keyLen) continue;
         for (size_t i = r.lo; i < r.hi;) {
             size_t j = i + 1;

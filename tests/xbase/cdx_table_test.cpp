@@ -573,23 +573,41 @@ TEST(CdxTable, MergeBuildWritesTheSameFileAsTheBuildInMemory) {
             t->append(r);
         }
     }
-    auto build = [&](size_t memory) {
+    auto build = [&](size_t memory, size_t threads) {
         remCdx(file);
         const size_t before = CompoundIndex::setBuildMemory(memory);
+        const size_t threadsBefore = CompoundIndex::setBuildThreads(threads);
+        auto restore = [&] {
+            CompoundIndex::setBuildMemory(before);
+            CompoundIndex::setBuildThreads(threadsBefore);
+        };
         try {
             IndexedTable t = openTable(file, OpenMode::Exclusive);
             t.ensureIndex().createTags(specs);
             t.table->close();
         } catch (...) {
-            CompoundIndex::setBuildMemory(before);
+            restore();
             throw;
         }
-        CompoundIndex::setBuildMemory(before);
+        restore();
         return fileBytes(dir / "sign.cdx");
     };
-    const std::string inMemory = build(size_t(1) << 30);
-    for (size_t memory : {size_t(500), size_t(4000), size_t(64000)})
-        EXPECT_TRUE(build(memory) == inMemory) << memory << " bytes";
+    // The file as one thread building in memory wrote it before builds ran on threads
+    // (FNV-1a of its bytes): a change of page layout changes it, nothing else may.
+    auto fnv = [](const std::string& bytes) {
+        uint64_t h = 1469598103934665603ull;
+        for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+        return h;
+    };
+    const std::string inMemory = build(size_t(1) << 30, 1);
+    EXPECT_EQ(inMemory.size(), 1224192u);
+    EXPECT_EQ(fnv(inMemory), 0x3bb7dfa9624b6780ull);
+    // Runs of a few records to all in memory, on one thread or several (blocks of
+    // records handed out in turn, each thread's keys sorted apart).
+    for (size_t threads : {size_t(1), size_t(3), size_t(8)})
+        for (size_t memory : {size_t(500), size_t(4000), size_t(64000), size_t(1) << 30})
+            EXPECT_TRUE(build(memory, threads) == inMemory)
+                << memory << " bytes, " << threads << " threads";
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
     std::sort(left.begin(), left.end());
