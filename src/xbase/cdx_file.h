@@ -212,8 +212,11 @@ class TreeBuilder {
     char fill_;
     Sink sink_;
     Node leaf_, pending_, up_;
+    // Shared and trailing fill counts of the entries of leaf_ and pending_.
+    std::vector<uint8_t> dups_, trails_, pendingDups_, pendingTrails_;
     size_t leaves_ = 0, fresh_ = 0, prevTrail_ = 0;
     uint32_t maxRec_ = 0;
+    uint8_t entryBytes_[33] = {};  // a leaf's entry bytes by the bits of its largest record
     uint8_t page_[kPageSize];
 };
 

@@ -86,14 +86,13 @@ inline Packing packing(const Node& n, size_t i, char fill) {
     const int len = n.keyLen;
     const char* k = n.keys.data() + i * size_t(len);
     Packing p;
-    while (p.trail < len && k[len - 1 - p.trail] == fill) ++p.trail;
+    p.trail = int(trailingFill(k, size_t(len), fill));
     if (i > 0) {
         // Trailing fill of the previous key is not stored, so it can not be shared.
         const char* prev = k - len;
-        int prevLen = len;
-        while (prevLen > 0 && prev[prevLen - 1] == fill) --prevLen;
-        int limit = std::min(len - p.trail, prevLen);
-        while (p.dup < limit && prev[p.dup] == k[p.dup]) ++p.dup;
+        const int prevLen = len - int(trailingFill(prev, size_t(len), fill));
+        const int limit = std::min(len - p.trail, prevLen);
+        p.dup = int(sharedPrefix(prev, k, size_t(limit)));
     }
     return p;
 }
@@ -178,6 +177,40 @@ Node decodePage(const uint8_t* page, uint32_t offset, int keyLen, char fill,
     return n;
 }
 
+namespace {
+
+template <class PackingOf>
+bool encodeLeafWith(const Node& n, uint8_t* page, PackingOf packingOf) {
+    const int len = n.keyLen;
+    LeafWidths w = leafWidths(len, maxRecno(n));
+    const uint32_t recMask = w.recBits >= 32 ? 0xFFFFFFFFu : ((uint32_t(1) << w.recBits) - 1);
+    putLe32(page + 14, recMask);
+    page[18] = uint8_t((1u << w.dupBits) - 1);
+    page[19] = uint8_t((1u << w.trailBits) - 1);
+    page[20] = uint8_t(w.recBits);
+    page[21] = uint8_t(w.dupBits);
+    page[22] = uint8_t(w.trailBits);
+    page[23] = uint8_t(w.entryBytes);
+    uint8_t* ent = page + kLeafHeader;
+    const size_t low = kLeafHeader + n.size() * size_t(w.entryBytes);
+    if (low > kPageSize) return false;
+    size_t top = kPageSize;
+    for (size_t i = 0; i < n.size(); ++i, ent += w.entryBytes) {
+        const Packing p = packingOf(i);
+        size_t fresh = size_t(len - p.dup - p.trail);
+        if (fresh > top - low) return false;
+        uint64_t v = uint64_t(n.recnos[i]) | (uint64_t(p.dup) << w.recBits) |
+                     (uint64_t(p.trail) << (w.recBits + w.dupBits));
+        for (int b = 0; b < w.entryBytes; ++b) ent[b] = uint8_t(v >> (8 * b));
+        top -= fresh;
+        std::memcpy(page + top, n.keys.data() + i * size_t(len) + p.dup, fresh);
+    }
+    putLe16(page + 12, uint16_t(top - low));
+    return true;
+}
+
+}  // namespace
+
 bool encodePage(const Node& n, char fill, uint8_t* page) {
     std::memset(page, 0, kPageSize);
     putLe16(page, n.attributes);
@@ -195,31 +228,16 @@ bool encodePage(const Node& n, char fill, uint8_t* page) {
         }
         return true;
     }
-    LeafWidths w = leafWidths(len, maxRecno(n));
-    const uint32_t recMask = w.recBits >= 32 ? 0xFFFFFFFFu : ((uint32_t(1) << w.recBits) - 1);
-    putLe32(page + 14, recMask);
-    page[18] = uint8_t((1u << w.dupBits) - 1);
-    page[19] = uint8_t((1u << w.trailBits) - 1);
-    page[20] = uint8_t(w.recBits);
-    page[21] = uint8_t(w.dupBits);
-    page[22] = uint8_t(w.trailBits);
-    page[23] = uint8_t(w.entryBytes);
-    uint8_t* ent = page + kLeafHeader;
-    const size_t low = kLeafHeader + n.size() * size_t(w.entryBytes);
-    if (low > kPageSize) return false;
-    size_t top = kPageSize;
-    for (size_t i = 0; i < n.size(); ++i, ent += w.entryBytes) {
-        Packing p = packing(n, i, fill);
-        size_t fresh = size_t(len - p.dup - p.trail);
-        if (fresh > top - low) return false;
-        uint64_t v = uint64_t(n.recnos[i]) | (uint64_t(p.dup) << w.recBits) |
-                     (uint64_t(p.trail) << (w.recBits + w.dupBits));
-        for (int b = 0; b < w.entryBytes; ++b) ent[b] = uint8_t(v >> (8 * b));
-        top -= fresh;
-        std::memcpy(page + top, n.keys.data() + i * size_t(len) + p.dup, fresh);
-    }
-    putLe16(page + 12, uint16_t(top - low));
-    return true;
+    return encodeLeafWith(n, page, [&](size_t i) { return packing(n, i, fill); });
+}
+
+bool encodeLeaf(const Node& n, const uint8_t* dups, const uint8_t* trails, uint8_t* page) {
+    std::memset(page, 0, kPageSize);
+    putLe16(page, n.attributes);
+    putLe16(page + 2, uint16_t(n.size()));
+    putLe32(page + 4, n.left);
+    putLe32(page + 8, n.right);
+    return encodeLeafWith(n, page, [&](size_t i) { return Packing{dups[i], trails[i]}; });
 }
 
 }  // namespace tb::xbase::cdx

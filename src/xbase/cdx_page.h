@@ -2,6 +2,7 @@
 // flat key arrays, and the leaf compression with its per-leaf bit widths.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -42,6 +43,38 @@ inline void putBe32(uint8_t* p, uint32_t v) {
 // Number of bits needed to write n (keylen 10 -> 4, 16 -> 5).
 int bitsFor(uint32_t n);
 
+// How many bytes a and b share from the start, at most limit.
+inline size_t sharedPrefix(const char* a, const char* b, size_t limit) {
+    size_t i = 0;
+    for (; i + 8 <= limit; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) {
+            const uint64_t d = x ^ y;
+            if constexpr (std::endian::native == std::endian::little)
+                return i + size_t(std::countr_zero(d)) / 8;
+            else
+                return i + size_t(std::countl_zero(d)) / 8;
+        }
+    }
+    while (i < limit && a[i] == b[i]) ++i;
+    return i;
+}
+
+// How many fill bytes end the len bytes at k.
+inline size_t trailingFill(const char* k, size_t len, char fill) {
+    const uint64_t all = 0x0101010101010101ull * uint8_t(fill);
+    size_t t = 0;
+    for (; t + 8 <= len; t += 8) {
+        uint64_t x;
+        std::memcpy(&x, k + len - t - 8, 8);
+        if (x != all) break;
+    }
+    while (t < len && k[len - 1 - t] == fill) ++t;
+    return t;
+}
+
 // A decoded node. Keys are stored back to back, keyLen bytes each.
 struct Node {
     uint32_t offset = 0;
@@ -81,6 +114,10 @@ Node decodePage(const uint8_t* page, uint32_t offset, int keyLen, char fill,
                 const std::string& what);
 // Encodes into a 512-byte page; false (the page half written) when the node does not fit.
 [[nodiscard]] bool encodePage(const Node& n, char fill, uint8_t* page);
+// As encodePage for a leaf whose entries' shared and trailing fill counts are known
+// (dups[0] is 0).
+[[nodiscard]] bool encodeLeaf(const Node& n, const uint8_t* dups, const uint8_t* trails,
+                              uint8_t* page);
 
 // Bit widths of a leaf: the smallest entry size whose record bits hold maxRecno.
 struct LeafWidths {

@@ -1,5 +1,6 @@
 // B-tree operations over (key bytes, record number) pairs of one tag.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "xbase/cdx_file.h"
@@ -312,34 +313,41 @@ TreeBuilder::TreeBuilder(int keyLen, char fill, Sink sink)
 // Leaves are filled left to right leaving room for a few keys, so that the appends that
 // follow a build do not split nearly every leaf.
 void TreeBuilder::add(const char* k, uint32_t recno) {
-    size_t trail = 0;
-    while (trail < len_ && k[len_ - 1 - trail] == fill_) ++trail;
+    const size_t trail = trailingFill(k, len_, fill_);
     const size_t inLeaf = leaf_.size();
     size_t dup = 0;
     if (inLeaf > 0) {
         const char* prev = leaf_.keys.data() + (inLeaf - 1) * len_;
-        size_t limit = std::min(len_ - trail, len_ - prevTrail_);
-        while (dup < limit && prev[dup] == k[dup]) ++dup;
+        dup = sharedPrefix(prev, k, std::min(len_ - trail, len_ - prevTrail_));
     }
     prevTrail_ = trail;
     size_t f = len_ - dup - trail;
     uint32_t m = std::max(maxRec_, recno);
-    size_t e = size_t(leafWidths(int(len_), m).entryBytes);
+    // The widths depend on how many bits the largest record number takes.
+    uint8_t& known = entryBytes_[std::bit_width(m)];
+    if (known == 0) known = uint8_t(leafWidths(int(len_), m).entryBytes);
+    const size_t e = known;
     const size_t used = inLeaf * e + fresh_;
     if (inLeaf > 0 && used + e + f > kPageSize - kLeafHeader - leafRoom(inLeaf, used)) {
         closeLeaf();
         fresh_ = len_ - trail;
         maxRec_ = recno;
+        dup = 0;
     } else {
         fresh_ += f;
         maxRec_ = m;
     }
     leaf_.keys.append(k, len_);
     leaf_.recnos.push_back(recno);
+    dups_.push_back(uint8_t(dup));
+    trails_.push_back(uint8_t(trail));
 }
 
 void TreeBuilder::putPage(const Node& n) {
-    if (!encodePage(n, fill_, page_))
+    const bool fits = n.leaf() && n.size() == pendingDups_.size()
+                          ? encodeLeaf(n, pendingDups_.data(), pendingTrails_.data(), page_)
+                          : encodePage(n, fill_, page_);
+    if (!fits)
         throw Error(n.leaf() ? "index build: keys too long for an index page"
                              : "index build: interior page overflow");
     sink_(page_, kPageSize);
@@ -358,8 +366,12 @@ void TreeBuilder::closeLeaf() {
     pending_.right = kNone;
     pending_.keys.swap(leaf_.keys);
     pending_.recnos.swap(leaf_.recnos);
+    pendingDups_.swap(dups_);
+    pendingTrails_.swap(trails_);
     leaf_.keys.clear();
     leaf_.recnos.clear();
+    dups_.clear();
+    trails_.clear();
     if (pending_.size() > 0)
         up_.insert(up_.size(), pending_.key(pending_.size() - 1), pending_.recnos.back(), offset);
     ++leaves_;
