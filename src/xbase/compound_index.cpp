@@ -317,10 +317,15 @@ void radixSort(SortItem* items, size_t n, std::vector<SortItem>& spare) {
     if (src != items) std::copy(src, src + n, items);
 }
 
-// The order of keys (keyLen bytes each, n of them, in record order) sorted by key then
-// record number: 16 key bytes at a time as two big-endian numbers, runs of equal bytes
-// by the next 16.
-std::vector<uint32_t> sortOrder(const std::string& keys, size_t n, size_t keyLen) {
+// Room for sorting, kept from one sort to the next.
+struct SortSpace {
+    std::vector<SortItem> items, spare;
+};
+
+// Sorts keys (keyLen bytes each, n of them, in record order) by key then record number
+// into space.items, whose `at` give the order: 16 key bytes at a time as two big-endian
+// numbers, runs of equal bytes by the next 16.
+void sortItems(const std::string& keys, size_t n, size_t keyLen, SortSpace& space) {
     using Item = SortItem;
     const auto* base = reinterpret_cast<const uint8_t*>(keys.data());
     auto load = [&](Item& it, size_t from) {
@@ -341,7 +346,8 @@ std::vector<uint32_t> sortOrder(const std::string& keys, size_t n, size_t keyLen
         if (a.p1 != b.p1) return a.p1 < b.p1;
         return a.at < b.at;
     };
-    std::vector<Item> items(n);
+    std::vector<Item>& items = space.items;
+    items.resize(n);
     for (size_t i = 0; i < n; ++i) {
         items[i].at = uint32_t(i);
         load(items[i], 0);
@@ -350,7 +356,7 @@ std::vector<uint32_t> sortOrder(const std::string& keys, size_t n, size_t keyLen
         size_t lo, hi, from;
     };
     std::vector<Range> todo{{0, n, 0}};
-    std::vector<Item> spare;
+    std::vector<Item>& spare = space.spare;
     while (!todo.empty()) {
         Range r = todo.back();
         todo.pop_back();
@@ -371,20 +377,19 @@ std::vector<uint32_t> sortOrder(const std::string& keys, size_t n, size_t keyLen
             i = j;
         }
     }
-    std::vector<uint32_t> order(n);
-    for (size_t i = 0; i < n; ++i) order[i] = items[i].at;
-    return order;
 }
 
 // Sorts keys and their record numbers by key then record number.
 void sortKeys(std::string& keys, std::vector<uint32_t>& recnos, size_t keyLen) {
     const size_t n = recnos.size();
-    const std::vector<uint32_t> order = sortOrder(keys, n, keyLen);
+    SortSpace space;
+    sortItems(keys, n, keyLen, space);
     std::string sorted(keys.size(), '\0');
     std::vector<uint32_t> rs(n);
     for (size_t i = 0; i < n; ++i) {
-        std::memcpy(sorted.data() + i * keyLen, keys.data() + size_t(order[i]) * keyLen, keyLen);
-        rs[i] = recnos[order[i]];
+        const uint32_t at = space.items[i].at;
+        std::memcpy(sorted.data() + i * keyLen, keys.data() + size_t(at) * keyLen, keyLen);
+        rs[i] = recnos[at];
     }
     keys.swap(sorted);
     recnos.swap(rs);
@@ -728,7 +733,9 @@ class CompoundIndex::Sorter {
         std::vector<std::string> keys;
         std::vector<std::vector<uint32_t>> recnos;
         size_t held = 0;
+        SortSpace space;
         std::string out;  // a run on its way to the scratch file
+        std::vector<uint32_t> sortedRecnos;
         std::thread thread;
     };
 
@@ -816,20 +823,21 @@ class CompoundIndex::Sorter {
         constexpr size_t kPiece = size_t(256) << 10;
         for (size_t j = 0; j < which_.size(); ++j) {
             const size_t len = keyLen(j), n = w.recnos[j].size();
-            const std::vector<uint32_t> order = sortOrder(w.keys[j], n, len);
+            sortItems(w.keys[j], n, len, w.space);
+            const SortItem* order = w.space.items.data();
             const size_t per = std::max<size_t>(1, kPiece / len);
             w.out.resize(std::min(n, per) * len);
             for (size_t i = 0; i < n; i += per) {
                 const size_t m = std::min(per, n - i);
                 for (size_t q = 0; q < m; ++q)
-                    std::memcpy(w.out.data() + q * len, w.keys[j].data() + size_t(order[i + q]) * len,
-                                len);
+                    std::memcpy(w.out.data() + q * len,
+                                w.keys[j].data() + size_t(order[i + q].at) * len, len);
                 out.writeAt(made[j].keysAt + uint64_t(i) * len, w.out.data(), m * len);
             }
             std::vector<uint32_t>& rs = w.recnos[j];
-            std::vector<uint32_t> sorted(n);
-            for (size_t i = 0; i < n; ++i) sorted[i] = rs[order[i]];
-            out.writeAt(made[j].recnosAt, sorted.data(), 4 * n);
+            w.sortedRecnos.resize(n);
+            for (size_t i = 0; i < n; ++i) w.sortedRecnos[i] = rs[order[i].at];
+            out.writeAt(made[j].recnosAt, w.sortedRecnos.data(), 4 * n);
             w.keys[j].clear();
             rs.clear();
         }
