@@ -396,7 +396,7 @@ void sortKeys(std::string& keys, std::vector<uint32_t>& recnos, size_t keyLen) {
 }
 
 // Bytes of keys a build holds before they are sorted into runs; its threads share them.
-size_t gBuildMemory = size_t(12) << 20;
+size_t gBuildMemory = size_t(48) << 20;
 size_t gBuildThreads = 0;  // 0: the cores this process may run on
 
 // The threads a build uses: the cores this process may run on (taskset narrows them),
@@ -522,8 +522,18 @@ class RunReader {
         if (h0_ != o.h0_) return h0_ < o.h0_;
         if (h1_ != o.h1_) return h1_ < o.h1_;
         if (len_ > 16) {
-            const int c = std::memcmp(key() + 16, o.key() + 16, len_ - 16);
-            if (c != 0) return c < 0;
+            // Eight bytes at a time past the head, as numbers where they differ.
+            const char* a = key();
+            const char* b = o.key();
+            size_t i = 16;
+            for (; i + 8 <= len_; i += 8) {
+                const uint64_t x = bigEndian64(a + i), y = bigEndian64(b + i);
+                if (x != y) return x < y;
+            }
+            if (i < len_) {
+                const int c = std::memcmp(a + i, b + i, len_ - i);
+                if (c != 0) return c < 0;
+            }
         }
         return recno() < o.recno();
     }
@@ -708,6 +718,9 @@ class CompoundIndex::Sorter {
             parallelFor(workers_.size(), threads_, [&](size_t k) {
                 if (workers_[k].held > 0) spill(workers_[k]);
             });
+            // The merge needs none of the keying's memory.
+            free_.clear();
+            for (Worker& w : workers_) w = Worker();
         } else {
             // Everything fits: each thread's keys sorted where they are.
             const size_t n = which_.size();
