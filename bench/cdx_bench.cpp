@@ -327,7 +327,6 @@ BENCHMARK(BM_AppendsAfterBuild)->Iterations(1)->UseRealTime()->Unit(benchmark::k
 int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "--build-tags") == 0) {
         if (argc > 3) CompoundIndex::setBuildMemory(size_t(1) << 40);  // whole
-        if (const char* m = std::getenv("TB_TRY_MEM")) CompoundIndex::setBuildMemory(size_t(std::atoll(m)) << 20);
         buildSignTags(argv[2]);
         return 0;
     }

@@ -868,9 +868,9 @@ class CompoundIndex::Sorter {
         cdx::TreeBuilder b(int(len), t.type.fill(), sink);
         std::vector<RunReader> readers;
         readers.reserve(runs_[j].size() + workers_.size());
-        // A merge holds about 2 MB of its runs at a time, 4 to 64 KB of each.
+        // A merge holds about 1 MB of its runs at a time, 4 to 64 KB of each.
         const size_t piece = std::clamp<size_t>(
-            (size_t(2) << 20) / std::max<size_t>(1, runs_[j].size()), 4u << 10, 64u << 10);
+            (size_t(1) << 20) / std::max<size_t>(1, runs_[j].size()), 4u << 10, 64u << 10);
         for (const Run& r : runs_[j]) readers.emplace_back(scratch_->file(), r, len, piece);
         if (!scratch_)
             for (Worker& w : workers_) readers.emplace_back(w.keys[j], w.recnos[j], len);
@@ -928,7 +928,7 @@ class CompoundIndex::Sorter {
         std::filesystem::path p = beside_;
         p += ".p" + std::to_string(j);
         out.file = std::make_unique<ScratchFile>(p);
-        Appender pages(out.file->file(), 0, size_t(1) << 20);
+        Appender pages(out.file->file(), 0, size_t(256) << 10);
         out.root = mergeOne(j, [&](const uint8_t* page, size_t n) { pages.put(page, n); });
         pages.flush();
         out.bytes = pages.at();
