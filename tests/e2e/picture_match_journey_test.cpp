@@ -1,6 +1,6 @@
 // A picture record matched to a sign through the menus of a started program on the demo:
 // Maintenance > Work with Pictures > Match picture records, Add, a photo read into the new
-// record, the sign named by its Sign ID, a new number with its history copy, and the click
+// record, the sign picked for its Sign ID with F5, a new number with its history copy, and the click
 // on Save: the sign holds the photograph and its position, the picture record is gone.
 #include "journey.h"
 #include "maps/geocoder.h"
@@ -56,10 +56,29 @@ TEST_F(PictureMatchJourney, APictureRecordMatchedToASignAndSaved) {
     EXPECT_FALSE(form->Imageviewer1->pixmap().isNull());
     EXPECT_EQ(form->box("signpic.latitude")->text().trimmed().toDouble(), 41.40339);
 
-    // The Sign ID typed as the user gives it, right-aligned on leaving; the sign is shown
-    // and gives its number.
+    // F5 on the Sign ID: the sign picked from the list; leaving the box shows the sign,
+    // which gives its number.
+    whenModal([&id](QWidget* m) {
+        auto* picker = qobject_cast<tb::ui::Picker*>(m);
+        ASSERT_NE(picker, nullptr) << m->windowTitle().toStdString();
+        QAbstractItemModel* model = picker->list()->model();
+        int column = -1;
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (model->headerData(c, Qt::Horizontal).toString() == "Sign ID") column = c;
+        ASSERT_GE(column, 0);
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (model->index(r, column).data().toString().trimmed().toStdString() == id) {
+                picker->list()->setCurrentIndex(model->index(r, column));
+                QTest::keyClick(picker->list(), Qt::Key_Return);
+                return;
+            }
+        ADD_FAILURE() << "sign " << id << " not in the list";
+        picker->reject();
+    });
     prompter.clear();
-    type(form->box("signpic.sign_id"), QString::fromStdString(id));
+    press(form->box("signpic.sign_id"), Qt::Key_F5);
+    settle();
+    EXPECT_EQ(form->box("signpic.sign_id")->text().trimmed().toStdString(), id);
     QTest::keyClick(form->box("signpic.sign_id"), Qt::Key_Tab);
     settle();
     ASSERT_FALSE(prompter.texts().isEmpty());

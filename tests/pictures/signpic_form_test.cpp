@@ -18,6 +18,7 @@
 #include "support/fake_geocoder.h"
 #include "support/tables.h"
 #include "ui/bound_widgets.h"
+#include "ui/dispatcher.h"
 #include "ui/keys.h"
 #include "ui/main_window.h"
 #include "ui/txtbtns.h"
@@ -27,6 +28,8 @@ using tb::ui::Answer;
 namespace pic = tb::pictures;
 
 namespace {
+
+bool blank(const std::string& s) { return tb::data::trim(s).empty(); }
 
 class SignpicFormTest : public tbtest::InstallFixture {
   protected:
@@ -177,6 +180,39 @@ TEST_F(SignpicFormTest, ANewNumberAsksForAHistoryCopy) {
     EXPECT_EQ(tb::data::trim(stored("sign", copy, "SIGN_ID")), "");
     EXPECT_EQ(stored("sign", copy, "ACTIVITY"), "Y");
     EXPECT_EQ(tb::data::trim(stored("sign", storedSign("501"), "SIGN_NO")), "B-8");
+}
+
+TEST_F(SignpicFormTest, F5RunsTheSignDispatcherOnlyWhileEditing) {
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    struct Case {
+        const char* field;
+        bool editing;
+        bool ran;
+        QStringList shown;
+        bool numbered;  // the next sign number into sign_no
+    } cases[] = {
+        {"signpic.sign_no", false, false, {}, false},
+        {"signpic.sign_no", true, true, {}, true},
+        {"signpic.address", true, true, {tb::ui::kNoPopup}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        const std::string before = stored("signnum", 1, "LASTSIGN");
+        if (c.editing) b().clickEdit();
+        QWidget* w = form->findChild<QWidget*>(c.field);
+        if (!w) w = form->box(c.field);
+        ASSERT_NE(w, nullptr);
+        w->setFocus();
+        prompter.clear();
+        EXPECT_EQ(form->popupKey(Qt::Key_F5), c.ran);
+        EXPECT_EQ(prompter.texts(), c.shown);
+        EXPECT_EQ(stored("signnum", 1, "LASTSIGN") != before, c.numbered);
+        if (c.numbered) {
+            EXPECT_FALSE(blank(p().text("sign_no")));
+        }
+        if (c.editing) b().clickEdit();  // Revert
+    }
 }
 
 TEST_F(SignpicFormTest, AddBrowseAndThePhoto) {
