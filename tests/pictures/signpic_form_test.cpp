@@ -1,9 +1,10 @@
 // The picture matching form: the Sign ID and sign number checks, Save into the sign on
 // disk with the picture record gone, the history copy answered Yes, No or for a sign
-// that is not there, Add, Browse and a photo read into the record.
+// that is not there, F5, Add, Browse, a photo read into the record and its map.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QTest>
 #include <fstream>
 
@@ -12,6 +13,7 @@
 #include "frame/error_log.h"
 #include "frame/menu_targets.h"
 #include "maps/geocoder.h"
+#include "maps/map_window.h"
 #include "pictures/signpic_form.h"
 #include "signs/history_pickers.h"
 #include "support/exif_photo.h"
@@ -243,6 +245,16 @@ TEST_F(SignpicFormTest, AddBrowseAndThePhoto) {
     EXPECT_EQ(form->Imageviewer1->shownFile(), QString::fromStdString(shot.string()));
     form->addOrSave();
     EXPECT_EQ(readTable("signpic")->recordCount(), pics + 1);
+
+    // The map window on the record shown (its click log in the current folder).
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(QString::fromStdString(root.string()));
+    form->cmdMap->click();
+    QDir::setCurrent(cwd);
+    ASSERT_NE(tb::maps::MapWindow::current(), nullptr);
+    ASSERT_EQ(tb::maps::MapWindow::current()->points().size(), 1u);
+    EXPECT_NEAR(tb::maps::MapWindow::current()->points()[0].lat, 41.40339, 1e-9);
+    delete tb::maps::MapWindow::current();
 
     // Browse: Escape goes back; a chosen record is edited and saved (its Sign ID matches
     // it); the end of the file starts an Add.
