@@ -1,11 +1,13 @@
-// The picture browse through a started program on the demo: a road-name range typed into
-// the screen, "Browse/New Filter", the window showing only the picture records inside it
-// in photo date and time order, left with Escape.
-#include "frame/menu_targets.h"
+// The picture browse through the menus of a started program on the demo: the matching
+// form's Browse, a road-name range typed into the screen, "Browse/New Filter", the window
+// showing only the picture records inside it in photo date and time order, left with
+// Escape: the form is back on its record and moves through the records of the range.
 #include "journey.h"
+#include "pictures/signpic_form.h"
 #include "support/tables.h"
 #include "ui/bound_widgets.h"
 #include "ui/browse_selection.h"
+#include "ui/txtbtns.h"
 
 namespace e2e {
 namespace {
@@ -23,6 +25,14 @@ class PictureBrowse : public Journey {
 };
 
 TEST_F(PictureBrowse, ARoadNameRangeShowsOnlyItsPictures) {
+    const Outcome o =
+        run({"Maintenance", "Work with Pictures", "Match picture records with Sign Master File Records"});
+    ASSERT_EQ(o.forms, QStringList{"SIGNPIC"}) << o.describe();
+    auto* form = activeForm<tb::pictures::SignpicForm>();
+    ASSERT_NE(form, nullptr);
+    tb::data::Cursor& pictures = form->context().session->cursor("signpic");
+    const tb::data::RecNo shownBefore = pictures.recno();
+
     QStringList shown;
     whenModal([&](QWidget* m) {
         auto* screen = qobject_cast<tb::ui::BrowseSelectionForm*>(m);
@@ -50,10 +60,18 @@ TEST_F(PictureBrowse, ARoadNameRangeShowsOnlyItsPictures) {
         });
         click(screen->button(QStringLiteral("cmdcont")));
     });
-    ASSERT_TRUE(tb::frame::runMenuTarget("brssignp", tb::ui::programContext(), &app().context()));
+    click(form->txtbtns1->cmdBrowse);
     settle();
     EXPECT_EQ(shown, QStringList({"ASH LANE 08:00:00", "ASH LANE 09:00:00"}));
-    EXPECT_EQ(tb::ui::lastKey(), Qt::Key_Escape);
+    EXPECT_EQ(pictures.recno(), shownBefore);
+    EXPECT_FALSE(form->txtbtns1->EditMode);
+    // The range stays on the form's picture file, in photo order.
+    QStringList walked;
+    pictures.goTop();
+    for (bool more = !pictures.eof(); more; more = pictures.skip(1))
+        walked << QString::fromStdString(tb::data::trimRight(pictures.text("gpstime")));
+    EXPECT_EQ(walked, QStringList({"08:00:00", "09:00:00"}));
+    closeForms();
 }
 
 }  // namespace
