@@ -93,12 +93,7 @@ const QStringList& selrrcpReceiptTypes() {
 
 ReceiptOptions receiptOptions(const data::Variables& v) {
     ReceiptOptions o;
-    auto get = [&](const char* name, std::string& into) {
-        if (v.exists(name)) into = data::trim(v.text(name));
-    };
-    get("whichsrt", o.order);
-    get("whatform", o.type);
-    get("rectype", o.receiptType);
+    readChoices(v, {{"whichsrt", &o.order}, {"whatform", &o.type}, {"rectype", &o.receiptType}});
     return o;
 }
 

@@ -123,14 +123,15 @@ const QStringList& selrsalIncludes() {
     return l;
 }
 
+void readChoices(const data::Variables& v,
+                 std::initializer_list<std::pair<const char*, std::string*>> choices) {
+    for (const auto& [name, into] : choices)
+        if (v.exists(name)) *into = data::trim(v.text(name));
+}
+
 UsageOptions usageOptions(const data::Variables& v) {
     UsageOptions o;
-    auto get = [&](const char* name, std::string& into) {
-        if (v.exists(name)) into = data::trim(v.text(name));
-    };
-    get("whichsrt", o.order);
-    get("whatforms", o.type);
-    get("incpart", o.include);
+    readChoices(v, {{"whichsrt", &o.order}, {"whatforms", &o.type}, {"incpart", &o.include}});
     return o;
 }
 
