@@ -24,16 +24,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tb;
 using xbase::Value;
-
-using benchsupport::Install;
-using benchsupport::NoPreview;
-using benchsupport::openReport;
-using benchsupport::peakRssMb;
+using namespace benchsupport;
 
 // signs signs and jobs jobs spread over them, a material line for every other job.
 std::unique_ptr<Install> install(int signs, int jobs) {
     auto fill = [&](const fs::path& data) {
-        benchsupport::appendSigns(data, signs);
+        appendSigns(data, signs);
         auto m = xbase::Table::open(data / "maint2.dbf", xbase::OpenMode::Exclusive);
         auto r = xbase::Table::open(data / "rsal.dbf", xbase::OpenMode::Exclusive);
         const char* emps[] = {"JDS", "MKR", "ABC", "XYZ"};

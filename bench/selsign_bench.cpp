@@ -23,15 +23,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tb;
 using xbase::Value;
-
-using benchsupport::Install;
-using benchsupport::NoPreview;
-using benchsupport::peakRssMb;
+using namespace benchsupport;
 
 // count signs with their descriptions, sheeting and erection dates, two sheetings' lives.
 std::unique_ptr<Install> install(int count) {
     auto fill = [count](const fs::path& data) {
-        benchsupport::appendSigns(data, count, [](xbase::Table& t, xbase::Record& rec, int i) {
+        appendSigns(data, count, [](xbase::Table& t, xbase::Record& rec, int i) {
             t.set(rec, t.fieldIndex("desc"), Value::text(i % 2 ? "STOP" : "CURVE"));
             t.set(rec, t.fieldIndex("manuf"),
                   Value::text(i % 3 ? "HIGH INTENSITY" : "ENGINEER GRADE"));
@@ -62,7 +59,7 @@ Install& installation(int count) {
 // The form as a user runs it: every sign, the due dates computed (a To date before the
 // default), in road-name order, "One Line Format".
 std::unique_ptr<signreports::Selsign> openForm(Install& in, report::OutputHost& host) {
-    auto form = benchsupport::openReport<signreports::Selsign>(in, host);
+    auto form = openReport<signreports::Selsign>(in, host);
     in.vars.set("datede2", Value::date(xbase::Date::fromYmd(9999, 1, 1)));
     return form;
 }
