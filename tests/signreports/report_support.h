@@ -2,6 +2,8 @@
 // left in the data folder.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 
@@ -16,6 +18,12 @@ inline tb::data::Value day(int y, int m, int d) {
 inline tb::data::Value txt(const std::string& s) { return tb::data::Value::text(s); }
 inline tb::data::Value num(int64_t units, int scale = 0) {
     return tb::data::Value::number(tb::data::Decimal{units, scale});
+}
+
+// A run leaves no work table (a file whose name begins with "_") in the data folder.
+inline void expectNoWorkTable(const std::filesystem::path& data) {
+    for (const auto& e : std::filesystem::directory_iterator(data))
+        EXPECT_NE(e.path().filename().string()[0], '_') << e.path();
 }
 
 }  // namespace tbtest

@@ -153,11 +153,7 @@ class SignReport : public tbtest::InstallFixture {
         return data::trimRight(rows);
     }
 
-    // No work table is left in the data folder.
-    void expectNoWorkTable() {
-        for (const auto& e : fs::directory_iterator(root / "data"))
-            EXPECT_NE(e.path().filename().string()[0], '_') << e.path();
-    }
+    void expectNoWorkTable() { tbtest::expectNoWorkTable(root / "data"); }
 
     tbtest::RecordingHost host;
 };
