@@ -320,24 +320,37 @@ void radixSort(SortItem* items, size_t n, std::vector<SortItem>& spare) {
 // Room for sorting, kept from one sort to the next.
 struct SortSpace {
     std::vector<SortItem> items, spare;
+    std::vector<uint16_t> vary;  // the byte positions where keys differ
 };
 
 // Sorts keys (keyLen bytes each, n of them, in record order) by key then record number
 // into space.items, whose `at` give the order: 16 key bytes at a time as two big-endian
-// numbers, runs of equal bytes by the next 16.
+// numbers, runs of equal ones by the next 16.
 void sortItems(const std::string& keys, size_t n, size_t keyLen, SortSpace& space) {
     using Item = SortItem;
     const auto* base = reinterpret_cast<const uint8_t*>(keys.data());
+    // Bytes every key holds alike do not order them: only the others are compared, so
+    // keys of long runs of like bytes (names padded with blanks) sort by few loads.
+    std::vector<uint16_t>& vary = space.vary;
+    vary.clear();
+    if (n > 1) {
+        uint8_t small[256] = {};
+        std::vector<uint8_t> big(keyLen > sizeof small ? keyLen : 0, 0);
+        uint8_t* differ = big.empty() ? small : big.data();
+        for (size_t i = 1; i < n; ++i) {
+            const uint8_t* k = base + i * keyLen;
+            for (size_t b = 0; b < keyLen; ++b) differ[b] |= uint8_t(k[b] ^ base[b]);
+        }
+        for (size_t b = 0; b < keyLen; ++b)
+            if (differ[b]) vary.push_back(uint16_t(b));
+    }
+    const size_t width = vary.size();
+    // Sixteen of the varying bytes from the from-th on, past the last as zeros.
     auto load = [&](Item& it, size_t from) {
         const uint8_t* k = base + size_t(it.at) * keyLen;
-        if (from + 16 <= keyLen) {
-            it.p0 = bigEndian64(k + from);
-            it.p1 = bigEndian64(k + from + 8);
-            return;
-        }
         uint64_t p = 0, q = 0;
-        for (size_t b = from; b < from + 8; ++b) p = (p << 8) | (b < keyLen ? k[b] : 0);
-        for (size_t b = from + 8; b < from + 16; ++b) q = (q << 8) | (b < keyLen ? k[b] : 0);
+        for (size_t b = from; b < from + 8; ++b) p = (p << 8) | (b < width ? k[vary[b]] : 0);
+        for (size_t b = from + 8; b < from + 16; ++b) q = (q << 8) | (b < width ? k[vary[b]] : 0);
         it.p0 = p;
         it.p1 = q;
     };
@@ -366,7 +379,7 @@ void sortItems(const std::string& keys, size_t n, size_t keyLen, SortSpace& spac
             radixSort(items.data() + r.lo, r.hi - r.lo, spare);
         else
             std::sort(items.begin() + long(r.lo), items.begin() + long(r.hi), less);
-        if (r.from + 16 >= keyLen) continue;
+        if (r.from + 16 >= width) continue;
         for (size_t i = r.lo; i < r.hi;) {
             size_t j = i + 1;
             while (j < r.hi && items[j].p0 == items[i].p0 && items[j].p1 == items[i].p1) ++j;
@@ -646,8 +659,8 @@ class CompoundIndex::Sorter {
         const size_t cores = buildThreads();
         blockRecords_ = std::max<size_t>(1, (size_t(256) << 10) / length);
         // Threads for tables of a few blocks at least; the memo file is read by one.
-        threads_ = memo ? 1 : gBuildThreads > 0 ? cores
-                   : expected >= 4 * blockRecords_ ? cores : 1;
+        const bool worthIt = gBuildThreads > 0 || expected >= 4 * blockRecords_;
+        threads_ = memo || !worthIt ? 1 : cores;
         blockRecords_ =
             std::clamp<size_t>(size_t(expected) / (4 * threads_) + 1, 1, blockRecords_);
         share_ = std::max<size_t>(1, gBuildMemory / threads_);

@@ -625,14 +625,23 @@ TEST(CdxTable, MergeBuildWritesTheSameFileAsTheBuildInMemory) {
         t.table->pack();
         EXPECT_EQ(t.table->recordCount(), 2000u);
     }
-    // A candidate key repeated in another run is refused.
+    // A candidate key repeated in another run is refused, on one thread and when the
+    // tag merges on another beside a tag that builds; neither tag is left in the file.
     TagSpec candidate;
     candidate.name = "cand";
     candidate.keyExpr = "side";
     candidate.candidate = true;
-    {
-        IndexedTable t = openTable(file, OpenMode::Exclusive);
-        EXPECT_THROW(t.index->createTag(candidate), Error);
+    TagSpec fine = specs.front();
+    fine.name = "fine";
+    for (size_t threads : {size_t(1), size_t(4)}) {
+        const size_t threadsBefore = CompoundIndex::setBuildThreads(threads);
+        {
+            IndexedTable t = openTable(file, OpenMode::Exclusive);
+            EXPECT_THROW(t.index->createTags({fine, candidate}), Error) << threads;
+            EXPECT_EQ(t.index->tag("fine"), nullptr);
+            EXPECT_EQ(t.index->tag("cand"), nullptr);
+        }
+        CompoundIndex::setBuildThreads(threadsBefore);
     }
     CompoundIndex::setBuildMemory(before);
     std::ostringstream report;
