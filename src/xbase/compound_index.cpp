@@ -334,13 +334,25 @@ void sortItems(const std::string& keys, size_t n, size_t keyLen, SortSpace& spac
     std::vector<uint16_t>& vary = space.vary;
     vary.clear();
     if (n > 1) {
-        uint8_t small[256] = {};
-        std::vector<uint8_t> big(keyLen > sizeof small ? keyLen : 0, 0);
-        uint8_t* differ = big.empty() ? small : big.data();
+        // Eight bytes at a time: the bits where each key differs from the first.
+        const size_t words = (keyLen + 7) / 8, whole = keyLen / 8;
+        std::vector<uint64_t> acc(words, 0);
+        uint64_t* a = acc.data();
         for (size_t i = 1; i < n; ++i) {
             const uint8_t* k = base + i * keyLen;
-            for (size_t b = 0; b < keyLen; ++b) differ[b] |= uint8_t(k[b] ^ base[b]);
+            for (size_t w = 0; w < whole; ++w) {
+                uint64_t x, y;
+                std::memcpy(&x, k + 8 * w, 8);
+                std::memcpy(&y, base + 8 * w, 8);
+                a[w] |= x ^ y;
+            }
+            for (size_t b = whole * 8; b < keyLen; ++b)
+                a[whole] |= uint64_t(k[b] ^ base[b]) << (8 * (b - whole * 8));
         }
+        std::vector<uint8_t> differ(words * 8, 0);
+        for (size_t w = 0; w < whole; ++w) std::memcpy(differ.data() + 8 * w, &a[w], 8);
+        for (size_t b = whole * 8; b < keyLen; ++b)
+            differ[b] = uint8_t(a[whole] >> (8 * (b - whole * 8)));
         for (size_t b = 0; b < keyLen; ++b)
             if (differ[b]) vary.push_back(uint16_t(b));
     }
