@@ -111,6 +111,8 @@ fs::path signTable(uint32_t n) {
         table->append(r);
     }
     table.reset();
+    // On disk before any build is timed, so no build shares the machine with its writeback.
+    OsFile::open(file, FileAccess::ReadWrite).sync();
     made[n] = file;
     return file;
 }
