@@ -203,11 +203,7 @@ void SignRsalForm::build() {
     auto* right = new QWidget(body);
     grid->addWidget(left, 0, 0, Qt::AlignTop);
     grid->addWidget(right, 0, 1, Qt::AlignTop);
-    auto add = [&](ui::FormBuilder& fb, const R& r) {
-        ui::TextBox* t = fb.add(r);
-        boxes[r.source] = t;
-        return t;
-    };
+    auto add = [](ui::FormBuilder& fb, const R& r) { return fb.add(r); };
     {
         ui::FormBuilder fb(left, ctx);
         fb.addWidget(QStringLiteral("Replaced With..."), new QWidget(left));
@@ -325,12 +321,6 @@ bool SignRsalForm::open() {
     txtbtns1->EndFile = rsal->eof();
     txtbtns1->NavRefresh();
     return true;
-}
-
-ui::TextBox* SignRsalForm::box(const QString& source) const {
-    auto it =
-        boxes.find(source.contains(QLatin1Char('.')) ? source : src(ui::fromQ(source).c_str()));
-    return it == boxes.end() ? nullptr : it->second;
 }
 
 data::Cursor* SignRsalForm::lines() const {

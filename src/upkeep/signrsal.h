@@ -7,7 +7,6 @@
 #pragma once
 
 #include <QLineEdit>
-#include <map>
 #include <memory>
 
 #include "data/commit.h"
@@ -37,7 +36,6 @@ class SignRsalForm : public ui::FlForm {
     // Opens the tables, limits the lines to replacements and puts the postings on them.
     bool open() override;
 
-    ui::TextBox* box(const QString& source) const;  // "rsal.tagnum", "sign.sign_no"
     ui::DropDown* cause;
     QLineEdit* QTYHAND1;
     QLineEdit* rawdesc;
@@ -75,7 +73,6 @@ class SignRsalForm : public ui::FlForm {
     data::Decimal rateOf(const std::string& initials);
     void rightJustify(const QString& source, bool when);
 
-    std::map<QString, ui::TextBox*> boxes;
     std::shared_ptr<rules::UsagePosting> posting;
     std::shared_ptr<ReplacementStamp> stamp;
 };
