@@ -7,6 +7,7 @@
 #include "pictures/photo_import.h"
 #include "pictures/selspic.h"
 #include "pictures/signpic.h"
+#include "pictures/signpic_form.h"
 #include "ui/data_context.h"
 
 namespace tb::pictures {
@@ -19,6 +20,7 @@ void registerSubsystem() {
         {"getpicse", [](AppContext& app) { frame::runModal<ImportForm>(app, pictureImport()); }},
         {"getsadd", [](AppContext& app) { frame::runModal<BatchForm>(app, signBatch()); }},
         {"getspadd", [](AppContext& app) { frame::runModal<BatchForm>(app, pictureBatch()); }},
+        {"signpic", [](AppContext& app) { openSignpicForm(&app, frame::callerContext(app)); }},
         // Both "Sign Picture File Listing" bars.
         {"selspic", &frame::modal<Selspic>},
         {"delsignp", [](AppContext& app) { delsignp(app.paths); }},
