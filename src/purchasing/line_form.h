@@ -1,7 +1,7 @@
-// The frame of the receipt and usage forms over Base (an entry form class): one line
-// table, its boxes by field name, the date a new line starts with, the posting put on the
-// lines when the form opens, the inventory pop-ups and the Add, Exit and Browse buttons of
-// a line form.
+// The frame of the line forms (receipts, usage, sign replacements) over Base, an entry
+// form class: one line table, its boxes by field name, the date a new line starts with,
+// the posting put on the lines when the form opens and taken off when it goes, and for the
+// receipt and usage forms the inventory pop-ups and the Add, Exit and Browse buttons.
 #pragma once
 
 #include <QApplication>

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "data/commit.h"
+#include "purchasing/line_form.h"
 #include "rules/stock.h"
 #include "ui/bound_widgets.h"
 #include "ui/flform.h"
@@ -26,7 +27,9 @@ class ReplacementStamp;
 inline const QString kItemNotInInventoryRsal =
     QStringLiteral("Item is not in Inventory-Click ADD first");
 
-class SignRsalForm : public ui::FlForm {
+using ReplacementLines = purchasing::LineForm<ui::FlForm, rules::UsagePosting>;
+
+class SignRsalForm : public ReplacementLines {
     Q_OBJECT
   public:
     explicit SignRsalForm(const ui::DataContext& ctx = ui::programContext(),
@@ -40,17 +43,13 @@ class SignRsalForm : public ui::FlForm {
     QLineEdit* QTYHAND1;
     QLineEdit* rawdesc;
 
-    frame::AppContext* app = nullptr;  // for the item edit form; the running one when null
-
-    // Properties kept while the form is open.
-    data::Date origdate, savedate;
+    // Properties kept while the form is open (and origdate).
+    data::Date savedate;
     std::string sign_number;
     std::string saveemp1, saveemp2, savecause;
     data::Decimal savehours1, savehours2;
 
-    data::Cursor* lines() const;
     data::Cursor* signs() const;
-    bool editing() const;
 
     // Form methods.
     void positionCursor();
@@ -73,8 +72,7 @@ class SignRsalForm : public ui::FlForm {
     data::Decimal rateOf(const std::string& initials);
     void rightJustify(const QString& source, bool when);
 
-    std::shared_ptr<rules::UsagePosting> posting;
-    std::shared_ptr<ReplacementStamp> stamp;
+    std::shared_ptr<ReplacementStamp> stamp;  // put on the lines with the posting
 };
 
 // The Data Entry bar: the form in the main window.
