@@ -512,9 +512,11 @@ class Appender {
     std::string buf_;
 };
 
-// One sorted run of a tag in the scratch file: its keys, then its record numbers.
+// One sorted run of a tag in the scratch file: its keys, each as the count of bytes it
+// shares with the one before, the count of fill bytes that end it and the bytes between,
+// then its record numbers.
 struct Run {
-    uint64_t keysAt = 0, recnosAt = 0;
+    uint64_t keysAt = 0, keyBytes = 0, recnosAt = 0;
     uint32_t count = 0;
 };
 
@@ -522,23 +524,31 @@ struct Run {
 // from memory.
 class RunReader {
   public:
-    // bytes: about how many key bytes to hold at a time.
-    RunReader(const OsFile& f, const Run& run, size_t keyLen, size_t bytes)
-        : file_(&f), run_(run), len_(keyLen), chunk_(std::max<size_t>(1, bytes / keyLen)),
-          count_(run.count) {
-        fill();
+    // bytes: about how many key bytes to hold at a time; fill: the tag's fill byte.
+    RunReader(const OsFile& f, const Run& run, size_t keyLen, size_t bytes, char fill)
+        : file_(&f), run_(run), len_(keyLen), fill_(fill),
+          chunk_(std::max<size_t>(bytes, 2 * (keyLen + 2))), count_(run.count),
+          cur_(keyLen, fill) {
+        fileAt_ = run.keysAt;
+        if (done()) return;
+        readRecnos();
+        decode();
         setHead();
     }
     RunReader(const std::string& keys, const std::vector<uint32_t>& recnos, size_t keyLen)
-        : len_(keyLen), count_(uint32_t(recnos.size())), piece_(count_), keys_(keys.data()),
+        : len_(keyLen), count_(uint32_t(recnos.size())), keys_(keys.data()),
           recnos_(recnos.data()) {
-        setHead();
+        if (!done()) setHead();
     }
     bool done() const { return pos_ >= count_; }
-    const char* key() const { return keys_ + size_t(pos_ - start_) * len_; }
-    uint32_t recno() const { return recnos_[pos_ - start_]; }
+    const char* key() const { return file_ ? cur_.data() : keys_ + size_t(pos_) * len_; }
+    uint32_t recno() const { return file_ ? recBuf_[pos_ - recStart_] : recnos_[pos_]; }
     void next() {
-        if (++pos_ - start_ == piece_ && file_) fill();
+        if (++pos_ >= count_) return;
+        if (file_) {
+            if (pos_ - recStart_ == recBuf_.size()) readRecnos();
+            decode();
+        }
         setHead();
     }
     // Whether this entry comes before o's: the first sixteen bytes as numbers, then the
@@ -565,7 +575,6 @@ class RunReader {
 
   private:
     void setHead() {
-        if (done()) return;
         const char* k = key();
         if (len_ >= 16) {
             h0_ = bigEndian64(k);
@@ -577,28 +586,53 @@ class RunReader {
         h0_ = bigEndian64(b);
         h1_ = bigEndian64(b + 8);
     }
-    void fill() {
-        start_ = pos_;
-        piece_ = uint32_t(std::min<size_t>(chunk_, count_ - pos_));
-        keyBuf_.resize(size_t(piece_) * len_);
-        recBuf_.resize(piece_);
-        keys_ = keyBuf_.data();
-        recnos_ = recBuf_.data();
-        if (piece_ == 0) return;
-        const size_t kb = size_t(piece_) * len_, rb = size_t(piece_) * 4;
-        if (file_->readAt(run_.keysAt + uint64_t(pos_) * len_, keyBuf_.data(), kb) < kb ||
-            file_->readAt(run_.recnosAt + uint64_t(pos_) * 4, recBuf_.data(), rb) < rb)
-            throw Error(file_->path().string() + ": index build: scratch file is short");
+    [[noreturn]] void broken() const {
+        throw Error(file_->path().string() + ": index build: scratch file is short");
+    }
+    void readRecnos() {
+        recStart_ = pos_;
+        const size_t n = std::min<size_t>(std::max<size_t>(1, chunk_ / 4), count_ - pos_);
+        recBuf_.resize(n);
+        if (file_->readAt(run_.recnosAt + uint64_t(pos_) * 4, recBuf_.data(), n * 4) < n * 4)
+            broken();
+    }
+    // The next key into cur_, the bytes it shares with the one before kept.
+    void decode() {
+        if (keyEnd_ - keyPos_ < len_ + 2) {
+            // The bytes left move to the front and the next piece follows them.
+            keyBuf_.erase(keyBuf_.begin(), keyBuf_.begin() + long(keyPos_));
+            keyEnd_ -= keyPos_;
+            keyPos_ = 0;
+            const uint64_t end = run_.keysAt + run_.keyBytes;
+            const size_t want = size_t(std::min<uint64_t>(chunk_, end - fileAt_));
+            keyBuf_.resize(keyEnd_ + want);
+            if (file_->readAt(fileAt_, keyBuf_.data() + keyEnd_, want) < want) broken();
+            fileAt_ += want;
+            keyEnd_ += want;
+        }
+        if (keyEnd_ - keyPos_ < 2) broken();
+        const auto* p = reinterpret_cast<const uint8_t*>(keyBuf_.data() + keyPos_);
+        const size_t dup = p[0], trail = p[1];
+        if (dup + trail > len_ || keyEnd_ - keyPos_ < 2 + len_ - dup - trail) broken();
+        const size_t fresh = len_ - dup - trail;
+        std::memcpy(cur_.data() + dup, p + 2, fresh);
+        std::memset(cur_.data() + dup + fresh, fill_, trail);
+        keyPos_ += 2 + fresh;
     }
 
     const OsFile* file_ = nullptr;
     Run run_;
-    size_t len_, chunk_ = 0;
-    uint32_t count_ = 0, pos_ = 0, start_ = 0, piece_ = 0;
+    size_t len_;
+    char fill_ = ' ';
+    size_t chunk_ = 0;
+    uint32_t count_ = 0, pos_ = 0, recStart_ = 0;
     uint64_t h0_ = 0, h1_ = 0;
     const char* keys_ = nullptr;
     const uint32_t* recnos_ = nullptr;
+    std::string cur_;  // the current key of a run in the file
     std::vector<char> keyBuf_;
+    size_t keyPos_ = 0, keyEnd_ = 0;
+    uint64_t fileAt_ = 0;
     std::vector<uint32_t> recBuf_;
 };
 
@@ -850,10 +884,12 @@ class CompoundIndex::Sorter {
                 scratch_ = std::make_unique<ScratchFile>(p);
             }
             for (size_t j = 0; j < which_.size(); ++j) {
+                // Room for the keys as they are and two bytes each; what the packing
+                // saves stays a hole in the file.
                 Run& r = made[j];
                 r.count = uint32_t(w.recnos[j].size());
                 r.keysAt = end_;
-                r.recnosAt = end_ + w.keys[j].size();
+                r.recnosAt = end_ + w.keys[j].size() + 2 * uint64_t(r.count);
                 end_ = r.recnosAt + 4 * uint64_t(r.count);
             }
         }
@@ -863,15 +899,27 @@ class CompoundIndex::Sorter {
             const size_t len = keyLen(j), n = w.recnos[j].size();
             sortItems(w.keys[j], n, len, w.space);
             const SortItem* order = w.space.items.data();
-            const size_t per = std::max<size_t>(1, kPiece / len);
-            w.out.resize(std::min(n, per) * len);
-            for (size_t i = 0; i < n; i += per) {
-                const size_t m = std::min(per, n - i);
-                for (size_t q = 0; q < m; ++q)
-                    std::memcpy(w.out.data() + q * len,
-                                w.keys[j].data() + size_t(order[i + q].at) * len, len);
-                out.writeAt(made[j].keysAt + uint64_t(i) * len, w.out.data(), m * len);
+            const char fill = ix_.tags_[which_[j]].type.fill();
+            uint64_t at = made[j].keysAt;
+            w.out.clear();
+            const char* prev = nullptr;
+            for (size_t i = 0; i < n; ++i) {
+                const char* k = w.keys[j].data() + size_t(order[i].at) * len;
+                const size_t trail = cdx::trailingFill(k, len, fill);
+                const size_t dup = prev ? cdx::sharedPrefix(prev, k, len - trail) : 0;
+                w.out.push_back(char(dup));
+                w.out.push_back(char(trail));
+                w.out.append(k + dup, len - dup - trail);
+                prev = k;
+                if (w.out.size() >= kPiece) {
+                    out.writeAt(at, w.out.data(), w.out.size());
+                    at += w.out.size();
+                    w.out.clear();
+                }
             }
+            if (!w.out.empty()) out.writeAt(at, w.out.data(), w.out.size());
+            at += w.out.size();
+            made[j].keyBytes = at - made[j].keysAt;
             std::vector<uint32_t>& rs = w.recnos[j];
             w.sortedRecnos.resize(n);
             for (size_t i = 0; i < n; ++i) w.sortedRecnos[i] = rs[order[i].at];
@@ -896,7 +944,8 @@ class CompoundIndex::Sorter {
         // A merge holds about 1 MB of its runs at a time, 4 to 64 KB of each.
         const size_t piece = std::clamp<size_t>(
             (size_t(1) << 20) / std::max<size_t>(1, runs_[j].size()), 4u << 10, 64u << 10);
-        for (const Run& r : runs_[j]) readers.emplace_back(scratch_->file(), r, len, piece);
+        for (const Run& r : runs_[j])
+            readers.emplace_back(scratch_->file(), r, len, piece, t.type.fill());
         if (!scratch_)
             for (Worker& w : workers_) readers.emplace_back(w.keys[j], w.recnos[j], len);
         RunMerge merged(readers);
