@@ -533,8 +533,9 @@ TEST(CdxTable, RebuiltForeignTagsMatchTheOriginalHeaders) {
 
 // A build whose keys do not fit its memory sorts them into runs and merges them: the
 // file is byte for byte the one the build in memory writes (the sign tags, a unique, a
-// descending and a filtered tag, keys repeated across runs), the Perl reader walks it
-// in the same order, and a pack through the merge keeps every tag sound.
+// descending and a filtered tag, keys repeated across runs; number and date keys), on
+// one thread or several, the Perl reader walks it in the same order, and a pack through
+// the merge keeps every tag sound.
 TEST(CdxTable, MergeBuildWritesTheSameFileAsTheBuildInMemory) {
     fs::path dir = cdxtest::scratchDir("merge");
     cdxtest::RemoveAtEnd cleanup{dir};
@@ -573,7 +574,8 @@ TEST(CdxTable, MergeBuildWritesTheSameFileAsTheBuildInMemory) {
             t->append(r);
         }
     }
-    auto build = [&](size_t memory, size_t threads) {
+    auto build = [&](size_t memory, size_t threads,
+                     const std::vector<TagSpec>* tags = nullptr) {
         remCdx(file);
         const size_t before = CompoundIndex::setBuildMemory(memory);
         const size_t threadsBefore = CompoundIndex::setBuildThreads(threads);
@@ -583,7 +585,7 @@ TEST(CdxTable, MergeBuildWritesTheSameFileAsTheBuildInMemory) {
         };
         try {
             IndexedTable t = openTable(file, OpenMode::Exclusive);
-            t.ensureIndex().createTags(specs);
+            t.ensureIndex().createTags(tags ? *tags : specs);
             t.table->close();
         } catch (...) {
             restore();
@@ -644,6 +646,19 @@ TEST(CdxTable, MergeBuildWritesTheSameFileAsTheBuildInMemory) {
         CompoundIndex::setBuildThreads(threadsBefore);
     }
     CompoundIndex::setBuildMemory(before);
+    // Keys of numbers and dates (filled with other bytes than blanks) the same way.
+    std::vector<TagSpec> others;
+    for (const char* key : {"log_point", "date", "-log_point"}) {
+        TagSpec s;
+        s.name = std::string("o") + std::to_string(others.size());
+        s.keyExpr = key;
+        others.push_back(s);
+    }
+    const std::string othersInMemory = build(size_t(1) << 30, 1, &others);
+    for (size_t threads : {size_t(1), size_t(3)})
+        for (size_t memory : {size_t(500), size_t(64000)})
+            EXPECT_TRUE(build(memory, threads, &others) == othersInMemory)
+                << memory << " bytes, " << threads << " threads";
     std::ostringstream report;
     EXPECT_TRUE(checkIndexes(file, report)) << report.str();
 }
