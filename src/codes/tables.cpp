@@ -211,7 +211,8 @@ TableDef codeTableDef(const CodeTable& c) {
                                                  {{"POSTWORK", "REMOVE POST"}}}},
         {"tabswork", std::vector<frame::DemoRow>{{{"SIGNWORK", "NEW SIGN"}, {"NEWSIGN", "Y"}},
                                                  {{"SIGNWORK", "REPLACE SIGN"}, {"NEWSIGN", "Y"}},
-                                                 {{"SIGNWORK", "CLEAN SIGN"}, {"NEWSIGN", "N"}}}},
+                                                 {{"SIGNWORK", "CLEAN SIGN"}, {"NEWSIGN", "N"}},
+                                                 {{"SIGNWORK", "STRAIGHTEN SIGN"}, {"NEWSIGN", "N"}}}},
         {"tabstype",
          std::vector<frame::DemoRow>{
              {{"SIGN_TYPE", "REGULATORY"}}, {{"SIGN_TYPE", "WARNING"}}, {{"SIGN_TYPE", "GUIDE"}}}},

@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "data/paths.h"
@@ -185,7 +186,10 @@ SignRsalForm::SignRsalForm(const ui::DataContext& ctx, QWidget* parent) : FlForm
     b.replace.del = [this] { deleteLine(); };
     b.replace.browse = [this] { browse(); };
     b.replace.updateRows = [this] { return updateRows(); };
-    b.afterNavRefresh = [this] { getraw(); };
+    b.afterNavRefresh = [this] {
+        noLineShown();
+        getraw();
+    };
 }
 
 SignRsalForm::~SignRsalForm() {
@@ -435,6 +439,15 @@ void SignRsalForm::getraw() {
     }
     if (rsal) context().session->select(rsal->alias());
     refreshForm();
+}
+
+void SignRsalForm::noLineShown() {
+    data::Cursor* rsal = lines();
+    if (!rsal || !rsal->eof()) return;
+    if (data::Cursor* sign = signs(); sign && !sign->eof() && !sign->hasChanges()) sign->goEof();
+    if (editing()) return;
+    for (QPushButton* b : {txtbtns1->cmdTop, txtbtns1->cmdPrev, txtbtns1->cmdDelete})
+        b->setEnabled(false);
 }
 
 void SignRsalForm::signLookup() {

@@ -58,6 +58,8 @@ class SignRsalForm : public ui::FlForm {
     void positionCursor();
     void savedeflts();
     void getraw();
+    // With no line on screen: no sign shown, nothing to go back to or delete.
+    void noLineShown();
     void signLookup();  // leaving the Sign ID box
     void signNumberLeft();
     void saveLine();    // Add/Save in edit state, and Exit while editing
