@@ -79,18 +79,6 @@ TableDef rrcpTable() {
          {"DESC", "STOP SIGN 30 IN"},
          {"UNITS", "EA"},
          {"LEGEND", "R1-1"}},
-        {{"TAGNUM", "R2-1 24"},
-         {"LOC", "MAIN"},
-         {"RCVDATE", "20250312"},
-         {"RCVQTY", "6"},
-         {"COST", "31.25"},
-         {"TRANTYPE", "RECEIPT"},
-         {"SUPNUM", "42"},
-         {"SUPNAME", "ACME SIGN SUPPLY"},
-         {"PONO", "PO-2503"},
-         {"DESC", "SPEED LIMIT SIGN 24X30"},
-         {"UNITS", "EA"},
-         {"LEGEND", "R2-1"}},
     };
     return t;
 }

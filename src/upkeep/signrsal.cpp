@@ -446,8 +446,14 @@ void SignRsalForm::noLineShown() {
     if (!rsal || !rsal->eof()) return;
     if (data::Cursor* sign = signs(); sign && !sign->eof() && !sign->hasChanges()) sign->goEof();
     if (editing()) return;
-    for (QPushButton* b : {txtbtns1->cmdTop, txtbtns1->cmdPrev, txtbtns1->cmdDelete})
-        b->setEnabled(false);
+    txtbtns1->cmdDelete->setEnabled(false);
+    // Past the last line (after Next) the lines are still there to go back to.
+    if (rsal->skip(-1)) {
+        rsal->goEof();
+        return;
+    }
+    txtbtns1->cmdTop->setEnabled(false);
+    txtbtns1->cmdPrev->setEnabled(false);
 }
 
 void SignRsalForm::signLookup() {

@@ -58,7 +58,8 @@ class SignRsalForm : public ui::FlForm {
     void positionCursor();
     void savedeflts();
     void getraw();
-    // With no line on screen: no sign shown, nothing to go back to or delete.
+    // With no line on screen: no sign shown, nothing to delete, and nothing to go back to
+    // when the view holds no line.
     void noLineShown();
     void signLookup();  // leaving the Sign ID box
     void signNumberLeft();

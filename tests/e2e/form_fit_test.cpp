@@ -17,6 +17,7 @@
 
 #include "frame/menu_tree.h"
 #include "journey.h"
+#include "signs/sign_form.h"
 #include "ui/bound_widgets.h"
 #include "ui/flform.h"
 #include "ui/prompter.h"
@@ -66,6 +67,10 @@ QStringList faults(QWidget* form, QMdiArea* area) {
         const QString shown = e->displayText().trimmed();
         if (e->fontMetrics().horizontalAdvance(shown) > textRoom(e))
             out << QStringLiteral("box %1 cuts \"%2\"").arg(e->objectName(), shown);
+        // A value that scrolls shows its start, not its trailing blanks.
+        else if (!e->hasFocus() && e->cursorPosition() > 0 &&
+                 e->fontMetrics().horizontalAdvance(e->displayText()) > textRoom(e))
+            out << QStringLiteral("box %1 scrolled past \"%2\"").arg(e->objectName(), shown);
     }
     for (QLabel* l : form->findChildren<QLabel*>()) {
         if (!l->isVisible() || l->wordWrap() || l->text().isEmpty() || !l->pixmap().isNull())
@@ -235,6 +240,22 @@ TEST_F(FormFit, EveryFormOfTheMenuOpensFocusedAndWhole) {
         closeForms();
     }
     EXPECT_GT(forms, 20);
+}
+
+// The sign form's pages under the first repeat the sign's type, code, number, description
+// and ID in their header, and follow the sign shown.
+TEST_F(FormFit, TheSignFormsPageHeadersShowTheSign) {
+    ASSERT_EQ(run({"Data Entry", "Sign Master File Form"}).forms.size(), 1);
+    auto* form = activeForm<tb::signs::SignForm>();
+    ASSERT_NE(form, nullptr);
+    for (const char* sign : {"REGULATORY/R1-1/1/STOP/1", "REGULATORY/R2-1/2/SPEED LIMIT/2"}) {
+        for (int page : {1, 2, 3, 4, 5, 7}) {
+            QStringList shown;
+            for (const QString& v : form->header(page)) shown << v.trimmed();
+            EXPECT_EQ(shown.join(u'/').toStdString(), sign) << page;
+        }
+        click(form->txtbtns1->cmdNext);
+    }
 }
 
 // Alt+A on a form is its Add button, not the Favorites or Data Entry pad.

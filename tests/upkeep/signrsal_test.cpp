@@ -174,13 +174,13 @@ TEST_F(SignRsal, WithNoLineItShowsNoSignAndNothingToGoBackToOrDelete) {
     auto noLine = [&](const char* when) {
         SCOPED_TRACE(when);
         EXPECT_TRUE(rsal().eof());
-        EXPECT_EQ(number->text().trimmed(), "");
+        EXPECT_EQ(number->text().trimmed().toStdString(), "");
         for (QPushButton* b : {btns().cmdTop, btns().cmdPrev, btns().cmdDelete})
             EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
     };
     noLine("opened");
     addLine();
-    EXPECT_EQ(number->text().trimmed(), "A-7");
+    EXPECT_EQ(number->text().trimmed().toStdString(), "A-7");
     EXPECT_TRUE(btns().cmdDelete->isEnabled());
     prompter.then(ui::Answer::Yes);
     btns().clickDelete();
