@@ -153,6 +153,35 @@ class FormFit : public Journey {
         QTest::keyClick(to, Qt::Key(QChar(letter).toUpper().unicode()), Qt::AltModifier);
         settle();
     }
+    // Runs the bar at path from the keyboard: Alt+F opens the first pad, the arrows go to
+    // the pad and down its bars, Right opens a pop-up, Return runs the bar.
+    void menuByKeys(const QStringList& path) {
+        auto key = [](int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+            QWidget* to = QApplication::activePopupWidget();
+            if (!to) to = QApplication::focusWidget();
+            if (!to) to = QApplication::activeWindow();
+            ASSERT_NE(to, nullptr);
+            QTest::keyClick(to, Qt::Key(k), m);
+            QCoreApplication::processEvents();
+        };
+        auto open = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
+        key(Qt::Key_F, Qt::AltModifier);
+        for (int i = 0; i < 20 && open() && plain(open()->title()) != path.front(); ++i)
+            key(Qt::Key_Right);
+        ASSERT_TRUE(open() && plain(open()->title()) == path.front()) << path.front().toStdString();
+        for (int level = 1; level < path.size(); ++level) {
+            QMenu* pad = open();
+            ASSERT_NE(pad, nullptr) << path[level].toStdString();
+            for (int i = 0; i < 40 && (!pad->activeAction() ||
+                                       plain(pad->activeAction()->text()) != path[level]);
+                 ++i)
+                key(Qt::Key_Down);
+            ASSERT_TRUE(pad->activeAction()) << path[level].toStdString();
+            ASSERT_EQ(plain(pad->activeAction()->text()).toStdString(), path[level].toStdString());
+            key(level + 1 < path.size() ? Qt::Key_Right : Qt::Key_Return);
+        }
+        settle();
+    }
 };
 
 // Keys as the window system queues them: all on their way before the first is handled.
@@ -282,14 +311,14 @@ TEST_F(FormFit, AltAReachesTheFormsAdd) {
 // The journey: two forms from the menu, typed into from the keyboard only; the one closed
 // hands the keyboard back to the other, where typing goes on and is saved.
 TEST_F(FormFit, TwoFormsByKeyboardOneClosedTypingGoesOnAndIsSaved) {
-    ASSERT_EQ(run({"Data Entry", "Township Master File Form"}).forms.size(), 1);
+    menuByKeys({"Data Entry", "Township Master File Form"});
     auto* town = activeForm<tb::ui::FlForm>();
     ASSERT_NE(town, nullptr);
     alt('a');  // Add: the focus goes to the first box
     ASSERT_TRUE(town->txtbtns1->AddMode);
     typeKeys(QStringLiteral("09"));
 
-    ASSERT_EQ(run({"Data Entry", "Road Class Table File"}).forms.size(), 1);
+    menuByKeys({"Data Entry", "Road Class Table File"});
     auto* cls = activeForm<tb::ui::FlForm>();
     ASSERT_NE(cls, nullptr);
     ASSERT_NE(cls, town);
@@ -319,7 +348,7 @@ TEST_F(FormFit, TwoFormsByKeyboardOneClosedTypingGoesOnAndIsSaved) {
 // ID and goes straight on to the date while the sign's line is shown; what was typed ahead
 // reaches the boxes, only the key that closes the line is taken, and the job is saved.
 TEST_F(FormFit, MaintenanceJobTypedStraightThroughTheSignsLine) {
-    ASSERT_EQ(run({"Data Entry", "Sign Maintenance File Form"}).forms.size(), 1);
+    menuByKeys({"Data Entry", "Sign Maintenance File Form"});
     auto* form = activeForm<tb::upkeep::MaintForm>();
     ASSERT_NE(form, nullptr);
     alt('a');  // Add: a numbered job, the keyboard in its Sign ID
