@@ -1,6 +1,7 @@
 #include "xbase/table.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -161,14 +162,19 @@ void Table::Impl::buildDecodePlan() {
     plainD.clear();
     plainM.clear();
     general.clear();
+    autoInc.clear();
     for (size_t i = 0; i < fields.size(); ++i) {
         const FieldDef& f = fields[i];
+        if (f.flags & fieldflag::AutoInc) autoInc.push_back(i);
         Slot slot{f.offset, f.length, static_cast<uint32_t>(i), f.decimals};
         if (f.nullBit >= 0) {
             general.push_back(static_cast<int>(i));
         } else if (f.type == 'C') {
             plainC.push_back(slot);
         } else if (f.type == 'N' || f.type == 'F') {
+            const uint32_t intPart = f.length - (f.decimals ? f.decimals + 1u : 0u);
+            slot.wordwise = f.decimals <= 8 && f.length > f.decimals + (f.decimals ? 1u : 0u) &&
+                            f.offset + intPart >= 8;
             plainN.push_back(slot);
         } else if (f.type == 'D') {
             plainD.push_back(slot);
@@ -265,9 +271,9 @@ void Table::Impl::writeRaw(uint32_t recno, const std::string& bytes) {
     modified = true;
 }
 
-uint32_t Table::Impl::appendRaw(std::string bytes, bool fillAutoInc) {
+uint32_t Table::Impl::appendRaw(const Record& given, bool fillAutoInc) {
     requireWritable();
-    if (bytes.size() != rl) fail("record has the wrong length");
+    if (given.bytes.size() != rl) fail("record has the wrong length");
     const bool excl = mode == OpenMode::Exclusive;
     if (!lockHeaderBriefly()) fail("the table header is locked by another user");
     uint32_t recno = 0;
@@ -291,10 +297,13 @@ uint32_t Table::Impl::appendRaw(std::string bytes, bool fillAutoInc) {
                 fail("record " + std::to_string(recno) + " is locked by another user");
             recLocked = true;
         }
-        if (fillAutoInc) {
-            for (size_t i = 0; i < fields.size(); ++i) {
+        const Record* put = &given;
+        if (fillAutoInc && !autoInc.empty()) {
+            autoIncRec.bytes.assign(given.bytes);
+            std::string& bytes = autoIncRec.bytes;
+            put = &autoIncRec;
+            for (size_t i : autoInc) {
                 FieldDef& f = fields[i];
-                if (!(f.flags & fieldflag::AutoInc)) continue;
                 if (!excl) {
                     unsigned char c[5];
                     file.readAt(descPos[i] + 19, c, 5);
@@ -312,7 +321,7 @@ uint32_t Table::Impl::appendRaw(std::string bytes, bool fillAutoInc) {
                 file.writeAt(descPos[i] + 19, c, 4);
             }
         }
-        Record rec{std::move(bytes)};
+        const Record& rec = *put;
         if (index) index->check(recno, rec);
         // The record first, then the count that makes it part of the table, then its
         // index entries: a kill in between leaves an unacknowledged tail or a record that
@@ -714,27 +723,139 @@ Record Table::read(uint32_t recno) {
     return r;
 }
 
+namespace {
+
+// Reads a run of records on a thread of its own, a few pieces ahead of the caller, so
+// the copy out of the page cache, straight into the records, overlaps the caller's work
+// on the previous piece. Pieces come in file order; a short piece (the end of the file) or a
+// read error ends the run.
+class ReadAhead {
+  public:
+    static constexpr int kDepth = 4;
+
+    ReadAhead(const OsFile& file, uint64_t from, uint32_t records, uint32_t perPiece,
+              uint16_t rl)
+        : file_(file), from_(from), records_(records), perPiece_(perPiece), rl_(rl) {
+        for (auto& s : slot_) {
+            s.recs.resize(perPiece);
+            for (Record& r : s.recs) {
+                r.bytes.resize(rl);
+                s.into.push_back(r.bytes.data());
+            }
+        }
+        reader_ = std::thread([this] { run(); });
+    }
+    ~ReadAhead() {
+        stop_.store(true);
+        consumed_.fetch_add(1);  // wakes the reader if it waits for room
+        consumed_.notify_one();
+        reader_.join();
+    }
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+
+    // Piece number j (from 0), once read: its records and how many of them the file held.
+    const Record* get(uint64_t j, uint32_t& whole) {
+        for (uint64_t done = filled_.load(std::memory_order_acquire); done <= j;
+             done = filled_.load(std::memory_order_acquire))
+            filled_.wait(done);
+        Slot& s = slot_[j % kDepth];
+        if (s.error) std::rethrow_exception(s.error);
+        whole = s.whole;
+        return s.recs.data();
+    }
+    // The caller is done with piece j; its slot may take the next one.
+    void release(uint64_t j) {
+        consumed_.store(j + 1, std::memory_order_release);
+        consumed_.notify_one();
+    }
+
+  private:
+    struct Slot {
+        std::vector<Record> recs;
+        std::vector<char*> into;  // each record's bytes
+        uint32_t whole = 0;
+        std::exception_ptr error;
+    };
+
+    void run() {
+        for (uint64_t j = 0; j * perPiece_ < records_; ++j) {
+            for (;;) {
+                const uint64_t c = consumed_.load(std::memory_order_acquire);
+                if (stop_.load()) return;
+                if (j < c + kDepth) break;
+                consumed_.wait(c);
+            }
+            Slot& s = slot_[j % kDepth];
+            const auto n = static_cast<uint32_t>(
+                std::min<uint64_t>(perPiece_, records_ - j * perPiece_));
+            bool last = false;
+            try {
+                const size_t got =
+                    file_.readAtScattered(from_ + j * perPiece_ * rl_, s.into.data(), rl_, n);
+                s.whole = static_cast<uint32_t>(got / rl_);
+                last = s.whole < n;
+            } catch (...) {
+                s.error = std::current_exception();
+                last = true;
+            }
+            filled_.store(j + 1, std::memory_order_release);
+            filled_.notify_one();
+            if (last) return;
+        }
+    }
+
+    const OsFile& file_;
+    const uint64_t from_;
+    const uint32_t records_, perPiece_;
+    const uint16_t rl_;
+    Slot slot_[kDepth];
+    std::atomic<uint64_t> filled_{0}, consumed_{0};
+    std::atomic<bool> stop_{false};
+    std::thread reader_;
+};
+
+}  // namespace
+
 void Table::scan(uint32_t first, uint32_t last,
                  const std::function<void(uint32_t, const Record&)>& fn) {
     if (d->mode != OpenMode::Exclusive) d->refreshHeader();
     if (first < 1) first = 1;
     last = std::min(last, d->count);
-    const uint32_t chunk = std::max<uint32_t>(1, (1u << 20) / d->rl);
-    std::string buf;
-    Record rec;
-    rec.bytes.resize(d->rl);
-    for (uint32_t at = first; at <= last && at != 0;) {
-        uint32_t n = std::min<uint32_t>(chunk, last - at + 1);
-        buf.resize(size_t{n} * d->rl);
-        size_t got = d->file.readAt(d->recordOffset(at), buf.data(), buf.size());
-        uint32_t whole = static_cast<uint32_t>(got / d->rl);
-        for (uint32_t i = 0; i < whole; ++i) {
-            std::memcpy(rec.bytes.data(), buf.data() + size_t{i} * d->rl, d->rl);
-            fn(at + i, rec);
+    if (last < first) return;
+    const uint16_t rl = d->rl;
+    // Pieces of about 512 KB: a few of them stay in the cache between the two threads.
+    const uint32_t chunk = std::max<uint32_t>(1, (1u << 19) / rl);
+    const uint32_t total = last - first + 1;
+    auto short_ = [&](uint32_t recno) {
+        d->fail("record " + std::to_string(recno) + " is past the end of the file");
+    };
+    if (total <= 4 * chunk) {
+        std::string buf(size_t{chunk} * rl, '\0');
+        Record rec;
+        rec.bytes.resize(rl);
+        for (uint32_t at = first; at <= last;) {
+            const uint32_t n = std::min<uint32_t>(chunk, last - at + 1);
+            const auto whole = static_cast<uint32_t>(
+                d->file.readAt(d->recordOffset(at), buf.data(), size_t{n} * rl) / rl);
+            for (uint32_t i = 0; i < whole; ++i) {
+                std::memcpy(rec.bytes.data(), buf.data() + size_t{i} * rl, rl);
+                fn(at + i, rec);
+            }
+            if (whole < n) short_(at + whole);
+            at += n;
         }
-        if (whole < n)
-            d->fail("record " + std::to_string(at + whole) + " is past the end of the file");
-        at += n;
+        return;
+    }
+    ReadAhead ahead(d->file, d->recordOffset(first), total, chunk, rl);
+    for (uint64_t j = 0; j * chunk < total; ++j) {
+        const uint32_t at = first + static_cast<uint32_t>(j * chunk);
+        const uint32_t n = std::min<uint32_t>(chunk, last - at + 1);
+        uint32_t whole = 0;
+        const Record* recs = ahead.get(j, whole);
+        for (uint32_t i = 0; i < whole; ++i) fn(at + i, recs[i]);
+        if (whole < n) short_(at + whole);
+        ahead.release(j);
     }
 }
 
@@ -782,7 +903,7 @@ bool Table::isNull(const Record& rec, int f) const {
     return d->nullBit(rec.bytes, fd.nullBit);
 }
 
-uint32_t Table::append(Record rec) { return d->appendRaw(std::move(rec.bytes), true); }
+uint32_t Table::append(const Record& rec) { return d->appendRaw(rec, true); }
 
 void Table::write(uint32_t recno, const Record& rec) {
     d->requireWritable();
