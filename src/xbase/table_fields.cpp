@@ -88,7 +88,7 @@ bool allDigits(uint64_t x) {
 }
 
 // Faster than Date::parseDtos for scans; the same result (empty date for junk).
-Date parseDate(const char* p) {
+[[gnu::always_inline]] inline Date parseDate(const char* p) {
     uint64_t x = loadLe64(p);
     if (!allDigits(x)) return Date{};
     uint64_t v = x - kEvery('0');
@@ -171,7 +171,8 @@ uint64_t eightDigits(uint64_t x) {
 // digits, the point and exactly the field's decimals) eight bytes at a time. False for
 // anything else, which parseNumberFast then reads. The caller makes sure that the eight
 // bytes before the end of the integer part lie in the record (Slot::wordwise).
-bool parseNumberWordwise(const char* p, size_t n, int dec, int64_t& out) {
+[[gnu::always_inline]] inline bool parseNumberWordwise(const char* p, size_t n, int dec,
+                                                       int64_t& out) {
     const size_t fracLen = dec > 0 ? static_cast<size_t>(dec) + 1 : 0;
     const size_t m = n - fracLen;  // the integer part
     uint64_t frac = 0;
