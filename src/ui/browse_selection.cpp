@@ -402,6 +402,7 @@ BrowseSelectionForm::BrowseSelectionForm(BrowseSelection selection, const DataCo
     popup1 = sel.popup;
     popup2 = sel.popup6;
     popup11 = sel.popup11;
+    popupName1 = sel.popupName;
     textBoxCheck = sel.textBoxCheck;
     openWindow = [ctx](const BrowseView& v) { showBrowseWindow(v, ctx); };
     refreshForm();

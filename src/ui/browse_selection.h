@@ -147,6 +147,7 @@ struct BrowseSelection {
     const Dispatcher* popup = nullptr;    // F5
     const Dispatcher* popup6 = nullptr;   // F6
     const Dispatcher* popup11 = nullptr;  // F11
+    QString popupName{};                  // F5 by a registered dispatcher's name instead
     bool textBoxCheck = true;
     std::optional<BrowsePartner> partner{};
     QString rangeHeading{};  // above the range captions ("Include")
