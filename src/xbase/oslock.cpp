@@ -169,13 +169,11 @@ size_t OsFile::readAt(uint64_t off, void* buf, size_t n) const {
 
 size_t OsFile::readAtScattered(uint64_t off, char* const* bufs, size_t each,
                                size_t count) const {
-    size_t done = 0;
-    for (size_t i = 0; i < count; ++i) {
-        size_t got = readAt(off + done, bufs[i], each);
-        done += got;
-        if (got < each) break;
-    }
-    return done;
+    std::string all(each * count, '\0');
+    const size_t got = readAt(off, all.data(), all.size());
+    for (size_t i = 0; i * each < got; ++i)
+        std::memcpy(bufs[i], all.data() + i * each, std::min(each, got - i * each));
+    return got;
 }
 
 void OsFile::writeAt(uint64_t off, const void* buf, size_t n) {

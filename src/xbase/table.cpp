@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <system_error>
 #include <thread>
 
 #include "xbase/file_set.h"
@@ -725,13 +726,14 @@ Record Table::read(uint32_t recno) {
 
 namespace {
 
-// Reads a run of records on a thread of its own, a few pieces ahead of the caller, so
-// the copy out of the page cache, straight into the records, overlaps the caller's work
-// on the previous piece. Pieces come in file order; a short piece (the end of the file) or a
-// read error ends the run.
+// Reads a run of records on two threads of their own, a few pieces ahead of the caller,
+// so the copy out of the page cache, straight into the records, overlaps the caller's
+// work on the previous piece. The caller gets the pieces in file order; a short piece
+// (the end of the file) or a read error ends a reader's run.
 class ReadAhead {
   public:
-    static constexpr int kDepth = 4;
+    static constexpr int kReaders = 2;
+    static constexpr int kDepth = 6;
 
     ReadAhead(const OsFile& file, uint64_t from, uint32_t records, uint32_t perPiece,
               uint16_t rl)
@@ -743,31 +745,31 @@ class ReadAhead {
                 s.into.push_back(r.bytes.data());
             }
         }
-        reader_ = std::thread([this] { run(); });
+        try {
+            for (int t = 0; t < kReaders; ++t) reader_[t] = std::thread([this, t] { run(t); });
+        } catch (...) {
+            stopReaders();
+            throw;
+        }
     }
-    ~ReadAhead() {
-        stop_.store(true);
-        consumed_.fetch_add(1);  // wakes the reader if it waits for room
-        consumed_.notify_one();
-        reader_.join();
-    }
+    ~ReadAhead() { stopReaders(); }
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
 
     // Piece number j (from 0), once read: its records and how many of them the file held.
     const Record* get(uint64_t j, uint32_t& whole) {
-        for (uint64_t done = filled_.load(std::memory_order_acquire); done <= j;
-             done = filled_.load(std::memory_order_acquire))
-            filled_.wait(done);
         Slot& s = slot_[j % kDepth];
+        for (uint64_t v = s.ready.load(std::memory_order_acquire); v != j + 1;
+             v = s.ready.load(std::memory_order_acquire))
+            s.ready.wait(v);
         if (s.error) std::rethrow_exception(s.error);
         whole = s.whole;
         return s.recs.data();
     }
-    // The caller is done with piece j; its slot may take the next one.
+    // The caller is done with piece j; its slot may take a later one.
     void release(uint64_t j) {
         consumed_.store(j + 1, std::memory_order_release);
-        consumed_.notify_one();
+        consumed_.notify_all();
     }
 
   private:
@@ -776,10 +778,20 @@ class ReadAhead {
         std::vector<char*> into;  // each record's bytes
         uint32_t whole = 0;
         std::exception_ptr error;
+        std::atomic<uint64_t> ready{0};  // j + 1 once piece j is in
     };
 
-    void run() {
-        for (uint64_t j = 0; j * perPiece_ < records_; ++j) {
+    void stopReaders() {
+        stop_.store(true);
+        consumed_.fetch_add(1);  // wakes a reader that waits for room
+        consumed_.notify_all();
+        for (auto& r : reader_)
+            if (r.joinable()) r.join();
+    }
+
+    // Reader t takes pieces t, t + kReaders, ...
+    void run(int t) {
+        for (uint64_t j = static_cast<uint64_t>(t); j * perPiece_ < records_; j += kReaders) {
             for (;;) {
                 const uint64_t c = consumed_.load(std::memory_order_acquire);
                 if (stop_.load()) return;
@@ -799,8 +811,8 @@ class ReadAhead {
                 s.error = std::current_exception();
                 last = true;
             }
-            filled_.store(j + 1, std::memory_order_release);
-            filled_.notify_one();
+            s.ready.store(j + 1, std::memory_order_release);
+            s.ready.notify_one();
             if (last) return;
         }
     }
@@ -810,9 +822,9 @@ class ReadAhead {
     const uint32_t records_, perPiece_;
     const uint16_t rl_;
     Slot slot_[kDepth];
-    std::atomic<uint64_t> filled_{0}, consumed_{0};
+    std::atomic<uint64_t> consumed_{0};
     std::atomic<bool> stop_{false};
-    std::thread reader_;
+    std::thread reader_[kReaders];
 };
 
 }  // namespace
@@ -830,7 +842,15 @@ void Table::scan(uint32_t first, uint32_t last,
     auto short_ = [&](uint32_t recno) {
         d->fail("record " + std::to_string(recno) + " is past the end of the file");
     };
-    if (total <= 4 * chunk) {
+    std::optional<ReadAhead> ahead;
+    if (total > 4 * chunk) {
+        try {
+            ahead.emplace(d->file, d->recordOffset(first), total, chunk, rl);
+        } catch (const std::system_error&) {
+            // No thread to spare: the pieces are read here, one after the other.
+        }
+    }
+    if (!ahead) {
         std::string buf(size_t{chunk} * rl, '\0');
         Record rec;
         rec.bytes.resize(rl);
@@ -847,15 +867,14 @@ void Table::scan(uint32_t first, uint32_t last,
         }
         return;
     }
-    ReadAhead ahead(d->file, d->recordOffset(first), total, chunk, rl);
     for (uint64_t j = 0; j * chunk < total; ++j) {
         const uint32_t at = first + static_cast<uint32_t>(j * chunk);
         const uint32_t n = std::min<uint32_t>(chunk, last - at + 1);
         uint32_t whole = 0;
-        const Record* recs = ahead.get(j, whole);
+        const Record* recs = ahead->get(j, whole);
         for (uint32_t i = 0; i < whole; ++i) fn(at + i, recs[i]);
         if (whole < n) short_(at + whole);
-        ahead.release(j);
+        ahead->release(j);
     }
 }
 
