@@ -187,6 +187,20 @@ void Table::Impl::buildDecodePlan() {
             general.push_back(static_cast<int>(i));
         }
     }
+    // Widths in the steps Value's copy takes, so its branches see long runs of one step.
+    auto step = [](const Slot& s) {
+        return s.length < 4 ? 0 : s.length < 8 ? 1 : s.length <= 16 ? 2 : s.length <= 32 ? 3
+                                                : s.length <= 64 ? 4 : 5;
+    };
+    std::stable_sort(plainC.begin(), plainC.end(),
+                     [&](const Slot& a, const Slot& b) { return step(a) < step(b); });
+    // Numbers alike for their reader: with decimals or without, short integer part or not.
+    auto shape = [](const Slot& s) {
+        const uint32_t intPart = s.length - (s.decimals ? s.decimals + 1u : 0u);
+        return (s.decimals ? 2 : 0) + (intPart < 8 ? 1 : 0);
+    };
+    std::stable_sort(plainN.begin(), plainN.end(),
+                     [&](const Slot& a, const Slot& b) { return shape(a) < shape(b); });
 }
 
 void Table::Impl::refreshHeader() {
