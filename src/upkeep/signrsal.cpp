@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "data/paths.h"
@@ -185,7 +186,10 @@ SignRsalForm::SignRsalForm(const ui::DataContext& ctx, QWidget* parent)
     b.replace.del = [this] { deleteLine(); };
     b.replace.browse = [this] { browse(); };
     b.replace.updateRows = [this] { return updateRows(); };
-    b.afterNavRefresh = [this] { getraw(); };
+    b.afterNavRefresh = [this] {
+        noLineShown();
+        getraw();
+    };
 }
 
 SignRsalForm::~SignRsalForm() = default;
@@ -418,6 +422,21 @@ void SignRsalForm::getraw() {
     }
     if (rsal) context().session->select(rsal->alias());
     refreshForm();
+}
+
+void SignRsalForm::noLineShown() {
+    data::Cursor* rsal = lines();
+    if (!rsal || !rsal->eof()) return;
+    if (data::Cursor* sign = signs(); sign && !sign->eof() && !sign->hasChanges()) sign->goEof();
+    if (editing()) return;
+    txtbtns1->cmdDelete->setEnabled(false);
+    // Past the last line (after Next) the lines are still there to go back to.
+    if (rsal->skip(-1)) {
+        rsal->goEof();
+        return;
+    }
+    txtbtns1->cmdTop->setEnabled(false);
+    txtbtns1->cmdPrev->setEnabled(false);
 }
 
 void SignRsalForm::signLookup() {

@@ -55,6 +55,9 @@ class SignRsalForm : public ReplacementLines {
     void positionCursor();
     void savedeflts();
     void getraw();
+    // With no line on screen: no sign shown, nothing to delete, and nothing to go back to
+    // when the view holds no line.
+    void noLineShown();
     void signLookup();  // leaving the Sign ID box
     void signNumberLeft();
     void saveLine();    // Add/Save in edit state, and Exit while editing
