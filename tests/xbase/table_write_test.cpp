@@ -329,8 +329,12 @@ TEST(TableScan, RangesCallersThatThrowAndShortFiles) {
     EXPECT_EQ(calls, 900u);
 
     // The count says 1500; the file ends inside record 1201 (and 11 for a short range).
+    // The table is closed while the file is cut: an open file cannot be resized on Windows.
+    const uint64_t header = t->headerLength(), length = t->recordLength();
     for (uint32_t cut : {1201u, 11u}) {
-        fs::resize_file(tmp / "s.dbf", t->headerLength() + uint64_t{cut - 1} * t->recordLength() + 7);
+        t.reset();
+        fs::resize_file(tmp / "s.dbf", header + uint64_t{cut - 1} * length + 7);
+        t = Table::open(tmp / "s.dbf", OpenMode::Exclusive);
         uint32_t last = 0;
         try {
             t->scan(1, cut < 20 ? 15 : n, [&](uint32_t recno, const Record&) { last = recno; });
