@@ -3,7 +3,6 @@
 // range on the order's leading key) and a wide one (every row passes). The first screen
 // is what the window reads before it shows: one chunk of rows, no count.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -15,6 +14,7 @@
 #include "frame/installation.h"
 #include "frame/reindex.h"
 #include "frame/table_registry.h"
+#include "scratch.h"
 #include "signs/brssign.h"
 #include "ui/grid.h"
 #include "upkeep/brsjobs.h"
@@ -26,52 +26,17 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tb;
 
-std::string right(uint32_t n, size_t w = 20) {
-    std::string s = std::to_string(n);
-    return std::string(w > s.size() ? w - s.size() : 0, ' ') + s;
-}
+using benchsupport::right;
 
-struct Folder {
-    fs::path root = fs::temp_directory_path() / ("tb_browse_bench_" + std::to_string(getpid()));
-    Folder() {
-        fs::remove_all(root);
-        fs::create_directories(root);
-        wiring::registerAll();
-    }
-    ~Folder() {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-};
-Folder& scratch() {
-    static Folder f;
+benchsupport::Scratch& scratch() {
+    static benchsupport::Scratch f("tb_browse_bench_");
     return f;
 }
 
 // A registry table with n rows from fill, its tags built after.
 template <class Fill>
 fs::path table(const char* name, uint32_t n, Fill fill) {
-    const fs::path dir = scratch().root / (std::string(name) + std::to_string(n));
-    const fs::path file = dir / (std::string(name) + ".dbf");
-    if (fs::exists(file)) return file;
-    fs::create_directories(dir);
-    const frame::TableDef& def = *frame::findTable(name);
-    frame::TableDef bare = def;
-    bare.tags.clear();
-    bare.rows.clear();
-    frame::createShippedTable(bare, dir);
-    {
-        auto t = xbase::Table::open(file, xbase::OpenMode::Exclusive);
-        std::mt19937 rng(n);
-        xbase::Record r = t->blankRecord();
-        for (uint32_t i = 0; i < n; ++i) {
-            fill(*t, r, i, rng);
-            t->append(r);
-        }
-        frame::buildTags(*t, def.tags);
-        t->close();
-    }
-    return file;
+    return benchsupport::registryTable(scratch().root, name, n, fill);
 }
 
 fs::path signs(uint32_t n) {

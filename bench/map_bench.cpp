@@ -3,7 +3,6 @@
 // not timed). Peak resident memory of the run is reported with each.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
@@ -18,6 +17,7 @@
 #include "frame/table_registry.h"
 #include "maps/map_window.h"
 #include "pictures/map_views.h"
+#include "scratch.h"
 #include "wiring/wiring.h"
 
 namespace {
@@ -25,49 +25,28 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tb;
 
-struct Folder {
-    fs::path root = fs::temp_directory_path() / ("tb_map_bench_" + std::to_string(getpid()));
-    Folder() {
-        fs::remove_all(root);
-        fs::create_directories(root);
-        wiring::registerAll();
-    }
-    ~Folder() {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-};
-Folder& scratch() {
-    static Folder f;
+benchsupport::Scratch& scratch() {
+    static benchsupport::Scratch f("tb_map_bench_");
     return f;
 }
 
 fs::path signs(uint32_t n) {
-    const fs::path dir = scratch().root / ("sign" + std::to_string(n));
-    const fs::path file = dir / "sign.dbf";
-    if (fs::exists(file)) return file;
-    fs::create_directories(dir);
-    const frame::TableDef& def = *frame::findTable("sign");
-    frame::TableDef bare = def;
-    bare.tags.clear();
-    bare.rows.clear();
-    frame::createShippedTable(bare, dir);
-    auto t = xbase::Table::open(file, xbase::OpenMode::Exclusive);
-    std::mt19937 rng(n);
-    xbase::Record r = t->blankRecord();
-    for (uint32_t i = 0; i < n; ++i) {
-        t->set(r, t->fieldIndex("sign_no"), xbase::Value::text(std::to_string(i + 1)));
-        t->set(r, t->fieldIndex("legend"), xbase::Value::text("R" + std::to_string(rng() % 40) + "-1"));
-        t->set(r, t->fieldIndex("road_name"), xbase::Value::text("ROAD " + std::to_string(1000 + rng() % 2500)));
-        t->set(r, t->fieldIndex("side"), xbase::Value::text(rng() % 2 ? "N" : "S"));
-        t->set(r, t->fieldIndex("log_point"), xbase::Value::number(xbase::Decimal{int64_t(rng() % 10000000), 4}));
-        t->set(r, t->fieldIndex("latitude"), xbase::Value::number(xbase::Decimal{int64_t(4000000000 + rng() % 100000000), 8}));
-        t->set(r, t->fieldIndex("longitude"), xbase::Value::number(xbase::Decimal{-int64_t(8300000000 + rng() % 100000000), 8}));
-        t->append(r);
-    }
-    frame::buildTags(*t, def.tags);
-    t->close();
-    return file;
+    return benchsupport::registryTable(
+        scratch().root, "sign", n,
+        [](xbase::Table& t, xbase::Record& r, uint32_t i, std::mt19937& rng) {
+            auto num = [](int64_t v, int dec) {
+                return xbase::Value::number(xbase::Decimal{v, dec});
+            };
+            t.set(r, t.fieldIndex("sign_no"), xbase::Value::text(std::to_string(i + 1)));
+            t.set(r, t.fieldIndex("legend"),
+                  xbase::Value::text("R" + std::to_string(rng() % 40) + "-1"));
+            t.set(r, t.fieldIndex("road_name"),
+                  xbase::Value::text("ROAD " + std::to_string(1000 + rng() % 2500)));
+            t.set(r, t.fieldIndex("side"), xbase::Value::text(rng() % 2 ? "N" : "S"));
+            t.set(r, t.fieldIndex("log_point"), num(int64_t(rng() % 10000000), 4));
+            t.set(r, t.fieldIndex("latitude"), num(int64_t(4000000000 + rng() % 100000000), 8));
+            t.set(r, t.fieldIndex("longitude"), num(-int64_t(8300000000 + rng() % 100000000), 8));
+        });
 }
 
 double peakMb() {

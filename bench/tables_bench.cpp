@@ -2,7 +2,6 @@
 // 100,000 full sign records, and Index Data Files over a demo folder scaled to 100,000
 // signs, 200,000 maintenance jobs and 100,000 usage lines.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <random>
@@ -15,6 +14,7 @@
 #include "frame/nqxbidx.h"
 #include "frame/reindex.h"
 #include "frame/table_registry.h"
+#include "scratch.h"
 #include "ui/scripted_prompter.h"
 #include "wiring/wiring.h"
 #include "xbase/compound_index.h"
@@ -24,25 +24,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tb;
 
-std::string right(uint32_t n, size_t w = 20) {
-    std::string s = std::to_string(n);
-    return std::string(w > s.size() ? w - s.size() : 0, ' ') + s;
-}
+using benchsupport::right;
 
-struct Folder {
-    fs::path root = fs::temp_directory_path() / ("tb_tables_bench_" + std::to_string(getpid()));
-    Folder() {
-        wiring::registerAll();
-        fs::remove_all(root);
-        fs::create_directories(root);
-    }
-    ~Folder() {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-};
-Folder& scratch() {
-    static Folder f;
+benchsupport::Scratch& scratch() {
+    static benchsupport::Scratch f("tb_tables_bench_");
     return f;
 }
 

@@ -19,6 +19,14 @@
 
 namespace tbtest {
 
+// Points CFSYSDRV at root and each of folderVars at its data folder; another workstation on
+// the same installation sets its own variables the same way.
+inline void pointAtData(tb::data::Variables& vars, const std::filesystem::path& root,
+                        const std::vector<std::string>& folderVars) {
+    vars.setText("cfsysdrv", root.string() + "/");
+    for (const std::string& v : folderVars) vars.setText(v, "data/");
+}
+
 class ProgramFixture : public ::testing::Test {
   protected:
     // prefix names the temporary folder; folderVars are set to the data folder.
@@ -32,8 +40,7 @@ class ProgramFixture : public ::testing::Test {
                 std::to_string(QCoreApplication::applicationPid()));
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root / "data");
-        vars.setText("cfsysdrv", root.string() + "/");
-        for (const std::string& v : folderVars_) vars.setText(v, "data/");
+        pointAtData(vars, root, folderVars_);
         paths = std::make_unique<tb::data::Paths>(vars, root);
         ctx = {&session, &vars, paths.get()};
         previous = tb::ui::programContext();

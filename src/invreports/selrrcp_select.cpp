@@ -10,11 +10,7 @@ namespace {
 
 using ui::SelectionRange;
 
-SelectionRange text(const char* label, const char* field, const char* from, const char* to,
-                    int width, const char* status = "") {
-    return ui::textRange(QString::fromLatin1(label), field, QString::fromLatin1(from),
-                         QString::fromLatin1(to), width, QString::fromLatin1(status));
-}
+using ui::textRange;
 
 struct Order {
     const char* caption;
@@ -50,8 +46,8 @@ bool is(std::string_view a, const char* b) {
 
 const std::vector<SelectionRange>& selrrcpRanges() {
     static const std::vector<SelectionRange> r = [] {
-        SelectionRange item = text("Inv. Item", "tagnum", "btagnum", "etagnum", 18,
-                                   "Press F10 for Popup of Inventory Items");
+        SelectionRange item = textRange("Inv. Item", "tagnum", "btagnum", "etagnum", 18,
+                                        "Press F10 for Popup of Inventory Items");
         item.justify = [](const std::string& v) { return frame::rightJustified(v, 18); };
         item.justifyMarker = data::Marker::rightj;
         return std::vector<SelectionRange>{
@@ -59,13 +55,13 @@ const std::vector<SelectionRange>& selrrcpRanges() {
             ui::numberRange(QStringLiteral("Vendor #"), "supnum", QStringLiteral("bsupnum"),
                             QStringLiteral("esupnum"), QStringLiteral("9999999"),
                             QStringLiteral("Press F10 for Popup of Vendors")),
-            text("Vendor Name", "supname", "bsupname", "esupname", 40,
-                 "Press F10 for Popup of Vendors"),
+            textRange("Vendor Name", "supname", "bsupname", "esupname", 40,
+                      "Press F10 for Popup of Vendors"),
             ui::dateRange(QStringLiteral("Date Of Receipt"), "rcvdate", QStringLiteral("btdate"),
                           QStringLiteral("etdate")),
-            text("Garage Req. #", "req", "breq", "ereq", 10),
-            text("P.O. #", "pono", "bpono", "epono", 10),
-            text("Location", "loc", "bloc", "eloc", 10),
+            textRange("Garage Req. #", "req", "breq", "ereq", 10),
+            textRange("P.O. #", "pono", "bpono", "epono", 10),
+            textRange("Location", "loc", "bloc", "eloc", 10),
         };
     }();
     return r;
@@ -93,12 +89,7 @@ const QStringList& selrrcpReceiptTypes() {
 
 ReceiptOptions receiptOptions(const data::Variables& v) {
     ReceiptOptions o;
-    auto get = [&](const char* name, std::string& into) {
-        if (v.exists(name)) into = data::trim(v.text(name));
-    };
-    get("whichsrt", o.order);
-    get("whatform", o.type);
-    get("rectype", o.receiptType);
+    readChoices(v, {{"whichsrt", &o.order}, {"whatform", &o.type}, {"rectype", &o.receiptType}});
     return o;
 }
 

@@ -46,6 +46,44 @@ void renameXls(ui::RptForm& form) {
         b->setObjectName(QStringLiteral("XLSBUTTON"));
 }
 
+// Whether the form can run to the target it holds; the boxes' values are committed first.
+bool readyToRun(ui::ReportSelectionForm& form) {
+    const ui::DataContext& ctx = form.context();
+    if (!form.ok() || form.out.prtwhere == "Exit" || !ctx.vars || !ctx.session) return false;
+    for (ui::FieldController* f : form.findChildren<ui::FieldController*>()) f->commit();
+    return true;
+}
+
+using Select = std::function<std::shared_ptr<data::MemoryStore>(std::function<void(int64_t)>)>;
+
+// One run of the form: prepare (when given) says whether to go on; select makes the rows
+// with their progress shown; they are opened as the work table and the layout named last
+// runs over them to the form's target. A failure is a message.
+void runOverWork(ui::ReportSelectionForm& form, const std::function<bool()>& prepare,
+                 const Select& select, const std::function<std::string()>& layout) {
+    data::Session& s = *form.context().session;
+    try {
+        if (prepare && !prepare()) return;
+        std::shared_ptr<data::MemoryStore> rows;
+        {
+            Progress progress;
+            rows = select(progress.counter());
+        }
+        data::Cursor& work = s.open("workfile", rows);
+        work.goTop();
+        s.select("workfile");
+        form.frx2xls1().rdata = "Workfile";
+        const std::string name = layout();
+        form.out.ReportFileName = name;
+        if (form.out.prtwhere == "Printer")
+            ui::prompter().waitNoWait(QStringLiteral("Printing Selected Report"));
+        report::CursorSource source(work);
+        form.output(ui::toQ(name), source, form.layoutFolder);
+    } catch (const std::exception& e) {
+        ui::prompter().message(ui::toQ(e.what()), ui::Buttons::Ok, ui::Icon::Stop);
+    }
+}
+
 }  // namespace
 
 ui::ReportSelection selrsalScreen() {
@@ -88,13 +126,11 @@ Selrsal::Selrsal(const ui::DataContext& ctx, QWidget* parent)
 }
 
 void Selrsal::run() {
-    if (!ok() || out.prtwhere == "Exit" || !context().vars || !context().session) return;
-    for (ui::FieldController* f : findChildren<ui::FieldController*>()) f->commit();
+    if (!readyToRun(*this)) return;
     data::Variables& v = *context().vars;
     data::Session& s = *context().session;
     UsageOptions o = usageOptions(v);
     if (o.order == usage::kMutcd) o.type = usage::kSignUsage;
-    const bool signUsage = o.type == usage::kSignUsage;
     UsageTables t{&s.cursor("rsal"), &s.cursor("raw")};
     std::vector<std::string> opened;
     auto open = [&](const char* alias, const char* order) {
@@ -103,43 +139,29 @@ void Selrsal::run() {
         if (c && !had) opened.push_back(alias);
         return c;
     };
-    auto closeOpened = [&] {
-        for (const std::string& a : opened)
-            if (s.isOpen(a)) s.close(a);
-        if (s.isOpen("workfile")) s.close("workfile");
-        s.select("rsal");
-    };
-    try {
-        if (signUsage) {
+    auto prepare = [&] {
+        if (o.type == usage::kSignUsage) {
             t.sign = open("sign", "sign_id");
             if (!t.sign) {
                 ui::prompter().waitKey(kSignFileNotFound);
-                closeOpened();
-                return;
+                return false;
             }
             ui::prompter().waitNoWait(kSignFileFound);
             open("sleg", "slgnd");
         }
         if (o.order == "Vehicle") t.vehicle = open("vehicle", "inv_no");
-        std::shared_ptr<data::MemoryStore> rows;
-        {
-            Progress progress;
-            rows = selectUsage(t, v, o, progress.counter());
-        }
-        data::Cursor& work = s.open("workfile", rows);
-        work.goTop();
-        s.select("workfile");
-        frx2xls1().rdata = "Workfile";
-        const std::string layout = selrsalLayout(o, out.prtwhere == "XLS");
-        out.ReportFileName = layout;
-        if (out.prtwhere == "Printer")
-            ui::prompter().waitNoWait(QStringLiteral("Printing Selected Report"));
-        report::CursorSource source(work);
-        output(ui::toQ(layout), source, layoutFolder);
-    } catch (const std::exception& e) {
-        ui::prompter().message(ui::toQ(e.what()), ui::Buttons::Ok, ui::Icon::Stop);
-    }
-    closeOpened();
+        return true;
+    };
+    runOverWork(
+        *this, prepare,
+        [&](std::function<void(int64_t)> progress) {
+            return selectUsage(t, v, o, std::move(progress));
+        },
+        [&] { return selrsalLayout(o, out.prtwhere == "XLS"); });
+    for (const std::string& a : opened)
+        if (s.isOpen(a)) s.close(a);
+    if (s.isOpen("workfile")) s.close("workfile");
+    s.select("rsal");
 }
 
 ui::ReportSelection selrrcpScreen() {
@@ -169,31 +191,19 @@ Selrrcp::Selrrcp(const ui::DataContext& ctx, QWidget* parent)
 }
 
 void Selrrcp::run() {
-    if (!ok() || out.prtwhere == "Exit" || !context().vars || !context().session) return;
-    for (ui::FieldController* f : findChildren<ui::FieldController*>()) f->commit();
+    if (!readyToRun(*this)) return;
     data::Variables& v = *context().vars;
     data::Session& s = *context().session;
     const ReceiptOptions o = receiptOptions(v);
-    try {
-        std::shared_ptr<data::MemoryStore> rows;
-        {
-            Progress progress;
-            rows = selectReceipts(s.cursor("rrcp"), v, o, progress.counter());
-        }
-        data::Cursor& work = s.open("workfile", rows);
-        v.setText("rname", receiptHeading(o.order));
-        work.goTop();
-        s.select("workfile");
-        frx2xls1().rdata = "Workfile";
-        const std::string layout = selrrcpLayout(o);
-        out.ReportFileName = layout;
-        if (out.prtwhere == "Printer")
-            ui::prompter().waitNoWait(QStringLiteral("Printing Selected Report"));
-        report::CursorSource source(work);
-        output(ui::toQ(layout), source, layoutFolder);
-    } catch (const std::exception& e) {
-        ui::prompter().message(ui::toQ(e.what()), ui::Buttons::Ok, ui::Icon::Stop);
-    }
+    runOverWork(
+        *this, {},
+        [&](std::function<void(int64_t)> progress) {
+            return selectReceipts(s.cursor("rrcp"), v, o, std::move(progress));
+        },
+        [&] {
+            v.setText("rname", receiptHeading(o.order));
+            return selrrcpLayout(o);
+        });
     if (s.isOpen("workfile")) s.close("workfile");
     s.select("rrcp");
 }

@@ -13,11 +13,7 @@ namespace {
 
 using ui::SelectionRange;
 
-SelectionRange text(const char* label, const char* field, const char* from, const char* to,
-                    int width, const char* status = "") {
-    return ui::textRange(QString::fromLatin1(label), field, QString::fromLatin1(from),
-                         QString::fromLatin1(to), width, QString::fromLatin1(status));
-}
+using ui::textRange;
 
 // Moves the trailing blanks of a value that is not blank to its front.
 std::function<std::string(const std::string&)> rightAligned(size_t width) {
@@ -62,41 +58,43 @@ std::vector<std::vector<data::Value>> rowsOf(data::RecordStore& store) {
 const std::vector<SelectionRange>& selrsalRanges() {
     static const std::vector<SelectionRange> r = [] {
         const char* items = "Press F10 for Popup of Inventory Items";
-        SelectionRange item = text("Inv. Item", "tagnum", "btagnum", "etagnum", 18, items);
+        SelectionRange item = textRange("Inv. Item", "tagnum", "btagnum", "etagnum", 18, items);
         item.justify = rightAligned(18);
         item.justifyMarker = data::Marker::rightj;
-        SelectionRange vehicle = text("Vehicle/Equipment #", "vnum", "bvnum", "evnum", 10,
-                                      "Press F10 for a popup of valid Vehicles");
+        SelectionRange vehicle = textRange("Vehicle/Equipment #", "vnum", "bvnum", "evnum", 10,
+                                           "Press F10 for a popup of valid Vehicles");
         vehicle.justify = rightAligned(10);
         vehicle.justifyMarker = data::Marker::rightk;
-        SelectionRange sign = text("Sign ID", "signnum", "bsignnum", "esignnum", 20,
-                                   "Press F10 for a popup of valid Signs");
+        SelectionRange sign = textRange("Sign ID", "signnum", "bsignnum", "esignnum", 20,
+                                        "Press F10 for a popup of valid Signs");
         sign.justify = rightAligned(20);  // always
         std::vector<SelectionRange> after = {
-            text("Budget Account", "code", "bcodeo2", "ecodeo2", 18),
-            text("Item Category", "catagory", "bcat", "ecat", 3),
-            text("Type Item", "type", "btype", "etype", 10),
+            textRange("Budget Account", "code", "bcodeo2", "ecodeo2", 18),
+            textRange("Item Category", "catagory", "bcat", "ecat", 3),
+            textRange("Type Item", "type", "btype", "etype", 10),
         };
         for (SelectionRange& a : after) a.inQuery = false;  // applied by the include choice
         std::vector<SelectionRange> all = {
             item,
             ui::dateRange(QStringLiteral("Date Of Usage"), "rcvdate", QStringLiteral("btdate"),
                           QStringLiteral("etdate")),
-            text("Location", "loc", "bloc", "eloc", 10),
-            text("Route", "route_no", "broute", "eroute", 7, "Press F10 for a popup of valid Routes"),
+            textRange("Location", "loc", "bloc", "eloc", 10),
+            textRange("Route", "route_no", "broute", "eroute", 7,
+                      "Press F10 for a popup of valid Routes"),
             vehicle,
-            text("Project/W.O.", "project", "bproject", "eproject", 20,
-                 "Press F10 for Popup of Work Orders, Press F11 for popup of Response Log entries"),
+            textRange(
+                "Project/W.O.", "project", "bproject", "eproject", 20,
+                "Press F10 for Popup of Work Orders, Press F11 for popup of Response Log entries"),
             ui::numberRange(QStringLiteral("Bridge/Structure"), "bridge", QStringLiteral("bbridge"),
                             QStringLiteral("ebridge"), QStringLiteral("9999999")),
             sign,
-            text("Culvert Number", "culvertnum", "bculvnum", "eculvnum", 20,
-                 "Press F10 for a popup of valid Culverts"),
-            text("Guardrail Number", "guardnum", "bguardnum", "eguardnum", 20,
-                 "Press F10 for a popup of valid Guardrails"),
-            text("Bridge Number", "bridgenum", "bbridgenum", "ebridgenum", 20,
-                 "Press F10 for a popup of valid Bridges"),
-            text("Charged Directly?", "chg_dir", "bcd", "ecd", 1),
+            textRange("Culvert Number", "culvertnum", "bculvnum", "eculvnum", 20,
+                      "Press F10 for a popup of valid Culverts"),
+            textRange("Guardrail Number", "guardnum", "bguardnum", "eguardnum", 20,
+                      "Press F10 for a popup of valid Guardrails"),
+            textRange("Bridge Number", "bridgenum", "bbridgenum", "ebridgenum", 20,
+                      "Press F10 for a popup of valid Bridges"),
+            textRange("Charged Directly?", "chg_dir", "bcd", "ecd", 1),
         };
         all.insert(all.end(), after.begin(), after.end());
         return all;
@@ -123,14 +121,15 @@ const QStringList& selrsalIncludes() {
     return l;
 }
 
+void readChoices(const data::Variables& v,
+                 std::initializer_list<std::pair<const char*, std::string*>> choices) {
+    for (const auto& [name, into] : choices)
+        if (v.exists(name)) *into = data::trim(v.text(name));
+}
+
 UsageOptions usageOptions(const data::Variables& v) {
     UsageOptions o;
-    auto get = [&](const char* name, std::string& into) {
-        if (v.exists(name)) into = data::trim(v.text(name));
-    };
-    get("whichsrt", o.order);
-    get("whatforms", o.type);
-    get("incpart", o.include);
+    readChoices(v, {{"whichsrt", &o.order}, {"whatforms", &o.type}, {"incpart", &o.include}});
     return o;
 }
 

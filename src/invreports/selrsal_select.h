@@ -6,8 +6,10 @@
 
 #include <QStringList>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/query.h"
@@ -44,6 +46,11 @@ struct UsageOptions {
     std::string type = usage::kComplete;
     std::string include = usage::kAllParts;
 };
+// The form's choices, trimmed, into the options named; a choice not declared leaves its
+// option as it is.
+void readChoices(const data::Variables& v,
+                 std::initializer_list<std::pair<const char*, std::string*>> choices);
+
 // From whichsrt, whatforms and incpart.
 UsageOptions usageOptions(const data::Variables& v);
 

@@ -11,17 +11,11 @@ using ui::BrowseCondition;
 using ui::SelectionRange;
 using Op = BrowseCondition::Op;
 
-SelectionRange text(const char* label, const char* field, const char* from, const char* to,
-                    int width, const char* status = "") {
-    SelectionRange r{QString::fromLatin1(label), field, QString::fromLatin1(from),
-                     QString::fromLatin1(to),    width, QString::fromLatin1(status)};
-    r.farDate = data::Date::fromYmd(2099, 12, 31);
-    return r;
-}
+using ui::browseRange;
 
 SelectionRange number(const char* label, const char* field, const char* from, const char* to,
                       const char* mask, int decimals, data::Decimal lowest, data::Decimal highest) {
-    SelectionRange r = text(label, field, from, to, int(std::string_view(mask).size()));
+    SelectionRange r = browseRange(label, field, from, to, int(std::string_view(mask).size()));
     r.mask = QString::fromLatin1(mask);
     r.decimals = decimals;
     r.lowest = lowest;
@@ -113,23 +107,23 @@ ui::BrowseSelection brsrawSelection(bool road) {
                                    "9999999.999", 3, data::Decimal{-999999999, 3}, kMaxQty);
     onHand.boundDecimals = 2;
     s.ranges = {
-        text("Inv. Item", "tagnum", "btagnumB", "etagnumB", 18, items),
+        browseRange("Inv. Item", "tagnum", "btagnumB", "etagnumB", 18, items),
         number("Vendor #", "supnum", "bsupnumB", "esupnumB", "9999999", 0, data::Decimal{},
                data::Decimal{9999999, 0}),
         number("Qty On Order", "qtyord", "bqtyordB", "eqtyordB", "9999999.999", 3,
                data::Decimal{}, kMaxQty),
         onHand,
-        text("MUTCD Code", "legend", "blegend", "elegend", 12),
-        text("Inv. Source", "invsrce", "begsrceB", "endsrceB", 1),
-        text("Location", "loc", "beglocB", "endlocB", 10),
-        text("Shelf/Bin", "loc2", "begbin2B", "endbin2B", 10),
-        text("Item Type", "type", "btypeB", "etypeB", 10),
-        text("Category", "catagory", "bcatgyB", "ecatgyB", 3),
-        text("Vendor Name", "supname", "bsupnameB", "esupnameB", 40),
-        text("Item Desc.", "desc", "bdescB", "edescB", 30),
-        text("Job No.", "jobnum", "bjobnumB", "ejobnumB", 12),
-        text("Physical Inv. Date", "pidate", "bdatepi", "edatepi", 0),
-        text("Date Received", "rcvdate", "bdater", "edater", 0),
+        browseRange("MUTCD Code", "legend", "blegend", "elegend", 12),
+        browseRange("Inv. Source", "invsrce", "begsrceB", "endsrceB", 1),
+        browseRange("Location", "loc", "beglocB", "endlocB", 10),
+        browseRange("Shelf/Bin", "loc2", "begbin2B", "endbin2B", 10),
+        browseRange("Item Type", "type", "btypeB", "etypeB", 10),
+        browseRange("Category", "catagory", "bcatgyB", "ecatgyB", 3),
+        browseRange("Vendor Name", "supname", "bsupnameB", "esupnameB", 40),
+        browseRange("Item Desc.", "desc", "bdescB", "edescB", 30),
+        browseRange("Job No.", "jobnum", "bjobnumB", "ejobnumB", 12),
+        browseRange("Physical Inv. Date", "pidate", "bdatepi", "edatepi", 0),
+        browseRange("Date Received", "rcvdate", "bdater", "edater", 0),
     };
     s.orderVar = QStringLiteral("rpt_srt4");
     s.orders = {

@@ -87,16 +87,46 @@ std::optional<QString> Geocoder::ReverseGeocode(const QString& latitude, const Q
 
 HttpGeocoder::HttpGeocoder(GeocodeSettings s) : settings(std::move(s)) {}
 
-bool HttpGeocoder::IsReachable() {
-    QUrl u(settings.reachHost);
+std::optional<QByteArray> httpGet(const QUrl& url, int timeoutMs, qint64 maxReply) {
+    if (!url.isValid()) return std::nullopt;
+    QNetworkAccessManager manager;
+    QNetworkRequest request(url);
+    request.setTransferTimeout(timeoutMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    std::unique_ptr<QNetworkReply> reply(manager.get(request));
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] { reply->abort(); });
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop,
+                     [&](qint64 received, qint64) {
+                         if (received > maxReply) reply->abort();
+                     });
+    timer.start(timeoutMs);
+    if (!reply->isFinished()) loop.exec();
+    timer.stop();
+    if (reply->error() != QNetworkReply::NoError) return std::nullopt;
+    int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status < 200 || status > 299) return std::nullopt;
+    QByteArray body = reply->read(maxReply + 1);
+    if (body.size() > maxReply) return std::nullopt;
+    return body;
+}
+
+bool hostReachable(const QString& host, int timeoutMs) {
+    QUrl u(host);
     if (!u.isValid() || u.host().isEmpty()) return false;
     int port = u.port(u.scheme() == QLatin1String("http") ? 80 : 443);
     QTcpSocket socket;
     socket.connectToHost(u.host(), quint16(port));
-    bool ok = socket.waitForConnected(settings.timeoutMs);
+    bool ok = socket.waitForConnected(timeoutMs);
     socket.abort();
     return ok;
 }
+
+bool HttpGeocoder::IsReachable() { return hostReachable(settings.reachHost, settings.timeoutMs); }
 
 std::optional<QByteArray> HttpGeocoder::ReverseGeocodeReply(const QString& latitude,
                                                             const QString& longitude,
@@ -112,30 +142,7 @@ std::optional<QByteArray> HttpGeocoder::ReverseGeocodeReply(const QString& latit
     // Blanks of the right-aligned coordinates travel as %20.
     url.setQuery(q.query(QUrl::FullyEncoded), QUrl::StrictMode);
 
-    QNetworkAccessManager manager;
-    QNetworkRequest request(url);
-    request.setTransferTimeout(settings.timeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    std::unique_ptr<QNetworkReply> reply(manager.get(request));
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&] { reply->abort(); });
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop,
-                     [&](qint64 received, qint64) {
-                         if (received > settings.maxReply) reply->abort();
-                     });
-    timer.start(settings.timeoutMs);
-    if (!reply->isFinished()) loop.exec();
-    timer.stop();
-    if (reply->error() != QNetworkReply::NoError) return std::nullopt;
-    int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status < 200 || status > 299) return std::nullopt;
-    QByteArray body = reply->read(settings.maxReply + 1);
-    if (body.size() > settings.maxReply) return std::nullopt;
-    return body;
+    return httpGet(url, settings.timeoutMs, settings.maxReply);
 }
 
 namespace {

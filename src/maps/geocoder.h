@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QUrl>
 #include <optional>
 
 namespace tb::maps {
@@ -48,6 +49,12 @@ std::optional<QString> firstFormattedAddress(const QByteArray& xml);
 std::optional<QString> lineScanAddress(const QByteArray& reply);
 // Control characters out, blanks trimmed, cut to kAddressLength.
 QString cleanAddress(const QString& text);
+
+// The client's two requests, for every address of the services: one GET of url (its
+// query as given) with a time-out, the whole body of a 2xx reply of at most maxReply
+// bytes, else nothing; and the reachability test of scheme://host[:port].
+std::optional<QByteArray> httpGet(const QUrl& url, int timeoutMs, qint64 maxReply);
+bool hostReachable(const QString& host, int timeoutMs);
 
 class HttpGeocoder : public Geocoder {
   public:

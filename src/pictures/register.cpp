@@ -3,10 +3,13 @@
 #include "frame/menu_targets.h"
 #include "frame/table_registry.h"
 #include "pictures/batch.h"
+#include "pictures/brssignp.h"
 #include "pictures/map_views.h"
 #include "pictures/photo_import.h"
 #include "pictures/selspic.h"
 #include "pictures/signpic.h"
+#include "pictures/signpic_form.h"
+#include "ui/browse_selection.h"
 #include "ui/data_context.h"
 
 namespace tb::pictures {
@@ -19,6 +22,7 @@ void registerSubsystem() {
         {"getpicse", [](AppContext& app) { frame::runModal<ImportForm>(app, pictureImport()); }},
         {"getsadd", [](AppContext& app) { frame::runModal<BatchForm>(app, signBatch()); }},
         {"getspadd", [](AppContext& app) { frame::runModal<BatchForm>(app, pictureBatch()); }},
+        {"signpic", [](AppContext& app) { openSignpicForm(&app, frame::callerContext(app)); }},
         // Both "Sign Picture File Listing" bars.
         {"selspic", &frame::modal<Selspic>},
         {"delsignp", [](AppContext& app) { delsignp(app.paths); }},
@@ -28,6 +32,15 @@ void registerSubsystem() {
         {"viewpics", [](AppContext& app) { viewpics(frame::callerContext(app)); }},
         {"viewgoo2", [](AppContext& app) { viewgoo2(frame::callerContext(app)); }},
     });
+    // The matching form's Browse (runNamed): over the form's open `signpic`; run otherwise,
+    // over a `signpic` of its own.
+    frame::addMenuTargets({{"brssignp", [](AppContext& app) {
+                                const ui::DataContext ctx = frame::callerContext(app);
+                                ui::withTablesOpen(
+                                    {{QStringLiteral("signpic"), QStringLiteral("signpic.dbf"),
+                                      QStringLiteral("gps1"), data::Buffering::None}},
+                                    ctx, [&] { brssignp(ctx, &app.window); });
+                            }}});
 }
 
 }  // namespace tb::pictures

@@ -8,13 +8,7 @@ using ui::BrowseCondition;
 using ui::SelectionRange;
 using Op = BrowseCondition::Op;
 
-SelectionRange text(const char* label, const char* field, const char* from, const char* to,
-                    int width, const char* status = "") {
-    SelectionRange r{QString::fromLatin1(label), field, QString::fromLatin1(from),
-                     QString::fromLatin1(to),    width, QString::fromLatin1(status)};
-    r.farDate = data::Date::fromYmd(2099, 12, 31);
-    return r;
-}
+using ui::browseRange;
 
 SelectionRange typed(SelectionRange r) {
     r.asTyped = true;
@@ -22,7 +16,7 @@ SelectionRange typed(SelectionRange r) {
 }
 
 SelectionRange whole(const char* label, const char* field, const char* from, const char* to) {
-    SelectionRange r = text(label, field, from, to, 7);
+    SelectionRange r = browseRange(label, field, from, to, 7);
     r.mask = QStringLiteral("9999999");
     r.decimals = 0;
     r.highest = data::Decimal{9999999, 0};
@@ -60,23 +54,24 @@ ui::BrowseSelection brsrsalSelection() {
     s.alias = QStringLiteral("rsal");
     s.table1 = "Rsal";
     s.ranges = {
-        text("Inv. Item", "tagnum", "btagnum2", "etagnum2", 18, kItems),
-        text("Location", "loc", "begloc2a", "endloc2a", 10),
+        browseRange("Inv. Item", "tagnum", "btagnum2", "etagnum2", 18, kItems),
+        browseRange("Location", "loc", "begloc2a", "endloc2a", 10),
         whole("Vendor #", "supnum", "bsupnum2", "esupnum2"),
-        text("Vendor Name", "supname", "bsupname2", "esupname2", 40),
-        text("Item Desc.", "desc1", "bdesc2", "edesc2", 30),
-        text("Date", "rcvdate", "bdate2", "edate2", 0),
-        text("Route", "route_no", "broute2", "eroute2", 7),
-        text("Vehicle/Eqp. #", "vnum", "bvnum2", "evnum2", 10),
-        text("Project/W.O.", "project", "bproject2", "eproject2", 20,
-             "Press F10 for Popup of Work Orders, Press F11 for popup of Response Log entries"),
+        browseRange("Vendor Name", "supname", "bsupname2", "esupname2", 40),
+        browseRange("Item Desc.", "desc1", "bdesc2", "edesc2", 30),
+        browseRange("Date", "rcvdate", "bdate2", "edate2", 0),
+        browseRange("Route", "route_no", "broute2", "eroute2", 7),
+        browseRange("Vehicle/Eqp. #", "vnum", "bvnum2", "evnum2", 10),
+        browseRange(
+            "Project/W.O.", "project", "bproject2", "eproject2", 20,
+            "Press F10 for Popup of Work Orders, Press F11 for popup of Response Log entries"),
         whole("Bridge/Structure", "bridge", "bbridge2", "ebridge2"),
-        text("Sign ID", "signnum", "bsignnum2", "esignnum2", 20),
-        text("Culvert Number", "culvertnum", "bculvnum2", "eculvnum2", 20),
-        text("Guardrail Number", "guardnum", "bguardnum2", "eguardnum2", 20),
-        text("Bridge Number", "bridgenum", "bbridgenum2", "ebridgenum2", 20),
-        text("Budget Account", "code", "bacct2", "eacct2", 18),
-        typed(text("Charged Directly?", "chg_dir", "bchgd", "echgd", 1)),
+        browseRange("Sign ID", "signnum", "bsignnum2", "esignnum2", 20),
+        browseRange("Culvert Number", "culvertnum", "bculvnum2", "eculvnum2", 20),
+        browseRange("Guardrail Number", "guardnum", "bguardnum2", "eguardnum2", 20),
+        browseRange("Bridge Number", "bridgenum", "bbridgenum2", "ebridgenum2", 20),
+        browseRange("Budget Account", "code", "bacct2", "eacct2", 18),
+        typed(browseRange("Charged Directly?", "chg_dir", "bchgd", "echgd", 1)),
     };
     s.orderVar = QStringLiteral("rpt_srt21");
     s.orders = {
@@ -146,17 +141,17 @@ ui::BrowseSelection brsrrcpSelection() {
     s.alias = QStringLiteral("rrcp");
     s.table1 = "Rrcp";
     s.ranges = {
-        text("Inv. Item", "tagnum", "btagnum3", "etagnum3", 18, kItems),
-        text("Location", "loc", "begloc3a", "endloc3a", 10),
-        text("Shelf/Bin or Vehicle", "loc2", "begveh3a", "endveh3a", 10),
+        browseRange("Inv. Item", "tagnum", "btagnum3", "etagnum3", 18, kItems),
+        browseRange("Location", "loc", "begloc3a", "endloc3a", 10),
+        browseRange("Shelf/Bin or Vehicle", "loc2", "begveh3a", "endveh3a", 10),
         whole("Vendor #", "supnum", "bsupnum3", "esupnum3"),
-        text("Vendor Name", "supname", "bsupname3", "esupname3", 40),
-        text("Item Desc.", "desc", "bdesc3", "edesc3", 30),
-        text("Date", "rcvdate", "bdate3", "edate3", 0),
-        typed(text("Garage Requisition:", "req", "breq3", "ereq3", 10)),
-        typed(text("Requisition:", "accntreq", "bacctreq3", "eacctreq3", 10)),
-        typed(text("Purchase Order #:", "pono", "bpono3", "epono3", 10)),
-        typed(text("Item Type", "type", "btype3", "etype3", 10)),
+        browseRange("Vendor Name", "supname", "bsupname3", "esupname3", 40),
+        browseRange("Item Desc.", "desc", "bdesc3", "edesc3", 30),
+        browseRange("Date", "rcvdate", "bdate3", "edate3", 0),
+        typed(browseRange("Garage Requisition:", "req", "breq3", "ereq3", 10)),
+        typed(browseRange("Requisition:", "accntreq", "bacctreq3", "eacctreq3", 10)),
+        typed(browseRange("Purchase Order #:", "pono", "bpono3", "epono3", 10)),
+        typed(browseRange("Item Type", "type", "btype3", "etype3", 10)),
     };
     s.orderVar = QStringLiteral("rpt_srt31");
     s.orders = {

@@ -24,9 +24,7 @@ const QString kTwpTo =
 
 BrowseRange range(const char* label, const char* field, const char* from, const char* to, int width,
                   const QString& status = {}, const QString& toStatus = {}) {
-    BrowseRange r = width == 0
-                        ? ui::dateRange(label, field, from, to, data::Date::fromYmd(2099, 12, 31))
-                        : ui::textRange(label, field, from, to, width, status);
+    BrowseRange r = ui::browseRange(label, field, from, to, width, status);
     r.toStatus = toStatus;
     return r;
 }

@@ -15,9 +15,8 @@ constexpr int kSignNoWidth = 20;
 
 using ui::textRange;
 
-// The single-table browse screens' far date.
 ui::SelectionRange date(const char* label, const char* field, const char* from, const char* to) {
-    return ui::dateRange(label, field, from, to, data::Date::fromYmd(2099, 12, 31));
+    return ui::browseRange(label, field, from, to, 0);
 }
 
 const ui::Dispatcher& browsePopup() {

@@ -191,6 +191,13 @@ data::Filter orAlways(const data::Filter& f, std::function<bool(const data::Curs
     return out;
 }
 
+SelectionRange browseRange(const QString& label, std::string field, const QString& from,
+                           const QString& to, int width, const QString& status) {
+    SelectionRange r = textRange(label, std::move(field), from, to, width, status);
+    r.farDate = data::Date::fromYmd(2099, 12, 31);
+    return r;
+}
+
 bool boundDiffers(const SelectionRange& r, bool to, const data::Value& bound) {
     if (isDate(r)) return to ? bound.asDate() != r.farDate : !bound.asDate().empty();
     if (isNumber(r)) {
@@ -402,6 +409,7 @@ BrowseSelectionForm::BrowseSelectionForm(BrowseSelection selection, const DataCo
     popup1 = sel.popup;
     popup2 = sel.popup6;
     popup11 = sel.popup11;
+    popupName1 = sel.popupName;
     textBoxCheck = sel.textBoxCheck;
     openWindow = [ctx](const BrowseView& v) { showBrowseWindow(v, ctx); };
     refreshForm();

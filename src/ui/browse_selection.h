@@ -58,6 +58,11 @@ data::Filter browseFilter(std::vector<BrowseCondition> all, const std::string& t
 data::Filter orAlways(const data::Filter& f, std::function<bool(const data::Cursor&)> always,
                       const std::string& alwaysText);
 
+// The browse screens' range row: a date range whose To defaults to 12/31/2099 when width
+// is 0, else a text range of that width.
+SelectionRange browseRange(const QString& label, std::string field, const QString& from,
+                           const QString& to, int width, const QString& status = {});
+
 // Whether a typed bound differs from the range's default: text upper-cased not blank
 // (From) or not "Z" to the full width (To); a number rounded to the range's decimals not
 // the mask's lowest (From) or highest (To); a date not empty or not the far date.
@@ -147,6 +152,7 @@ struct BrowseSelection {
     const Dispatcher* popup = nullptr;    // F5
     const Dispatcher* popup6 = nullptr;   // F6
     const Dispatcher* popup11 = nullptr;  // F11
+    QString popupName{};                  // F5 by a registered dispatcher's name instead
     bool textBoxCheck = true;
     std::optional<BrowsePartner> partner{};
     QString rangeHeading{};  // above the range captions ("Include")

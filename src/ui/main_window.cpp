@@ -299,6 +299,14 @@ QMdiSubWindow* MainWindow::addForm(QWidget* form, bool maximised) {
         sub->showMaximized();
     else
         sub->show();
+    // A form larger than the area opens at its top-left corner, the rest reached by scrolling.
+    if (!maximised) {
+        const QSize room = area->viewport()->size();
+        QPoint at = sub->pos();
+        if (sub->width() > room.width()) at.setX(0);
+        if (sub->height() > room.height()) at.setY(0);
+        if (at != sub->pos()) sub->move(at);
+    }
     // The new form takes the keyboard at once: keys typed while it opened reach it.
     area->setActiveSubWindow(sub);
     if (QWidget* first = firstControl(form))

@@ -36,8 +36,7 @@ ui::BrowseSelection brsrsal2Selection() {
     s.caption = QStringLiteral("Sign Replacements Browse");
     s.alias = QStringLiteral("rsal");
     s.table1 = "Rsal";
-    const SelectionRange date =
-        ui::dateRange("Date", "rcvdate", "bdate2", "edate2", data::Date::fromYmd(2099, 12, 31));
+    const SelectionRange date = ui::browseRange("Date", "rcvdate", "bdate2", "edate2", 0);
     s.ranges = {
         textRange("Inv. Item", "tagnum", "btagnum2", "etagnum2", 18,
                   "Press F10 for Popup of Inventory Items"),

@@ -151,6 +151,10 @@ TEST_F(FormFit, EveryFormOfTheMenuOpensFocusedAndWhole) {
         EXPECT_TRUE(focus && form->isAncestorOf(focus))
             << where << ": focus on " << (focus ? focus->metaObject()->className() : "nothing");
         QStringList found = faults(form, window().mdi());
+        // It opens with its top-left corner in view.
+        const QPoint corner = sub->mapTo(window().mdi()->viewport(), QPoint(0, 0));
+        if (corner.x() < 0 || corner.y() < 0)
+            found << QStringLiteral("opens at %1,%2").arg(corner.x()).arg(corner.y());
         // Every page of a page frame, as the user turns to it.
         for (QTabWidget* pages : form->findChildren<QTabWidget*>()) {
             if (!pages->isVisible()) continue;

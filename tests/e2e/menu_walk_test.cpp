@@ -291,6 +291,7 @@ const std::vector<Case>& cases() {
         {"form:getsadd", Does::OpensDialog, "Update Sign Records with Physical Address "},
         {"form:getpicse", Does::OpensDialog, "Create Records in from Pictures "},
         {"form:getspadd", Does::OpensDialog, "Update Sign Picture Records with Physical Address "},
+        {"form:signpic", Does::OpensForm, "SIGNPIC"},
         {"prog:selspic", Does::OpensDialog, "Sign Picture File Report Selection"},
         // The picture file is emptied without a question or a message.
         {"prog:delsignp", Does::Acts, "", Given::Start, {},

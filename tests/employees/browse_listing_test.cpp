@@ -7,6 +7,7 @@
 #include "employees/listings.h"
 #include "employees_fixture.h"
 #include "frame/dfilter.h"
+#include "support/command_output.h"
 #include "support/recording_host.h"
 
 using namespace tb;
@@ -17,15 +18,7 @@ using tbtest::txt;
 
 namespace {
 
-std::string pdfText(const std::filesystem::path& pdf) {
-    std::string out;
-    FILE* p = popen(("pdftotext -layout '" + pdf.string() + "' - 2>/dev/null").c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    pclose(p);
-    return out;
-}
+using tbtest::pdfText;
 
 // The words in the order they stand in the text.
 std::vector<std::string> inOrder(const std::string& text, const std::vector<std::string>& words) {

@@ -55,6 +55,9 @@ class EmployeesTest : public InstallFixture {
                              emp("", "NOBODY,NO ID", 95, 19, "N", ""),
                              emp("ABE", "BAKER,ABE", 120, 30, "N", "SOUTH")});
     }
+
+  public:
+    // An employee row of the rates file.
     static Row emp(const char* id, const char* name, int number, double rate, const char* inactive,
                    const char* crew) {
         return {
@@ -63,6 +66,8 @@ class EmployeesTest : public InstallFixture {
             {"crew", txt(crew)},        {"paytype", txt("REG")},     {"class01", txt("OPERATOR")},
             {"regact", txt("100-REG")}, {"otact", txt("100-OT")}};
     }
+
+  protected:
     // A sibling product's table of text fields (numbers where named), one row.
     void sibling(const std::string& table, const std::vector<std::string>& fields,
                  const std::vector<std::string>& numbers = {}, const Row& row = {}) {

@@ -1,15 +1,13 @@
 // The Employee Rates File form and the crew form: the time and identifier exit checks,
 // right-justified vehicle numbers, F5 by state and control, the duplicate record, the
 // Browse button's ends, and the crew form's foreman.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <QPushButton>
 
 #include "employees/brsdwsem.h"
 #include "employees/crew_form.h"
 #include "employees/employee_form.h"
 #include "employees_fixture.h"
+#include "support/child_process.h"
 #include "ui/bound_widgets.h"
 #include "ui/txtbtns.h"
 
@@ -110,6 +108,14 @@ TEST_F(EmployeeFormTest, IdentifierCheckCountsTheWholeFile) {
     EXPECT_TRUE(prompter.showed(kDuplicateId));
 }
 
+// Another workstation adds employee NEW to the rates file given.
+TB_CHILD(AddEmployeeNew, link) {
+    auto t = frame::openIndexed(link.arg(0), xbase::OpenMode::Shared);
+    tbtest::appendRows(*t, {EmployeesTest::emp("NEW", "NEWMAN,N", 140, 10, "N", "")});
+    t->close();
+    return 0;
+}
+
 TEST_F(EmployeeFormTest, IdentifierHiddenByTheBrowseFilterOrAddedElsewhereIsFound) {
     openForm();
     // The browse left "Active" on the table: OLD (inactive) is out of reach, still found.
@@ -121,20 +127,7 @@ TEST_F(EmployeeFormTest, IdentifierHiddenByTheBrowseFilterOrAddedElsewhereIsFoun
     EXPECT_EQ(dws().recno(), 1u);
 
     // Another workstation adds NEW while this one edits.
-    pid_t pid = fork();
-    if (pid == 0) {
-        try {
-            auto t = frame::openIndexed(dataFile("dwsfmast.dbf"), xbase::OpenMode::Shared);
-            tbtest::appendRows(*t, {emp("NEW", "NEWMAN,N", 140, 10, "N", "")});
-            t->close();
-        } catch (...) {
-            _exit(1);
-        }
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(tbtest::runChild("AddEmployeeNew", {dataFile("dwsfmast.dbf").string()}), 0);
     EXPECT_FALSE(typeId("NEW"));
     EXPECT_TRUE(typeId("FREE"));
 }

@@ -85,9 +85,7 @@ TEST_F(AppTest, UnwiredBarsAndFrameworkFallbacksSayFeatureNotAvailable) {
     ui::ScriptedPrompter& prompter = *script;
     for (const QStringList& path :
          {QStringList{"Tools", "Options..."},
-          QStringList{"Tools", "Macros...", "Clear macros"},
-          QStringList{"Maintenance", "Work with Pictures",
-                      "Match picture records with Sign Master File Records"}}) {
+          QStringList{"Tools", "Macros...", "Clear macros"}}) {
         prompter.clear();
         QAction* a = bar(path);
         ASSERT_NE(a, nullptr);

@@ -10,6 +10,7 @@
 #include "data/session.h"
 #include "frame/frame_fixture.h"
 #include "frame/tabexcel.h"
+#include "support/command_output.h"
 #include "ui/scripted_prompter.h"
 #include "xbase/table.h"
 
@@ -80,13 +81,7 @@ class SheetExport : public TempFolderTest {
         fs::path script = dir / "read.py";
         std::ofstream(script) << kReader;
         std::string cmd = "/usr/bin/python3 '" + script.string() + "' '" + xlsx.string() + "' 2>&1";
-        std::string out;
-        if (FILE* p = popen(cmd.c_str(), "r")) {
-            char buf[4096];
-            size_t n;
-            while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-            pclose(p);
-        }
+        const std::string out = tbtest::commandOutput(cmd);
         auto doc = QJsonDocument::fromJson(QByteArray::fromStdString(out));
         EXPECT_TRUE(doc.isObject()) << out;
         return doc.object();

@@ -1,17 +1,30 @@
 #include "frame/instance_lock.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
+
+#include "support/child_process.h"
 
 namespace tb::frame {
 namespace {
 
 namespace fs = std::filesystem;
+
+// 0 when opening the lock file is refused for want of access, named as such, and nothing held.
+int refusedForAccess(const fs::path& file) {
+    InstanceLock lock;
+    const InstanceLock::Result r = lock.acquire(file);
+    const bool named = lock.error().find("Permission denied") != std::string::npos;
+    return r == InstanceLock::Result::NoAccess && named && !lock.held() ? 0 : 1;
+}
+
+// The same as an ordinary user; 2 when the process could not become one.
+TB_CHILD(RefusedForAccessAsNobody, link) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) return 2;
+    return refusedForAccess(link.arg(0));
+}
 
 class InstanceLockTest : public ::testing::Test {
   protected:
@@ -75,27 +88,13 @@ TEST_F(InstanceLockTest, LockFileWithoutPermissionIsNotARunningInstance) {
     const fs::path file = dir / "SIGNPC7 # clerk.dbf";
     std::ofstream(file) << "";
     fs::permissions(file, fs::perms::owner_read);
-    auto attempt = [&] {
-        InstanceLock lock;
-        const InstanceLock::Result r = lock.acquire(file);
-        const bool named = lock.error().find("Permission denied") != std::string::npos;
-        return r == InstanceLock::Result::NoAccess && named && !lock.held() ? 0 : 1;
-    };
     if (::geteuid() != 0) {
-        EXPECT_EQ(attempt(), 0);
+        EXPECT_EQ(refusedForAccess(file), 0);
         return;
     }
     // Permissions do not bind the superuser: try as an ordinary user in a child.
     fs::permissions(dir, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(2);
-        _exit(attempt());
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(tbtest::runChild("RefusedForAccessAsNobody", {file.string()}), 0);
 }
 
 }  // namespace

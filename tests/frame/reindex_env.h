@@ -29,9 +29,14 @@ struct TempInstall {
         root = fs::temp_directory_path() / ("tb_reindex_" + std::to_string(rd()));
         data = root / "DATA";
         fs::create_directories(data);
+        pointAt(vars, root);
+        paths = std::make_unique<tb::data::Paths>(vars, root);
+    }
+    // The folder variables of the installation at root; another workstation on it sets
+    // its own the same way.
+    static void pointAt(tb::data::Variables& vars, const fs::path& root) {
         vars.setText("cfsysdrv", root.string() + "/");
         for (const char* v : {"cfi", "cfv", "cfs", "cfz"}) vars.setText(v, "DATA\\");
-        paths = std::make_unique<tb::data::Paths>(vars, root);
     }
     ~TempInstall() {
         std::error_code ec;

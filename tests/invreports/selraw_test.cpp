@@ -12,6 +12,7 @@
 #include "invreports/selraw_select.h"
 #include "report/layout.h"
 #include "report/output.h"
+#include "support/command_output.h"
 #include "support/recording_host.h"
 #include "support/tables.h"
 #include "ui/dispatcher.h"
@@ -28,17 +29,7 @@ data::Value day(int y, int m, int d) { return data::Value::date(data::Date::from
 data::Value txt(const char* s) { return data::Value::text(s); }
 data::Value num(double v) { return data::Value::dbl(v); }
 
-std::string pdfText(const std::filesystem::path& pdf) {
-    std::string cmd = "pdftotext -layout '" + pdf.string() + "' - 2>/dev/null";
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
+using tbtest::pdfText;
 
 std::string bytesOf(const std::filesystem::path& f) {
     std::ifstream in(f, std::ios::binary);

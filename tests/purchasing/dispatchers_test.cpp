@@ -3,12 +3,13 @@
 // and every box of the receipt, usage and item edit forms reaching its row or the fallback.
 #include "purchasing/dispatchers.h"
 
-#include <fstream>
+#include <optional>
 #include <set>
 
 #include "items/item_edit.h"
 #include "purchasing/usage_form.h"
 #include "receipts_fixture.h"
+#include "support/dispatch_cases.h"
 #include "ui/field_controller.h"
 
 using namespace tb;
@@ -16,18 +17,12 @@ using tbtest::ReceiptsTest;
 
 namespace {
 
-namespace fs = std::filesystem;
 
 using Get = const ui::Dispatcher& (*)();
 using purchasing::nqxjpop;
 using purchasing::nqxjpop2;
 
-struct Row {
-    Get dispatcher;
-    const char* name;
-    const char* expect;      // a picker or program, or the message shown
-    const char* files = "";  // the looked-for tables present
-};
+using Row = tbtest::DispatchRow;
 
 const char* const kNo = "Popup selection is not available for this field";
 const char* const kBuexp = "Expenditure Master File not found";
@@ -178,65 +173,30 @@ class InventoryDispatchers : public ReceiptsTest {
   protected:
     void SetUp() override {
         ReceiptsTest::SetUp();
-        saved = ui::pickers();
-        for (const auto* rows : {&formRows(), &otherRows()})
-            for (const Row& r : *rows) {
-                const QString p = QString::fromLatin1(r.expect);
-                if (p.startsWith("get") && !ui::pickers().has(p))
-                    ui::pickers().add(p, [](const ui::DataContext&) { return ui::PickerDescriptor{}; });
-            }
-        ui::pickers().setRunner([this](const QString& name, const ui::PickerDescriptor&,
-                                       const QString&, const ui::DataContext& c) {
-            opened << name;
-            seen = ui::toQ(c.vars->text("popfield"));
-            c.session->select("raw");  // the picker's own table
-            return false;
-        });
+        recorder.emplace(std::initializer_list<const std::vector<Row>*>{&formRows(), &otherRows()},
+                         [](const ui::DataContext& c) {
+                             c.session->select("raw");  // the picker's own table
+                         });
         session.open("rrcp", dataFile("rrcp.dbf"));
         session.open("raw", dataFile("raw.dbf"));
     }
     void TearDown() override {
-        ui::pickers() = saved;
+        recorder.reset();
         ReceiptsTest::TearDown();
-    }
-    // Exactly the looked-for tables of files in the data folder, named in mixed case.
-    void present(const std::string& files) {
-        for (const char* t : lookedFor()) {
-            for (const auto& entry : fs::directory_iterator(root / "data"))
-                if (data::lower(entry.path().stem().string()) == data::lower(t))
-                    fs::remove(entry.path());
-            if ((" " + files + " ").find(std::string(" ") + t + " ") != std::string::npos) {
-                std::string name = data::lower(t);
-                name[0] = char(std::toupper(name[0]));
-                std::ofstream(root / "data" / (name + ".DBF")) << "x";
-            }
-        }
     }
     void check(const Row& r) {
         SCOPED_TRACE(std::string(r.name) + " [" + r.files + "] -> " + r.expect);
-        present(r.files);
-        opened.clear();
+        tbtest::presentOnly(root / "data", lookedFor(), r.files);
+        recorder->clear();
         prompter.clear();
-        seen.clear();
         session.select("rrcp");
-        const QString name = QString::fromLatin1(r.name);
-        r.dispatcher().run(name, ctx);
-        const QString expect = QString::fromLatin1(r.expect);
-        if (expect.startsWith("get")) {
-            EXPECT_EQ(opened, QStringList{expect});
-            EXPECT_EQ(seen, name);
-            EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join("|").toStdString();
-        } else {
-            EXPECT_TRUE(opened.isEmpty()) << opened.join(",").toStdString();
-            EXPECT_EQ(prompter.texts(), QStringList{expect});
-        }
+        r.dispatcher().run(QString::fromLatin1(r.name), ctx);
+        tbtest::expectReached(*recorder, prompter, r);
         EXPECT_EQ(session.selectedAlias(), "rrcp");  // the caller's table again
         EXPECT_FALSE(vars.exists("popfield"));
     }
 
-    ui::PickerRegistry saved;
-    QStringList opened;
-    QString seen;
+    std::optional<tbtest::PickerRecorder> recorder;
 };
 
 TEST_F(InventoryDispatchers, EveryNameReachesItsPickerProgramOrMessage) {
@@ -264,11 +224,11 @@ TEST_F(InventoryDispatchers, ALaterPickerIsReachedOnceRegistered) {
     ui::pickers().remove("getvend");
     nqxjpop().run("rsal.supnum", ctx);
     EXPECT_EQ(prompter.texts(), QStringList{ui::kFeatureNotAvailable});
-    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(recorder->opened.isEmpty());
     ui::pickers().add("getvend", [](const ui::DataContext&) { return ui::PickerDescriptor{}; });
     prompter.clear();
     nqxjpop().run("rsal.supnum", ctx);
-    EXPECT_EQ(opened, QStringList{"getvend"});
+    EXPECT_EQ(recorder->opened, QStringList{"getvend"});
 }
 
 // Every box the receipt, usage and item edit forms bind reaches the row the table gives

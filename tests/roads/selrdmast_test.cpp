@@ -11,6 +11,7 @@
 #include "roads/dispatchers.h"
 #include "roads/selrdmast_select.h"
 #include "roads_fixture.h"
+#include "support/command_output.h"
 #include "support/recording_host.h"
 #include "ui/field_controller.h"
 #include "ui/picker.h"
@@ -21,17 +22,7 @@ namespace {
 
 data::Value day(int y, int m, int d) { return data::Value::date(data::Date::fromYmd(y, m, d)); }
 
-std::string pdfText(const std::filesystem::path& pdf) {
-    std::string cmd = "pdftotext -layout '" + pdf.string() + "' - 2>/dev/null";
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
+using tbtest::pdfText;
 
 class RoadReports : public tbtest::RoadsTest {
   protected:

@@ -2,11 +2,13 @@
 // left in the data folder.
 #pragma once
 
-#include <cstdio>
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 
 #include "data/value.h"
+#include "support/command_output.h"
 
 namespace tbtest {
 
@@ -18,16 +20,10 @@ inline tb::data::Value num(int64_t units, int scale = 0) {
     return tb::data::Value::number(tb::data::Decimal{units, scale});
 }
 
-inline std::string pdfText(const std::filesystem::path& pdf) {
-    std::string cmd = "pdftotext -layout '" + pdf.string() + "' - 2>/dev/null";
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
+// A run leaves no work table (a file whose name begins with "_") in the data folder.
+inline void expectNoWorkTable(const std::filesystem::path& data) {
+    for (const auto& e : std::filesystem::directory_iterator(data))
+        EXPECT_NE(e.path().filename().string()[0], '_') << e.path();
 }
 
 }  // namespace tbtest

@@ -64,8 +64,7 @@ class LabourReports : public tbtest::InstallFixture {
         };
         form->clickOutput(QStringLiteral("Screen"));
         form->reject();
-        for (const auto& e : fs::directory_iterator(root / "data"))
-            EXPECT_NE(e.path().filename().string()[0], '_') << e.path();
+        tbtest::expectNoWorkTable(root / "data");
         return data::trimRight(rows);
     }
 

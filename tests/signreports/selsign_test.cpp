@@ -13,6 +13,7 @@
 #include "frame/table_registry.h"
 #include "report/layout.h"
 #include "report/output.h"
+#include "report_support.h"
 #include "rules/sign_rules.h"
 #include "support/recording_host.h"
 #include "support/tables.h"
@@ -25,23 +26,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-data::Value day(int y, int m, int d) { return data::Value::date(data::Date::fromYmd(y, m, d)); }
-data::Value txt(const char* s) { return data::Value::text(s); }
-data::Value num(int64_t units, int scale = 0) {
-    return data::Value::number(data::Decimal{units, scale});
-}
-
-std::string pdfText(const fs::path& pdf) {
-    std::string cmd = "pdftotext -layout '" + pdf.string() + "' - 2>/dev/null";
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
+using tbtest::day;
+using tbtest::num;
+using tbtest::pdfText;
+using tbtest::txt;
 
 std::string bytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -165,11 +153,7 @@ class SignReport : public tbtest::InstallFixture {
         return data::trimRight(rows);
     }
 
-    // No work table is left in the data folder.
-    void expectNoWorkTable() {
-        for (const auto& e : fs::directory_iterator(root / "data"))
-            EXPECT_NE(e.path().filename().string()[0], '_') << e.path();
-    }
+    void expectNoWorkTable() { tbtest::expectNoWorkTable(root / "data"); }
 
     tbtest::RecordingHost host;
 };

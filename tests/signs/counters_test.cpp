@@ -3,10 +3,9 @@
 // through every counter of their rule; a held lock hands out nothing; four processes
 // draw at once.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <functional>
+#include <memory>
 #include <set>
 
 #include "data/paths.h"
@@ -17,11 +16,12 @@
 #include "frame/reindex_env.h"
 #include "items/nextinv.h"
 #include "signs/signnum.h"
+#include "support/child_process.h"
+#include "support/tables.h"
 #include "ui/data_context.h"
 #include "ui/scripted_prompter.h"
 #include "upkeep/tables.h"
 #include "xbase/table.h"
-#include "support/tables.h"
 
 namespace {
 
@@ -245,6 +245,30 @@ TEST_F(Counters, AHeldCounterRecordHandsOutNothing) {
     EXPECT_FALSE(vars.exists("workwo"));
 }
 
+// Draws the count given from every counter of the installation at the root given, one
+// line per number: its counter's letter, then the number.
+TB_CHILD(DrawFromEveryCounter, link) {
+    tb::data::Variables vars;
+    TempInstall::pointAt(vars, link.arg(0));
+    const tb::data::Paths paths(vars, link.arg(0));
+    using Draw = std::function<std::optional<std::string>()>;
+    const std::pair<char, Draw> draws[] = {
+        {'S', [&] { return tb::signs::drawSignId(paths, nullptr); }},
+        {'M', [&] { return tb::upkeep::takeMaintNumber(paths, nullptr); }},
+        {'I', [&] { return tb::items::drawInvoiceNumber(paths, nullptr); }},
+    };
+    for (int i = 0, n = link.intArg(1); i < n; ++i) {
+        for (const auto& [tag, draw] : draws) {
+            std::optional<std::string> got;
+            for (int tries = 0; !got && tries < 200000; ++tries)
+                got = draw();  // a held lock: again
+            if (!got) return 3;
+            link.write(tag + tb::data::trim(*got) + "\n");
+        }
+    }
+    return 0;
+}
+
 // Four processes draw 100 numbers each from every counter at once: all distinct, and the
 // counters end exactly 400 further on.
 TEST_F(Counters, FourProcessesDrawDistinctNumbers) {
@@ -253,42 +277,15 @@ TEST_F(Counters, FourProcessesDrawDistinctNumbers) {
     store(maintnum(), "nextnum", right("1"));
     store(nextinv(), "assinv", "000100");
     session.closeAll();
-    int fd[2];
-    ASSERT_EQ(pipe(fd), 0);
-    std::vector<pid_t> kids;
-    for (int k = 0; k < kProcs; ++k) {
-        pid_t pid = fork();
-        if (pid == 0) {
-            close(fd[0]);
-            using Draw = std::function<std::optional<std::string>()>;
-            const std::pair<char, Draw> draws[] = {
-                {'S', [&] { return tb::signs::drawSignId(*in.paths, nullptr); }},
-                {'M', [&] { return tb::upkeep::takeMaintNumber(*in.paths, nullptr); }},
-                {'I', [&] { return tb::items::drawInvoiceNumber(*in.paths, nullptr); }},
-            };
-            for (int i = 0; i < kEach; ++i) {
-                for (const auto& [tag, draw] : draws) {
-                    std::optional<std::string> n;
-                    for (int tries = 0; !n && tries < 200000; ++tries)
-                        n = draw();  // a held lock: again
-                    if (!n) _exit(3);
-                    std::string line = tag + tb::data::trim(*n) + "\n";
-                    if (write(fd[1], line.data(), line.size()) != ssize_t(line.size())) _exit(2);
-                }
-            }
-            _exit(0);
-        }
-        kids.push_back(pid);
-    }
-    close(fd[1]);
+    std::vector<std::unique_ptr<tbtest::ChildProcess>> kids;
+    for (int k = 0; k < kProcs; ++k)
+        kids.push_back(std::make_unique<tbtest::ChildProcess>(
+            "DrawFromEveryCounter",
+            std::vector<std::string>{in.root.string(), std::to_string(kEach)}));
     std::string all;
-    char buf[4096];
-    for (ssize_t n; (n = read(fd[0], buf, sizeof buf)) > 0;) all.append(buf, size_t(n));
-    close(fd[0]);
-    for (pid_t pid : kids) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (auto& k : kids) {
+        all += k->readAll();
+        EXPECT_EQ(k->wait(), 0);
     }
     std::map<char, std::set<std::string>> seen;
     size_t lines = 0;

@@ -2,9 +2,11 @@
 // bound name reaches, with the tables a case looks for present or absent.
 #include "signs/dispatchers.h"
 
-#include <fstream>
+#include <optional>
+#include <string_view>
 
 #include "sign_fixture.h"
+#include "support/dispatch_cases.h"
 #include "ui/dispatcher.h"
 #include "ui/picker.h"
 
@@ -16,12 +18,8 @@ namespace fs = std::filesystem;
 
 using Get = const tb::ui::Dispatcher& (*)();
 
-struct Row {
-    Get dispatcher;
-    const char* name;
-    const char* expect;      // a picker, "routine", or the message shown
-    const char* files = "";  // the looked-for tables present; "-sign" takes sign.dbf away
-};
+// expect may also be "routine"; files "-sign" or "-sleg" takes that table away.
+using Row = tbtest::DispatchRow;
 
 const QString kNone = tb::ui::kNoPopup;
 const char* const kNo = "Popup selection is not available for this field";
@@ -311,71 +309,32 @@ class DispatcherTable : public SignTest {
   protected:
     void SetUp() override {
         SignTest::SetUp();
-        for (const Row& r : rows()) {
-            const QString p = QString::fromLatin1(r.expect);
-            if (p.startsWith("get") && !tb::ui::pickers().has(p)) {
-                tb::ui::pickers().add(
-                    p, [](const tb::ui::DataContext&) { return tb::ui::PickerDescriptor{}; });
-                stubs << p;
-            }
-        }
-        tb::ui::pickers().setRunner([this](const QString& name, const tb::ui::PickerDescriptor&,
-                                           const QString& popfield, const tb::ui::DataContext& c) {
-            opened << name;
-            // popfield is declared for the picker under its own name.
-            seen = tb::ui::toQ(c.vars->text("popfield"));
-            (void)popfield;
-            return false;
-        });
+        recorder.emplace(std::initializer_list<const std::vector<Row>*>{&rows()});
     }
     void TearDown() override {
-        tb::ui::pickers().setRunner({});
-        for (const QString& s : stubs) tb::ui::pickers().remove(s);
+        recorder.reset();
         SignTest::TearDown();
     }
-    // Exactly the looked-for tables of files in the data folder, named in mixed case.
-    void present(const std::string& files) {
-        for (const char* t : lookedFor()) {
-            std::error_code ec;
-            for (const auto& entry : fs::directory_iterator(root / "data"))
-                if (tb::data::lower(entry.path().stem().string()) == t)
-                    fs::remove(entry.path(), ec);
-            if ((" " + files + " ").find(std::string(" ") + t + " ") != std::string::npos) {
-                std::string name = t;
-                name[0] = char(std::toupper(name[0]));
-                std::ofstream(root / "data" / (name + ".DBF")) << "x";
-            }
-        }
-    }
-    QStringList opened, stubs;
-    QString seen;
+    std::optional<tbtest::PickerRecorder> recorder;
 };
 
 TEST_F(DispatcherTable, EveryNameReachesItsPickerRoutineOrMessage) {
     for (const Row& r : rows()) {
         const std::string files = r.files;
         SCOPED_TRACE(std::string(r.name) + " [" + files + "] -> " + r.expect);
-        present(files);
+        tbtest::presentOnly(root / "data", lookedFor(), files);
         const bool noSign = files == "-sign", noSleg = files == "-sleg";
         if (noSign) fs::rename(dataFile("sign.dbf"), dataFile("sign.bak"));
         if (noSleg) fs::rename(dataFile("sleg.dbf"), dataFile("sleg.bak"));
-        opened.clear();
+        recorder->clear();
         prompter.clear();
-        seen.clear();
-        const QString name = QString::fromLatin1(r.name);
-        const bool ran = r.dispatcher().run(name, ctx);
-        const QString expect = QString::fromLatin1(r.expect);
-        if (expect == "routine") {
+        const bool ran = r.dispatcher().run(QString::fromLatin1(r.name), ctx);
+        if (std::string_view(r.expect) == "routine") {
             EXPECT_TRUE(ran);
-            EXPECT_TRUE(opened.isEmpty());
-            EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join("|").toStdString();
-        } else if (expect.startsWith("get")) {
-            EXPECT_EQ(opened, QStringList{expect});
-            EXPECT_EQ(seen, name);
+            EXPECT_TRUE(recorder->opened.isEmpty());
             EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join("|").toStdString();
         } else {
-            EXPECT_TRUE(opened.isEmpty()) << opened.join(",").toStdString();
-            EXPECT_EQ(prompter.texts(), QStringList{expect});
+            tbtest::expectReached(*recorder, prompter, r);
         }
         EXPECT_FALSE(vars.exists("popfield"));  // released after the call
         if (noSign) fs::rename(dataFile("sign.bak"), dataFile("sign.dbf"));
@@ -408,12 +367,12 @@ TEST_F(DispatcherTable, ALaterPickerIsReachedByName) {
     tb::ui::pickers().remove(picker);
     later->dispatcher().run(QString::fromLatin1(later->name), ctx);
     EXPECT_EQ(prompter.texts(), QStringList{tb::ui::kFeatureNotAvailable});
-    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(recorder->opened.isEmpty());
     tb::ui::pickers().add(picker,
                           [](const tb::ui::DataContext&) { return tb::ui::PickerDescriptor{}; });
     prompter.clear();
     later->dispatcher().run(QString::fromLatin1(later->name), ctx);
-    EXPECT_EQ(opened, QStringList{picker});
+    EXPECT_EQ(recorder->opened, QStringList{picker});
 }
 
 }  // namespace

@@ -1,12 +1,10 @@
-// A data folder with the sign form's tables and a few signs, a second workstation made by
-// forking, and the sign form opened over it.
+// A data folder with the sign form's tables and a few signs, a second workstation in a
+// child process, and the sign form opened over it.
 #pragma once
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "data/value.h"
 #include "frame/app_context.h"
@@ -14,6 +12,7 @@
 #include "frame/menu_targets.h"
 #include "frame/reindex.h"
 #include "signs/sign_form.h"
+#include "support/child_process.h"
 #include "support/tables.h"
 #include "ui/main_window.h"
 #include "ui/txtbtns.h"
@@ -25,38 +24,32 @@ namespace xb = tb::xbase;
 
 using tbtest::right;
 
-// Runs fn in a child process (another workstation on the same folder) and waits for it.
-inline void otherWorkstation(const std::function<void()>& fn) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        try {
-            fn();
-        } catch (...) {
-            _exit(1);
-        }
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other workstation failed";
+// The folder variables the fixture points at its data folder.
+inline const std::vector<std::string> kSignFolders = {"cfi", "cfv", "cfs"};
+
+// Another workstation writes one text field of a stored record: the table, the record
+// number, the field and the text.
+TB_CHILD_IN_HEADER(WriteAsOther, link) {
+    auto t = tb::frame::openIndexed(link.arg(0), xb::OpenMode::Shared);
+    const auto recno = static_cast<uint32_t>(link.intArg(1));
+    if (!t->lockRecord(recno)) return 1;
+    xb::Record rec = t->read(recno);
+    t->set(rec, t->fieldIndex(link.arg(2)), Value::text(link.arg(3)));
+    t->write(recno, rec);
+    t->unlockRecord(recno);
+    return 0;
 }
 
-// Writes one field of a stored record as another workstation does.
 inline void writeAsOther(const std::filesystem::path& file, uint32_t recno, const char* field,
-                         const Value& v) {
-    otherWorkstation([&] {
-        auto t = tb::frame::openIndexed(file, xb::OpenMode::Shared);
-        if (!t->lockRecord(recno)) throw xb::Error("no lock");
-        xb::Record rec = t->read(recno);
-        t->set(rec, t->fieldIndex(field), v);
-        t->write(recno, rec);
-        t->unlockRecord(recno);
-    });
+                         const std::string& text) {
+    ASSERT_EQ(tbtest::runChild("WriteAsOther", {file.string(), std::to_string(recno), field, text}),
+              0)
+        << "the other workstation failed";
 }
 
 class SignTest : public tbtest::InstallFixture {
   protected:
-    SignTest() : InstallFixture("tb_signs_") {}
+    SignTest() : InstallFixture("tb_signs_", kSignFolders) {}
 
     void SetUp() override {
         InstallFixture::SetUp();

@@ -479,8 +479,8 @@ TEST_F(SaveMatrix, NoOtherChangeSavesWithoutAWord) {
 // The other workstation changed the shown sign's comment and city since it was read.
 TEST_F(SaveMatrix, TheOtherChangedTheShownSignYes) {
     SignForm& f = editing();
-    writeAsOther(dataFile("sign.dbf"), 1, "adddesc", Value::text("THEIRS"));
-    writeAsOther(dataFile("sign.dbf"), 1, "city", Value::text("THEIRS"));
+    writeAsOther(dataFile("sign.dbf"), 1, "adddesc", "THEIRS");
+    writeAsOther(dataFile("sign.dbf"), 1, "city", "THEIRS");
     prompter.then(Answer::Yes);
     f.save();
     auto shown = messages();
@@ -493,7 +493,7 @@ TEST_F(SaveMatrix, TheOtherChangedTheShownSignYes) {
 
 TEST_F(SaveMatrix, TheOtherChangedTheShownSignNo) {
     SignForm& f = editing();
-    writeAsOther(dataFile("sign.dbf"), 1, "adddesc", Value::text("THEIRS"));
+    writeAsOther(dataFile("sign.dbf"), 1, "adddesc", "THEIRS");
     prompter.then(Answer::No);
     f.save();
     // One message for the table; the edit stays.
@@ -543,7 +543,7 @@ TEST_F(SaveMatrix, APendingDeletionIsLockedAndChecked) {
     {
         // The other changed the sign: the deletion asks; No keeps the sign.
         SignForm& f = openForm();
-        writeAsOther(dataFile("sign.dbf"), 1, "city", Value::text("THEIRS"));
+        writeAsOther(dataFile("sign.dbf"), 1, "city", "THEIRS");
         prompter.then(Answer::Yes).then(Answer::No);
         f.deleteSign();
         auto shown = messages();

@@ -334,12 +334,18 @@ TEST_F(SignGrids, InspectionCellsDoubleClickAsF10AndShowTheirColours) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
 }
 
+// Another workstation on the installation at the root given takes maintenance ID 2.
+TB_CHILD(TakeMaintNumber2, link) {
+    tb::data::Variables vars;
+    tbtest::pointAtData(vars, link.arg(0), kSignFolders);
+    const tb::data::Paths paths(vars, link.arg(0));
+    return tb::upkeep::takeMaintNumber(paths, nullptr) == right("2") ? 0 : 1;
+}
+
 TEST_F(SignGrids, MaintenanceIdsFromTwoWorkstationsAndAHeldCounter) {
     SignForm& f = openShown();
     f.gridpop3(1);
-    otherWorkstation([&] {
-        if (tb::upkeep::takeMaintNumber(*paths, nullptr) != right("2")) throw 1;
-    });
+    ASSERT_EQ(tbtest::runChild("TakeMaintNumber2", {root.string()}), 0);
     f.gridpop3(1);
     ASSERT_EQ(readTable("maint2")->recordCount(), 2u);
     EXPECT_EQ(stored("maint2", 1, "maint_id"), right("1"));

@@ -102,7 +102,7 @@ TEST_F(QuickForm, AChangeByAnotherUserIsAskedAbout) {
     Signa form(ctx);
     form.show();
     sign2().replace("adddesc", Value::text("QUICK"));
-    writeAsOther(dataFile("sign.dbf"), 2, "adddesc", Value::text("THEIRS"));
+    writeAsOther(dataFile("sign.dbf"), 2, "adddesc", "THEIRS");
     prompter.then(tb::ui::Answer::No);
     form.saveAndClose();
     EXPECT_TRUE(form.isVisible());
