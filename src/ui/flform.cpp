@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTimer>
@@ -165,7 +166,10 @@ bool FlForm::event(QEvent* e) {
                     });
         }
     } else if (e->type() == QEvent::WindowActivate) {
-        queueShowStored();
+        // The window active again: only its active frame's form is shown anew; the others
+        // are when their frames are activated.
+        auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+        if (!sub || !sub->mdiArea() || sub->mdiArea()->activeSubWindow() == sub) queueShowStored();
     }
     return QWidget::event(e);
 }
