@@ -47,7 +47,7 @@ SlegForm::SlegForm(const ui::DataContext& caller, QWidget* parent) : FlForm(call
         {.label = "Blank Material:", .source = "sleg.mattype", .width = 40},
         {.label = "Type:", .source = "sleg.type", .width = 30},
     };
-    for (const ui::FieldRow& r : rows) boxes.push_back(fb.add(r));
+    fb.add(rows);
 
     MUTCDPIC = new ui::ImageBox(body);
     MUTCDPIC->setObjectName(QStringLiteral("MUTCDPIC"));
@@ -68,7 +68,7 @@ SlegForm::SlegForm(const ui::DataContext& caller, QWidget* parent) : FlForm(call
     popup1 = &namedOr("nqxbpop", slegPopup());
     popup2 = &namedOr("nqxbpop2", noPopup());
     guard = ui::PopupGuard::Both;
-    positioncursor = [this] { boxes.front()->setFocus(); };
+    positioncursor = [this] { box(QStringLiteral("sleg.legend"))->setFocus(); };
     browseScreen = [this] {
         if (SlegBrowseScreen s = browseScreenHook())
             s(*this);
@@ -84,12 +84,6 @@ SlegForm::SlegForm(const ui::DataContext& caller, QWidget* parent) : FlForm(call
         }
         return txtbtns1->doUpdateRows();
     };
-}
-
-ui::TextBox* SlegForm::box(const QString& source) const {
-    for (ui::TextBox* b : boxes)
-        if (b->ctl->controlSource() == source) return b;
-    return nullptr;
 }
 
 QString SlegForm::picturePath() const {

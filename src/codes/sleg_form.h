@@ -13,13 +13,9 @@ class SlegForm : public ui::FlForm {
     explicit SlegForm(const ui::DataContext& ctx = ui::programContext(), QWidget* parent = nullptr);
 
     ui::ImageBox* MUTCDPIC;
-    ui::TextBox* box(const QString& source) const;
 
     // The picture path of the record shown (empty for a code that names no file).
     QString picturePath() const;
-
-  private:
-    std::vector<ui::TextBox*> boxes;
 };
 
 // Replaces the browse screen the Browse button opens (`brssleg`); nullptr restores it.

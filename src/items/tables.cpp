@@ -94,6 +94,21 @@ TableDef rawTable() {
          {"SUPNAME", "COUNTY STEEL"},
          {"ACOST", "21.75"},
          {"QTYHAND", "8"}},
+        {{"TAGNUM", "R2-1 24"},
+         {"LOC", "MAIN"},
+         {"DESC", "SPEED LIMIT SIGN 24X30"},
+         {"CATAGORY", "SGN"},
+         {"TYPE", "SIGN"},
+         {"UNITS", "EA"},
+         {"SUPNUM", "42"},
+         {"SUPNAME", "ACME SIGN SUPPLY"},
+         {"PHONE", "555-201-4400"},
+         {"ACOST", "31.25"},
+         {"QTYHAND", "5"},
+         {"ANOTHERI", "Y"},
+         {"ACODE", "Y"},
+         {"LEGEND", "R2-1"},
+         {"SIZE", "24X30"}},
     };
     return t;
 }

@@ -44,7 +44,8 @@ QString src(const char* field) { return kMain + QLatin1Char('.') + QString::from
 }  // namespace
 
 ReceiptForm::ReceiptForm(const ui::DataContext& ctx, QWidget* parent)
-    : FlFrame({QStringLiteral("Page1"), QStringLiteral("PDF")}, ctx, parent) {
+    : ReceiptLines(kMain, QStringList{QStringLiteral("Page1"), QStringLiteral("PDF")}, ctx,
+                   parent) {
     setObjectName(kMain);
     setWindowTitle(QStringLiteral("RRCP"));
     Label1->setText(QStringLiteral("Receipt Transaction File"));
@@ -53,31 +54,16 @@ ReceiptForm::ReceiptForm(const ui::DataContext& ctx, QWidget* parent)
               {QStringLiteral("name"), QStringLiteral("name.dbf"), QStringLiteral("supnum")},
               {QStringLiteral("rord"), QStringLiteral("rord.dbf"), QStringLiteral("rmnum3")},
               {QStringLiteral("sleg"), QStringLiteral("sleg.dbf"), QStringLiteral("slgnd")}};
-    data::Date today = ctx.vars ? ctx.vars->date("cfsysdate") : data::Date{};
-    origdate = today.empty() ? data::Date::today() : today;
     askCost = [this](const rules::CostQuestion& q) { return purchasing::askCost(q, this); };
     build();
-
-    popup1 = ui::dispatchers().find(kInventoryPopup);
-    popup2 = ui::dispatchers().find(kInventoryPopup2);
-    guard = ui::PopupGuard::F5;
-    positioncursor = [this] { positionCursor(); };
-
-    ui::TxtBtns& b = *txtbtns1;
-    b.replace.add = lineAdd(
-        *this, [this] { return receipts(); }, [this] { saveReceipt(); });
-    b.replace.exit = lineExit(*this, [this] { saveReceipt(); });
-    b.replace.browse = [this] { browseNamed(*this, "brsrrcp", app); };
-    b.afterNavRefresh = [this] {
+    lineButtons([this] { positionCursor(); }, [this] { saveReceipt(); }, "brsrrcp");
+    txtbtns1->afterNavRefresh = [this] {
         getraw();
         refreshPdfPage();
     };
 }
 
-ReceiptForm::~ReceiptForm() {
-    if (posting)
-        if (data::Cursor* c = receipts()) data::clearCommitHooks(*c);
-}
+ReceiptForm::~ReceiptForm() = default;
 
 void ReceiptForm::build() {
     using R = ui::FieldRow;
@@ -105,11 +91,7 @@ void ReceiptForm::build() {
     auto* grid = new QGridLayout(entry);
     auto* left = new QWidget(entry);
     grid->addWidget(left, 0, 0);
-    auto add = [&](ui::FormBuilder& fb, const R& r) {
-        ui::TextBox* t = fb.add(r);
-        boxes[r.source] = t;
-        return t;
-    };
+    auto add = [](ui::FormBuilder& fb, const R& r) { return fb.add(r); };
     {
         ui::FormBuilder fb(left, ctx);
         for (const R& r : std::vector<R>{
@@ -241,26 +223,10 @@ void ReceiptForm::build() {
 }
 
 bool ReceiptForm::open() {
-    if (!openTables()) return false;
-    data::Cursor* rrcp = receipts();
-    data::Session* s = context().session;
-    if (!rrcp || !s) return false;
-    posting = rules::postReceipts(*rrcp, {.items = s->cursor("raw").storePtr(),
-                                          .orders = s->cursor("rord").storePtr()});
-    s->select(rrcp->alias());
-    txtbtns1->NavRefresh();
-    return true;
-}
-
-ui::TextBox* ReceiptForm::box(const QString& field) const {
-    auto it = boxes.find(field.contains(QLatin1Char('.')) ? field : kMain + QLatin1Char('.') + field);
-    return it == boxes.end() ? nullptr : it->second;
-}
-
-bool ReceiptForm::editing() const { return txtbtns1->EditMode; }
-
-data::Cursor* ReceiptForm::receipts() const {
-    return context().session ? context().session->find(ui::fromQ(kMain)) : nullptr;
+    return openLines([](data::Cursor& rrcp, data::Session& s) {
+        return rules::postReceipts(rrcp, {.items = s.cursor("raw").storePtr(),
+                                          .orders = s.cursor("rord").storePtr()});
+    });
 }
 
 bool ReceiptForm::runNamed(const char* name) { return frame::runMenuTarget(name, context(), app); }
@@ -513,21 +479,20 @@ bool ReceiptForm::eventFilter(QObject* o, QEvent* e) {
             return true;
         }
     }
-    return FlFrame::eventFilter(o, e);
+    return ReceiptLines::eventFilter(o, e);
 }
 
 void ReceiptForm::keyPressEvent(QKeyEvent* e) {
     const bool popup = (e->key() == Qt::Key_F5 || e->key() == Qt::Key_F6) &&
                        e->modifiers() == Qt::NoModifier;
-    FlFrame::keyPressEvent(e);
+    ReceiptLines::keyPressEvent(e);
     if (popup) showOnHand();
 }
 
 // ---- entry steps
 
 void ReceiptForm::rightj1(const QString& field) {
-    rightJustifyField(field.contains(QLatin1Char('.')) ? field : kMain + QLatin1Char('.') + field,
-                      context(), true);
+    rightJustifyField(source(field), context(), true);
     refreshForm();
 }
 
@@ -546,8 +511,7 @@ void ReceiptForm::positionCursor() {
 }
 
 void ReceiptForm::saveReceipt() {
-    if (QWidget* f = QApplication::focusWidget(); f && isAncestorOf(f))
-        if (ui::FieldController* c = ui::FieldController::of(f)) c->commit();
+    commitFocused();
     data::Cursor* rrcp = receipts();
     if (posting && rrcp && !rrcp->eof()) {
         try {

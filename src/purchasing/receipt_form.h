@@ -9,18 +9,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <functional>
-#include <map>
-#include <memory>
 #include <optional>
 
+#include "purchasing/line_form.h"
 #include "purchasing/stock_form.h"
 #include "rules/stock.h"
 #include "ui/bound_widgets.h"
 #include "ui/flform.h"
-
-namespace tb::frame {
-struct AppContext;
-}
 
 namespace tb::purchasing {
 
@@ -42,7 +37,9 @@ inline const QString kOrderByRequisition = QStringLiteral("Select Order By Garag
 inline const QString kEditItemBar = QStringLiteral("Edit Inventory Master File");
 inline const QString kComputerGenerated = QStringLiteral("COMPUTER GENERATED");
 
-class ReceiptForm : public ui::FlFrame {
+using ReceiptLines = LineForm<ui::FlFrame, rules::ReceiptPosting>;
+
+class ReceiptForm : public ReceiptLines {
     Q_OBJECT
   public:
     explicit ReceiptForm(const ui::DataContext& ctx = ui::programContext(),
@@ -50,10 +47,8 @@ class ReceiptForm : public ui::FlFrame {
     ~ReceiptForm() override;
 
     // Opens the tables and puts the receipt posting on the receipts. False after a message.
-    bool open();
+    bool open() override;
 
-    // The box bound to "rrcp.<field>"; nullptr when none.
-    ui::TextBox* box(const QString& field) const;
     ui::DropDown* trantype1;
     QLineEdit* QTYHAND1;
     ui::MemoBox* txtPdfName;
@@ -62,17 +57,12 @@ class ReceiptForm : public ui::FlFrame {
     QPushButton* cmdAddVendor;
     QPushButton* cmdKvtVendor;
 
-    // The AppContext the named forms (rawa, namea, brsrrcp) run with; the running
-    // application's when null.
-    frame::AppContext* app = nullptr;
     // Asks the cost question; none leaves the item's costs as they are.
     std::function<std::optional<rules::CostChoice>(const rules::CostQuestion&)> askCost;
 
-    data::Date origdate;    // the date a new receipt starts with
-    QString cpdffilename;   // the document the PDF page shows
+    QString cpdffilename;  // the document the PDF page shows
 
-    bool editing() const;
-    data::Cursor* receipts() const;
+    data::Cursor* receipts() const { return lines(); }
 
     // Form methods.
     void getraw();
@@ -107,9 +97,6 @@ class ReceiptForm : public ui::FlFrame {
     void orderMenu(const QPoint& at);
     void itemMenu(const QPoint& at);
     bool runNamed(const char* name);
-
-    std::map<QString, ui::TextBox*> boxes;
-    std::shared_ptr<rules::ReceiptPosting> posting;
 };
 
 // The Data Entry bar's launcher: the form over the receipts in the main window.

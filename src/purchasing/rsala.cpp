@@ -57,8 +57,6 @@ Rsala::Rsala(const ui::DataContext& ctx, QWidget* parent) : ui::RptForm(ctx, par
     addLinkedEditButtons(QStringLiteral("keepedit"));
 }
 
-ui::TextBox* Rsala::box(const QString& source) const { return findChild<ui::TextBox*>(source); }
-
 void Rsala::itemLeft(bool escaped) {
     data::Session* s = context().session;
     if (escaped || !s || !s->isOpen("rsal")) return;

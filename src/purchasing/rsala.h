@@ -19,8 +19,6 @@ class Rsala : public ui::RptForm {
     Q_OBJECT
   public:
     explicit Rsala(const ui::DataContext& ctx = ui::programContext(), QWidget* parent = nullptr);
-    // The box bound to source ("rsal.tagnum"), nullptr when none.
-    ui::TextBox* box(const QString& source) const;
     // Leaving "Inventory Item:".
     void itemLeft(bool escaped);
 };

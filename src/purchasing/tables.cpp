@@ -158,13 +158,13 @@ TableDef rsalTable() {
     const std::string id1 = std::string(19, ' ') + "1";
     const std::string id2 = std::string(19, ' ') + "2";
     t.demo = std::vector<frame::DemoRow>{
-        {{"TAGNUM", "R1-1 30"},
+        {{"TAGNUM", "R2-1 24"},
          {"LOC", "MAIN"},
          {"RCVDATE", "20250611"},
          {"RCVQTY", "1"},
-         {"COST", "38.5"},
+         {"COST", "31.25"},
          {"UNITS", "EA"},
-         {"DESC1", "STOP SIGN 30 IN"},
+         {"DESC1", "SPEED LIMIT SIGN 24X30"},
          {"SUPNUM", "42"},
          {"ROUTE_NO", "CR 12"},
          {"ROADNAME", "MILL CREEK ROAD"},

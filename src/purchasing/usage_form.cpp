@@ -39,34 +39,20 @@ QLineEdit* display(QWidget* parent, const char* name, int chars, bool right = fa
 
 }  // namespace
 
-UsageForm::UsageForm(const ui::DataContext& ctx, QWidget* parent) : FlForm(ctx, parent) {
+UsageForm::UsageForm(const ui::DataContext& ctx, QWidget* parent)
+    : UsageLines(kMain, ctx, parent) {
     setObjectName(kMain);
     setWindowTitle(QStringLiteral("RSAL"));
     Label1->setText(QStringLiteral("Usage Transaction File"));
     tables = {{kMain, QStringLiteral("rsal.dbf")},
               {QStringLiteral("raw"), QStringLiteral("raw.dbf"), QStringLiteral("rtag")},
               {QStringLiteral("name"), QStringLiteral("name.dbf"), QStringLiteral("supnum")}};
-    data::Date today = ctx.vars ? ctx.vars->date("cfsysdate") : data::Date{};
-    origdate = today.empty() ? data::Date::today() : today;
     build();
-
-    popup1 = ui::dispatchers().find(kInventoryPopup);
-    popup2 = ui::dispatchers().find(kInventoryPopup2);
-    guard = ui::PopupGuard::F5;
-    positioncursor = [this] { positionCursor(); };
-
-    ui::TxtBtns& b = *txtbtns1;
-    b.replace.add = lineAdd(
-        *this, [this] { return lines(); }, [this] { saveLine(); });
-    b.replace.exit = lineExit(*this, [this] { saveLine(); });
-    b.replace.browse = [this] { browseNamed(*this, "brsrsal", app); };
-    b.afterNavRefresh = [this] { getraw(); };
+    lineButtons([this] { positionCursor(); }, [this] { saveLine(); }, "brsrsal");
+    txtbtns1->afterNavRefresh = [this] { getraw(); };
 }
 
-UsageForm::~UsageForm() {
-    if (posting)
-        if (data::Cursor* c = lines()) data::clearCommitHooks(*c);
-}
+UsageForm::~UsageForm() = default;
 
 void UsageForm::build() {
     using R = ui::FieldRow;
@@ -79,9 +65,7 @@ void UsageForm::build() {
     grid->addWidget(right, 0, 1, Qt::AlignTop);
     grid->setRowStretch(1, 1);
     for (QWidget* w : {left, right}) w->installEventFilter(this);
-    auto add = [&](ui::FormBuilder& fb, const std::vector<R>& rows) {
-        for (const R& r : rows) boxes[r.source] = fb.add(r);
-    };
+    auto add = [](ui::FormBuilder& fb, const std::vector<R>& rows) { fb.add(rows); };
     {
         ui::FormBuilder fb(left, ctx);
         add(fb, {{.label = "Inventory Item:", .source = src("tagnum"), .width = 18, .status = kItemStatus},
@@ -167,25 +151,9 @@ bool UsageForm::open() {
     if (ui::tableExists(QStringLiteral("vehicle"), context()))
         tables.push_back({QStringLiteral("vehicle"), QStringLiteral("vehicle.dbf"),
                           QStringLiteral("inv_no")});
-    if (!openTables()) return false;
-    data::Cursor* rsal = lines();
-    data::Session* s = context().session;
-    if (!rsal || !s) return false;
-    posting = rules::postUsage(*rsal, {.items = s->cursor("raw").storePtr()});
-    s->select(rsal->alias());
-    txtbtns1->NavRefresh();
-    return true;
-}
-
-ui::TextBox* UsageForm::box(const QString& field) const {
-    auto it = boxes.find(field.contains(QLatin1Char('.')) ? field : kMain + QLatin1Char('.') + field);
-    return it == boxes.end() ? nullptr : it->second;
-}
-
-bool UsageForm::editing() const { return txtbtns1->EditMode; }
-
-data::Cursor* UsageForm::lines() const {
-    return context().session ? context().session->find(ui::fromQ(kMain)) : nullptr;
+    return openLines([](data::Cursor& rsal, data::Session& s) {
+        return rules::postUsage(rsal, {.items = s.cursor("raw").storePtr()});
+    });
 }
 
 // ---- look-ups
@@ -279,7 +247,7 @@ bool UsageForm::eventFilter(QObject* o, QEvent* e) {
         itemMenu(static_cast<QContextMenuEvent*>(e)->globalPos());
         return true;
     }
-    return FlForm::eventFilter(o, e);
+    return UsageLines::eventFilter(o, e);
 }
 
 void UsageForm::positionCursor() {
@@ -298,8 +266,7 @@ void UsageForm::positionCursor() {
 }
 
 void UsageForm::saveLine() {
-    if (QWidget* f = QApplication::focusWidget(); f && isAncestorOf(f))
-        if (ui::FieldController* c = ui::FieldController::of(f)) c->commit();
+    commitFocused();
     txtbtns1->doSave();
     if (data::Cursor* rsal = lines()) context().session->select(rsal->alias());
 }

@@ -7,22 +7,19 @@
 #pragma once
 
 #include <QLineEdit>
-#include <map>
-#include <memory>
 
+#include "purchasing/line_form.h"
 #include "rules/stock.h"
 #include "ui/bound_widgets.h"
 #include "ui/flform.h"
-
-namespace tb::frame {
-struct AppContext;
-}
 
 namespace tb::purchasing {
 
 inline const QString kChargedDirectlyWarning = QStringLiteral("Value should be Y,N or BLANK");
 
-class UsageForm : public ui::FlForm {
+using UsageLines = LineForm<ui::FlForm, rules::UsagePosting>;
+
+class UsageForm : public UsageLines {
     Q_OBJECT
   public:
     explicit UsageForm(const ui::DataContext& ctx = ui::programContext(), QWidget* parent = nullptr);
@@ -32,20 +29,10 @@ class UsageForm : public ui::FlForm {
     // lines. False after a message.
     bool open() override;
 
-    // The box bound to "rsal.<field>"; nullptr when none.
-    ui::TextBox* box(const QString& field) const;
     QLineEdit* QTYHAND1;  // the item's quantity on hand
     QLineEdit* rawdesc;   // the item's description
     QLineEdit* vehmake;
     QLineEdit* vehmodel;
-
-    // The AppContext the named forms (rawa, brsrsal) run with; the running application's
-    // when null.
-    frame::AppContext* app = nullptr;
-    data::Date origdate;  // the date a new line starts with
-
-    bool editing() const;
-    data::Cursor* lines() const;
 
     // Form methods.
     void getraw();
@@ -62,9 +49,6 @@ class UsageForm : public ui::FlForm {
     void build();
     void positionCursor();
     void itemMenu(const QPoint& at);
-
-    std::map<QString, ui::TextBox*> boxes;
-    std::shared_ptr<rules::UsagePosting> posting;
 };
 
 // The Data Entry bar's launcher: the form over the usage lines in the main window.

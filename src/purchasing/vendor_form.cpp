@@ -58,10 +58,6 @@ VendorForm::VendorForm(const ui::DataContext& ctx, QWidget* parent) : ui::RptFor
     addLinkedEditButtons(QStringLiteral("keepedit"));
 }
 
-ui::TextBox* VendorForm::box(const QString& source) const {
-    return findChild<ui::TextBox*>(source);
-}
-
 bool namea(const ui::DataContext& ctx) {
     if (ctx.vars) ctx.vars->setLogical("keepedit", false);
     if (ctx.session && ctx.session->isOpen("name")) ctx.session->select("name");

@@ -20,8 +20,6 @@ class VendorForm : public ui::RptForm {
   public:
     explicit VendorForm(const ui::DataContext& ctx = ui::programContext(),
                         QWidget* parent = nullptr);
-    // The box bound to source ("name.contact"), nullptr when none.
-    ui::TextBox* box(const QString& source) const;
     ui::DropDown* active() const { return acode; }
 
   private:

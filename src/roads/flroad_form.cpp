@@ -142,11 +142,11 @@ void FlRoad::buildSectionPage() {
         // "Location:" heads its From and To boxes.
         if (rows[i].source == QStringLiteral("rdmast.fromloc"))
             side.addWidget(QStringLiteral("Location:"), new QWidget(halves[i < half ? 0 : 1]));
-        boxes[0][rows[i].source] = side.add(rows[i]);
+        side.add(rows[i]);
     }
     right.addWidget(QStringLiteral("Notes:"), memo(halves[1], context(), "rdmast.notes"));
 
-    ui::TextBox* pct = boxes[0].at(QStringLiteral("rdmast.truckpct"));
+    ui::TextBox* pct = box(0, QStringLiteral("rdmast.truckpct"));
     pct->ctl->valid = [this] {
         if (road().get("truckpct").asDouble() <= 100) return true;
         ui::prompter().waitKey(kTruckPct);
@@ -162,7 +162,7 @@ void FlRoad::buildHistoryPage() {
           shown("Road Section:", "loccode"), shown("Road Dir:", "roaddir"),
           shown("Snow Route:", "snroute"), shown("Beginning Log Point:", "beglog"),
           shown("Ending Log Point:", "endlog"), shown("", "recnum")})
-        boxes[1][r.source] = fb.add(r);
+        fb.add(r);
     Roaddet1 = new Roaddet(p);
     Roaddet1->setObjectName(QStringLiteral("Roaddet1"));
     Roaddet1->gridpop = [this](int bar) {
@@ -183,12 +183,12 @@ void FlRoad::buildGpsPage() {
                             .status = status};
     };
     fb.addWidget(QStringLiteral("From:"), new QWidget(p));
-    boxes[2]["rdmast.longitude1"] = fb.add(gps("Longitude:", "longitude1", "FROM LONGITUDE"));
-    boxes[2]["rdmast.latitude1"] = fb.add(gps("Latitude:", "latitude1", "FROM LATITUDE"));
+    fb.add(gps("Longitude:", "longitude1", "FROM LONGITUDE"));
+    fb.add(gps("Latitude:", "latitude1", "FROM LATITUDE"));
     fb.addWidget(QStringLiteral("To:"), new QWidget(p));
-    boxes[2]["rdmast.longitude2"] = fb.add(gps("Longitude:", "longitude2", "TO LONGITUDE"));
-    boxes[2]["rdmast.latitude2"] = fb.add(gps("Latitude:", "latitude2", "TO LATITUDE"));
-    boxes[2]["rdmast.recnum"] = fb.add(shown("", "recnum"));
+    fb.add(gps("Longitude:", "longitude2", "TO LONGITUDE"));
+    fb.add(gps("Latitude:", "latitude2", "TO LATITUDE"));
+    fb.add(shown("", "recnum"));
     fb.addWidget(QStringLiteral("Physical Address (FROM):"), memo(p, context(), "rdmast.address"));
     fb.addWidget(QStringLiteral("Physical Address (TO):"), memo(p, context(), "rdmast.address2"));
     auto button = [&](const QString& caption) {
@@ -208,9 +208,7 @@ void FlRoad::buildGpsPage() {
 }
 
 ui::TextBox* FlRoad::box(int pageNo, const QString& source) const {
-    if (pageNo < 0 || pageNo > 2) return nullptr;
-    auto it = boxes[pageNo].find(source);
-    return it == boxes[pageNo].end() ? nullptr : it->second;
+    return pageNo < 0 || pageNo > 2 ? nullptr : ui::boundBox(*page(pageNo), source);
 }
 
 data::Cursor& FlRoad::road() const { return context().session->cursor("rdmast"); }

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <vector>
 
 #include "ui/flform.h"
@@ -65,8 +64,6 @@ class FlRoad : public ui::FlFrame {
     void browseSections();
     bool inEdit() const;
     data::Cursor& road() const;
-
-    std::map<QString, ui::TextBox*> boxes[3];
 };
 
 FlRoad* openFlroad(const ui::DataContext& ctx = ui::programContext());

@@ -35,8 +35,6 @@ FlRoada::FlRoada(const ui::DataContext& ctx, QWidget* parent) : ui::RptForm(ctx,
     addLinkedEditButtons(QStringLiteral("keepedit"));
 }
 
-ui::TextBox* FlRoada::box(const QString& source) const { return findChild<ui::TextBox*>(source); }
-
 bool flroada(const ui::DataContext& ctx) {
     if (ctx.session && ctx.session->isOpen("rdmast")) ctx.session->select("rdmast");
     {

@@ -16,8 +16,6 @@ class FlRoada : public ui::RptForm {
     Q_OBJECT
   public:
     explicit FlRoada(const ui::DataContext& ctx = ui::programContext(), QWidget* parent = nullptr);
-    // The box bound to source ("rdmast.twp"), nullptr when none.
-    ui::TextBox* box(const QString& source) const;
 };
 
 // Opens the dialog modally on the selected `rdmast` row and returns `keepedit`: true after

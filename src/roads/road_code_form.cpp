@@ -1,60 +1,58 @@
 #include "roads/road_code_form.h"
 
+#include <utility>
+
 #include "ui/bound_widgets.h"
 #include "ui/form_builder.h"
 
 namespace tb::roads {
 
-const RoadCodeSpec& rdclassSpec() {
-    static const RoadCodeSpec s{QStringLiteral("rdclass"),
-                                QStringLiteral("RDCLASS"),
-                                QStringLiteral("Road Class Table File"),
-                                QStringLiteral("class"),
-                                QStringLiteral("Class Code:"),
-                                20,
-                                QStringLiteral("class")};
-    return s;
-}
-
-const RoadCodeSpec& rdtypeSpec() {
-    static const RoadCodeSpec s{QStringLiteral("rdtype"),
-                                QStringLiteral("RDTYPE"),
-                                QStringLiteral("Road Surface Type Table File"),
-                                QStringLiteral("type"),
-                                QStringLiteral("Surface Type:"),
-                                15,
-                                QString()};
-    return s;
-}
-
-RoadCodeForm::RoadCodeForm(const RoadCodeSpec& s, const ui::DataContext& caller, QWidget* parent)
-    : FlForm(caller, parent) {
-    const ui::DataContext& ctx = context();
-    setObjectName(s.table);
-    setWindowTitle(s.caption);
-    Label1->setText(s.title);
-    tables = {{s.table, s.table + QStringLiteral(".dbf"), s.order}};
-    ui::FormBuilder fb(body, ctx);
-    code = fb.add({.label = s.label, .source = s.table + u'.' + s.field, .width = s.width});
-    desc = fb.add({.label = QStringLiteral("Description:"),
-                   .source = s.table + QStringLiteral(".desc"),
-                   .width = 60});
-    auto* notes = new ui::MemoBox(body);
-    notes->ctl->setContext(ctx);
-    notes->ctl->setControlSource(s.table + QStringLiteral(".notes"));
-    fb.addWidget(QStringLiteral("Notes:"), notes);
-    // These forms open no pop-up: no dispatcher for F5 or F6.
-    popup1 = popup2 = nullptr;
-    positioncursor = [this] { code->setFocus(); };
-}
-
 namespace {
-RoadCodeForm* open(const RoadCodeSpec& s, const ui::DataContext& ctx) {
-    return ui::openEntryForm<RoadCodeForm>(s, ctx);
+
+// The description and notes after the code; these forms open no pop-up.
+void descriptionAndNotes(ui::CodeForm& form, ui::FormBuilder& fb) {
+    const QString& table = form.tables.front().alias;
+    fb.add({.label = QStringLiteral("Description:"),
+            .source = table + QStringLiteral(".desc"),
+            .width = 60});
+    auto* notes = new ui::MemoBox(form.body);
+    notes->ctl->setContext(form.context());
+    notes->ctl->setControlSource(table + QStringLiteral(".notes"));
+    fb.addWidget(QStringLiteral("Notes:"), notes);
 }
+
+// A road code table: its captions, code field and navigation tag (empty for stored order).
+ui::CodeFormSetup roadCodes(const char* table, const char* caption, const char* title,
+                            const char* field, const char* label, int width, QString order) {
+    return {.table = QString::fromLatin1(table),
+            .caption = QString::fromLatin1(caption),
+            .title = QString::fromLatin1(title),
+            .field = QString::fromLatin1(field),
+            .label = QString::fromLatin1(label),
+            .width = width,
+            .order = std::move(order),
+            .more = descriptionAndNotes};
+}
+
 }  // namespace
 
-RoadCodeForm* openRdclass(const ui::DataContext& ctx) { return open(rdclassSpec(), ctx); }
-RoadCodeForm* openRdtype(const ui::DataContext& ctx) { return open(rdtypeSpec(), ctx); }
+const ui::CodeFormSetup& rdclassSpec() {
+    static const ui::CodeFormSetup s = roadCodes("rdclass", "RDCLASS", "Road Class Table File",
+                                                 "class", "Class Code:", 20, "class");
+    return s;
+}
+
+const ui::CodeFormSetup& rdtypeSpec() {
+    static const ui::CodeFormSetup s = roadCodes("rdtype", "RDTYPE", "Road Surface Type Table File",
+                                                 "type", "Surface Type:", 15, QString());
+    return s;
+}
+
+ui::CodeForm* openRdclass(const ui::DataContext& ctx) {
+    return ui::openEntryForm<ui::CodeForm>(rdclassSpec(), ctx);
+}
+ui::CodeForm* openRdtype(const ui::DataContext& ctx) {
+    return ui::openEntryForm<ui::CodeForm>(rdtypeSpec(), ctx);
+}
 
 }  // namespace tb::roads

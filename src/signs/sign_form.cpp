@@ -312,7 +312,7 @@ void SignForm::buildHeader(int pageNo) {
         auto* e = new QLineEdit(bar);
         e->setEnabled(false);
         e->setReadOnly(true);
-        e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QLatin1Char('W')) * width + 12);
+        ui::fitChars(e, width);
         h->addWidget(e);
         shown.push_back(e);
     }
@@ -686,9 +686,12 @@ void SignForm::refreshExtras() {
     const QStringList values = {ui::toQ(c.text("type")).left(10), ui::toQ(c.text("legend")),
                                 ui::toQ(c.text("sign_no")), ui::toQ(c.text("desc")).left(40),
                                 ui::toQ(c.text("sign_id"))};
+    // Each shown from its start, as the bound boxes are.
     for (auto& [p, shown] : headers)
-        for (size_t i = 0; i < shown.size() && i < size_t(values.size()); ++i)
+        for (size_t i = 0; i < shown.size() && i < size_t(values.size()); ++i) {
             shown[i]->setText(values[int(i)]);
+            shown[i]->setCursorPosition(0);
+        }
     refreshPageButtons();
     context().session->select("sign");
 }

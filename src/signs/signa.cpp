@@ -143,8 +143,6 @@ Signa::Signa(const ui::DataContext& ctx, QWidget* parent) : ui::RptForm(ctx, par
     buffer();
 }
 
-ui::TextBox* Signa::box(const QString& source) const { return findChild<ui::TextBox*>(source); }
-
 data::Cursor* Signa::sign2() const {
     return context().session ? context().session->find("sign2") : nullptr;
 }

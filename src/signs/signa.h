@@ -17,7 +17,6 @@ class Signa : public ui::RptForm {
     Q_OBJECT
   public:
     explicit Signa(const ui::DataContext& ctx = ui::programContext(), QWidget* parent = nullptr);
-    ui::TextBox* box(const QString& source) const;
 
     // "End Edit/SAVE": commits every pending change of sign2 with the conflict check; the
     // form stays open (with the changes) when the commit fails.

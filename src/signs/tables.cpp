@@ -138,7 +138,14 @@ TableDef signTable() {
          {"DIRFACE", "S"},
          {"INTER_ROUT", "SR 7"},
          {"INTER_ROAD", "STATE ROUTE 7"},
-         {"COND", "GOOD"}},
+         // Its inspection of 06/05/2025 and its job of 06/10/2025, rolled up.
+         {"COND", "Good"},
+         {"COND_POLE", "Good"},
+         {"VISI", "Fair"},
+         {"REFLECT", "Good"},
+         {"REFLECT2", "250"},
+         {"RDATE", "20250605"},
+         {"MANTDATE", "20250610"}},
         {{"SIGN_ID", "                   2"},  // right-aligned, as drawn
          {"SIGN_NO", "                   2"},
          {"LEGEND", "R2-1"},
@@ -161,7 +168,15 @@ TableDef signTable() {
          {"LOG_POINT", "1.5"},
          {"SIDE", "W"},
          {"DIRFACE", "N"},
-         {"COND", "FAIR"}},
+         // Replaced by its job of 06/11/2025 with the item of its usage line.
+         {"COND", "Excellent"},
+         {"MANTDATE", "20250611"},
+         {"REPLACE", "20250611"},
+         {"TAGNUM", "R2-1 24"},
+         {"COST", "31.25"},
+         {"VISI", "Excellent"},
+         {"REFLECT", "Excellent"},
+         {"TIMES", "1"}},
         {{"SIGN_ID", "                   3"},  // right-aligned, as drawn
          {"SIGN_NO", "                   3"},
          {"LEGEND", "W1-2"},

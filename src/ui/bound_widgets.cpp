@@ -72,25 +72,30 @@ void TextBox::showValue(const data::Value& v, const FieldInfo& f) {
     fitWidth(len > 0 ? len : int(f.width));
 }
 
-void TextBox::fitWidth(int chars) {
+void TextBox::fitWidth(int chars) { fitChars(this, chars); }
+
+void fitChars(QLineEdit* box, int chars) {
     // Wide enough for the field's width in capitals at the font in use (up to a line's
     // worth), and always for what it shows; it only ever grows.
-    const QFontMetrics fm = fontMetrics();
-    const int capital = (fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ")) + 25) / 26;
-    const int shown = fm.horizontalAdvance(displayText());
-    const int text = std::max(shown, capital * std::min(chars, kFitChars)) + 2;
-    const QMargins tm = textMargins();
-    const QMargins cm = contentsMargins();
+    const QFontMetrics fm = box->fontMetrics();
+    const int capital =
+        (fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ")) + 25) / 26;
+    const int shown = fm.horizontalAdvance(box->displayText());
+    const int text = std::max(shown, capital * std::min(chars, TextBox::kFitChars)) + 2;
+    const QMargins tm = box->textMargins();
+    const QMargins cm = box->contentsMargins();
     QStyleOptionFrame opt;
-    initStyleOption(&opt);
-    const int want = style()->sizeFromContents(QStyle::CT_LineEdit, &opt,
-                                               QSize(text + 4 + tm.left() + tm.right() +
-                                                         cm.left() + cm.right(),
-                                                     height()),
-                                               this)
-                         .width();
-    if (maximumWidth() < want) setMaximumWidth(want);
-    if (minimumWidth() < want) setMinimumWidth(want);
+    opt.initFrom(box);
+    opt.lineWidth = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) : 0;
+    const int want =
+        box->style()
+            ->sizeFromContents(
+                QStyle::CT_LineEdit, &opt,
+                QSize(text + 4 + tm.left() + tm.right() + cm.left() + cm.right(), box->height()),
+                box)
+            .width();
+    if (box->maximumWidth() < want) box->setMaximumWidth(want);
+    if (box->minimumWidth() < want) box->setMinimumWidth(want);
 }
 
 void TextBox::edited(const QString& typed) {

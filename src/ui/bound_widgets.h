@@ -39,6 +39,9 @@ class TextBox : public QLineEdit {
     bool maskSet = false;
 };
 
+// The same width for a box the form fills itself.
+void fitChars(QLineEdit* box, int chars);
+
 class MemoBox : public QPlainTextEdit {
     Q_OBJECT
   public:

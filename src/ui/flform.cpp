@@ -242,12 +242,12 @@ bool FlForm::popupKey(int key) {
     return true;
 }
 
-TextBox* FlForm::box(const QString& source) const {
+TextBox* boundBox(const QWidget& form, const QString& source) {
     // The one on the page shown before one on another page.
     TextBox* first = nullptr;
-    for (TextBox* b : findChildren<TextBox*>()) {
+    for (TextBox* b : form.findChildren<TextBox*>()) {
         if (!b->ctl || b->ctl->controlSource() != source) continue;
-        if (b->isVisibleTo(this)) return b;
+        if (b->isVisibleTo(&form)) return b;
         if (!first) first = b;
     }
     return first;

@@ -66,6 +66,10 @@ class Resizable {
     QWidget* form;
 };
 
+// The text box bound to source ("alias.field") among form's controls, the one shown
+// when two show the field; nullptr when there is none.
+TextBox* boundBox(const QWidget& form, const QString& source);
+
 class FlForm : public QWidget {
     Q_OBJECT
   public:
@@ -121,9 +125,8 @@ class FlForm : public QWidget {
     bool goMove(const QString& direction);
     void followRecord();
 
-    // The text box bound to source ("alias.field") on whichever page it stands, the one on
-    // the page shown when two show the field; nullptr when there is none.
-    TextBox* box(const QString& source) const;
+    // The text box bound to source on whichever page it stands (boundBox).
+    TextBox* box(const QString& source) const { return boundBox(*this, source); }
 
     // Opens the form in the main window (maximised when the zarq marker exists); the
     // main window's frame then owns the form and deletes it when it closes.

@@ -78,6 +78,8 @@ class RptForm : public QDialog {
     QButtonGroup* cmdopts = nullptr;
     QLineEdit* pdffilename = nullptr;
     QPushButton* button(const QString& objectName) const;
+    // The text box bound to source ("alias.field"); nullptr when there is none.
+    TextBox* box(const QString& source) const { return boundBox(*this, source); }
 
     // Runs a layout to the target in prtwhere over source (progress echo around it);
     // summaryOnly prints every band but the detail bands, on every target.

@@ -229,10 +229,6 @@ UpkeepEditor::UpkeepEditor(const ui::DataContext& ctx, QWidget* parent) : ui::Rp
     setModal(true);
 }
 
-ui::TextBox* UpkeepEditor::box(const QString& source) const {
-    return findChild<ui::TextBox*>(source);
-}
-
 ui::DropDown* UpkeepEditor::list(const QString& source) const {
     return findChild<ui::DropDown*>(source);
 }

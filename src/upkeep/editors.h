@@ -58,11 +58,10 @@ void addInspectionFields(ui::FormBuilder& fb, QWidget* parent, const ui::DataCon
 enum class NumberTrim { Both, Trailing };
 QString signLine(const data::Cursor& sign, NumberTrim number = NumberTrim::Both);
 
-// What both editors share: the boxes by their bound name, the employee and hours rules.
+// What both editors share: the lists by their bound name, the employee and hours rules.
 class UpkeepEditor : public ui::RptForm {
     Q_OBJECT
   public:
-    ui::TextBox* box(const QString& source) const;
     ui::DropDown* list(const QString& source) const;
 
   protected:

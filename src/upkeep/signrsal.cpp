@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "data/paths.h"
@@ -155,7 +156,8 @@ class ReplacementStamp : public data::CommitHook {
     std::unique_ptr<data::ItemEdit> edit_;
 };
 
-SignRsalForm::SignRsalForm(const ui::DataContext& ctx, QWidget* parent) : FlForm(ctx, parent) {
+SignRsalForm::SignRsalForm(const ui::DataContext& ctx, QWidget* parent)
+    : ReplacementLines(kMain, ctx, parent) {
     setObjectName(QStringLiteral("signrsal"));
     setWindowTitle(QStringLiteral("SIGNRSAL"));
     Label1->setText(QStringLiteral("Sign Replacement"));
@@ -166,8 +168,7 @@ SignRsalForm::SignRsalForm(const ui::DataContext& ctx, QWidget* parent) : FlForm
         {QStringLiteral("sign"), QStringLiteral("sign.dbf"), QStringLiteral("sign_id")},
         {QStringLiteral("dwsfmast"), QStringLiteral("dwsfmast.dbf"), QStringLiteral("initial")},
         {QStringLiteral("tabcause"), QStringLiteral("tabcause.dbf"), QStringLiteral("cause")}};
-    data::Date today = ctx.vars ? ctx.vars->date("cfsysdate") : data::Date{};
-    origdate = savedate = today.empty() ? data::Date::today() : today;
+    savedate = origdate;
     build();
 
     popup1 = ui::dispatchers().find(QStringLiteral("signrpop"));
@@ -185,13 +186,13 @@ SignRsalForm::SignRsalForm(const ui::DataContext& ctx, QWidget* parent) : FlForm
     b.replace.del = [this] { deleteLine(); };
     b.replace.browse = [this] { browse(); };
     b.replace.updateRows = [this] { return updateRows(); };
-    b.afterNavRefresh = [this] { getraw(); };
+    b.afterNavRefresh = [this] {
+        noLineShown();
+        getraw();
+    };
 }
 
-SignRsalForm::~SignRsalForm() {
-    if (posting || stamp)
-        if (data::Cursor* c = lines()) data::clearCommitHooks(*c);
-}
+SignRsalForm::~SignRsalForm() = default;
 
 void SignRsalForm::build() {
     using R = ui::FieldRow;
@@ -203,11 +204,7 @@ void SignRsalForm::build() {
     auto* right = new QWidget(body);
     grid->addWidget(left, 0, 0, Qt::AlignTop);
     grid->addWidget(right, 0, 1, Qt::AlignTop);
-    auto add = [&](ui::FormBuilder& fb, const R& r) {
-        ui::TextBox* t = fb.add(r);
-        boxes[r.source] = t;
-        return t;
-    };
+    auto add = [](ui::FormBuilder& fb, const R& r) { return fb.add(r); };
     {
         ui::FormBuilder fb(left, ctx);
         fb.addWidget(QStringLiteral("Replaced With..."), new QWidget(left));
@@ -327,19 +324,9 @@ bool SignRsalForm::open() {
     return true;
 }
 
-ui::TextBox* SignRsalForm::box(const QString& source) const {
-    auto it =
-        boxes.find(source.contains(QLatin1Char('.')) ? source : src(ui::fromQ(source).c_str()));
-    return it == boxes.end() ? nullptr : it->second;
-}
-
-data::Cursor* SignRsalForm::lines() const {
-    return context().session ? context().session->find(ui::fromQ(kMain)) : nullptr;
-}
 data::Cursor* SignRsalForm::signs() const {
     return context().session ? context().session->find("sign") : nullptr;
 }
-bool SignRsalForm::editing() const { return txtbtns1->EditMode; }
 
 // ---- entry steps
 
@@ -437,6 +424,21 @@ void SignRsalForm::getraw() {
     refreshForm();
 }
 
+void SignRsalForm::noLineShown() {
+    data::Cursor* rsal = lines();
+    if (!rsal || !rsal->eof()) return;
+    if (data::Cursor* sign = signs(); sign && !sign->eof() && !sign->hasChanges()) sign->goEof();
+    if (editing()) return;
+    txtbtns1->cmdDelete->setEnabled(false);
+    // Past the last line (after Next) the lines are still there to go back to.
+    if (rsal->skip(-1)) {
+        rsal->goEof();
+        return;
+    }
+    txtbtns1->cmdTop->setEnabled(false);
+    txtbtns1->cmdPrev->setEnabled(false);
+}
+
 void SignRsalForm::signLookup() {
     data::Cursor* rsal = lines();
     data::Cursor* sign = signs();
@@ -491,8 +493,7 @@ data::Decimal SignRsalForm::rateOf(const std::string& initials) {
 // ---- save and delete
 
 void SignRsalForm::saveLine() {
-    if (QWidget* f = QApplication::focusWidget(); f && isAncestorOf(f))
-        if (ui::FieldController* c = ui::FieldController::of(f)) c->commit();
+    commitFocused();
     data::Cursor* rsal = lines();
     data::Cursor* sign = signs();
     if (stamp) stamp->clear();
@@ -660,7 +661,7 @@ bool SignRsalForm::eventFilter(QObject* o, QEvent* e) {
             return true;
         }
     }
-    return FlForm::eventFilter(o, e);
+    return ReplacementLines::eventFilter(o, e);
 }
 
 SignRsalForm* openSignRsal(const ui::DataContext& ctx, frame::AppContext* app) {

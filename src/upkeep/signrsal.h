@@ -7,10 +7,10 @@
 #pragma once
 
 #include <QLineEdit>
-#include <map>
 #include <memory>
 
 #include "data/commit.h"
+#include "purchasing/line_form.h"
 #include "rules/stock.h"
 #include "ui/bound_widgets.h"
 #include "ui/flform.h"
@@ -27,7 +27,9 @@ class ReplacementStamp;
 inline const QString kItemNotInInventoryRsal =
     QStringLiteral("Item is not in Inventory-Click ADD first");
 
-class SignRsalForm : public ui::FlForm {
+using ReplacementLines = purchasing::LineForm<ui::FlForm, rules::UsagePosting>;
+
+class SignRsalForm : public ReplacementLines {
     Q_OBJECT
   public:
     explicit SignRsalForm(const ui::DataContext& ctx = ui::programContext(),
@@ -37,27 +39,25 @@ class SignRsalForm : public ui::FlForm {
     // Opens the tables, limits the lines to replacements and puts the postings on them.
     bool open() override;
 
-    ui::TextBox* box(const QString& source) const;  // "rsal.tagnum", "sign.sign_no"
     ui::DropDown* cause;
     QLineEdit* QTYHAND1;
     QLineEdit* rawdesc;
 
-    frame::AppContext* app = nullptr;  // for the item edit form; the running one when null
-
-    // Properties kept while the form is open.
-    data::Date origdate, savedate;
+    // Properties kept while the form is open (and origdate).
+    data::Date savedate;
     std::string sign_number;
     std::string saveemp1, saveemp2, savecause;
     data::Decimal savehours1, savehours2;
 
-    data::Cursor* lines() const;
     data::Cursor* signs() const;
-    bool editing() const;
 
     // Form methods.
     void positionCursor();
     void savedeflts();
     void getraw();
+    // With no line on screen: no sign shown, nothing to delete, and nothing to go back to
+    // when the view holds no line.
+    void noLineShown();
     void signLookup();  // leaving the Sign ID box
     void signNumberLeft();
     void saveLine();    // Add/Save in edit state, and Exit while editing
@@ -75,9 +75,7 @@ class SignRsalForm : public ui::FlForm {
     data::Decimal rateOf(const std::string& initials);
     void rightJustify(const QString& source, bool when);
 
-    std::map<QString, ui::TextBox*> boxes;
-    std::shared_ptr<rules::UsagePosting> posting;
-    std::shared_ptr<ReplacementStamp> stamp;
+    std::shared_ptr<ReplacementStamp> stamp;  // put on the lines with the posting
 };
 
 // The Data Entry bar: the form in the main window.

@@ -54,7 +54,7 @@ class CodeTableTest : public tbtest::CodesTest, public ::testing::WithParamInter
 
 TEST_P(CodeTableTest, FormShowsItsCaptionsAndNavigatesInItsOrder) {
     makeTable();
-    CodeForm form(def(), ctx);
+    tb::ui::CodeForm form(codeFormSetup(def()), ctx);
     ASSERT_TRUE(form.openTables());
     EXPECT_EQ(form.windowTitle(), GetParam().caption);
     EXPECT_EQ(form.Label1->text(), GetParam().title);
@@ -71,12 +71,12 @@ TEST_P(CodeTableTest, FormShowsItsCaptionsAndNavigatesInItsOrder) {
 
 TEST_P(CodeTableTest, F5AnswersOnlyWhileEditingAndChangesNothing) {
     makeTable();
-    CodeForm form(def(), ctx);
+    tb::ui::CodeForm form(codeFormSetup(def()), ctx);
     ASSERT_TRUE(form.openTables());
     form.show();
     QApplication::setActiveWindow(&form);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    form.valueBox()->setFocus();
+    form.code->setFocus();
     form.popupKey(Qt::Key_F5);
     EXPECT_TRUE(prompter.shown.empty());  // view state: nothing
 
@@ -89,12 +89,12 @@ TEST_P(CodeTableTest, F5AnswersOnlyWhileEditingAndChangesNothing) {
 
 TEST_P(CodeTableTest, BrowseMakesThePickedRowCurrent) {
     makeTable();
-    CodeForm form(def(), ctx);
+    tb::ui::CodeForm form(codeFormSetup(def()), ctx);
     ASSERT_TRUE(form.openTables());
     form.show();
     QApplication::setActiveWindow(&form);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    QTest::keyClick(form.valueBox(), Qt::Key_Escape);  // a key before the Browse
+    QTest::keyClick(form.code, Qt::Key_Escape);  // a key before the Browse
     std::string picked;
     // The user double-clicks the last row of the list.
     QTimer::singleShot(0, [&picked] {
@@ -108,7 +108,7 @@ TEST_P(CodeTableTest, BrowseMakesThePickedRowCurrent) {
     });
     form.txtbtns1->cmdBrowse->click();
     EXPECT_EQ(valueOf(*form.mainCursor()), picked);
-    auto* box = qobject_cast<QLineEdit*>(form.valueBox());
+    auto* box = qobject_cast<QLineEdit*>(form.code);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text().trimmed().toStdString(), picked);
     EXPECT_FALSE(form.txtbtns1->EditMode);
@@ -211,7 +211,7 @@ class CodeFormExtrasTest : public tbtest::CodesTest {};
 TEST_F(CodeFormExtrasTest, NewSignListAndLifeYearsBoxStoreTheirFields) {
     make(codeTableDef(*findCodeTable("tabswork")), {{"REPLACE SIGN", ""}});
     {
-        CodeForm form(*findCodeTable("tabswork"), ctx);
+        tb::ui::CodeForm form(codeFormSetup(*findCodeTable("tabswork")), ctx);
         ASSERT_TRUE(form.openTables());
         auto* list = form.findChild<tb::ui::DropDown*>("newsign");
         ASSERT_NE(list, nullptr);
@@ -224,7 +224,7 @@ TEST_F(CodeFormExtrasTest, NewSignListAndLifeYearsBoxStoreTheirFields) {
         form.txtbtns1->clickAdd();
     }
     make(codeTableDef(*findCodeTable("tabmanuf")), {{"HIGH INTENSITY", "10"}});
-    CodeForm form(*findCodeTable("tabmanuf"), ctx);
+    tb::ui::CodeForm form(codeFormSetup(*findCodeTable("tabmanuf")), ctx);
     ASSERT_TRUE(form.openTables());
     auto* life = form.findChild<tb::ui::TextBox*>("tabmanuf.lifeyears");
     ASSERT_NE(life, nullptr);

@@ -5,18 +5,24 @@
 // form hands the keyboard to the one left, and type-ahead is kept.
 #include <QAbstractButton>
 #include <QHeaderView>
-#include <QScrollBar>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include "frame/menu_tree.h"
 #include "journey.h"
+#include "signs/sign_form.h"
+#include "ui/bound_widgets.h"
 #include "ui/flform.h"
+#include "ui/prompter.h"
 #include "ui/txtbtns.h"
+#include "upkeep/maint_form.h"
 
 namespace e2e {
 namespace {
@@ -61,6 +67,10 @@ QStringList faults(QWidget* form, QMdiArea* area) {
         const QString shown = e->displayText().trimmed();
         if (e->fontMetrics().horizontalAdvance(shown) > textRoom(e))
             out << QStringLiteral("box %1 cuts \"%2\"").arg(e->objectName(), shown);
+        // A value that scrolls shows its start, not its trailing blanks.
+        else if (!e->hasFocus() && e->cursorPosition() > 0 &&
+                 e->fontMetrics().horizontalAdvance(e->displayText()) > textRoom(e))
+            out << QStringLiteral("box %1 scrolled past \"%2\"").arg(e->objectName(), shown);
     }
     for (QLabel* l : form->findChildren<QLabel*>()) {
         if (!l->isVisible() || l->wordWrap() || l->text().isEmpty() || !l->pixmap().isNull())
@@ -128,6 +138,99 @@ class FormFit : public Journey {
         QApplication::setActiveWindow(&window());
         settle();
     }
+    // Keys typed one after the other into whatever has the focus.
+    void typeKeys(const QString& text) {
+        for (QChar c : text) {
+            QWidget* to = QApplication::focusWidget();
+            ASSERT_NE(to, nullptr);
+            QTest::keyClick(to, c.toLatin1());
+        }
+        settle();
+    }
+    void alt(char letter) {
+        QWidget* to = QApplication::focusWidget();
+        ASSERT_NE(to, nullptr);
+        QTest::keyClick(to, Qt::Key(QChar(letter).toUpper().unicode()), Qt::AltModifier);
+        settle();
+    }
+    // Runs the bar at path from the keyboard: Alt+F opens the first pad, the arrows go to
+    // the pad and down its bars, Right opens a pop-up, Return runs the bar.
+    void menuByKeys(const QStringList& path) {
+        auto key = [](int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+            QWidget* to = QApplication::activePopupWidget();
+            if (!to) to = QApplication::focusWidget();
+            if (!to) to = QApplication::activeWindow();
+            ASSERT_NE(to, nullptr);
+            QTest::keyClick(to, Qt::Key(k), m);
+            QCoreApplication::processEvents();
+        };
+        auto open = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
+        key(Qt::Key_F, Qt::AltModifier);
+        for (int i = 0; i < 20 && open() && plain(open()->title()) != path.front(); ++i)
+            key(Qt::Key_Right);
+        ASSERT_TRUE(open() && plain(open()->title()) == path.front()) << path.front().toStdString();
+        for (int level = 1; level < path.size(); ++level) {
+            QMenu* pad = open();
+            ASSERT_NE(pad, nullptr) << path[level].toStdString();
+            for (int i = 0; i < 40 && (!pad->activeAction() ||
+                                       plain(pad->activeAction()->text()) != path[level]);
+                 ++i)
+                key(Qt::Key_Down);
+            ASSERT_TRUE(pad->activeAction()) << path[level].toStdString();
+            ASSERT_EQ(plain(pad->activeAction()->text()).toStdString(), path[level].toStdString());
+            key(level + 1 < path.size() ? Qt::Key_Right : Qt::Key_Return);
+        }
+        settle();
+    }
+};
+
+// Keys as the window system queues them: all on their way before the first is handled.
+void typeAhead(QWidget* to, const std::vector<int>& keys) {
+    for (int key : keys) {
+        const QString text = key == Qt::Key_Tab ? QStringLiteral("\t") : QString(QChar(key));
+        QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+        QCoreApplication::postEvent(to,
+                                    new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+    }
+}
+
+// The program's own wait windows (which keep type-ahead), the script for every other box.
+class OwnWaitWindows : public tb::ui::Prompter {
+  public:
+    explicit OwnWaitWindows(tb::ui::ScriptedPrompter& scripted)
+        : scripted_(scripted), previous_(tb::ui::installedPrompter()) {
+        tb::ui::setPrompter(this);
+    }
+    ~OwnWaitWindows() override { tb::ui::setPrompter(previous_); }
+    QStringList waits;
+
+    using Prompter::message;
+    tb::ui::Answer message(const tb::ui::MessageSpec& req) override {
+        return scripted_.message(req);
+    }
+    int wait(const tb::ui::WaitSpec& req) override {
+        waits << req.text;
+        tb::ui::setPrompter(nullptr);
+        const int key = tb::ui::prompter().wait(req);
+        tb::ui::setPrompter(this);
+        return key;
+    }
+    std::optional<QString> input(const QString& prompt, const QString& title,
+                                 const QString& initial) override {
+        return scripted_.input(prompt, title, initial);
+    }
+    QString file(const tb::ui::FileSpec& req) override { return scripted_.file(req); }
+    QString folder(const QString& caption, const QString& start) override {
+        return scripted_.folder(caption, start);
+    }
+    bool printer(QPrinter* p) override { return scripted_.printer(p); }
+    std::unique_ptr<tb::ui::Progress> progress(const QString& title, int maximum) override {
+        return scripted_.progress(title, maximum);
+    }
+
+  private:
+    tb::ui::ScriptedPrompter& scripted_;
+    tb::ui::Prompter* previous_;
 };
 
 TEST_F(FormFit, EveryFormOfTheMenuOpensFocusedAndWhole) {
@@ -172,6 +275,22 @@ TEST_F(FormFit, EveryFormOfTheMenuOpensFocusedAndWhole) {
     EXPECT_GT(forms, 20);
 }
 
+// The sign form's pages under the first repeat the sign's type, code, number, description
+// and ID in their header, and follow the sign shown.
+TEST_F(FormFit, TheSignFormsPageHeadersShowTheSign) {
+    ASSERT_EQ(run({"Data Entry", "Sign Master File Form"}).forms.size(), 1);
+    auto* form = activeForm<tb::signs::SignForm>();
+    ASSERT_NE(form, nullptr);
+    for (const char* sign : {"REGULATORY/R1-1/1/STOP/1", "REGULATORY/R2-1/2/SPEED LIMIT/2"}) {
+        for (int page : {1, 2, 3, 4, 5, 7}) {
+            QStringList shown;
+            for (const QString& v : form->header(page)) shown << v.trimmed();
+            EXPECT_EQ(shown.join(u'/').toStdString(), sign) << page;
+        }
+        click(form->txtbtns1->cmdNext);
+    }
+}
+
 // Alt+A on a form is its Add button, not the Favorites or Data Entry pad.
 TEST_F(FormFit, AltAReachesTheFormsAdd) {
     ASSERT_EQ(run({"Data Entry", "Road Class Table File"}).forms.size(), 1);
@@ -192,28 +311,14 @@ TEST_F(FormFit, AltAReachesTheFormsAdd) {
 // The journey: two forms from the menu, typed into from the keyboard only; the one closed
 // hands the keyboard back to the other, where typing goes on and is saved.
 TEST_F(FormFit, TwoFormsByKeyboardOneClosedTypingGoesOnAndIsSaved) {
-    auto typeKeys = [this](const QString& text) {
-        for (QChar c : text) {
-            QWidget* to = QApplication::focusWidget();
-            ASSERT_NE(to, nullptr);
-            QTest::keyClick(to, c.toLatin1());
-        }
-        settle();
-    };
-    auto alt = [this](char letter) {
-        QWidget* to = QApplication::focusWidget();
-        ASSERT_NE(to, nullptr);
-        QTest::keyClick(to, Qt::Key(QChar(letter).toUpper().unicode()), Qt::AltModifier);
-        settle();
-    };
-    ASSERT_EQ(run({"Data Entry", "Township Master File Form"}).forms.size(), 1);
+    menuByKeys({"Data Entry", "Township Master File Form"});
     auto* town = activeForm<tb::ui::FlForm>();
     ASSERT_NE(town, nullptr);
     alt('a');  // Add: the focus goes to the first box
     ASSERT_TRUE(town->txtbtns1->AddMode);
     typeKeys(QStringLiteral("09"));
 
-    ASSERT_EQ(run({"Data Entry", "Road Class Table File"}).forms.size(), 1);
+    menuByKeys({"Data Entry", "Road Class Table File"});
     auto* cls = activeForm<tb::ui::FlForm>();
     ASSERT_NE(cls, nullptr);
     ASSERT_NE(cls, town);
@@ -237,6 +342,48 @@ TEST_F(FormFit, TwoFormsByKeyboardOneClosedTypingGoesOnAndIsSaved) {
         if (r.at("unit") == "09") saved = r.at("tname") == "BIRCH TOWNSHIP";
     EXPECT_TRUE(saved);
     for (const auto& r : rows("rdclass")) EXPECT_NE(r.at("class"), "GRAVEL");
+}
+
+// The journey goes on: a maintenance job from the keyboard alone. The clerk types the sign
+// ID and goes straight on to the date while the sign's line is shown; what was typed ahead
+// reaches the boxes, only the key that closes the line is taken, and the job is saved.
+TEST_F(FormFit, MaintenanceJobTypedStraightThroughTheSignsLine) {
+    menuByKeys({"Data Entry", "Sign Maintenance File Form"});
+    auto* form = activeForm<tb::upkeep::MaintForm>();
+    ASSERT_NE(form, nullptr);
+    alt('a');  // Add: a numbered job, the keyboard in its Sign ID
+    ASSERT_TRUE(form->txtbtns1->AddMode);
+    QWidget* id = QApplication::focusWidget();
+    ASSERT_EQ(id, static_cast<QWidget*>(form->box("maint2.sign_id")));
+    const size_t before = rows("maint2").size();
+
+    OwnWaitWindows own(prompter);
+    // Sign ID 1, then on through Sign Number and History? into the date.
+    typeAhead(id, {Qt::Key_1, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_0, Qt::Key_7,
+                   Qt::Key_1, Qt::Key_5, Qt::Key_2, Qt::Key_0, Qt::Key_3, Qt::Key_0});
+    // Read, the line is closed with a key of its own.
+    QTimer::singleShot(tb::ui::kTypeAheadMs + 250, form,
+                       [form] { typeAhead(form, {Qt::Key_Space}); });
+    settle();
+    ASSERT_EQ(own.waits.size(), 1);
+    EXPECT_EQ(own.waits.front().trimmed().toStdString(),
+              "SIGN" + std::string(20, ' ') + "1-R1-1-STOP-");
+    EXPECT_EQ(form->box("maint2.date")->text().toStdString(), "07/15/2030");
+    EXPECT_EQ(form->box("sign.sign_no")->text().trimmed().toStdString(), "1");
+    alt('s');  // Save
+    EXPECT_FALSE(form->txtbtns1->EditMode) << prompter.texts().join(" | ").toStdString();
+
+    const auto jobs = rows("maint2");
+    ASSERT_EQ(jobs.size(), before + 1);
+    EXPECT_EQ(jobs.back().at("sign_id"), std::string(19, ' ') + "1");
+    EXPECT_EQ(jobs.back().at("maint_id"), std::string(19, ' ') + "3");
+    EXPECT_EQ(jobs.back().at("time"), "");  // nothing typed past the date
+    auto signs = Table::open(dataFolder() / "sign.dbf", OpenMode::ReadOnly);
+    const tb::xbase::Record first = signs->read(1);
+    EXPECT_EQ(tb::data::trim(signs->get(first, signs->fieldIndex("sign_no")).asText()), "1");
+    EXPECT_EQ(signs->get(first, signs->fieldIndex("mantdate")).asDate().dtos(), "20300715");
+    EXPECT_EQ(signs->recordCount(), 3u) << "no history copy";
+    expectIndexesSound(dataFolder() / "maint2.dbf");
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ TEST_F(InspJourney, InspectASignThenDriveByItsRoad) {
     ASSERT_FALSE(inspected.empty());
     EXPECT_EQ(inspected.at("cond"), "Poor");
     EXPECT_EQ(inspected.at("visi"), "Fair");
-    EXPECT_EQ(sign("1").at("cond"), "GOOD");
+    EXPECT_EQ(sign("1").at("cond"), "Good");  // as its last inspection left it
     const auto insps = rows("insp2");
     ASSERT_FALSE(insps.empty());
     EXPECT_EQ(insps.back().at("inspector"), "JDS");

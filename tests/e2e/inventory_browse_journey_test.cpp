@@ -125,7 +125,7 @@ TEST_F(Journey, ItemBrowseViewersAndAnOnHandEditThenTheUsageReportAndTransaction
     text.start("pdftotext", {"-layout", preset, "-"});
     ASSERT_TRUE(text.waitForFinished(20000));
     const QString page = QString::fromUtf8(text.readAllStandardOutput());
-    for (const char* item : {"R1-1 30", "POST-U-10"})
+    for (const char* item : {"R2-1 24", "POST-U-10"})
         EXPECT_TRUE(page.contains(item)) << item << " not in\n" << page.toStdString();
 
     // The usage and receipt forms' Browse: the form stands on the line picked in the window.

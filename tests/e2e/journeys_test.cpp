@@ -139,7 +139,8 @@ TEST_F(Journey, ItemAddedAtTheDefaultLocationThenASignItemFromItsMutcdCodeAndIts
         });
         press(road->box("desc"), key);
     }
-    EXPECT_EQ(seen, (QStringList{"RECEIPT 2", "USAGE 1", "ADJUSTMENT 0", "MANUFACTURER 1"}));
+    // The demo's usage lines are of a post and a speed-limit sign.
+    EXPECT_EQ(seen, (QStringList{"RECEIPT 2", "USAGE 0", "ADJUSTMENT 0", "MANUFACTURER 1"}));
 }
 
 TEST_F(Journey, SignAddedWithItsCodeRouteAndNewSectionKeepsItsHistory) {
@@ -277,10 +278,10 @@ TEST_F(Journey, RoadHistoryProjectFromAWorkOrder) {
 
 TEST_F(Journey, CodeAddedToTheColorTableIsStored) {
     ASSERT_EQ(run({"Data Entry", "Table Files", "Color Table File"}).forms.size(), 1);
-    auto* form = activeForm<tb::codes::CodeForm>();
+    auto* form = activeForm<tb::ui::CodeForm>();
     ASSERT_NE(form, nullptr);
     click(form->txtbtns1->cmdAdd);
-    type(form->valueBox(), "BLUE");
+    type(form->code, "BLUE");
     click(form->txtbtns1->cmdAdd);  // Save
     QStringList colors;
     for (const auto& r : rows("tabcolor")) colors << QString::fromStdString(r.at("color"));

@@ -115,12 +115,12 @@ class CodeForms : public tbtest::RoadsTest {
         form.reset();
         RoadsTest::TearDown();
     }
-    std::unique_ptr<roads::RoadCodeForm> form;
+    std::unique_ptr<ui::CodeForm> form;
 };
 
 TEST_F(CodeForms, OrderAddEditDeleteAndNoPopup) {
     struct Case {
-        const roads::RoadCodeSpec& def;
+        const ui::CodeFormSetup& def;
         const char* firstShown;  // rows stored B, A, C
     } cases[] = {{roads::rdclassSpec(), "A"}, {roads::rdtypeSpec(), "B"}};
     for (const Case& c : cases) {
@@ -128,7 +128,9 @@ TEST_F(CodeForms, OrderAddEditDeleteAndNoPopup) {
         const char* code = c.def.field == "class" ? "class" : "type";
         prompter.clear();
         addRows(table.c_str(), {{{code, txt("B")}}, {{code, txt("A")}}, {{code, txt("C")}}});
-        form = std::make_unique<roads::RoadCodeForm>(c.def, ctx);
+        form = std::make_unique<ui::CodeForm>(c.def, ctx);
+        ui::TextBox* desc = form->box(c.def.table + QStringLiteral(".desc"));
+        ASSERT_NE(desc, nullptr);
         ASSERT_TRUE(form->openTables());
         ASSERT_TRUE(tbtest::activate(form.get()));
         EXPECT_EQ(form->windowTitle(), c.def.caption);
@@ -140,11 +142,11 @@ TEST_F(CodeForms, OrderAddEditDeleteAndNoPopup) {
         QTest::keyClick(form->code, Qt::Key_F5);  // no pop-up on these forms
         EXPECT_TRUE(prompter.shown.empty());
         type(form->code, "AA");
-        type(form->desc, "first");
+        type(desc, "first");
         b.cmdAdd->click();
         EXPECT_EQ(data::trimRight(stored(table.c_str(), 4, code)), "AA");
         b.cmdEdit->click();
-        type(form->desc, "second");
+        type(desc, "second");
         b.cmdAdd->click();
         EXPECT_EQ(data::trimRight(stored(table.c_str(), 4, "desc")), "second");
         prompter.then(ui::Answer::Yes);

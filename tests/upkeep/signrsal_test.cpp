@@ -6,6 +6,7 @@
 #include "upkeep/signrsal.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTest>
 
 #include "data/record_store.h"
@@ -164,6 +165,31 @@ TEST_F(SignRsal, DeleteGivesBackAndRemovesOnlyItsReplaceSignJobs) {
     EXPECT_TRUE(rsal().eof());
     // The stamp stays as the line set it.
     EXPECT_EQ(sign("mantdate"), "20250301");
+}
+
+// Opened on no line, and after its last line is deleted: no sign number, and neither Top,
+// Previous nor Delete to press; with a line, its sign and Delete are there.
+TEST_F(SignRsal, WithNoLineItShowsNoSignAndNothingToGoBackToOrDelete) {
+    ui::TextBox* number = form->box(QStringLiteral("sign.sign_no"));
+    auto noLine = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_TRUE(rsal().eof());
+        EXPECT_EQ(number->text().trimmed().toStdString(), "");
+        for (QPushButton* b : {btns().cmdTop, btns().cmdPrev, btns().cmdDelete})
+            EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
+    };
+    noLine("opened");
+    addLine();
+    EXPECT_EQ(number->text().trimmed().toStdString(), "A-7");
+    EXPECT_TRUE(btns().cmdDelete->isEnabled());
+    prompter.then(ui::Answer::Yes);
+    btns().clickDelete();
+    ASSERT_TRUE(readTable("rsal")->read(1).deleted());
+    EXPECT_EQ(sign("times"), "2");
+    noLine("after the last delete");
+    // A new line starts from there as from the opening.
+    btns().clickAdd();
+    EXPECT_TRUE(btns().AddMode);
 }
 
 TEST_F(SignRsal, DeletingGoesNoLowerThanNoReplacementsAndOnlyForTheSignInHand) {
