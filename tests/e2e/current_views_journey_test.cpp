@@ -53,7 +53,7 @@ class CurrentViews : public Journey {
         return nullptr;
     }
     // The Materials line of item set to qty and saved.
-    void setLineQty(tb::signs::SignForm* sign, const char* item, const char* qty) {
+    void setLineQty(tb::signs::SignForm* sign, const char* item, const QString& qty) {
         activate(sign);
         click(sign->txtbtns1->cmdEdit);
         ASSERT_TRUE(sign->txtbtns1->EditMode);
@@ -106,53 +106,68 @@ class CurrentViews : public Journey {
 };
 
 TEST_F(CurrentViews, AFormShowsItsRecordAsStoredOnActivationAndEditUnlessItHoldsAnEdit) {
-    auto* sign = openSignWithLine("R1-1 30");
+    // The demo's first usage line of a stocked item, and that item's on hand.
+    std::string tag, loc;
+    int qty = 0;
+    for (const auto& r : rows("rsal")) {
+        if (!tag.empty() || r.at("tagnum").empty()) continue;
+        if (stored(r.at("tagnum").c_str(), r.at("loc").c_str(), "qtyhand") == "none") continue;
+        tag = r.at("tagnum");
+        loc = r.at("loc");
+        qty = std::stoi(r.at("rcvqty"));
+    }
+    ASSERT_FALSE(tag.empty());
+    const char* name = tag.c_str();
+    const char* at = loc.c_str();
+    const int onHand = std::stoi(stored(name, at, "qtyhand"));
+    auto* sign = openSignWithLine(name);
     ASSERT_NE(sign, nullptr);
-    setLineQty(sign, "R1-1 30", "3");  // two more taken
-    ASSERT_EQ(stored("R1-1 30", "MAIN", "qtyhand"), "10");
-    auto* item = openItem("R1-1 30", "MAIN");
+    setLineQty(sign, name, QString::number(qty + 2));  // two more taken
+    ASSERT_EQ(stored(name, at, "qtyhand"), std::to_string(onHand - 2));
+    auto* item = openItem(name, at);
     ASSERT_NE(item, nullptr);
-    EXPECT_EQ(shown(item, "qtyhand"), 10);
+    EXPECT_EQ(shown(item, "qtyhand"), onHand - 2);
 
-    // The sign form gives the two back; the item form, active again, shows 12.
-    setLineQty(sign, "R1-1 30", "1");
-    ASSERT_EQ(stored("R1-1 30", "MAIN", "qtyhand"), "12");
+    // The sign form gives the two back; the item form, active again, shows them.
+    setLineQty(sign, name, QString::number(qty));
+    ASSERT_EQ(stored(name, at, "qtyhand"), std::to_string(onHand));
     activate(item);
-    EXPECT_EQ(shown(item, "qtyhand"), 12);
+    EXPECT_EQ(shown(item, "qtyhand"), onHand);
 
     // Another station stores 15 while the form stays active: Edit shows it, Save writes
     // the clerk's change without asking.
-    otherStationSets("R1-1 30", 15);
+    otherStationSets(name, 15);
     prompter.clear();
     click(item->txtbtns1->cmdEdit);
     ASSERT_TRUE(item->txtbtns1->EditMode);
     EXPECT_EQ(shown(item, "qtyhand"), 15);
-    type(item->box("desc"), "STOP SIGN 30 INCH");
+    type(item->box("desc"), "EDITED AT THE DESK");
     click(item->txtbtns1->cmdAdd);  // Save
     EXPECT_FALSE(item->txtbtns1->EditMode);
     EXPECT_FALSE(askedAboutAnotherUser()) << prompter.texts().join("|").toStdString();
-    EXPECT_EQ(stored("R1-1 30", "MAIN", "desc"), "STOP SIGN 30 INCH");
-    EXPECT_EQ(stored("R1-1 30", "MAIN", "qtyhand"), "15");
+    EXPECT_EQ(stored(name, at, "desc"), "EDITED AT THE DESK");
+    EXPECT_EQ(stored(name, at, "qtyhand"), "15");
 
     // An edit in progress keeps what was typed when the form becomes active again; its
     // Revert shows the record as stored.
     click(item->txtbtns1->cmdEdit);
     type(item->box("desc"), "PENDING");
-    otherStationSets("R1-1 30", 20);
+    otherStationSets(name, 20);
     activate(sign);
     activate(item);
     EXPECT_TRUE(item->txtbtns1->EditMode);
     EXPECT_EQ(item->box("desc")->text().trimmed(), "PENDING");
     EXPECT_EQ(shown(item, "qtyhand"), 15);
     click(item->txtbtns1->cmdEdit);  // Revert
-    EXPECT_EQ(item->box("desc")->text().trimmed(), "STOP SIGN 30 INCH");
+    EXPECT_EQ(item->box("desc")->text().trimmed(), "EDITED AT THE DESK");
     EXPECT_EQ(shown(item, "qtyhand"), 20);
     expectIndexesSound(dataFolder() / "raw.dbf");
     closeForms();
 }
 
 TEST_F(CurrentViews, AMaterialsLineAddedAndRevertedLeavesNoLine) {
-    auto* sign = openSignWithLine("R1-1 30");
+    const std::string first = rows("rsal").front().at("tagnum");
+    auto* sign = openSignWithLine(first.c_str());
     ASSERT_NE(sign, nullptr);
     const size_t lines = liveLines();
     const std::string onHand = stored("POST-U-10", "MAIN", "qtyhand");
@@ -174,7 +189,7 @@ TEST_F(CurrentViews, AMaterialsLineAddedAndRevertedLeavesNoLine) {
             tb::ui::closeForm(sign);
             settle();
             ASSERT_TRUE(prompter.showed(tb::ui::kSaveOnClose));
-            sign = openSignWithLine("R1-1 30");
+            sign = openSignWithLine(first.c_str());
             ASSERT_NE(sign, nullptr);
             g = sign->Grid1;
         } else {
