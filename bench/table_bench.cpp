@@ -220,13 +220,15 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\nrecords: %u, record length %u\n", gRecords,
-                fs::exists(gDir / "sign.dbf")
-                    ? Table::open(gDir / "sign.dbf", OpenMode::ReadOnly)->recordLength()
-                    : 0);
-    std::printf("append exclusive  %12.0f rec/s  (target >= 500000)\n", gOurAppend);
+    const unsigned rl = fs::exists(gDir / "sign.dbf")
+                            ? Table::open(gDir / "sign.dbf", OpenMode::ReadOnly)->recordLength()
+                            : 0;
+    std::printf("\nrecords: %u, record length %u\n", gRecords, rl);
+    std::printf("append exclusive  %12.0f rec/s  %5.2f GB/s  (target >= 700000 rec/s)\n",
+                gOurAppend, gOurAppend * rl / 1e9);
     std::printf("append shared     %12.0f rec/s\n", gOurShared);
-    std::printf("scan ours         %12.0f rec/s\n", gOurScan);
+    std::printf("scan ours         %12.0f rec/s  %5.2f GB/s  (target >= 3 GB/s)\n", gOurScan,
+                gOurScan * rl / 1e9);
     if (gPgdbf > 0)
         std::printf("scan pgdbf        %12.0f rec/s  ratio %.1fx (target >= 10x)\n", gPgdbf,
                     gOurScan / gPgdbf);

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #endif
 
@@ -164,6 +165,15 @@ size_t OsFile::readAt(uint64_t off, void* buf, size_t n) const {
         done += got;
     }
     return done;
+}
+
+size_t OsFile::readAtScattered(uint64_t off, char* const* bufs, size_t each,
+                               size_t count) const {
+    std::string all(each * count, '\0');
+    const size_t got = readAt(off, all.data(), all.size());
+    for (size_t i = 0; i * each < got; ++i)
+        std::memcpy(bufs[i], all.data() + i * each, std::min(each, got - i * each));
+    return got;
 }
 
 void OsFile::writeAt(uint64_t off, const void* buf, size_t n) {
@@ -346,40 +356,64 @@ void OsFile::unmap() {
     mapLen_ = 0;
 }
 
-// Extends the file with allocated space (so stores through the mapping never meet a full
-// disk) and maps it whole. A file system that can not map falls back to plain writes.
+// Extends the file with space the file system has set aside (so stores through the mapping
+// never meet a full disk) and maps it whole. The space is written with zeros from one
+// buffer rather than allocated with fallocate: the written pages are in the page cache
+// already, where an allocated range would be read, a page at a time, as zeros at the
+// first store into the mapping. A file system that can not map falls back to plain writes.
 void OsFile::grow(uint64_t end) {
     // Steps grow with the file, from 1 MB to 32 MB.
     constexpr uint64_t kMB = 1u << 20;
-    unmap();
-    uint64_t cur = size();
+    static char zeros[kMB];  // never written: its pages are the kernel's shared zero page
+    const uint64_t cur = size();
     uint64_t step = std::clamp<uint64_t>(cur / 8, kMB, 32 * kMB) / kMB * kMB;
     const uint64_t base = std::max(end, cur);
     uint64_t want = (base + step + kMB - 1) / kMB * kMB;
     // Near a full disk the step halves down to what the data needs, page-rounded.
     for (uint64_t s = step; want > cur; s = s > 64 * 1024 ? s / 2 : 0) {
         if (s != step) want = (base + s + 4095) / 4096 * 4096;
-        int e = ::posix_fallocate(fd, static_cast<off_t>(cur), static_cast<off_t>(want - cur));
+        int e = 0;
+        for (uint64_t at = cur; at < want && e == 0;) {
+            size_t n = static_cast<size_t>(std::min<uint64_t>(want - at, kMB));
+            ssize_t r = ::pwrite(fd, zeros, n, static_cast<off_t>(at));
+            if (r > 0)
+                at += static_cast<uint64_t>(r);
+            else if (r < 0 && errno != EINTR)
+                e = errno;
+            else if (r == 0)
+                e = ENOSPC;
+        }
         if (e == 0) {
             grown_ = true;
             break;
         }
-        // Gives back what a partial allocation added; the error below says enough.
+        // Gives back what a partial step added; the error below says enough.
         if (::ftruncate(fd, static_cast<off_t>(cur)) != 0) e = e ? e : errno;
-        if (e != ENOSPC || s == 0)
+        if (e != ENOSPC || s == 0) {
+            unmap();
             fail(where, std::string("write error (") + std::strerror(e) + ")");
+        }
     }
-    void* m = ::mmap(nullptr, want, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    // The mapping grows in place or moves with its page tables; what is mapped stays so.
+    void* m = MAP_FAILED;
+#ifdef MREMAP_MAYMOVE
+    if (map_) m = ::mremap(map_, mapLen_, want, MREMAP_MAYMOVE);
+#endif
     if (m == MAP_FAILED) {
+        unmap();
+        m = ::mmap(nullptr, want, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    }
+    if (m == MAP_FAILED) {
+        map_ = nullptr;
+        mapLen_ = 0;
         mapFailed_ = true;
         return;
     }
     map_ = static_cast<char*>(m);
     mapLen_ = want;
 #ifdef MADV_POPULATE_WRITE
-    // The pages the appends will fill are set up now, in one call, instead of a fault
-    // (and its zero fill) at the first store to each page. Only a speed-up: an older
-    // kernel refuses and the stores fault as before.
+    // The new pages are mapped now, in one call, instead of a fault at the first store to
+    // each. Only a speed-up: an older kernel refuses and the stores fault as before.
     const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
     const uint64_t from = std::min(end, cur) / page * page;
     if (want > from) ::madvise(map_ + from, want - from, MADV_POPULATE_WRITE);
@@ -401,6 +435,32 @@ size_t OsFile::readAt(uint64_t off, void* buf, size_t n) const {
     while (done < n) {
         ssize_t r =
             ::pread(fd, static_cast<char*>(buf) + done, n - done, static_cast<off_t>(off + done));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            fail(where, "read error");
+        }
+        if (r == 0) break;
+        done += static_cast<size_t>(r);
+    }
+    return done;
+}
+
+size_t OsFile::readAtScattered(uint64_t off, char* const* bufs, size_t each,
+                               size_t count) const {
+    // One call for up to IOV_MAX pieces; the kernel copies straight into each.
+    constexpr size_t kMaxIov = 1024;
+    std::vector<iovec> iov;
+    const size_t total = each * count;
+    size_t done = 0;
+    while (done < total) {
+        const size_t first = done / each;
+        iov.clear();
+        for (size_t i = first; i < count && iov.size() < kMaxIov; ++i) {
+            const size_t skip = i == first ? done % each : 0;
+            iov.push_back(iovec{bufs[i] + skip, each - skip});
+        }
+        ssize_t r = ::preadv(fd, iov.data(), static_cast<int>(iov.size()),
+                             static_cast<off_t>(off + done));
         if (r < 0) {
             if (errno == EINTR) continue;
             fail(where, "read error");

@@ -37,6 +37,9 @@ class OsFile {
 
     // Reads up to n bytes at off; returns the number read (short at end of file).
     size_t readAt(uint64_t off, void* buf, size_t n) const;
+    // Reads count pieces of each bytes at off, one after the other in the file, into
+    // bufs[0..count); returns the number of bytes read (short at end of file).
+    size_t readAtScattered(uint64_t off, char* const* bufs, size_t each, size_t count) const;
     void writeAt(uint64_t off, const void* buf, size_t n);
     void writeAt(uint64_t off, std::string_view s) { writeAt(off, s.data(), s.size()); }
     // For a file this handle holds exclusively and that grows at its end (appends): the

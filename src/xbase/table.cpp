@@ -1,10 +1,12 @@
 #include "xbase/table.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <system_error>
 #include <thread>
 
 #include "xbase/file_set.h"
@@ -161,14 +163,19 @@ void Table::Impl::buildDecodePlan() {
     plainD.clear();
     plainM.clear();
     general.clear();
+    autoInc.clear();
     for (size_t i = 0; i < fields.size(); ++i) {
         const FieldDef& f = fields[i];
+        if (f.flags & fieldflag::AutoInc) autoInc.push_back(i);
         Slot slot{f.offset, f.length, static_cast<uint32_t>(i), f.decimals};
         if (f.nullBit >= 0) {
             general.push_back(static_cast<int>(i));
         } else if (f.type == 'C') {
             plainC.push_back(slot);
         } else if (f.type == 'N' || f.type == 'F') {
+            const uint32_t intPart = f.length - (f.decimals ? f.decimals + 1u : 0u);
+            slot.wordwise = f.decimals <= 8 && f.length > f.decimals + (f.decimals ? 1u : 0u) &&
+                            f.offset + intPart >= 8;
             plainN.push_back(slot);
         } else if (f.type == 'D') {
             plainD.push_back(slot);
@@ -180,6 +187,20 @@ void Table::Impl::buildDecodePlan() {
             general.push_back(static_cast<int>(i));
         }
     }
+    // Widths in the steps Value's copy takes, so its branches see long runs of one step.
+    auto step = [](const Slot& s) {
+        return s.length < 4 ? 0 : s.length < 8 ? 1 : s.length <= 16 ? 2 : s.length <= 32 ? 3
+                                                : s.length <= 64 ? 4 : 5;
+    };
+    std::stable_sort(plainC.begin(), plainC.end(),
+                     [&](const Slot& a, const Slot& b) { return step(a) < step(b); });
+    // Numbers alike for their reader: with decimals or without, short integer part or not.
+    auto shape = [](const Slot& s) {
+        const uint32_t intPart = s.length - (s.decimals ? s.decimals + 1u : 0u);
+        return (s.decimals ? 2 : 0) + (intPart < 8 ? 1 : 0);
+    };
+    std::stable_sort(plainN.begin(), plainN.end(),
+                     [&](const Slot& a, const Slot& b) { return shape(a) < shape(b); });
 }
 
 void Table::Impl::refreshHeader() {
@@ -265,9 +286,9 @@ void Table::Impl::writeRaw(uint32_t recno, const std::string& bytes) {
     modified = true;
 }
 
-uint32_t Table::Impl::appendRaw(std::string bytes, bool fillAutoInc) {
+uint32_t Table::Impl::appendRaw(const Record& given, bool fillAutoInc) {
     requireWritable();
-    if (bytes.size() != rl) fail("record has the wrong length");
+    if (given.bytes.size() != rl) fail("record has the wrong length");
     const bool excl = mode == OpenMode::Exclusive;
     if (!lockHeaderBriefly()) fail("the table header is locked by another user");
     uint32_t recno = 0;
@@ -291,10 +312,13 @@ uint32_t Table::Impl::appendRaw(std::string bytes, bool fillAutoInc) {
                 fail("record " + std::to_string(recno) + " is locked by another user");
             recLocked = true;
         }
-        if (fillAutoInc) {
-            for (size_t i = 0; i < fields.size(); ++i) {
+        const Record* put = &given;
+        if (fillAutoInc && !autoInc.empty()) {
+            autoIncRec.bytes.assign(given.bytes);
+            std::string& bytes = autoIncRec.bytes;
+            put = &autoIncRec;
+            for (size_t i : autoInc) {
                 FieldDef& f = fields[i];
-                if (!(f.flags & fieldflag::AutoInc)) continue;
                 if (!excl) {
                     unsigned char c[5];
                     file.readAt(descPos[i] + 19, c, 5);
@@ -312,7 +336,7 @@ uint32_t Table::Impl::appendRaw(std::string bytes, bool fillAutoInc) {
                 file.writeAt(descPos[i] + 19, c, 4);
             }
         }
-        Record rec{std::move(bytes)};
+        const Record& rec = *put;
         if (index) index->check(recno, rec);
         // The record first, then the count that makes it part of the table, then its
         // index entries: a kill in between leaves an unacknowledged tail or a record that
@@ -714,27 +738,157 @@ Record Table::read(uint32_t recno) {
     return r;
 }
 
+namespace {
+
+// Reads a run of records on two threads of their own, a few pieces ahead of the caller,
+// so the copy out of the page cache, straight into the records, overlaps the caller's
+// work on the previous piece. The caller gets the pieces in file order; a short piece
+// (the end of the file) or a read error ends a reader's run.
+class ReadAhead {
+  public:
+    static constexpr int kReaders = 2;
+    static constexpr int kDepth = 6;
+
+    ReadAhead(const OsFile& file, uint64_t from, uint32_t records, uint32_t perPiece,
+              uint16_t rl)
+        : file_(file), from_(from), records_(records), perPiece_(perPiece), rl_(rl) {
+        for (auto& s : slot_) {
+            s.recs.resize(perPiece);
+            for (Record& r : s.recs) {
+                r.bytes.resize(rl);
+                s.into.push_back(r.bytes.data());
+            }
+        }
+        try {
+            for (int t = 0; t < kReaders; ++t) reader_[t] = std::thread([this, t] { run(t); });
+        } catch (...) {
+            stopReaders();
+            throw;
+        }
+    }
+    ~ReadAhead() { stopReaders(); }
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+
+    // Piece number j (from 0), once read: its records and how many of them the file held.
+    const Record* get(uint64_t j, uint32_t& whole) {
+        Slot& s = slot_[j % kDepth];
+        for (uint64_t v = s.ready.load(std::memory_order_acquire); v != j + 1;
+             v = s.ready.load(std::memory_order_acquire))
+            s.ready.wait(v);
+        if (s.error) std::rethrow_exception(s.error);
+        whole = s.whole;
+        return s.recs.data();
+    }
+    // The caller is done with piece j; its slot may take a later one.
+    void release(uint64_t j) {
+        consumed_.store(j + 1, std::memory_order_release);
+        consumed_.notify_all();
+    }
+
+  private:
+    struct Slot {
+        std::vector<Record> recs;
+        std::vector<char*> into;  // each record's bytes
+        uint32_t whole = 0;
+        std::exception_ptr error;
+        std::atomic<uint64_t> ready{0};  // j + 1 once piece j is in
+    };
+
+    void stopReaders() {
+        stop_.store(true);
+        consumed_.fetch_add(1);  // wakes a reader that waits for room
+        consumed_.notify_all();
+        for (auto& r : reader_)
+            if (r.joinable()) r.join();
+    }
+
+    // Reader t takes pieces t, t + kReaders, ...
+    void run(int t) {
+        for (uint64_t j = static_cast<uint64_t>(t); j * perPiece_ < records_; j += kReaders) {
+            for (;;) {
+                const uint64_t c = consumed_.load(std::memory_order_acquire);
+                if (stop_.load()) return;
+                if (j < c + kDepth) break;
+                consumed_.wait(c);
+            }
+            Slot& s = slot_[j % kDepth];
+            const auto n = static_cast<uint32_t>(
+                std::min<uint64_t>(perPiece_, records_ - j * perPiece_));
+            bool last = false;
+            try {
+                const size_t got =
+                    file_.readAtScattered(from_ + j * perPiece_ * rl_, s.into.data(), rl_, n);
+                s.whole = static_cast<uint32_t>(got / rl_);
+                last = s.whole < n;
+            } catch (...) {
+                s.error = std::current_exception();
+                last = true;
+            }
+            s.ready.store(j + 1, std::memory_order_release);
+            s.ready.notify_one();
+            if (last) return;
+        }
+    }
+
+    const OsFile& file_;
+    const uint64_t from_;
+    const uint32_t records_, perPiece_;
+    const uint16_t rl_;
+    Slot slot_[kDepth];
+    std::atomic<uint64_t> consumed_{0};
+    std::atomic<bool> stop_{false};
+    std::thread reader_[kReaders];
+};
+
+}  // namespace
+
 void Table::scan(uint32_t first, uint32_t last,
                  const std::function<void(uint32_t, const Record&)>& fn) {
     if (d->mode != OpenMode::Exclusive) d->refreshHeader();
     if (first < 1) first = 1;
     last = std::min(last, d->count);
-    const uint32_t chunk = std::max<uint32_t>(1, (1u << 20) / d->rl);
-    std::string buf;
-    Record rec;
-    rec.bytes.resize(d->rl);
-    for (uint32_t at = first; at <= last && at != 0;) {
-        uint32_t n = std::min<uint32_t>(chunk, last - at + 1);
-        buf.resize(size_t{n} * d->rl);
-        size_t got = d->file.readAt(d->recordOffset(at), buf.data(), buf.size());
-        uint32_t whole = static_cast<uint32_t>(got / d->rl);
-        for (uint32_t i = 0; i < whole; ++i) {
-            std::memcpy(rec.bytes.data(), buf.data() + size_t{i} * d->rl, d->rl);
-            fn(at + i, rec);
+    if (last < first) return;
+    const uint16_t rl = d->rl;
+    // Pieces of about 512 KB: a few of them stay in the cache between the two threads.
+    const uint32_t chunk = std::max<uint32_t>(1, (1u << 19) / rl);
+    const uint32_t total = last - first + 1;
+    auto short_ = [&](uint32_t recno) {
+        d->fail("record " + std::to_string(recno) + " is past the end of the file");
+    };
+    std::optional<ReadAhead> ahead;
+    if (total > 4 * chunk) {
+        try {
+            ahead.emplace(d->file, d->recordOffset(first), total, chunk, rl);
+        } catch (const std::system_error&) {
+            // No thread to spare: the pieces are read here, one after the other.
         }
-        if (whole < n)
-            d->fail("record " + std::to_string(at + whole) + " is past the end of the file");
-        at += n;
+    }
+    if (!ahead) {
+        std::string buf(size_t{chunk} * rl, '\0');
+        Record rec;
+        rec.bytes.resize(rl);
+        for (uint32_t at = first; at <= last;) {
+            const uint32_t n = std::min<uint32_t>(chunk, last - at + 1);
+            const auto whole = static_cast<uint32_t>(
+                d->file.readAt(d->recordOffset(at), buf.data(), size_t{n} * rl) / rl);
+            for (uint32_t i = 0; i < whole; ++i) {
+                std::memcpy(rec.bytes.data(), buf.data() + size_t{i} * rl, rl);
+                fn(at + i, rec);
+            }
+            if (whole < n) short_(at + whole);
+            at += n;
+        }
+        return;
+    }
+    for (uint64_t j = 0; j * chunk < total; ++j) {
+        const uint32_t at = first + static_cast<uint32_t>(j * chunk);
+        const uint32_t n = std::min<uint32_t>(chunk, last - at + 1);
+        uint32_t whole = 0;
+        const Record* recs = ahead->get(j, whole);
+        for (uint32_t i = 0; i < whole; ++i) fn(at + i, recs[i]);
+        if (whole < n) short_(at + whole);
+        ahead->release(j);
     }
 }
 
@@ -782,7 +936,7 @@ bool Table::isNull(const Record& rec, int f) const {
     return d->nullBit(rec.bytes, fd.nullBit);
 }
 
-uint32_t Table::append(Record rec) { return d->appendRaw(std::move(rec.bytes), true); }
+uint32_t Table::append(const Record& rec) { return d->appendRaw(rec, true); }
 
 void Table::write(uint32_t recno, const Record& rec) {
     d->requireWritable();

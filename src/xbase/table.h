@@ -138,7 +138,7 @@ class Table {
     bool isNull(const Record& rec, int field) const;
 
     // Appends under the header lock; autoincrement fields are filled. Returns the recno.
-    uint32_t append(Record rec);
+    uint32_t append(const Record& rec);
     void write(uint32_t recno, const Record& rec);
     void setDeleted(uint32_t recno, bool deleted);
     // An undo's writes. restore puts rec back as recno with the index entries of rec

@@ -88,7 +88,7 @@ bool allDigits(uint64_t x) {
 }
 
 // Faster than Date::parseDtos for scans; the same result (empty date for junk).
-Date parseDate(const char* p) {
+[[gnu::always_inline]] inline Date parseDate(const char* p) {
     uint64_t x = loadLe64(p);
     if (!allDigits(x)) return Date{};
     uint64_t v = x - kEvery('0');
@@ -150,6 +150,64 @@ bool parseNumberFast(const char* p, size_t n, int dec, int64_t& out) {
     units *= kPow10[static_cast<size_t>(dec - frac)];
     const auto su = static_cast<int64_t>(units);
     out = neg ? -su : su;
+    return true;
+}
+
+// 0xFF in each byte of x that equals b, 0x00 elsewhere.
+uint64_t bytesEqual(uint64_t x, uint8_t b) {
+    const uint64_t t = x ^ kEvery(b);
+    const uint64_t zero = ~(((t & kEvery(0x7F)) + kEvery(0x7F)) | t | kEvery(0x7F));
+    return (zero >> 7) * 0xFF;
+}
+
+// The number of eight ASCII digits, the first in the lowest byte.
+uint64_t eightDigits(uint64_t x) {
+    x = ((x & kEvery(0x0F)) * 2561) >> 8;
+    x = ((x & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
+    return ((x & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32;
+}
+
+// The form the table itself writes ("   -12.50": blanks, a sign, at most eight integer
+// digits, the point and exactly the field's decimals) eight bytes at a time. False for
+// anything else, which parseNumberFast then reads. The caller makes sure that the eight
+// bytes before the end of the integer part lie in the record (Slot::wordwise).
+[[gnu::always_inline]] inline bool parseNumberWordwise(const char* p, size_t n, int dec,
+                                                       int64_t& out) {
+    const size_t fracLen = dec > 0 ? static_cast<size_t>(dec) + 1 : 0;
+    const size_t m = n - fracLen;  // the integer part
+    uint64_t frac = 0;
+    if (dec > 0) {
+        if (p[m] != '.') return false;
+        uint64_t x = loadLe64(p + n - 8);
+        const uint64_t keep = ~uint64_t{0} << (8 * (8 - dec));  // the dec last bytes
+        x = (x & keep) | (kEvery('0') & ~keep);
+        if (!allDigits(x)) return false;
+        frac = eightDigits(x);
+    }
+    uint64_t x = loadLe64(p + m - 8);
+    if (m < 8) {
+        const uint64_t before = (uint64_t{1} << (8 * (8 - m))) - 1;  // bytes of the field before
+        x = (x & ~before) | (kEvery(' ') & before);
+    } else {
+        const size_t k = m - 8;  // blanks only
+        size_t i = 0;
+        for (; i + 8 <= k; i += 8)
+            if (loadLe64(p + i) != kEvery(' ')) return false;
+        if (i < k && ((loadLe64(p + i) ^ kEvery(' ')) & ((uint64_t{1} << (8 * (k - i))) - 1)))
+            return false;
+    }
+    uint64_t blank = bytesEqual(x, ' ');
+    if (blank & (blank + 1)) return false;  // a blank after a digit or the sign
+    bool neg = false;
+    const int lead = std::countr_one(blank) / 8;
+    if (lead < 8 && ((x >> (8 * lead)) & 0xFF) == '-') {
+        neg = true;
+        blank |= uint64_t{0xFF} << (8 * lead);
+    }
+    x = (x & ~blank) | (kEvery('0') & blank);
+    if (!allDigits(x)) return false;
+    const auto units = static_cast<int64_t>(eightDigits(x) * kPow10[static_cast<size_t>(dec)] + frac);
+    out = neg ? -units : units;
     return true;
 }
 
@@ -261,7 +319,8 @@ void decodeAll(Table::Impl& d, const std::string& rec, std::vector<Value>& out) 
     for (const auto& s : d.plainN) {
         const int dec = static_cast<int>(s.decimals);
         int64_t units;
-        if (parseNumberFast(base + s.offset, s.length, dec, units))
+        if ((s.wordwise && parseNumberWordwise(base + s.offset, s.length, dec, units)) ||
+            parseNumberFast(base + s.offset, s.length, dec, units))
             o[s.field].assignNumber(Decimal{units, dec});
         else
             decodeInto(d, rec, static_cast<int>(s.field), o[s.field]);

@@ -64,9 +64,14 @@ struct Table::Impl {
         uint32_t field;
         uint32_t decimals;
         bool binary = false;  // memo kinds other than M
+        // N/F: parseNumberWordwise may read this field (at most 8 decimals, and eight
+        // bytes of the record before the end of its integer part).
+        bool wordwise = false;
     };
     std::vector<Slot> plainC, plainN, plainD, plainM;
     std::vector<int> general;
+    std::vector<size_t> autoInc;  // the autoincrement fields, filled by appends
+    Record autoIncRec;            // an append's record with its autoincrement values
 
     uint8_t version() const { return hdr[0]; }
     bool current() const { return hdr[0] == 0x30 || hdr[0] == 0x31 || hdr[0] == 0x32; }
@@ -97,7 +102,7 @@ struct Table::Impl {
     bool lockHeaderBriefly();
     void unlockHeader();
     void writeRaw(uint32_t recno, const std::string& bytes);
-    uint32_t appendRaw(std::string bytes, bool fillAutoInc);
+    uint32_t appendRaw(const Record& rec, bool fillAutoInc);
     void setNullBit(std::string& rec, int bit, bool on) const;
     bool nullBit(const std::string& rec, int bit) const;
     void rebuildBlank();

@@ -191,7 +191,7 @@ void Table::copyTo(const std::filesystem::path& dest, const std::vector<std::str
         Record nr = out->blankRecord();
         nr.bytes[0] = rec.bytes[0];
         for (size_t k = 0; k < src.size(); ++k) out->set(nr, static_cast<int>(k), get(rec, src[k]));
-        o.appendRaw(std::move(nr.bytes), false);
+        o.appendRaw(nr, false);
     }
     out->close();
 }

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
+#include <stdexcept>
 
 #include "table_test_support.h"
 
@@ -237,6 +239,108 @@ TEST(TableDecode, NumbersAndDatesAsOtherWritersStoreThem) {
         }
         EXPECT_EQ(t->get(r, 1).asDate().dtos(), c.dtos);
         EXPECT_EQ(all[1].asDate().dtos(), c.dtos);
+    }
+}
+
+// Number text of every shape in fields of several widths, away from the record's start so
+// the word-at-a-time reader takes them: the scan path decodes each as the general parser.
+TEST(TableDecode, NumberTextOfEveryShapeAsTheGeneralParser) {
+    TempDir tmp;
+    const std::vector<std::pair<uint16_t, uint8_t>> shapes = {
+        {3, 0}, {6, 2}, {8, 2}, {10, 0}, {12, 4}, {20, 8}, {19, 0}};
+    std::vector<FieldDef> fs = {field("PAD", 'C', 8)};
+    for (size_t i = 0; i < shapes.size(); ++i)
+        fs.push_back(field("N" + std::to_string(i), 'N', shapes[i].first, shapes[i].second));
+    auto t = Table::create(tmp / "n.dbf", fs);
+    const std::string alphabet = "      0123456789-.+*";
+    std::mt19937 rng(7);
+    Record r = t->blankRecord();
+    std::vector<Value> all;
+    for (int round = 0; round < 4000; ++round) {
+        for (size_t i = 0; i < shapes.size(); ++i) {
+            const auto [w, dec] = shapes[i];
+            std::string text;
+            if (round % 2 == 0) {  // as the table writes them, most of the time
+                Decimal v{static_cast<int64_t>(rng() % 2000000001) - 1000000000, dec};
+                text = v.format(w, dec);
+            } else {
+                for (uint16_t k = 0; k < w; ++k) text += alphabet[rng() % alphabet.size()];
+                if (round % 4 == 1) text.replace(0, w / 2, std::string(w / 2, ' '));
+            }
+            std::memcpy(r.bytes.data() + t->fields()[i + 1].offset, text.data(), w);
+        }
+        t->getAll(r, all);
+        for (size_t i = 0; i < shapes.size(); ++i) {
+            const auto [w, dec] = shapes[i];
+            std::string text(r.bytes.data() + t->fields()[i + 1].offset, w);
+            Decimal want;
+            if (!Decimal::parse(text, want)) want = Decimal{};
+            if (want.scale > dec) want = want.rescaled(dec);  // the field's decimals, rounded
+            SCOPED_TRACE("'" + text + "'");
+            ASSERT_EQ(all[i + 1].kind(), Value::Kind::Number);
+            EXPECT_TRUE(all[i + 1].asDecimal() == want) << all[i + 1].asDecimal().toString();
+            EXPECT_TRUE(t->get(r, static_cast<int>(i + 1)).asDecimal() == want);
+        }
+    }
+}
+
+// Scans in pieces read ahead of the caller and in one piece: every record in order, a
+// failing caller ending the scan, and a file shorter than its count.
+TEST(TableScan, RangesCallersThatThrowAndShortFiles) {
+    TempDir tmp;
+    const uint32_t n = 1500;  // about 6 MB: a dozen pieces
+    {
+        std::vector<FieldDef> wide;  // 4,000 bytes a record
+        for (int i = 0; i < 16; ++i) wide.push_back(field("T" + std::to_string(i), 'C', 250));
+        auto t = Table::create(tmp / "s.dbf", wide);
+        Record r = t->blankRecord();
+        for (uint32_t i = 1; i <= n; ++i) {
+            t->set(r, 0, Value::text("record " + std::to_string(i)));
+            t->append(r);
+        }
+    }
+    auto t = Table::open(tmp / "s.dbf", OpenMode::Exclusive);
+    auto text = [&](const Record& r) {
+        std::string s = t->get(r, 0).asText();
+        return s.substr(0, s.find_last_not_of(' ') + 1);
+    };
+    struct Range {
+        uint32_t first, last, from, to;  // asked for; delivered
+    } ranges[] = {{1, n, 1, n}, {0, n + 9, 1, n}, {333, 1100, 333, 1100}, {n - 2, n, n - 2, n},
+                  {700, 600, 0, 0}};
+    for (const Range& g : ranges) {
+        SCOPED_TRACE(std::to_string(g.first) + ".." + std::to_string(g.last));
+        uint32_t expect = g.from, seen = 0;
+        t->scan(g.first, g.last, [&](uint32_t recno, const Record& r) {
+            ASSERT_EQ(recno, expect);
+            ASSERT_EQ(text(r), "record " + std::to_string(recno));
+            ++expect;
+            ++seen;
+        });
+        EXPECT_EQ(seen, g.from ? g.to - g.from + 1 : 0);
+    }
+    uint32_t calls = 0;
+    EXPECT_THROW(t->scan(1, n,
+                         [&](uint32_t recno, const Record&) {
+                             ++calls;
+                             if (recno == 900) throw std::runtime_error("stop");
+                         }),
+                 std::runtime_error);
+    EXPECT_EQ(calls, 900u);
+
+    // The count says 1500; the file ends inside record 1201 (and 11 for a short range).
+    for (uint32_t cut : {1201u, 11u}) {
+        fs::resize_file(tmp / "s.dbf", t->headerLength() + uint64_t{cut - 1} * t->recordLength() + 7);
+        uint32_t last = 0;
+        try {
+            t->scan(1, cut < 20 ? 15 : n, [&](uint32_t recno, const Record&) { last = recno; });
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find("record " + std::to_string(cut) + " is past the end"),
+                      std::string::npos)
+                << e.what();
+        }
+        EXPECT_EQ(last, cut - 1);
     }
 }
 
