@@ -167,6 +167,8 @@ ui::DetailOps MaterialGrid::ops() const {
         if (line.eof()) return;
         ui::editDetailRow(h, line, parent, s.openEditor);
     };
+    // A line without an item has posted nothing: a revert leaves no such line behind.
+    o.unused = [](const data::Cursor& line) { return data::trim(line.text("tagnum")).empty(); };
     return o;
 }
 

@@ -2,7 +2,8 @@
 // parent's current record in nine columns, the item look-up when the Material or Location
 // cell is left, and the menu operations (add, remove, duplicate, edit in `rsala`). What a
 // line posts to its item, and the stamp of a sign item, are the usage posting's
-// (rules/stock.h), at the form's save: a line removed gives back what it posted.
+// (rules/stock.h), at the form's save: a line removed gives back what it posted. A line
+// the menu added (and saved) is deleted again by the form's Revert while it has no item.
 #pragma once
 
 #include <QString>

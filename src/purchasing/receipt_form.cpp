@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QVBoxLayout>
@@ -279,6 +280,20 @@ void ReceiptForm::getraw() {
     refreshForm();
 }
 
+void ReceiptForm::showOnHand() {
+    QString shown = QStringLiteral("0.000");
+    data::Cursor* rrcp = receipts();
+    try {
+        if (rrcp && !rrcp->eof() && !blankText(rrcp->text("tagnum")) && !isNoStock(*rrcp) &&
+            matchItem())
+            shown = ui::toQ(context().session->cursor("raw").number("qtyhand").rescaled(3).toString());
+    } catch (const std::exception&) {
+        // Leaving the item says why it cannot be looked up.
+    }
+    QTYHAND1->setText(shown);
+    if (rrcp) context().session->select(rrcp->alias());
+}
+
 void ReceiptForm::setShelfCue() {
     ui::TextBox* b = box(QStringLiteral("loc2"));
     data::Cursor* rrcp = receipts();
@@ -421,6 +436,7 @@ void ReceiptForm::gridpop1(int bar) {
     }
     context().session->select(rrcp->alias());
     refreshForm();
+    showOnHand();
 }
 
 void ReceiptForm::gridpop2(int bar) {
@@ -464,6 +480,13 @@ bool ReceiptForm::eventFilter(QObject* o, QEvent* e) {
         }
     }
     return ReceiptLines::eventFilter(o, e);
+}
+
+void ReceiptForm::keyPressEvent(QKeyEvent* e) {
+    const bool popup = (e->key() == Qt::Key_F5 || e->key() == Qt::Key_F6) &&
+                       e->modifiers() == Qt::NoModifier;
+    ReceiptLines::keyPressEvent(e);
+    if (popup) showOnHand();
 }
 
 // ---- entry steps

@@ -81,6 +81,8 @@ class ReceiptForm : public ReceiptLines {
 
   protected:
     bool eventFilter(QObject* o, QEvent* e) override;
+    // After a pop-up key Qty On Hand shows what was picked.
+    void keyPressEvent(QKeyEvent* e) override;
 
   private:
     void build();
@@ -90,6 +92,8 @@ class ReceiptForm : public ReceiptLines {
     bool matchItem();
     bool findVendor(data::Cursor& name);
     void setShelfCue();
+    // Qty On Hand: the matched item's quantity on hand, 0 when none matches; nothing else.
+    void showOnHand();
     void orderMenu(const QPoint& at);
     void itemMenu(const QPoint& at);
     bool runNamed(const char* name);

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 
+#include "data/commit.h"
 #include "data/paths.h"
 #include "data/session.h"
 #include "ui/prompter.h"
@@ -260,6 +261,28 @@ bool duplicateDetailRow(DetailHost& h, data::Cursor& child,
     return true;
 }
 
+namespace {
+
+// The row r of alias deleted and saved when it is still stored unused; the pointer goes
+// back to where it stood, or to the first row after a row deleted.
+void deleteUnusedRow(data::Session& s, const std::string& alias, data::RecNo r,
+                     const std::function<bool(const data::Cursor&)>& unused) {
+    data::Cursor* c = s.find(alias);
+    if (!c || c->hasChanges() || !c->exists(r)) return;
+    const data::RecNo keep = c->eof() ? 0 : c->recno();
+    if (!c->go(r)) return;
+    if (!c->deleted() && unused(*c)) {
+        c->markDeleted();
+        data::commitCursor(*c, &prompts());
+    }
+    if (keep != 0 && keep != r && c->exists(keep))
+        c->go(keep);
+    else if (!c->goTop())
+        c->goEof();
+}
+
+}  // namespace
+
 void detailGridpop(int bar, DetailHost& h, const DetailOps& ops) {
     data::Session* s = h.ctx.session;
     if (!h.grid || !s) return;
@@ -292,6 +315,10 @@ void detailGridpop(int bar, DetailHost& h, const DetailOps& ops) {
     }
     // The save keeps the pointer on a new row under its stored number.
     if ((bar == 1 || bar == 3) && !child.eof() && child.recno() > 0) h.setDetrec(child.recno());
+    if (bar == 1 && ops.unused && h.buttons && !child.eof() && child.recno() > 0)
+        h.buttons->takeBack.push_back([s, alias = cfg.child, r = child.recno(), unused = ops.unused] {
+            deleteUnusedRow(*s, alias, r, unused);
+        });
     h.grid->refreshGrid();
 }
 

@@ -133,11 +133,15 @@ using DetailOp = std::function<void(DetailHost& host, data::Cursor& child, data:
 struct DetailOps {
     DetailOp add{}, remove{}, duplicate{};  // bars 1 to 3, each followed by the form's save
     DetailOp edit{};                        // bar 4, where offered: it saves or discards itself
+    // Whether a row bar 1 added holds nothing of the user's as stored. Such a row, saved
+    // with the add, is deleted again when the form's edit is reverted.
+    std::function<bool(const data::Cursor& row)> unused{};
 };
 
 // The handler: notes headrec and the grid's current row in detrec, runs the bar's
 // operation, saves the form's pending changes (also after a removal answered No), leaves
-// the child selected on a live row and refreshes the grid.
+// the child selected on a live row and refreshes the grid. A row bar 1 added and saved is
+// handed to the button set's take-back when ops.unused is given.
 void detailGridpop(int bar, DetailHost& host, const DetailOps& ops);
 
 // Building blocks of the operations.

@@ -4,7 +4,10 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "data/paths.h"
@@ -119,6 +122,56 @@ void FlForm::refreshForm() {
     lockControls();
     for (FieldController* c : controllers()) c->refresh();
     for (Grid* g : findChildren<Grid*>()) g->refreshGrid();
+}
+
+bool FlForm::rereadRecords() {
+    if (!ctx.session || txtbtns1->EditMode) return false;
+    std::vector<data::Cursor*> mine;
+    if (own) {
+        mine = ctx.session->cursors();  // with what its pickers opened
+    } else {
+        for (const QString& a : opened)
+            if (data::Cursor* c = ctx.session->find(fromQ(a))) mine.push_back(c);
+    }
+    for (data::Cursor* c : mine)
+        if (c->hasChanges()) return false;
+    for (data::Cursor* c : mine)
+        if (!c->eof()) c->refresh();
+    return true;
+}
+
+void FlForm::showStored() {
+    if (rereadRecords()) txtbtns1->NavRefresh();
+}
+
+void FlForm::queueShowStored() {
+    if (showQueued) return;
+    // After the step that activated it (a dialog closing, a click) has finished.
+    showQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        showQueued = false;
+        showStored();
+    });
+}
+
+bool FlForm::event(QEvent* e) {
+    if (e->type() == QEvent::ParentChange) {
+        // A frame activated among the others: the form becomes active again.
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && sub != followedFrame) {
+            followedFrame = sub;
+            connect(sub, &QMdiSubWindow::windowStateChanged, this,
+                    [this](Qt::WindowStates was, Qt::WindowStates now) {
+                        if (!(was & Qt::WindowActive) && (now & Qt::WindowActive))
+                            queueShowStored();
+                    });
+        }
+    } else if (e->type() == QEvent::WindowActivate) {
+        // The window active again: only its active frame's form is shown anew; the others
+        // are when their frames are activated.
+        auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+        if (!sub || !sub->mdiArea() || sub->mdiArea()->activeSubWindow() == sub) queueShowStored();
+    }
+    return QWidget::event(e);
 }
 
 void FlForm::lockControls() {

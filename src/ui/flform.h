@@ -109,6 +109,12 @@ class FlForm : public QWidget {
 
     // Redisplays every bound control and grid of the form; never writes.
     void refreshForm();
+    // Re-reads the current record of each of the form's tables as stored now (what other
+    // forms and stations saved since); keeps them while an add or edit is in progress or
+    // a table holds changes not saved, and then returns false. Entering Edit does it.
+    bool rereadRecords();
+    // The same, then the form shows them: when the form becomes active again.
+    void showStored();
     std::vector<FieldController*> controllers() const;
     // The form's own controls take input only while an add or edit is in progress.
     void lockControls();
@@ -137,6 +143,8 @@ class FlForm : public QWidget {
     void closed();
 
   protected:
+    // Activation (of the form's frame or of the window it stands in) shows the stored record.
+    bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     // The layouts follow the window's size at once (Resizable2).
     void resizeEvent(QResizeEvent* e) override;
@@ -146,6 +154,9 @@ class FlForm : public QWidget {
     std::unique_ptr<data::Session> own;
     DataContext ctx;
     std::vector<QString> opened;
+    void queueShowStored();
+    bool showQueued = false;
+    QWidget* followedFrame = nullptr;  // the frame whose activation is followed
 };
 
 // Opens a new entry form and shows it in the main window; nullptr (and the form deleted)

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <utility>
 
 #include "data/commit.h"
 #include "data/navigate.h"
@@ -52,8 +53,17 @@ data::Cursor* TxtBtns::workCursor() const {
 
 // ---- dispatch to replacements
 
-void TxtBtns::clickAdd() { replace.add ? replace.add() : doAdd(); }
-void TxtBtns::clickEdit() { replace.edit ? replace.edit() : doEdit(); }
+void TxtBtns::clickAdd() {
+    if (!EditMode) takeBack.clear();
+    replace.add ? replace.add() : doAdd();
+}
+void TxtBtns::clickEdit() {
+    if (!EditMode) {
+        takeBack.clear();
+        form->rereadRecords();  // the clerk edits the record as stored now
+    }
+    replace.edit ? replace.edit() : doEdit();
+}
 void TxtBtns::clickDelete() { replace.del ? replace.del() : doDelete(); }
 void TxtBtns::clickBrowse() {
     if (replace.browse) {
@@ -163,6 +173,7 @@ void TxtBtns::discardPending() {
 
 void TxtBtns::doRevert() {
     discardPending();
+    for (const auto& undo : std::exchange(takeBack, {})) undo();
     const DataContext& ctx = form->context();
     if (ctx.session && !OldAlias.isEmpty())
         if (data::Cursor* c = ctx.session->find(fromQ(OldAlias))) {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 #include "ui/data_context.h"
 
@@ -51,6 +52,10 @@ class TxtBtns : public QWidget {
     std::function<void()> beforeDelete;
     // Runs after the class's NavRefresh (forms that show computed values).
     std::function<void()> afterNavRefresh;
+    // What the add or edit in progress saved at once (a grid menu's new row) and Revert
+    // takes back, each after the pending changes are discarded. Cleared when an add or
+    // edit begins.
+    std::vector<std::function<void()>> takeBack;
 
     // What the buttons run (the replacement when one is set).
     void clickAdd();

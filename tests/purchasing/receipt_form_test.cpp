@@ -74,6 +74,32 @@ TEST_F(ReceiptsTest, LookUpFillsOnlyEmptyFieldsAndTakesTheItemsLocation) {
     EXPECT_TRUE(prompter.shown.empty());
 }
 
+TEST_F(ReceiptsTest, QtyOnHandShowsThePickedItemAtOnce) {
+    openForm();
+    btns().clickAdd();
+    QWidget* item = form->box("tagnum");
+    struct Case {
+        const char* item;
+        const char* shown;
+    } cases[] = {{"SIGN", "4.000"}, {"POST", "100.000"}};
+    for (const Case& c : cases) {
+        tbtest::whenShown<ui::Picker>([&c](ui::Picker& p) {
+            const auto tags = tbtest::listed(p, 0);
+            const auto at = std::find(tags.begin(), tags.end(), c.item);
+            if (at == tags.end()) {
+                ADD_FAILURE() << c.item;
+                return p.reject();
+            }
+            pickRow(p, int(at - tags.begin()));
+        });
+        QApplication::setActiveWindow(form.get());
+        item->setFocus();
+        QTest::keyClick(item, Qt::Key_F5);
+        EXPECT_EQ(t("tagnum"), c.item);
+        EXPECT_EQ(form->QTYHAND1->text(), c.shown) << c.item;  // before the item is left
+    }
+}
+
 TEST_F(ReceiptsTest, MovingOntoStoredReceiptsInViewStateWritesAndAsksNothing) {
     // Receipts with empty fields, one of an item the inventory lacks.
     addRows("rrcp", {{{"tagnum", txt("POST")}, {"loc", txt("")}, {"rcvqty", num(3)}},
@@ -314,6 +340,7 @@ TEST_F(ReceiptsTest, OrderPickCopiesTheOpenLineAndAddsItsOutstandingQuantity) {
     }
     EXPECT_EQ(items, (std::vector<std::string>{"BOLT", "POST"}));  // the closed line is left out
     EXPECT_EQ(t("tagnum"), "POST");
+    EXPECT_EQ(form->QTYHAND1->text(), "100.000");  // the picked line's item at MAIN
     EXPECT_EQ(t("supname"), "ACME");
     EXPECT_EQ(t("req"), "GR-9");
     EXPECT_EQ(t("accntreq"), "AR-9");
