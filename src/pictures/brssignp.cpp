@@ -52,20 +52,7 @@ ui::BrowseSelection brssignpSelection() {
         {QStringLiteral("GPS Date/Time"), "gps1", "date"},
     };
     s.orderDefault = QStringLiteral("GPS Date/Time");
-    ui::BrowseList active{
-        {QStringLiteral("Active?"),
-         QStringLiteral("incactb"),
-         {QStringLiteral("Active"), QStringLiteral("Inactive"), QStringLiteral("All")},
-         QStringLiteral("All")},
-        {}};
-    active.condition = [](const QString& item) -> std::optional<BrowseCondition> {
-        const QString i = item.trimmed();
-        if (i == u"Active")
-            return BrowseCondition{"activity", Op::NotEqual, data::Value::text("Y")};
-        if (i == u"Inactive") return BrowseCondition{"activity", Op::Equal, data::Value::text("Y")};
-        return std::nullopt;
-    };
-    s.lists = {active};
+    s.lists = {signs::activeList(QStringLiteral("All"))};
     s.base = BrowseCondition{"cost", Op::AtLeast, data::Value::number(data::Decimal{0, 0})};
     s.editable = true;
     s.deletable = true;

@@ -14,6 +14,7 @@
 #include "pictures/steps.h"
 #include "rules/gps_stamp.h"
 #include "signs/dispatchers.h"
+#include "signs/photos.h"
 #include "signs/sign_record.h"
 #include "signs/signnum.h"
 #include "ui/bound_widgets.h"
@@ -93,11 +94,7 @@ ImportResult importPhotos(const ImportKind& kind, const QString& typed, const da
             }
             if (shown) shown(photoPath);
             const maps::PhotoReading photo = maps::readPhotoFile(photoPath);
-            rules::PhotoStamp stamp{.path = ui::fromQ(photoPath),
-                                    .date = photo.dated ? std::optional(photo.date) : std::nullopt,
-                                    .time = photo.time,
-                                    .latitude = photo.latitude,
-                                    .longitude = photo.longitude};
+            const rules::PhotoStamp stamp = signs::photoStamp(photoPath, photo);
             rules::CursorRecord target(c);
             rules::stampPhoto(target, stamp, today);
             ++r.created;

@@ -15,6 +15,7 @@
 #include "rules/gps_stamp.h"
 #include "rules/record.h"
 #include "signs/history_pickers.h"
+#include "signs/photos.h"
 #include "signs/sign_record.h"
 #include "ui/bound_widgets.h"
 #include "ui/form_builder.h"
@@ -29,9 +30,6 @@ namespace {
 const QString kNotFound = QStringLiteral("Sign not found in Sign Master File");
 const QString kRecordNotFound = QStringLiteral("SIGN MASTER FILE RECORD NOT FOUND");
 const QString kUpdated = QStringLiteral(" updated-Picture record will be deleted.");
-const QString kPhotoTypes = QStringLiteral(
-    "Image files (*.jpg *.gif *.ico *.bmp *.png *.psd *.tif *.j2k *.j2c *.pcx *.wmf *.wbmp "
-    "*.tga *.pgx *.ras *.pnm)");
 
 QString src(const char* field) { return QStringLiteral("signpic.") + QString::fromLatin1(field); }
 
@@ -283,21 +281,13 @@ void SignpicForm::browse() {
 void SignpicForm::selectGeocodedPhoto() {
     data::Cursor& p = picture();
     if (!editing() || p.eof()) return;
-    ui::FileSpec choice;
-    choice.caption = QStringLiteral("Select Image file ");
-    choice.filter = kPhotoTypes;
-    const QString file = ui::prompter().file(choice);
+    const QString file = signs::choosePhoto();
     // Cancelled: the record keeps what it holds.
     if (file.trimmed().isEmpty()) return;
     const maps::PhotoReading photo = maps::readPhotoFile(file);
-    rules::PhotoStamp stamp{.path = ui::fromQ(file),
-                            .date = photo.dated ? std::optional(photo.date) : std::nullopt,
-                            .time = photo.time,
-                            .latitude = photo.latitude,
-                            .longitude = photo.longitude};
     {
         rules::CursorRecord target(p);
-        rules::stampPhoto(target, stamp, signs::runDate(context().vars));
+        rules::stampPhoto(target, signs::photoStamp(file, photo), signs::runDate(context().vars));
     }
     // A photo without a position keeps 0,0, which is not geocoded (as the import does).
     if (photo.latitude.units != 0 || photo.longitude.units != 0) maps::googeoe(*context().session);

@@ -122,6 +122,23 @@ std::vector<ui::GridColumn> signBrowseColumns() {
     };
 }
 
+ui::BrowseList activeList(const QString& byDefault) {
+    ui::BrowseList active{
+        {QStringLiteral("Active?"),
+         QStringLiteral("incactb"),
+         {QStringLiteral("Active"), QStringLiteral("Inactive"), QStringLiteral("All")},
+         byDefault},
+        {}};
+    active.condition = [](const QString& item) -> std::optional<BrowseCondition> {
+        const QString i = item.trimmed();
+        if (i == u"Active")
+            return BrowseCondition{"activity", Op::NotEqual, data::Value::text("Y")};
+        if (i == u"Inactive") return BrowseCondition{"activity", Op::Equal, data::Value::text("Y")};
+        return std::nullopt;
+    };
+    return active;
+}
+
 ui::BrowseSelection brssignSelection() {
     ui::BrowseSelection s;
     s.formName = QStringLiteral("brssign");
@@ -161,20 +178,7 @@ ui::BrowseSelection brssignSelection() {
     };
     s.orderDefault = QStringLiteral("Road Name/Log Point");
     s.fallback = ui::BrowseOrder{QString(), "sunit2", "unit"};
-    ui::BrowseList active{
-        {QStringLiteral("Active?"),
-         QStringLiteral("incactb"),
-         {QStringLiteral("Active"), QStringLiteral("Inactive"), QStringLiteral("All")},
-         QStringLiteral("Active")},
-        {}};
-    active.condition = [](const QString& item) -> std::optional<BrowseCondition> {
-        const QString i = item.trimmed();
-        if (i == u"Active")
-            return BrowseCondition{"activity", Op::NotEqual, data::Value::text("Y")};
-        if (i == u"Inactive") return BrowseCondition{"activity", Op::Equal, data::Value::text("Y")};
-        return std::nullopt;
-    };
-    s.lists = {active};
+    s.lists = {activeList(QStringLiteral("Active"))};
     s.base = BrowseCondition{"cost", Op::AtLeast, data::Value::number(data::Decimal{0, 0})};
     s.editable = true;
     s.append = true;

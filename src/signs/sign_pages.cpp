@@ -13,6 +13,7 @@
 #include "maps/reverse_geocode.h"
 #include "rules/gps_stamp.h"
 #include "signs/named.h"
+#include "signs/photos.h"
 #include "signs/sign_form.h"
 #include "signs/sign_record.h"
 #include "ui/bound_widgets.h"
@@ -26,9 +27,6 @@ namespace {
 
 const char* const kPathFields[4] = {"picfile", "picfile2", "picfile3", "picfile4"};
 const char* const kCaptionFields[4] = {"pic1cap", "pic2cap", "pic3cap", "pic4cap"};
-const QString kPhotoTypes = QStringLiteral(
-    "Image files (*.jpg *.gif *.ico *.bmp *.png *.psd *.tif *.j2k *.j2c *.pcx *.wmf *.wbmp "
-    "*.tga *.pgx *.ras *.pnm)");
 
 QString src(const char* field) { return QStringLiteral("sign.") + QString::fromLatin1(field); }
 
@@ -178,21 +176,13 @@ void SignForm::selectPicture(int n) {
 
 void SignForm::selectGeocodedPhoto() {
     if (!inEdit() || !context().session || sign().eof()) return;
-    ui::FileSpec choice;
-    choice.caption = QStringLiteral("Select Image file ");
-    choice.filter = kPhotoTypes;
-    const QString file = ui::prompter().file(choice);
+    const QString file = choosePhoto();
     // No photo, or one without a position: nothing is written, nothing geocoded.
     if (file.trimmed().isEmpty()) return;
     const maps::PhotoReading photo = maps::readPhotoFile(file);
     if (!photo.hasPosition()) return;
-    rules::PhotoStamp stamp{.path = ui::fromQ(file),
-                            .date = photo.dated ? std::optional(photo.date) : std::nullopt,
-                            .time = photo.time,
-                            .latitude = photo.latitude,
-                            .longitude = photo.longitude};
     rules::CursorRecord target(sign());
-    rules::stampPhoto(target, stamp, runDate(context().vars));
+    rules::stampPhoto(target, photoStamp(file, photo), runDate(context().vars));
     if (photo.latitude.units != 0 || photo.longitude.units != 0) maps::googeob(*context().session);
     context().session->select("sign");
     refreshSign();
