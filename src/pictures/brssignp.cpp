@@ -40,17 +40,7 @@ ui::BrowseSelection brssignpSelection() {
         textRange("Township I.D.", "unit", "s1unitb6", "s1unite6", 3),
     };
     s.orderVar = QStringLiteral("brs_srts1");
-    s.orders = {
-        {QStringLiteral("Sign Number"), "sign_no", "sign_no"},
-        {QStringLiteral("Route"), "route", "route_no"},
-        {QStringLiteral("MUTCD Code"), "legend", "legend"},
-        {QStringLiteral("Road Name/Road Dir/Intersecting Route/Offset"), "dorva", "road_name"},
-        {QStringLiteral("Sign ID"), "sign_id", "sign_id"},
-        {QStringLiteral("Road Name/Side of Road"), "drive", "road_name"},
-        {QStringLiteral("Road Name/Log Point"), "log", "road_name"},
-        {QStringLiteral("Road Section/Log Point"), "loccode", "loccode"},
-        {QStringLiteral("GPS Date/Time"), "gps1", "date"},
-    };
+    s.orders = signs::signBrowseOrders();
     s.orderDefault = QStringLiteral("GPS Date/Time");
     s.lists = {signs::activeList(QStringLiteral("All"))};
     s.base = BrowseCondition{"cost", Op::AtLeast, data::Value::number(data::Decimal{0, 0})};

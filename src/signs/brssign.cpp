@@ -122,6 +122,20 @@ std::vector<ui::GridColumn> signBrowseColumns() {
     };
 }
 
+std::vector<ui::BrowseOrder> signBrowseOrders() {
+    return {
+        {QStringLiteral("Sign Number"), "sign_no", "sign_no"},
+        {QStringLiteral("Route"), "route", "route_no"},
+        {QStringLiteral("MUTCD Code"), "legend", "legend"},
+        {QStringLiteral("Road Name/Road Dir/Intersecting Route/Offset"), "dorva", "road_name"},
+        {QStringLiteral("Sign ID"), "sign_id", "sign_id"},
+        {QStringLiteral("Road Name/Side of Road"), "drive", "road_name"},
+        {QStringLiteral("Road Name/Log Point"), "log", "road_name"},
+        {QStringLiteral("Road Section/Log Point"), "loccode", "loccode"},
+        {QStringLiteral("GPS Date/Time"), "gps1", "date"},
+    };
+}
+
 ui::BrowseList activeList(const QString& byDefault) {
     ui::BrowseList active{
         {QStringLiteral("Active?"),
@@ -165,17 +179,7 @@ ui::BrowseSelection brssignSelection() {
     s.buildOrder = {"log_point", "mantdate", "rdate",  "replace", "loccode", "route_no",
                     "road_name", "subdiv",   "legend", "sign_no", "unit"};
     s.orderVar = QStringLiteral("brs_srts1");
-    s.orders = {
-        {QStringLiteral("Sign Number"), "sign_no", "sign_no"},
-        {QStringLiteral("Route"), "route", "route_no"},
-        {QStringLiteral("MUTCD Code"), "legend", "legend"},
-        {QStringLiteral("Road Name/Road Dir/Intersecting Route/Offset"), "dorva", "road_name"},
-        {QStringLiteral("Sign ID"), "sign_id", "sign_id"},
-        {QStringLiteral("Road Name/Side of Road"), "drive", "road_name"},
-        {QStringLiteral("Road Name/Log Point"), "log", "road_name"},
-        {QStringLiteral("Road Section/Log Point"), "loccode", "loccode"},
-        {QStringLiteral("GPS Date/Time"), "gps1", "date"},
-    };
+    s.orders = signBrowseOrders();
     s.orderDefault = QStringLiteral("Road Name/Log Point");
     s.fallback = ui::BrowseOrder{QString(), "sunit2", "unit"};
     s.lists = {activeList(QStringLiteral("Active"))};

@@ -15,6 +15,8 @@ inline const QString kMustBeYorN = QStringLiteral("Must be Y or N");
 
 // The screen as a table.
 ui::BrowseSelection brssignSelection();
+// The sort orders of the sign browses.
+std::vector<ui::BrowseOrder> signBrowseOrders();
 // "Active?" over the sign's `activity` ("Y" is inactive), starting on byDefault.
 ui::BrowseList activeList(const QString& byDefault);
 // The window's columns, in order.
