@@ -90,6 +90,7 @@ void closeFormTables(const DataContext& ctx, std::vector<QString>& opened) {
 }
 
 bool FlForm::openTables() {
+    tablesClosed = false;
     if (own) {
         const QString title = windowTitle().isEmpty() ? objectName() : windowTitle();
         if (!title.isEmpty()) own->setName(fromQ(title));
@@ -107,6 +108,7 @@ bool FlForm::openTables() {
 void FlForm::closeTables() {
     // A cell still being edited would be stored later, into a cursor closed by now.
     for (Grid* g : findChildren<Grid*>()) g->abandonEdit();
+    tablesClosed = true;
     closeFormTables(ctx, opened);
 }
 
@@ -141,6 +143,8 @@ bool FlForm::rereadRecords() {
 }
 
 void FlForm::showStored() {
+    // A form closed while its showing was queued: its grids' cursors are gone.
+    if (tablesClosed) return;
     if (rereadRecords()) txtbtns1->NavRefresh();
 }
 

@@ -156,6 +156,7 @@ class FlForm : public QWidget {
     std::vector<QString> opened;
     void queueShowStored();
     bool showQueued = false;
+    bool tablesClosed = false;  // closed, the window not yet gone: nothing to show
     QWidget* followedFrame = nullptr;  // the frame whose activation is followed
 };
 
