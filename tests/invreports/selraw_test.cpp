@@ -19,13 +19,14 @@
 #include "ui/field_controller.h"
 #include "ui/flform.h"
 #include "ui/ui_fixture.h"
+#include "support/values.h"
 
 using namespace tb;
 namespace inv = tb::invreports;
 
 namespace {
 
-data::Value day(int y, int m, int d) { return data::Value::date(data::Date::fromYmd(y, m, d)); }
+using tbtest::day;
 data::Value txt(const char* s) { return data::Value::text(s); }
 data::Value num(double v) { return data::Value::dbl(v); }
 

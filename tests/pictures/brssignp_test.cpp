@@ -12,12 +12,13 @@
 #include "support/pickers.h"
 #include "support/tables.h"
 #include "ui/bound_widgets.h"
+#include "support/values.h"
 
 using namespace tb;
 
 namespace {
 
-data::Value day(int y, int m, int d) { return data::Value::date(data::Date::fromYmd(y, m, d)); }
+using tbtest::day;
 
 class Brssignp : public tbtest::InstallFixture {
   protected:

@@ -11,13 +11,14 @@
 #include "roads_fixture.h"
 #include "ui/grid.h"
 #include "ui/txtbtns.h"
+#include "support/values.h"
 
 using namespace tb;
 using roads::Brsroad;
 
 namespace {
 
-data::Value day(int y, int m, int d) { return data::Value::date(data::Date::fromYmd(y, m, d)); }
+using tbtest::day;
 
 class RoadBrowse : public tbtest::RoadsTest {
   protected:

@@ -15,12 +15,13 @@
 #include "support/recording_host.h"
 #include "ui/field_controller.h"
 #include "ui/picker.h"
+#include "support/values.h"
 
 using namespace tb;
 
 namespace {
 
-data::Value day(int y, int m, int d) { return data::Value::date(data::Date::fromYmd(y, m, d)); }
+using tbtest::day;
 
 using tbtest::pdfText;
 

@@ -9,12 +9,10 @@
 
 #include "data/value.h"
 #include "support/command_output.h"
+#include "support/values.h"
 
 namespace tbtest {
 
-inline tb::data::Value day(int y, int m, int d) {
-    return tb::data::Value::date(tb::data::Date::fromYmd(y, m, d));
-}
 inline tb::data::Value txt(const std::string& s) { return tb::data::Value::text(s); }
 inline tb::data::Value num(int64_t units, int scale = 0) {
     return tb::data::Value::number(tb::data::Decimal{units, scale});

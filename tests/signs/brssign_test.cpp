@@ -14,12 +14,13 @@
 #include "ui/flform.h"
 #include "ui/grid.h"
 #include "ui/txtbtns.h"
+#include "support/values.h"
 
 using namespace tb;
 
 namespace {
 
-data::Value day(int y, int m, int d) { return data::Value::date(data::Date::fromYmd(y, m, d)); }
+using tbtest::day;
 
 class Brssign : public tbtest::InstallFixture {
   protected:

@@ -9,6 +9,7 @@
 
 #include "data/record_store.h"
 #include "ui_fixture.h"
+#include "support/values.h"
 
 using namespace tb;
 using tb::xbase::field;
@@ -21,7 +22,7 @@ data::Value txt(const std::string& s) { return data::Value::text(s); }
 data::Value num(int64_t units, int scale) {
     return data::Value::number(data::Decimal{units, scale});
 }
-data::Value day(int y, int m, int d) { return data::Value::date(data::Date::fromYmd(y, m, d)); }
+using tbtest::day;
 
 ui::SelectionRange textRange(int width) {
     return {QStringLiteral("Route"), "route_no", QStringLiteral("b"), QStringLiteral("e"), width};
