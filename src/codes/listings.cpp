@@ -82,7 +82,7 @@ ui::ReportSelection listingScreen(const ListingDef& def) {
 }
 
 void runListing(const ListingDef& def, frame::AppContext& app) {
-    frame::runModal<CodeListing>(app, def);
+    frame::runModeless<CodeListing>(app, def);
 }
 
 }  // namespace tb::codes

@@ -49,7 +49,7 @@ class CodeListing : public ui::ReportSelectionForm {
     const ListingDef& def;
 };
 
-// Opens the listing modally over the main window.
+// Opens the listing over the main window, modeless.
 void runListing(const ListingDef& def, frame::AppContext& app);
 
 }  // namespace tb::codes

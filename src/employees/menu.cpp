@@ -11,8 +11,8 @@ std::vector<frame::MenuTarget> employeeMenuTargets() {
     return {
         {"dwsfmast", [](AppContext&) { openEmployeeForm(); }},
         {"rm3crew", [](AppContext&) { openCrewForm(); }},
-        {"selemp", [](AppContext& app) { frame::runModal<EmployeeListing>(app, selempDef()); }},
-        {"selcrew", [](AppContext& app) { frame::runModal<EmployeeListing>(app, selcrewDef()); }},
+        {"selemp", [](AppContext& app) { frame::runModeless<EmployeeListing>(app, selempDef()); }},
+        {"selcrew", [](AppContext& app) { frame::runModeless<EmployeeListing>(app, selcrewDef()); }},
     };
 }
 

@@ -63,7 +63,7 @@ std::vector<MenuTarget> frameMenuTargets() {
     return {
         {"tabexcel", &modal<TabExcelForm>},
         {"tabtext", &modal<TabTextForm>},
-        {"selfiles", &modal<SelFiles>},
+        {"selfiles", &modeless<SelFiles>},
         {"sysvarb", &sysvarb},
         {"nqxbidx", [](AppContext& app) { nqxbidx(app); }},
         {"updnqxb", [](AppContext& app) { updnqxb(app); }},

@@ -58,6 +58,26 @@ void modal(AppContext& app) {
     runModal<Form>(app);
 }
 
+// The launcher of a modeless form over the main window (a report-selection form): the user
+// may go on with other forms while it is open; it is deleted when it closes.
+template <class Form, class... Args>
+void runModeless(AppContext& app, const Args&... args) {
+    auto* form = new Form(args..., callerContext(app), &app.window);
+    if (!form->ok()) {
+        delete form;
+        return;
+    }
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    form->show();
+    form->activateWindow();
+}
+
+// runModeless as a bar's target.
+template <class Form>
+void modeless(AppContext& app) {
+    runModeless<Form>(app);
+}
+
 // The application frame's own bars (export, files, settings, reindex, update).
 std::vector<MenuTarget> frameMenuTargets();
 

@@ -11,9 +11,9 @@ namespace tb::invreports {
 void registerSubsystem() {
     frame::addTables({rawrptsTable()});
     frame::addMenuTargets({
-        {"selraw", &frame::modal<Selraw>},
-        {"selrsal", &frame::modal<Selrsal>},
-        {"selrrcp", &frame::modal<Selrrcp>},
+        {"selraw", &frame::modeless<Selraw>},
+        {"selrsal", &frame::modeless<Selrsal>},
+        {"selrrcp", &frame::modeless<Selrrcp>},
     });
 }
 

@@ -24,7 +24,7 @@ void registerSubsystem() {
         {"getspadd", [](AppContext& app) { frame::runModal<BatchForm>(app, pictureBatch()); }},
         {"signpic", [](AppContext& app) { openSignpicForm(&app, frame::callerContext(app)); }},
         // Both "Sign Picture File Listing" bars.
-        {"selspic", &frame::modal<Selspic>},
+        {"selspic", &frame::modeless<Selspic>},
         {"delsignp", [](AppContext& app) { delsignp(app.paths); }},
         // The map window's programs, on the caller's records.
         {"viewmaps", [](AppContext& app) { viewmaps(frame::callerContext(app)); }},

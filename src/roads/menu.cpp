@@ -21,10 +21,10 @@ std::vector<frame::MenuTarget> roadMenuTargets() {
         {"rdclass", [](AppContext&) { openRdclass(); }},
         {"rdtype", [](AppContext&) { openRdtype(); }},
         {"selclass",
-         [](AppContext& app) { frame::runModal<RoadCodeListing>(app, selclassSpec()); }},
-        {"seltype", [](AppContext& app) { frame::runModal<RoadCodeListing>(app, seltypeSpec()); }},
-        {"selrdmast", &frame::modal<Selrdmast>},
-        {"seltown", &frame::modal<Seltown>},
+         [](AppContext& app) { frame::runModeless<RoadCodeListing>(app, selclassSpec()); }},
+        {"seltype", [](AppContext& app) { frame::runModeless<RoadCodeListing>(app, seltypeSpec()); }},
+        {"selrdmast", &frame::modeless<Selrdmast>},
+        {"seltown", &frame::modeless<Seltown>},
         {"addroute", &addroute},
         // The quick edit of the selected section, for the forms that add one; its result
         // is left in keepedit.

@@ -8,11 +8,11 @@
 namespace tb::signreports {
 
 void registerSubsystem() {
-    frame::addMenuTargets({{"selsign", &frame::modal<Selsign>},
-                           {"selmaint", &frame::modal<Selmaint>},
-                           {"selinsp2", &frame::modal<Selinsp2>},
-                           {"sellabor", &frame::modal<Sellabor>},
-                           {"sellab2", &frame::modal<Sellab2>}});
+    frame::addMenuTargets({{"selsign", &frame::modeless<Selsign>},
+                           {"selmaint", &frame::modeless<Selmaint>},
+                           {"selinsp2", &frame::modeless<Selinsp2>},
+                           {"sellabor", &frame::modeless<Sellabor>},
+                           {"sellab2", &frame::modeless<Sellab2>}});
 }
 
 }  // namespace tb::signreports

@@ -160,7 +160,8 @@ data::Cursor& SelectionRun::reopenExclusive(const QString& alias) {
 
 ReportSelectionForm::ReportSelectionForm(ReportSelection selection, const DataContext& ctx,
                                          QWidget* parent)
-    : RptForm(DataContext{&session, ctx.vars, ctx.paths}, parent),
+    : RptForm(DataContext{&session, ctx.vars ? &formVars : nullptr, ctx.paths}, parent),
+      formVars(ctx.vars),
       session(fromQ(selection.formName.toLower())),
       sel(std::move(selection)) {
     const DataContext& own = context();
@@ -223,12 +224,13 @@ ReportSelectionForm::ReportSelectionForm(ReportSelection selection, const DataCo
 }
 
 ReportSelectionForm::~ReportSelectionForm() {
+    releaseVariables();  // while the form's set still exists
     closeTables();
     session.closeAll();
 }
 
 void ReportSelectionForm::done(int r) {
-    if (sel.release && context().vars) sel.release(*context().vars);
+    if (sel.release && formVars.parent()) sel.release(*formVars.parent());
     RptForm::done(r);
 }
 

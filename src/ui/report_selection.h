@@ -204,6 +204,8 @@ std::shared_ptr<data::MemoryStore> selectInRanges(data::Cursor& source,
                                                   const data::Variables& vars,
                                                   std::vector<data::SortKey> order);
 
+// A report-selection form: modeless, with a data session and a set of variables of its
+// own (falling back to the caller's), so two of them open together share no range value.
 class ReportSelectionForm : public RptForm {
     Q_OBJECT
   public:
@@ -229,6 +231,7 @@ class ReportSelectionForm : public RptForm {
 
   private:
     void run();
+    data::Variables formVars;
     data::Session session;
     ReportSelection sel;
     bool opened = false;

@@ -8,7 +8,12 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <optional>
 
 #include "data/paths.h"
@@ -49,9 +54,51 @@ report::OutputHost& outputHost() {
     return host;
 }
 
+namespace {
+
+// The form's own controls, scrolled when the form is cut to the screen's height; asks for
+// their whole size (a plain scroll area asks for a few lines of text at most).
+class BodyScroll : public QScrollArea {
+  public:
+    explicit BodyScroll(QWidget* parent) : QScrollArea(parent) {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    QSize sizeHint() const override {
+        const QSize inner = widget() ? widget()->sizeHint() : QSize();
+        return {inner.width() + verticalScrollBar()->sizeHint().width(), inner.height()};
+    }
+};
+
+}  // namespace
+
 RptForm::RptForm(const DataContext& c, QWidget* parent) : QDialog(parent), ctx(c) {
     installKeyHook();
-    titledBody(this, Label1, body);
+    QVBoxLayout* box = titledBody(this, Label1, body);
+    auto* scroll = new BodyScroll(this);
+    delete box->replaceWidget(body, scroll);
+    scroll->setWidget(body);
+}
+
+void RptForm::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    // The whole form where the screen has room for it (a window's first size is held to
+    // two thirds of the screen); a taller one is cut to the screen, its buttons in reach and
+    // its own controls scrolled.
+    const QScreen* s = screen();
+    if (!s || isMaximized() || e->spontaneous()) return;
+    const QRect room = s->availableGeometry();
+    const QSize frame = frameGeometry().size() - size();
+    const QSize want = sizeHint().boundedTo(room.size() - frame).expandedTo(minimumSizeHint());
+    if (want == size()) return;
+    const QPoint centre = geometry().center();
+    resize(want);
+    QRect at(QPoint(), want + frame);
+    at.moveCenter(centre);
+    at.moveLeft(std::clamp(at.left(), room.left(), std::max(room.left(), room.right() - at.width() + 1)));
+    at.moveTop(std::clamp(at.top(), room.top(), std::max(room.top(), room.bottom() - at.height() + 1)));
+    move(at.topLeft());
 }
 
 RptForm::~RptForm() {
@@ -111,6 +158,10 @@ void RptForm::addReportButtons(const QString& formName, bool withXls) {
     std::filesystem::path current =
         ctx.paths ? ctx.paths->startFolder() : std::filesystem::current_path();
     pdffilename->setText(toQ(report::presetPdfName(fromQ(formName), current)));
+    // Room for the preset name whole, up to 80 characters.
+    const QFontMetrics fm = pdffilename->fontMetrics();
+    pdffilename->setMinimumWidth(std::min(fm.horizontalAdvance(pdffilename->text()) + 16,
+                                          fm.averageCharWidth() * 80));
     connect(choose, &QPushButton::clicked, this, [this] {
         pdffilename->setText(
             prompter().file({QStringLiteral("PDF File to be Created"),
@@ -309,7 +360,8 @@ bool RptForm::popupKey(int key) {
         return false;
     }
     if (ctx.vars) {
-        ctx.vars->declare("popfield1");
+        // The program-wide one where the start program declared it.
+        if (!ctx.vars->exists("popfield1")) ctx.vars->declare("popfield1");
         ctx.vars->setText("popfield1", fromQ(name));
     }
     if (d)

@@ -96,7 +96,7 @@ class RptForm : public QDialog {
     bool openTables() { return openFormTables(tables, ctx, opened); }
     void closeTables() { closeFormTables(ctx, opened); }
 
-    // Range variables: declared program-wide while the form is open.
+    // Range variables: declared in the form's set of variables while the form is open.
     void declareRange(const QString& name, const data::Value& initial);
 
     // Pop-up keys work at any time on these forms.
@@ -118,11 +118,13 @@ class RptForm : public QDialog {
 
   protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void done(int r) override;
+    // Once: the range variables and the PDF name leave the form's set of variables.
+    void releaseVariables();
 
   private:
     report::OutputResult handle(report::OutputResult r);
-    void releaseVariables();
     QPushButton* addButton(QWidget* row, const QString& name, const QString& caption);
 
     DataContext ctx;

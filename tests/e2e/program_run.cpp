@@ -83,6 +83,7 @@ Outcome ProgramRun::run(const QStringList& path, bool inLoop) {
     prompter.clear();
     dialogsSeen.clear();
     const QList<QMdiSubWindow*> before = window().mdi()->subWindowList();
+    const QWidgetList topBefore = QApplication::topLevelWidgets();
     const size_t logged = program->errorLog().entries().size();
     if (inLoop) {
         QTimer::singleShot(0, guard.get(), [a] { a->trigger(); });
@@ -91,6 +92,12 @@ Outcome ProgramRun::run(const QStringList& path, bool inLoop) {
         out.endedRun = QApplication::exec() == 0;
     } else {
         a->trigger();
+        // A modeless dialog the bar opened (a report form) goes to the next handler as a
+        // modal one does, and the bar is done when it has closed.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (!topBefore.contains(w) && qobject_cast<QDialog*>(w) && w->isVisible() &&
+                !w->isModal())
+                handleModeless(w);
     }
     settle();
     out.shown = prompter.shown;
@@ -101,6 +108,28 @@ Outcome ProgramRun::run(const QStringList& path, bool inLoop) {
     for (size_t i = logged; i < entries.size(); ++i)
         out.errors << QString::fromStdString(entries[i]);
     return out;
+}
+
+void ProgramRun::handleModeless(QWidget* w) {
+    QPointer<QWidget> d = w;
+    dialogsSeen << w->windowTitle();
+    if (handlers.empty()) {
+        close(w);
+    } else {
+        ModalHandler fn = std::move(handlers.front());
+        handlers.pop_front();
+        fn(w);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    while (d && d->isVisible()) {
+        if (clock.elapsed() > 60000) {
+            ADD_FAILURE() << "dialog \"" << d->windowTitle().toStdString() << "\" left open";
+            close(d);
+            break;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
 }
 
 void ProgramRun::settle() {

@@ -41,7 +41,7 @@ namespace fs = std::filesystem;
 struct Outcome {
     bool enabled = true;
     std::vector<tb::ui::Shown> shown;  // message boxes, wait windows and questions
-    QStringList dialogs;               // window titles of the modal dialogs it opened
+    QStringList dialogs;               // window titles of the dialogs it opened
     QStringList forms;                 // window titles of the forms it opened in the window
     QStringList errors;                // lines it added to the error log
     bool endedRun = false;             // the program's event loop returned
@@ -95,6 +95,10 @@ class ProgramRun : public ::testing::Test {
     tb::ui::ScriptedPrompter prompter;
     ViewerSpy viewer;
     std::unique_ptr<tb::frame::RunningProgram> program;
+
+    // A modeless dialog a bar opened, handled as poll hands on a modal one; returns once it
+    // has closed.
+    void handleModeless(QWidget* w);
 
   private:
     void poll();

@@ -166,12 +166,14 @@ TEST_F(Browse, GridRefusesAnInactiveFlagOtherThanYOrN) {
 
 class Listing : public EmployeesTest {
   protected:
-    std::string writePdf(const ListingDef& def, const std::function<void()>& set = {}) {
+    // set writes the form's values as typing would.
+    std::string writePdf(const ListingDef& def,
+                         const std::function<void(data::Variables&)>& set = {}) {
         EmployeeListing form(def, ctx);
         form.host = &host;
         form.layoutFolder = TB_SOURCE_DIR "/reports";
         EXPECT_TRUE(form.ok());
-        if (set) set();
+        if (set) set(*form.context().vars);
         std::filesystem::create_directories(root / "out");
         const std::filesystem::path pdf = root / "out" / "list.pdf";
         std::filesystem::remove(pdf);
@@ -203,9 +205,9 @@ TEST_F(Listing, EmployeesByChoiceAndCrewsInCrewOrderWithoutSsn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.order) + " " + c.active);
-        const std::string text = writePdf(selempDef(), [&] {
-            vars.setText(ui::fromQ(kEmpOrder), c.order);
-            vars.setText(ui::fromQ(kEmpActive), c.active);
+        const std::string text = writePdf(selempDef(), [&](data::Variables& v) {
+            v.setText(ui::fromQ(kEmpOrder), c.order);
+            v.setText(ui::fromQ(kEmpActive), c.active);
         });
         EXPECT_EQ(inOrder(text, ids), c.want) << text;
         EXPECT_EQ(text.find("4321"), std::string::npos);

@@ -115,11 +115,12 @@ TEST_F(ExportForms, TableListingByModule) {
     tbtest::RecordingHost host;
     host.acceptPrinter = true;
     SelFiles form(ctx);
+    data::Variables& formVars = *form.context().vars;
     ASSERT_TRUE(form.ok());
     form.host = &host;
     form.layoutFolder = fs::path(TB_SOURCE_DIR) / "reports";
     EXPECT_EQ(form.windowTitle(), "NQX Table Listing");
-    EXPECT_EQ(data::trimRight(vars.text("selmod")), "All");
+    EXPECT_EQ(data::trimRight(formVars.text("selmod")), "All");
     EXPECT_EQ(form.module->count(), 18);
     EXPECT_TRUE(form.pdffilename->text().endsWith("SELFILES.pdf"));
 
@@ -139,7 +140,7 @@ TEST_F(ExportForms, TableListingByModule) {
     EXPECT_GT(fs::file_size(host.opened[0]), 0u);
     EXPECT_EQ(listed(), V({"culvert", "sign"}));
 
-    vars.setText("selmod", "Sign");
+    formVars.setText("selmod", "Sign");
     form.button("cmdscreen")->click();  // the screen lifts it again
     EXPECT_EQ(host.previews, V({"filest1"}));
     EXPECT_EQ(listed(), V({"culvert", "sign", "zwork"}));
@@ -149,7 +150,7 @@ TEST_F(ExportForms, TableListingByModule) {
     EXPECT_EQ(host.opened.size(), 2u);
     EXPECT_EQ(host.opened.back().filename(), "FILEST1.xlsx");
     EXPECT_FALSE(form.isVisible());
-    EXPECT_FALSE(vars.exists("selmod"));
+    EXPECT_FALSE(formVars.exists("selmod"));
 }
 
 }  // namespace

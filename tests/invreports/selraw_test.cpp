@@ -251,6 +251,7 @@ TEST_F(InventoryReports, FormListsTheReportNamesAndRunsEveryTypeLeavingTheReceip
     const std::string beforeIndex = bytesOf(dataFile("rrcp.cdx"));
     tbtest::RecordingHost host;
     inv::Selraw form(ctx);
+    data::Variables& formVars = *form.context().vars;
     form.host = &host;
     form.layoutFolder = TB_SOURCE_DIR "/reports";
     ASSERT_TRUE(form.ok());
@@ -258,13 +259,13 @@ TEST_F(InventoryReports, FormListsTheReportNamesAndRunsEveryTypeLeavingTheReceip
     for (const std::string& n : inv::shippedReportNames()) shipped << QString::fromStdString(n);
     shipped.sort();
     EXPECT_EQ(form.reportTypes(), shipped);
-    EXPECT_EQ(data::trim(vars.text("whatform1")), "Complete Report");
+    EXPECT_EQ(data::trim(formVars.text("whatform1")), "Complete Report");
     EXPECT_TRUE(form.pdffilename->text().endsWith("KVTMAST.pdf"));
     ASSERT_TRUE(tbtest::activate(&form));
-    vars.setDate("btdate", data::Date::fromYmd(2025, 3, 1));
+    formVars.setDate("btdate", data::Date::fromYmd(2025, 3, 1));
     for (const QString& type : form.reportTypes()) {
         SCOPED_TRACE(type.toStdString());
-        vars.setText("whatform1", ui::fromQ(type));
+        formVars.setText("whatform1", ui::fromQ(type));
         const auto pdf = root / (type.toStdString() + ".pdf");
         form.pdffilename->setText(QString::fromStdString(pdf.string()));
         form.button("Command3")->click();
@@ -291,12 +292,13 @@ TEST_F(InventoryReports, FormListsTheReportNamesAndRunsEveryTypeLeavingTheReceip
 TEST_F(InventoryReports, ARefusedPeriodSaysSoAndRunsNothing) {
     tbtest::RecordingHost host;
     inv::Selraw form(ctx);
+    data::Variables& formVars = *form.context().vars;
     form.host = &host;
     form.layoutFolder = TB_SOURCE_DIR "/reports";
     ASSERT_TRUE(tbtest::activate(&form));
-    vars.setText("whatform1", "Ledger Summary (FIFO)");
-    vars.setDate("btdate", data::Date::fromYmd(2025, 3, 1));
-    vars.setDate("etdate", data::Date::fromYmd(2025, 2, 1));
+    formVars.setText("whatform1", "Ledger Summary (FIFO)");
+    formVars.setDate("btdate", data::Date::fromYmd(2025, 3, 1));
+    formVars.setDate("etdate", data::Date::fromYmd(2025, 2, 1));
     form.button("cmdscreen")->click();
     EXPECT_TRUE(prompter.showed(QString::fromLatin1(inv::kPeriodRefused)));
     EXPECT_TRUE(host.previews.empty());
@@ -306,6 +308,7 @@ TEST_F(InventoryReports, ARefusedPeriodSaysSoAndRunsNothing) {
 
 TEST_F(InventoryReports, OptionsEnteredOnlyUnderTheirReportTypes) {
     inv::Selraw form(ctx);
+    data::Variables& formVars = *form.context().vars;
     ASSERT_TRUE(form.ok());
     // Every entry of a list fits its value, the longest too.
     for (const auto& [list, entry] :
@@ -320,10 +323,10 @@ TEST_F(InventoryReports, OptionsEnteredOnlyUnderTheirReportTypes) {
         d->setCurrentIndex(i);
         emit d->activated(i);
         d->ctl->leave();
-        EXPECT_EQ(data::trim(vars.text(list)), entry);
+        EXPECT_EQ(data::trim(formVars.text(list)), entry);
     }
-    vars.setText("whatform1", "Complete Report");
-    vars.setText("recalc1", "No");
+    formVars.setText("whatform1", "Complete Report");
+    formVars.setText("recalc1", "No");
     auto* po = form.findChild<ui::DropDown*>("mpoopt1");
     auto* direct = form.findChild<ui::DropDown*>("mdirect1");
     auto* from = form.findChild<ui::TextBox*>("btdate");
@@ -331,11 +334,11 @@ TEST_F(InventoryReports, OptionsEnteredOnlyUnderTheirReportTypes) {
     EXPECT_FALSE(po->ctl->when());
     EXPECT_FALSE(direct->ctl->when());
     EXPECT_FALSE(from->ctl->when());
-    vars.setText("whatform1", "Condensed Format");
-    vars.setText("recalc1", "Yes");
+    formVars.setText("whatform1", "Condensed Format");
+    formVars.setText("recalc1", "Yes");
     EXPECT_TRUE(po->ctl->when());
     EXPECT_TRUE(from->ctl->when());
-    vars.setText("whatform1", "FIFO Summary Usage Report");
+    formVars.setText("whatform1", "FIFO Summary Usage Report");
     EXPECT_TRUE(direct->ctl->when());
     EXPECT_FALSE(po->ctl->when());
 
@@ -407,22 +410,23 @@ TEST(SelrawTables, FifoUsageLinesByChargeAndSortKey) {
 
 TEST_F(InventoryReports, ItemBoundsRightJustifiedUnderTheMarkerAndF5FromAnyControl) {
     inv::Selraw form(ctx);
+    data::Variables& formVars = *form.context().vars;
     ASSERT_TRUE(tbtest::activate(&form));
     auto* from = form.findChild<ui::TextBox*>("btagnum");
     ASSERT_NE(from, nullptr);
     for (bool marker : {false, true}) {
         SCOPED_TRACE(marker);
         if (marker) std::ofstream(root / "data" / "rightj") << "";
-        vars.setText("btagnum", data::padRight("12", 18));
+        formVars.setText("btagnum", data::padRight("12", 18));
         from->ctl->refresh();
         from->ctl->leave();
-        EXPECT_EQ(vars.text("btagnum"),
+        EXPECT_EQ(formVars.text("btagnum"),
                   marker ? std::string(16, ' ') + "12" : "12" + std::string(16, ' '));
     }
     // F5 on a button passes an empty name; the dispatcher has nothing for it.
     form.button("cmdprint")->setFocus();
     form.popupKey(Qt::Key_F5);
-    EXPECT_EQ(vars.text("popfield1"), "");
+    EXPECT_EQ(formVars.text("popfield1"), "");
     EXPECT_TRUE(prompter.showed(ui::kNoPopup)) << prompter.texts().join(" | ").toStdString();
     EXPECT_FALSE(prompter.showed(ui::kPlaceCursor));
     form.reject();
@@ -445,11 +449,12 @@ TEST_F(InventoryReports, SheetsOfTheLedgerAndOfTheUsageLinesThenTheFormCloses) {
         SCOPED_TRACE(k.type + std::string(" / ") + k.order);
         tbtest::RecordingHost host;
         inv::Selraw form(ctx);
+        data::Variables& formVars = *form.context().vars;
         form.host = &host;
         form.layoutFolder = TB_SOURCE_DIR "/reports";
         ASSERT_TRUE(tbtest::activate(&form));
-        vars.setText("whatform1", k.type);
-        vars.setText("whichsrtp", k.order);
+        formVars.setText("whatform1", k.type);
+        formVars.setText("whichsrtp", k.order);
         form.button("XLSBUTTON")->click();
         EXPECT_EQ(form.frx2xls1().rdata, k.alias);
         EXPECT_EQ(form.frx2xls1().frxname, k.layout);

@@ -145,38 +145,40 @@ TEST_F(UsageReports, SignUsageRowsHaveASignIdAndTheirSignsData) {
 TEST_F(UsageReports, MutcdOrderTiesTheTypeAndAMissingSignTableStopsTheRun) {
     tbtest::RecordingHost host;
     Selrsal form(ctx);
+    data::Variables& formVars = *form.context().vars;
     form.host = &host;
     form.layoutFolder = TB_SOURCE_DIR "/reports";
     ASSERT_TRUE(form.ok());
     EXPECT_TRUE(form.pdffilename->text().endsWith("KVTUSE2.pdf"));
-    vars.setText("whichsrt", "MUTCD Code");
+    formVars.setText("whichsrt", "MUTCD Code");
     auto* order = form.findChild<ui::DropDown*>(QStringLiteral("whichsrt"));
     auto* type = form.findChild<ui::DropDown*>(QStringLiteral("whatforms"));
     ASSERT_TRUE(order && type);
     order->ctl->lostFocus();
-    EXPECT_EQ(vars.text("whatforms"), usage::kSignUsage);
-    vars.setText("whatforms", usage::kSummary);
+    EXPECT_EQ(formVars.text("whatforms"), usage::kSignUsage);
+    formVars.setText("whatforms", usage::kSummary);
     type->ctl->lostFocus();
-    EXPECT_EQ(vars.text("whatforms"), usage::kSignUsage);
-    vars.setText("whichsrt", "Route");
-    vars.setText("whatforms", usage::kSummary);
+    EXPECT_EQ(formVars.text("whatforms"), usage::kSignUsage);
+    formVars.setText("whichsrt", "Route");
+    formVars.setText("whatforms", usage::kSummary);
     type->ctl->lostFocus();
-    EXPECT_EQ(vars.text("whatforms"), usage::kSummary);
+    EXPECT_EQ(formVars.text("whatforms"), usage::kSummary);
     // Without the sign table the sign usage report runs nothing.
-    vars.setText("whatforms", usage::kSignUsage);
+    formVars.setText("whatforms", usage::kSignUsage);
     form.button("cmdscreen")->click();
     EXPECT_TRUE(prompter.showed(kSignFileNotFound));
     EXPECT_TRUE(host.previews.empty());
     // A sign ID bound is right-justified on leaving, marker or not.
-    vars.setText("bsignnum", "12");
+    formVars.setText("bsignnum", "12");
     form.findChild<ui::TextBox*>(QStringLiteral("bsignnum"))->ctl->lostFocus();
-    EXPECT_EQ(vars.text("bsignnum"), right20("12"));
+    EXPECT_EQ(formVars.text("bsignnum"), right20("12"));
 }
 
 TEST_F(UsageReports, EveryLayoutRunsToAPdf) {
     make({"sign", "sleg"});
     tbtest::RecordingHost host;
     Selrsal usage(ctx);
+    data::Variables& formVars = *usage.context().vars;
     usage.host = &host;
     usage.layoutFolder = TB_SOURCE_DIR "/reports";
     ASSERT_TRUE(usage.ok());
@@ -193,8 +195,8 @@ TEST_F(UsageReports, EveryLayoutRunsToAPdf) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.layout);
-        vars.setText("whichsrt", c.order);
-        vars.setText("whatforms", c.type);
+        formVars.setText("whichsrt", c.order);
+        formVars.setText("whatforms", c.type);
         const auto pdf = root / (std::string(c.layout) + ".pdf");
         usage.pdffilename->setText(QString::fromStdString(pdf.string()));
         usage.button("Command3")->click();
@@ -205,8 +207,8 @@ TEST_F(UsageReports, EveryLayoutRunsToAPdf) {
     EXPECT_TRUE(prompter.showed(kSignFileFound));
     EXPECT_FALSE(usage.context().session->isOpen("sign"));
     // The spreadsheet of the complete report has its own layout and closes the form.
-    vars.setText("whichsrt", "Inventory Item");
-    vars.setText("whatforms", usage::kComplete);
+    formVars.setText("whichsrt", "Inventory Item");
+    formVars.setText("whatforms", usage::kComplete);
     usage.show();
     usage.button("XLSBUTTON")->click();
     EXPECT_EQ(usage.frx2xls1().rdata, "Workfile");
@@ -214,18 +216,19 @@ TEST_F(UsageReports, EveryLayoutRunsToAPdf) {
     EXPECT_FALSE(usage.isVisible());
 
     Selrrcp receipts(ctx);
+    data::Variables& receiptVars = *receipts.context().vars;
     receipts.host = &host;
     receipts.layoutFolder = TB_SOURCE_DIR "/reports";
     ASSERT_TRUE(receipts.ok());
     EXPECT_TRUE(receipts.pdffilename->text().endsWith("KVTRCP.pdf"));
     for (const QString& type : selrrcpTypes()) {
-        vars.setText("whatform", ui::fromQ(type));
+        receiptVars.setText("whatform", ui::fromQ(type));
         const auto pdf = root / (ui::fromQ(type) + ".pdf");
         receipts.pdffilename->setText(QString::fromStdString(pdf.string()));
         receipts.button("Command3")->click();
         EXPECT_TRUE(std::filesystem::exists(pdf)) << ui::fromQ(type) << ui::fromQ(prompter.texts().join("|"));
     }
-    EXPECT_EQ(vars.text("rname"), "R e p o r t   B y   I n v e n t o r y   I t e m");
+    EXPECT_EQ(receiptVars.text("rname"), "R e p o r t   B y   I n v e n t o r y   I t e m");
     for (const char* name : {"rsalxls", "rrcpsum2"})
         EXPECT_NO_THROW(report::loadLayout(report::findLayout(TB_SOURCE_DIR "/reports", name)));
 }

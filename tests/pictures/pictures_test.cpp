@@ -216,10 +216,11 @@ TEST_F(Pictures, ListingOrdersAndItsPdf) {
                         Row{{"ROAD_NAME", "BIRCH"}, {"DATE", "20240201"}, {"GPSTIME", "08:00:00"}}});
     tbtest::RecordingHost host;
     pictures::Selspic form(ctx);
+    data::Variables& formVars = *form.context().vars;
     form.host = &host;
     form.layoutFolder = TB_SOURCE_DIR "/reports";
     ASSERT_TRUE(form.ok());
-    EXPECT_EQ(vars.text("rpt_srt2"), "GPS Date/Time");
+    EXPECT_EQ(formVars.text("rpt_srt2"), "GPS Date/Time");
     EXPECT_TRUE(form.pdffilename->text().endsWith("pdffiles/SELSPIC.pdf") ||
                 form.pdffilename->text().endsWith("pdffiles\\SELSPIC.pdf"))
         << form.pdffilename->text().toStdString();
@@ -234,7 +235,7 @@ TEST_F(Pictures, ListingOrdersAndItsPdf) {
     form.button("cmdscreen")->click();
     EXPECT_EQ(roads(), "[ELM][BIRCH][ASH][MAPLE]") << "the empty photo date first";
     EXPECT_EQ(host.previews.size(), 1u);
-    vars.setText("rpt_srt2", "Road Name");
+    formVars.setText("rpt_srt2", "Road Name");
     form.button("cmdscreen")->click();
     EXPECT_EQ(roads(), "[ASH][BIRCH][ELM][MAPLE]");
 

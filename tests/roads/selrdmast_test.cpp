@@ -153,13 +153,14 @@ TEST_F(RoadReports, LayoutOfEachReportTypeAndOrder) {
 TEST_F(RoadReports, PdfShowsSectionsInOrderWithTheirTownships) {
     tbtest::RecordingHost host;
     roads::Selrdmast form(ctx);
+    data::Variables& formVars = *form.context().vars;
     form.host = &host;
     form.layoutFolder = TB_SOURCE_DIR "/reports";
     ASSERT_TRUE(form.ok());
     EXPECT_TRUE(form.pdffilename->text().endsWith("RDMAST.pdf"));
-    EXPECT_EQ(data::trimRight(vars.text("rpt_type2")), "One Line Format");
-    vars.setText("rpt_srt2", "Township");
-    vars.setText("rpt_type2", "Road Inspection Report");
+    EXPECT_EQ(data::trimRight(formVars.text("rpt_type2")), "One Line Format");
+    formVars.setText("rpt_srt2", "Township");
+    formVars.setText("rpt_type2", "Road Inspection Report");
     const auto pdf = root / "roads.pdf";
     form.pdffilename->setText(QString::fromStdString(pdf.string()));
     form.show();
@@ -190,6 +191,7 @@ TEST_F(RoadReports, PdfShowsSectionsInOrderWithTheirTownships) {
 TEST_F(RoadReports, EveryLayoutRunsToAPdf) {
     tbtest::RecordingHost host;
     roads::Selrdmast form(ctx);
+    data::Variables& formVars = *form.context().vars;
     form.host = &host;
     form.layoutFolder = TB_SOURCE_DIR "/reports";
     ASSERT_TRUE(tbtest::activate(&form));
@@ -197,8 +199,8 @@ TEST_F(RoadReports, EveryLayoutRunsToAPdf) {
         for (const char* order : {"Township", "Road Section"}) {
             SCOPED_TRACE(ui::fromQ(type) + " / " + order);
             const auto pdf = root / (ui::fromQ(roads::selrdmastLayout(type, order)) + ".pdf");
-            vars.setText("rpt_type2", ui::fromQ(type));
-            vars.setText("rpt_srt2", order);
+            formVars.setText("rpt_type2", ui::fromQ(type));
+            formVars.setText("rpt_srt2", order);
             form.pdffilename->setText(QString::fromStdString(pdf.string()));
             form.button("Command3")->click();
             EXPECT_EQ(prompter.texts(),
@@ -237,6 +239,7 @@ TEST_F(RoadReports, SheetClosesTheFormAndAnEmptyPdfNameIsRefused) {
 
 TEST_F(RoadReports, F5OpensTheRoadDispatcherOnlyFromATextBox) {
     roads::Selrdmast form(ctx);
+    data::Variables& formVars = *form.context().vars;
     ASSERT_TRUE(tbtest::activate(&form));
     form.findChild<QWidget*>("rpt_srt2")->setFocus();
     form.popupKey(Qt::Key_F5);
@@ -244,7 +247,7 @@ TEST_F(RoadReports, F5OpensTheRoadDispatcherOnlyFromATextBox) {
     prompter.clear();
     form.findChild<QWidget*>("condb2")->setFocus();
     form.popupKey(Qt::Key_F5);
-    EXPECT_EQ(vars.text("popfield1"), "condb2");
+    EXPECT_EQ(formVars.text("popfield1"), "condb2");
     EXPECT_TRUE(prompter.showed(ui::kNoPopup));
 
     // The class From field has no status text, yet F5 opens the class picker; the
@@ -254,7 +257,7 @@ TEST_F(RoadReports, F5OpensTheRoadDispatcherOnlyFromATextBox) {
                                 const ui::DataContext&) {
         if (name != "getclass") return false;
         asked = p;
-        vars.setText(ui::fromQ(p), "ARTERIAL");
+        formVars.setText(ui::fromQ(p), "ARTERIAL");
         return true;
     });
     auto* classFrom = form.findChild<QLineEdit*>("classb2");
@@ -270,7 +273,7 @@ TEST_F(RoadReports, F5OpensTheRoadDispatcherOnlyFromATextBox) {
     sectionFrom->setFocus();
     QTest::keyClicks(sectionFrom, "ab-123456789");
     ui::FieldController::of(sectionFrom)->commit();
-    EXPECT_EQ(vars.text("loccodb2"), "AB-1234567");
+    EXPECT_EQ(formVars.text("loccodb2"), "AB-1234567");
     auto* typeFrom = form.findChild<QLineEdit*>("typeb2");
     typeFrom->setFocus();
     QTest::keyClicks(typeFrom, "a");

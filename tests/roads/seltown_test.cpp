@@ -51,27 +51,28 @@ TEST_F(TownListing, RangeOrderAndLayout) {
     };
     tbtest::RecordingHost host;
     roads::Seltown form(ctx);
+    data::Variables& formVars = *form.context().vars;
     form.host = &host;
     form.layoutFolder = TB_SOURCE_DIR "/reports";
     ASSERT_TRUE(form.ok());
     EXPECT_TRUE(form.pdffilename->text().endsWith("TOWNSHIP.pdf"));
-    EXPECT_EQ(vars.text("rpt_srt3"), "Township Name");
-    EXPECT_EQ(vars.text("rpt_type3"), "One Line Format");
+    EXPECT_EQ(formVars.text("rpt_srt3"), "Township Name");
+    EXPECT_EQ(formVars.text("rpt_type3"), "One Line Format");
     form.show();
     int previews = 0;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.units);
-        vars.setText("unitb3", k.from);
-        vars.setText("unite3", k.to);
-        vars.setText("rpt_srt3", k.order);
-        vars.setText("rpt_type3", k.type);
+        formVars.setText("unitb3", k.from);
+        formVars.setText("unite3", k.to);
+        formVars.setText("rpt_srt3", k.order);
+        formVars.setText("rpt_type3", k.type);
         form.button("cmdscreen")->click();
         EXPECT_EQ(int(host.previews.size()), ++previews);
         EXPECT_EQ(units(form), k.units);
         EXPECT_EQ(form.out.ReportFileName, k.layout);
     }
     // An empty range still runs the layout; the sheet closes the form.
-    vars.setText("unitb3", "X");
+    formVars.setText("unitb3", "X");
     form.button("XLSCOM")->click();
     EXPECT_EQ(units(form), "");
     EXPECT_EQ(form.frx2xls1().rdata, "Mycursor");
@@ -82,13 +83,14 @@ TEST_F(TownListing, RangeOrderAndLayout) {
 TEST_F(TownListing, BothLayoutsRunToAPdf) {
     tbtest::RecordingHost host;
     roads::Seltown form(ctx);
+    data::Variables& formVars = *form.context().vars;
     form.host = &host;
     form.layoutFolder = TB_SOURCE_DIR "/reports";
     form.show();
     for (const char* type : {"Detail", "One Line Format"}) {
         SCOPED_TRACE(type);
         const auto pdf = root / (std::string(type) + ".pdf");
-        vars.setText("rpt_type3", type);
+        formVars.setText("rpt_type3", type);
         form.pdffilename->setText(QString::fromStdString(pdf.string()));
         form.button("Command3")->click();
         EXPECT_EQ(prompter.texts(),

@@ -52,7 +52,7 @@ class LabourReports : public tbtest::InstallFixture {
     std::string run(const Set& set, const char* column, const char* key) {
         auto form = open<Form>();
         EXPECT_TRUE(form->ok());
-        for (const auto& [n, v] : set) vars.set(n, v);
+        for (const auto& [n, v] : set) form->context().vars->set(n, v);
         std::string rows;
         form->beforeOutput = [&](ui::SelectionRun& r) {
             for (bool ok = r.result.goTop(); ok; ok = r.result.skip(1)) {
@@ -175,7 +175,7 @@ TEST_F(LabourReports, SummaryLeavesTheDetailBandOutOnEveryTarget) {
             const fs::path pdf = root / (std::string(type) + target + ".pdf");
             auto form = open<signreports::Sellabor>();
             ASSERT_TRUE(tbtest::activate(form.get()));
-            vars.setText("rpt_type2", type);
+            form->context().vars->setText("rpt_type2", type);
             host.printTo = pdf;
             host.acceptPrinter = true;
             form->pdffilename->setText(QString::fromStdString(pdf.string()));

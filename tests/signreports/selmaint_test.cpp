@@ -109,7 +109,7 @@ class JobReports : public tbtest::InstallFixture {
     std::string run(const std::vector<std::pair<const char*, data::Value>>& set = {}) {
         auto form = open<Form>();
         EXPECT_TRUE(form->ok());
-        for (const auto& [n, v] : set) vars.set(n, v);
+        for (const auto& [n, v] : set) form->context().vars->set(n, v);
         const bool maint = std::is_same_v<Form, signreports::Selmaint>;
         std::string rows;
         data::Session* session = nullptr;
@@ -223,6 +223,7 @@ TEST_F(JobReports, LayoutNamesWithTheirFallbacks) {
 
 TEST_F(JobReports, AListTakesAnEntryLongerThanItsInitialOne) {
     auto form = open<signreports::Selmaint>();
+    data::Variables& formVars = *form->context().vars;
     ASSERT_TRUE(tbtest::activate(form.get()));
     auto* mat = form->findChild<QComboBox*>("prtmat");
     ASSERT_NE(mat, nullptr);
@@ -230,15 +231,16 @@ TEST_F(JobReports, AListTakesAnEntryLongerThanItsInitialOne) {
     mat->setCurrentIndex(mat->findText("Yes"));
     emit mat->activated(mat->currentIndex());
     form->findChild<QWidget*>("unitb2")->setFocus();
-    EXPECT_EQ(data::trimRight(vars.text("prtmat")), "Yes");
+    EXPECT_EQ(data::trimRight(formVars.text("prtmat")), "Yes");
     form->reject();
 }
 
 TEST_F(JobReports, ARefusedPdfClearsFiltersAndSteppingAndKeepsTheOrder) {
     auto form = open<signreports::Selmaint>();
+    data::Variables& formVars = *form->context().vars;
     ASSERT_TRUE(tbtest::activate(form.get()));
-    vars.setText("rpt_srt2", "Township");
-    vars.setText("completeb2", "Y");
+    formVars.setText("rpt_srt2", "Township");
+    formVars.setText("completeb2", "Y");
     form->pdffilename->setText("");
     form->button(QStringLiteral("Command3"))->click();
     EXPECT_TRUE(prompter.showed(report::kInvalidPdfName));
@@ -246,7 +248,7 @@ TEST_F(JobReports, ARefusedPdfClearsFiltersAndSteppingAndKeepsTheOrder) {
     EXPECT_FALSE(s.cursor("sign").filter());
     EXPECT_FALSE(s.cursor("maint2").filter());
     EXPECT_EQ(s.cursor("sign").order(), "sunit2");
-    EXPECT_EQ(vars.text("completeb2"), "Y");
+    EXPECT_EQ(formVars.text("completeb2"), "Y");
     // Every sign is there again, with its jobs in the table's own order.
     int signs = 0;
     for (bool ok = s.cursor("sign").goTop(); ok; ok = s.cursor("sign").skip(1)) ++signs;
@@ -257,15 +259,16 @@ TEST_F(JobReports, ARefusedPdfClearsFiltersAndSteppingAndKeepsTheOrder) {
 TEST_F(JobReports, EveryLayoutToAPdf) {
     {
         auto form = open<signreports::Selmaint>();
+        data::Variables& formVars = *form->context().vars;
         ASSERT_TRUE(tbtest::activate(form.get()));
         for (const char* type : {"Complete", "One Line Format"})
             for (const char* order : {"Road Name", "Township", "Sign ID"})
                 for (const char* memo : {"Yes", "No"})
                     for (const char* mat : {"Yes", "No"}) {
-                        vars.setText("rpt_type2", type);
-                        vars.setText("rpt_srt2", order);
-                        vars.setText("prtmemo", memo);
-                        vars.setText("prtmat", mat);
+                        formVars.setText("rpt_type2", type);
+                        formVars.setText("rpt_srt2", order);
+                        formVars.setText("prtmemo", memo);
+                        formVars.setText("prtmat", mat);
                         const std::string layout = ui::fromQ(signreports::selmaintLayout(
                             type, order, memo[0] == 'Y', mat[0] == 'Y'));
                         SCOPED_TRACE(layout);
@@ -285,14 +288,15 @@ TEST_F(JobReports, EveryLayoutToAPdf) {
         form->reject();
     }
     auto form = open<signreports::Selinsp2>();
+    data::Variables& formVars = *form->context().vars;
     ASSERT_TRUE(tbtest::activate(form.get()));
-    EXPECT_EQ(vars.text("prtmemo"), "Yes");
+    EXPECT_EQ(formVars.text("prtmemo"), "Yes");
     for (const char* type : {"Complete", "One Line Format"})
         for (const char* order : {"Route", "Township", "Sign Number"})
             for (const char* memo : {"Yes", "No"}) {
-                vars.setText("rpt_type2", type);
-                vars.setText("rpt_srt2", order);
-                vars.setText("prtmemo", memo);
+                formVars.setText("rpt_type2", type);
+                formVars.setText("rpt_srt2", order);
+                formVars.setText("prtmemo", memo);
                 const std::string layout =
                     ui::fromQ(signreports::selinsp2Layout(type, order, memo[0] == 'Y'));
                 SCOPED_TRACE(layout);

@@ -137,7 +137,7 @@ class SignReport : public tbtest::InstallFixture {
                     const char* column = "sign_id") {
         auto form = open();
         EXPECT_TRUE(form->ok());
-        for (const auto& [n, v] : set) vars.set(n, v);
+        for (const auto& [n, v] : set) form->context().vars->set(n, v);
         std::string rows;
         form->beforeOutput = [&](ui::SelectionRun& r) {
             for (bool ok = r.result.goTop(); ok; ok = r.result.skip(1)) {
@@ -229,14 +229,15 @@ TEST_F(SignReport, ASignNumberBoundIsRightAlignedUnderRightb) {
         SCOPED_TRACE(marker);
         if (marker) std::ofstream(dataFile("rightb"));
         auto form = open();
+        data::Variables& formVars = *form->context().vars;
         ASSERT_TRUE(tbtest::activate(form.get()));
         auto* from = form->findChild<QLineEdit*>("signb2");
         from->setFocus();
         QTest::keyClicks(from, "12");
         form->findChild<QLineEdit*>("signe2")->setFocus();
         const std::string typed = "12" + std::string(18, ' ');
-        EXPECT_EQ(vars.text("signb2"), marker ? std::string(18, ' ') + "12" : typed);
-        EXPECT_EQ(vars.text("signe2"), std::string(20, 'Z'));  // the default stays
+        EXPECT_EQ(formVars.text("signb2"), marker ? std::string(18, ' ') + "12" : typed);
+        EXPECT_EQ(formVars.text("signe2"), std::string(20, 'Z'));  // the default stays
         form->reject();
     }
 }
@@ -303,8 +304,9 @@ TEST_F(SignReport, Landscape4RoutesSectionsAndOrder) {
 
 TEST_F(SignReport, RefusedPdfNamesWriteNothingAndKeepTheValues) {
     auto form = open();
+    data::Variables& formVars = *form->context().vars;
     ASSERT_TRUE(tbtest::activate(form.get()));
-    vars.setText("unitb2", "ABC");
+    formVars.setText("unitb2", "ABC");
     for (const std::string& name : {std::string(), (root / "nofolder" / "x.pdf").string()}) {
         SCOPED_TRACE(name);
         form->pdffilename->setText(QString::fromStdString(name));
@@ -313,7 +315,7 @@ TEST_F(SignReport, RefusedPdfNamesWriteNothingAndKeepTheValues) {
         prompter.clear();
         EXPECT_TRUE(form->isVisible());
         EXPECT_EQ(form->pdffilename->text(), QString::fromStdString(name));
-        EXPECT_EQ(vars.text("unitb2"), "ABC");
+        EXPECT_EQ(formVars.text("unitb2"), "ABC");
         EXPECT_FALSE(fs::exists(root / "nofolder"));
         expectNoWorkTable();
     }
@@ -325,15 +327,16 @@ TEST_F(SignReport, EveryTypeWithAndWithoutMemoToAPdfLeavesTheSignFileAsItWas) {
     for (const char* ext : {".dbf", ".cdx", ".fpt"})
         before[ext] = bytes(dataFile(std::string("sign") + ext));
     auto form = open();
+    data::Variables& formVars = *form->context().vars;
     ASSERT_TRUE(tbtest::activate(form.get()));
-    vars.set("datede2", day(2099, 1, 1));  // due dates computed as well
+    formVars.set("datede2", day(2099, 1, 1));  // due dates computed as well
     for (const QString& type : signreports::selsignTypes()) {
         for (const char* memo : {"No", "Yes"}) {
             const std::string layout =
                 ui::fromQ(signreports::selsignLayout(type, std::string(memo) == "Yes"));
             SCOPED_TRACE(layout);
-            vars.setText("rpt_type2", ui::fromQ(type));
-            vars.setText("prtmemo", memo);
+            formVars.setText("rpt_type2", ui::fromQ(type));
+            formVars.setText("prtmemo", memo);
             const fs::path pdf = root / (layout + ".pdf");
             form->pdffilename->setText(QString::fromStdString(pdf.string()));
             form->button(QStringLiteral("Command3"))->click();
@@ -380,10 +383,11 @@ TEST_F(SignReport, TheWorkTableGoesAlsoWhenTheRunFails) {
 
 TEST_F(SignReport, F5NamesTheFocusedValue) {
     auto form = open();
+    data::Variables& formVars = *form->context().vars;
     ASSERT_TRUE(tbtest::activate(form.get()));
     form->findChild<QWidget*>("condb2")->setFocus();  // a list's name reaches the dispatcher
     form->popupKey(Qt::Key_F5);
-    EXPECT_EQ(vars.text("popfield1"), "condb2");
+    EXPECT_EQ(formVars.text("popfield1"), "condb2");
     EXPECT_TRUE(prompter.showed(ui::kNoPopup));
     prompter.clear();
     form->button(QStringLiteral("cmdprint"))->setFocus();
