@@ -19,28 +19,6 @@ ui::SelectionRange date(const char* label, const char* field, const char* from, 
     return ui::browseRange(label, field, from, to, 0);
 }
 
-const ui::Dispatcher& browsePopup() {
-    // The sign browse's names (nqxbpop's cases for them); the log point, the dates and the
-    // lists reach nothing.
-    static const ui::Dispatcher d = ui::Dispatcher::rows({
-        {ui::PopupCase::Match::Name, 1, "s1routeb6", "getroute"},
-        {ui::PopupCase::Match::Name, 1, "s1routee6", "getroute"},
-        {ui::PopupCase::Match::Name, 1, "s1roadnameb6", "getroad"},
-        {ui::PopupCase::Match::Name, 1, "s1roadnamee6", "getroad"},
-        {ui::PopupCase::Match::Name, 1, "bloc6", "getrdsec"},
-        {ui::PopupCase::Match::Name, 1, "eloc6", "getrdsec"},
-        {ui::PopupCase::Match::Name, 1, "s1subdivb2", "getsubd"},
-        {ui::PopupCase::Match::Name, 1, "s1subdive2", "getsubd"},
-        {ui::PopupCase::Match::Name, 1, "s1legendb6", "getsleg"},
-        {ui::PopupCase::Match::Name, 1, "s1legende6", "getsleg"},
-        {ui::PopupCase::Match::Name, 1, "s1signnob2", "getsignno"},
-        {ui::PopupCase::Match::Name, 1, "s1signnoe2", "getsignno"},
-        {ui::PopupCase::Match::Name, 1, "s1unitb6", "gettwp"},
-        {ui::PopupCase::Match::Name, 1, "s1unite6", "gettwp"},
-    });
-    return d;
-}
-
 ui::GridColumn col(const char* field, const char* header = nullptr, int width = 90) {
     return ui::GridColumn{.controlSource = QString::fromLatin1(field),
                           .header = QString::fromLatin1(header ? header : field),
@@ -189,7 +167,7 @@ ui::BrowseSelection brssignSelection() {
     s.layout = QStringLiteral("sign");
     s.windowTitle = QStringLiteral("Sign");
     s.columns = [](const data::Cursor&) { return signBrowseColumns(); };
-    s.popup = &browsePopup();
+    s.popupName = QStringLiteral("nqxbpop");
     s.textBoxCheck = false;
     return s;
 }

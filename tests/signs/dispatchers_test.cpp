@@ -116,6 +116,8 @@ const std::vector<Row>& rows() {
         {nqxbpop, "s1unitb6", "gettwp"},
         {nqxbpop, "s1legende6", "getsleg"},
         {nqxbpop, "s1signnob2", "getsignno"},
+        {nqxbpop, "s1logpointb6", kNo},  // the sign browse's log point and dates
+        {nqxbpop, "s1idatee6", kNo},
         {nqxbpop, "bmutcd", "getsleg"},
         {nqxbpop, "emutcd", "getsleg"},
         {nqxbpop, "typex", "getstype"},
