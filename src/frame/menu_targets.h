@@ -3,6 +3,7 @@
 // data, so one function serves every row of a definition table.
 #pragma once
 
+#include <QObject>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -69,7 +70,9 @@ void runModeless(AppContext& app, const Args&... args) {
     }
     form->setAttribute(Qt::WA_DeleteOnClose);
     form->show();
-    form->activateWindow();
+    // Once the menu that ran the bar has closed and handed the keyboard back to the main
+    // window, the form takes it.
+    QMetaObject::invokeMethod(form, [form] { form->activateWindow(); }, Qt::QueuedConnection);
 }
 
 // runModeless as a bar's target.

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
+#include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
@@ -32,11 +33,14 @@ bool QtOutputHost::choosePrinter(QPrinter& printer) { return prompter().printer(
 
 void QtOutputHost::showPreview(const std::string& layoutName,
                                const std::function<void(QPrinter&)>& paint) {
-    QPrintPreviewDialog dialog(QApplication::activeWindow());
+    QPointer<QWidget> owner = QApplication::activeWindow();
+    QPrintPreviewDialog dialog(owner);
     dialog.setWindowTitle(toQ(layoutName));
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested,
                      [&paint](QPrinter* p) { paint(*p); });
     dialog.exec();
+    // The keyboard goes back to the form that asked for the preview.
+    if (owner) owner->activateWindow();
 }
 
 bool showDocument(const std::filesystem::path& file,
@@ -62,6 +66,7 @@ class BodyScroll : public QScrollArea {
   public:
     explicit BodyScroll(QWidget* parent) : QScrollArea(parent) {
         setFrameShape(QFrame::NoFrame);
+        setFocusPolicy(Qt::NoFocus);  // the keyboard goes to the controls inside
         setWidgetResizable(true);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     }

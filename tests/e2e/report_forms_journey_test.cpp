@@ -35,6 +35,8 @@ TEST_F(ReportForms, StayOpenBesideEntryFormsAndOtherReportsEachWithItsOwnValues)
     EXPECT_EQ(signs->windowTitle(), "Sign Master File Report Selection");
     EXPECT_FALSE(signs->isModal());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    // The keyboard starts in the first range box, not in the frame around the boxes.
+    EXPECT_EQ(signs->focusWidget(), signs->findChild<QLineEdit*>("unitb2"));
     for (const char* name : {"routeb2", "routee2"}) {
         auto* box = signs->findChild<QLineEdit*>(name);
         ASSERT_NE(box, nullptr) << name;
