@@ -12,6 +12,7 @@
 #include "data/paths.h"
 #include "data/session.h"
 #include "frame/app_context.h"
+#include "frame/menu_targets.h"
 #include "ui/bound_widgets.h"
 #include "ui/main_window.h"
 #include "ui/prompter.h"
@@ -157,7 +158,8 @@ QString codeChangeMessage(const std::string& from, const std::string& to, const 
     return text;
 }
 
-Chgmutcd::Chgmutcd(const ui::DataContext& ctx, QWidget* parent) : RptForm(ctx, parent) {
+Chgmutcd::Chgmutcd(const ui::DataContext& ctx, QWidget* parent)
+    : RptForm(ctx, parent, ui::SessionUse::Own) {
     setObjectName(QStringLiteral("chgmutcd"));
     setWindowTitle(QStringLiteral("Change MUTCD Code"));
     Label1->setText(QStringLiteral("Change MUTCD Code in All Files"));
@@ -181,7 +183,7 @@ Chgmutcd::Chgmutcd(const ui::DataContext& ctx, QWidget* parent) : RptForm(ctx, p
         auto* box = new ui::TextBox(body);
         box->setObjectName(name);
         box->setMaxLength(int(kCodeWidth));
-        box->ctl->setContext(ctx);
+        box->ctl->setContext(context());
         box->ctl->setControlSource(name);
         box->ctl->setFormat(ui::InputFormat({}, QStringLiteral("!")));
         box->ctl->statusText = QStringLiteral("Press F10 or RIGHT MOUSE CLICK to select");
@@ -211,9 +213,6 @@ void Chgmutcd::runChange() {
     ui::prompter().waitKey(codeChangeMessage(from, to, c));
 }
 
-void chgmutcd(frame::AppContext& app) {
-    Chgmutcd form(frame::callerContext(app), &app.window);
-    form.exec();
-}
+void chgmutcd(frame::AppContext& app) { frame::runModeless<Chgmutcd>(app); }
 
 }  // namespace tb::codes

@@ -38,7 +38,7 @@ QUrl staticMapUrl(const QString& host) {
 }
 
 Dispmap::Dispmap(const ui::DataContext& ctx, QWidget* parent, const QString& host)
-    : ui::RptForm(ctx, parent) {
+    : ui::RptForm(ctx, parent, ui::SessionUse::Own) {
     prepareWebEngine();
     setObjectName(QStringLiteral("dispmap"));
     setWindowTitle(QStringLiteral("Display Google Maps"));

@@ -13,7 +13,7 @@ void registerSubsystem() {
     // Run by nothing of the program; reachable by name.
     frame::addMenuTargets({{"gpsread", [](frame::AppContext&) { gpsread(); }}});
     frame::addMenuTargets({
-        {"dispmap", &frame::modal<Dispmap>},
+        {"dispmap", &frame::modeless<Dispmap>},
         {"getgpsad", [](frame::AppContext& app) { getgpsad(frame::callerContext(app)); }},
         // On the caller's current sign.
         {"yahoob",

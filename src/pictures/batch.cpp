@@ -84,7 +84,7 @@ BatchResult geocodeBatch(const BatchKind& kind, const data::Paths& paths) {
 }
 
 BatchForm::BatchForm(const BatchKind& k, const ui::DataContext& ctx, QWidget* parent)
-    : RptForm(ctx, parent), kind(k) {
+    : RptForm(ctx, parent, ui::SessionUse::Own), kind(k) {
     setObjectName(QString::fromLatin1(kind.form));
     setWindowTitle(kind.caption);
     Label1->setText(kind.title);

@@ -116,7 +116,7 @@ ImportResult importPhotos(const ImportKind& kind, const QString& typed, const da
 }
 
 ImportForm::ImportForm(const ImportKind& k, const ui::DataContext& ctx, QWidget* parent)
-    : RptForm(ctx, parent), kind(k) {
+    : RptForm(ctx, parent, ui::SessionUse::Own), kind(k) {
     setObjectName(QString::fromLatin1(kind.form));
     setWindowTitle(kind.caption);
     Label1->setText(kind.title);
@@ -126,7 +126,7 @@ ImportForm::ImportForm(const ImportKind& k, const ui::DataContext& ctx, QWidget*
     auto* box = new ui::TextBox(body);
     box->setObjectName(QStringLiteral("spics"));
     box->setMaxLength(90);
-    box->ctl->setContext(ctx);
+    box->ctl->setContext(context());
     box->ctl->setControlSource(QStringLiteral("spics"));
     grid->addWidget(box, 0, 1);
     auto* dir = new QPushButton(QStringLiteral("Select Directory"), body);

@@ -18,10 +18,10 @@ void registerSubsystem() {
     using frame::AppContext;
     frame::addTables(pictureTableDefs());
     frame::addMenuTargets({
-        {"getpics", [](AppContext& app) { frame::runModal<ImportForm>(app, signImport()); }},
-        {"getpicse", [](AppContext& app) { frame::runModal<ImportForm>(app, pictureImport()); }},
-        {"getsadd", [](AppContext& app) { frame::runModal<BatchForm>(app, signBatch()); }},
-        {"getspadd", [](AppContext& app) { frame::runModal<BatchForm>(app, pictureBatch()); }},
+        {"getpics", [](AppContext& app) { frame::runModeless<ImportForm>(app, signImport()); }},
+        {"getpicse", [](AppContext& app) { frame::runModeless<ImportForm>(app, pictureImport()); }},
+        {"getsadd", [](AppContext& app) { frame::runModeless<BatchForm>(app, signBatch()); }},
+        {"getspadd", [](AppContext& app) { frame::runModeless<BatchForm>(app, pictureBatch()); }},
         {"signpic", [](AppContext& app) { openSignpicForm(&app, frame::callerContext(app)); }},
         // Both "Sign Picture File Listing" bars.
         {"selspic", &frame::modeless<Selspic>},

@@ -305,7 +305,8 @@ std::optional<Numbering> assignSignNumbers(const data::Paths& paths) {
     return n;
 }
 
-Asssigno::Asssigno(const ui::DataContext& ctx, QWidget* parent) : RptForm(ctx, parent) {
+Asssigno::Asssigno(const ui::DataContext& ctx, QWidget* parent)
+    : RptForm(ctx, parent, ui::SessionUse::Own) {
     setObjectName(QStringLiteral("asssigno"));
     setWindowTitle(QStringLiteral("Assign Sign Number To Sign Records "));
     Label1->setText(QStringLiteral("Sign Number Assignment"));
@@ -441,7 +442,8 @@ const ui::Dispatcher& delsignsPopup() {
 
 }  // namespace
 
-Delsigns::Delsigns(const ui::DataContext& ctx, QWidget* parent) : RptForm(ctx, parent) {
+Delsigns::Delsigns(const ui::DataContext& ctx, QWidget* parent)
+    : RptForm(ctx, parent, ui::SessionUse::Own) {
     setObjectName(QStringLiteral("delsigns"));
     setWindowTitle(QStringLiteral("Delete Signs From Sign Master File"));
     Label1->setText(QStringLiteral("Delete Signs for a selected MUTCD Code "));
@@ -459,7 +461,7 @@ Delsigns::Delsigns(const ui::DataContext& ctx, QWidget* parent) : RptForm(ctx, p
     auto* box = new ui::TextBox(body);
     box->setObjectName(QStringLiteral("bmutcd"));
     box->setMaxLength(int(kCodeWidth));
-    box->ctl->setContext(ctx);
+    box->ctl->setContext(context());
     box->ctl->setControlSource(QStringLiteral("bmutcd"));
     box->ctl->setFormat(ui::InputFormat({}, QStringLiteral("!")));
     box->ctl->statusText = QStringLiteral("Press F10 or RIGHT MOUSE CLICK to select");
@@ -486,8 +488,8 @@ std::vector<frame::MenuTarget> utilityMenuTargets() {
         {"leftsign", [](AppContext& app) { leftJustifySignNumbers(app.paths); }},
         {"fixsign2", [](AppContext& app) { removeDuplicateSigns(app.paths); }},
         {"fixsign3", [](AppContext& app) { refreshFromCodes(app.paths); }},
-        {"asssigno", &frame::modal<Asssigno>},
-        {"delsigns", &frame::modal<Delsigns>},
+        {"asssigno", &frame::modeless<Asssigno>},
+        {"delsigns", &frame::modeless<Delsigns>},
     };
 }
 

@@ -160,10 +160,11 @@ data::Cursor& SelectionRun::reopenExclusive(const QString& alias) {
 
 ReportSelectionForm::ReportSelectionForm(ReportSelection selection, const DataContext& ctx,
                                          QWidget* parent)
-    : RptForm(DataContext{&session, ctx.vars ? &formVars : nullptr, ctx.paths}, parent),
-      formVars(ctx.vars),
-      session(fromQ(selection.formName.toLower())),
+    : RptForm(ctx, parent, SessionUse::Own),
+      callerVars(ctx.vars),
+      session(*context().session),
       sel(std::move(selection)) {
+    session.setName(fromQ(sel.formName.toLower()));
     const DataContext& own = context();
     setObjectName(sel.formName);
     setWindowTitle(sel.caption);
@@ -224,13 +225,12 @@ ReportSelectionForm::ReportSelectionForm(ReportSelection selection, const DataCo
 }
 
 ReportSelectionForm::~ReportSelectionForm() {
-    releaseVariables();  // while the form's set still exists
     closeTables();
     session.closeAll();
 }
 
 void ReportSelectionForm::done(int r) {
-    if (sel.release && formVars.parent()) sel.release(*formVars.parent());
+    if (sel.release && callerVars) sel.release(*callerVars);
     RptForm::done(r);
 }
 

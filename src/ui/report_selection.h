@@ -204,8 +204,7 @@ std::shared_ptr<data::MemoryStore> selectInRanges(data::Cursor& source,
                                                   const data::Variables& vars,
                                                   std::vector<data::SortKey> order);
 
-// A report-selection form: modeless, with a data session and a set of variables of its
-// own (falling back to the caller's), so two of them open together share no range value.
+// A report-selection form: modeless, in a data session and a set of variables of its own.
 class ReportSelectionForm : public RptForm {
     Q_OBJECT
   public:
@@ -231,8 +230,8 @@ class ReportSelectionForm : public RptForm {
 
   private:
     void run();
-    data::Variables formVars;
-    data::Session session;
+    data::Variables* callerVars;  // where a listing declares and releases a global
+    data::Session& session;       // the form's own
     ReportSelection sel;
     bool opened = false;
 };

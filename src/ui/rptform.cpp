@@ -78,7 +78,24 @@ class BodyScroll : public QScrollArea {
 
 }  // namespace
 
-RptForm::RptForm(const DataContext& c, QWidget* parent) : QDialog(parent), ctx(c) {
+namespace {
+
+std::unique_ptr<data::Session> formSession(const DataContext& caller, SessionUse use) {
+    if (use == SessionUse::Caller) return nullptr;
+    // Asks and reports as the caller's does.
+    return caller.session ? std::make_unique<data::Session>("report form", *caller.session)
+                          : std::make_unique<data::Session>("report form");
+}
+
+}  // namespace
+
+RptForm::RptForm(const DataContext& c, QWidget* parent, SessionUse use)
+    : QDialog(parent),
+      ownSession(formSession(c, use)),
+      ownVars(use == SessionUse::Own && c.vars ? std::make_unique<data::Variables>(c.vars)
+                                               : nullptr),
+      ctx(ownSession ? DataContext{ownSession.get(), ownVars ? ownVars.get() : c.vars, c.paths}
+                     : c) {
     installKeyHook();
     QVBoxLayout* box = titledBody(this, Label1, body);
     auto* scroll = new BodyScroll(this);

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "report/output.h"
@@ -40,10 +41,15 @@ class QtOutputHost : public report::OutputHost {
 };
 report::OutputHost& outputHost();
 
+// A form opened modeless (the report-selection forms, the utility dialogs) takes
+// SessionUse::Own: a data session and a set of variables of its own, the set falling back to
+// the caller's, so forms open together share no table, range value or PDF name. Browse
+// screens and linked edit forms work in their caller's.
 class RptForm : public QDialog {
     Q_OBJECT
   public:
-    explicit RptForm(const DataContext& ctx = programContext(), QWidget* parent = nullptr);
+    explicit RptForm(const DataContext& ctx = programContext(), QWidget* parent = nullptr,
+                     SessionUse use = SessionUse::Caller);
     ~RptForm() override;
 
     QLabel* Label1;
@@ -120,13 +126,14 @@ class RptForm : public QDialog {
     void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void done(int r) override;
-    // Once: the range variables and the PDF name leave the form's set of variables.
-    void releaseVariables();
 
   private:
     report::OutputResult handle(report::OutputResult r);
+    void releaseVariables();
     QPushButton* addButton(QWidget* row, const QString& name, const QString& caption);
 
+    std::unique_ptr<data::Session> ownSession;
+    std::unique_ptr<data::Variables> ownVars;
     DataContext ctx;
     std::vector<std::string> ranges;
     std::vector<QString> opened;

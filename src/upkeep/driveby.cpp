@@ -62,12 +62,12 @@ std::vector<ui::SelectionRange> drivebyRanges() {
 }
 
 Driveby::Driveby(const ui::DataContext& ctx, QWidget* parent)
-    : RptForm(ui::DataContext{&session, ctx.vars, ctx.paths}, parent) {
+    : RptForm(ctx, parent, ui::SessionUse::Own) {
     const ui::DataContext& own = context();
+    session.setName("driveby");
     setObjectName(QStringLiteral("driveby"));
     setWindowTitle(QStringLiteral("Drive By Inspection Entry"));
     Label1->setText(QStringLiteral("Drive By Inspection Entry Form"));
-    setModal(true);
 
     auto blanks = [](size_t n) { return data::Value::text(std::string(n, ' ')); };
     const data::Value zero = data::Value::number(data::Decimal{0, 2});

@@ -33,7 +33,7 @@ class Driveby : public ui::RptForm {
     void enter();
 
   private:
-    data::Session session{"driveby"};
+    data::Session& session = *context().session;  // the form's own
     bool opened = false;
 };
 

@@ -72,7 +72,7 @@ void registerSubsystem() {
         {"brsinsp", [](frame::AppContext& app) { overJobTables(app, "insp2", brsinsp); }},
     });
     frame::addMenuTargets({{"insp2", [](frame::AppContext&) { openInspForm(); }},
-                           {"driveby", &frame::modal<Driveby>}});
+                           {"driveby", &frame::modeless<Driveby>}});
 }
 
 }  // namespace tb::upkeep

@@ -44,8 +44,8 @@ class ChgmutcdTest : public tbtest::CodesTest {
     }
     void change(const std::string& from, const std::string& to) {
         Chgmutcd form(ctx);
-        vars.setText("bmutcd", from);
-        vars.setText("emutcd", to);
+        form.context().vars->setText("bmutcd", from);
+        form.context().vars->setText("emutcd", to);
         form.refreshForm();
         prompter.then(0);
         form.runChange();
@@ -177,6 +177,7 @@ TEST_F(ChgmutcdTest, SignsHeldElsewhereKeepTheirCodeAndAreNamedFormsStayOpen) {
 TEST_F(ChgmutcdTest, F5OnACodeBoxPicksIntoItsVariable) {
     makeSleg({{"R1-1", "STOP"}, {"W1-1", "ARROW"}});
     Chgmutcd form(ctx);
+    tb::data::Variables& formVars = *form.context().vars;
     form.show();
     QApplication::setActiveWindow(&form);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
@@ -184,10 +185,10 @@ TEST_F(ChgmutcdTest, F5OnACodeBoxPicksIntoItsVariable) {
     to->setFocus();
     tbtest::whenPickerShown([](tb::ui::Picker& p) { tbtest::pickRow(p, 1); });
     EXPECT_TRUE(form.popupKey(Qt::Key_F5));
-    EXPECT_EQ(trim(vars.text("emutcd")), "W1-1");
+    EXPECT_EQ(trim(formVars.text("emutcd")), "W1-1");
     EXPECT_EQ(to->text().trimmed(), "W1-1");
     form.reject();
-    EXPECT_FALSE(vars.exists("emutcd"));
+    EXPECT_FALSE(formVars.exists("emutcd"));
 }
 
 }  // namespace

@@ -112,6 +112,14 @@ Outcome ProgramRun::run(const QStringList& path, bool inLoop) {
 
 void ProgramRun::handleModeless(QWidget* w) {
     QPointer<QWidget> d = w;
+    // Handed on once it is the active window, as a modal one is.
+    QElapsedTimer activation;
+    activation.start();
+    while (d && !d->isActiveWindow() && activation.elapsed() < 2000) {
+        d->activateWindow();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    if (!d) return;
     dialogsSeen << w->windowTitle();
     if (handlers.empty()) {
         close(w);

@@ -1,6 +1,7 @@
-// Report forms are modeless: from the menus, the sign report stays open while an entry form
-// and a second report open beside it; each keeps its own values, and the sign report still
-// writes its PDF after the other has closed.
+// Report forms and utility dialogs are modeless: from the menus, the sign report stays open
+// while an entry form and a second report open beside it; each keeps its own values, and the
+// sign report still writes its PDF after the other has closed. Two utilities whose boxes
+// share a name keep their own values too.
 #include <QComboBox>
 #include <QPointer>
 #include <QProcess>
@@ -27,7 +28,40 @@ class ReportForms : public Journey {
         return nullptr;
     }
     static tb::data::Variables& vars(tb::ui::RptForm* f) { return *f->context().vars; }
+    void typeInto(tb::ui::RptForm* f, const char* box, const char* text) {
+        auto* b = f->findChild<QLineEdit*>(box);
+        ASSERT_NE(b, nullptr) << box;
+        QApplication::setActiveWindow(f);
+        b->setFocus(Qt::MouseFocusReason);
+        settle();
+        QTest::keyClicks(b, text);
+        f->findChild<QPushButton*>("cmdexit")->setFocus(Qt::TabFocusReason);  // leaves the box
+        settle();
+    }
 };
+
+TEST_F(ReportForms, TwoUtilitiesWithTheSameBoxNameKeepTheirOwnValues) {
+    QPointer<tb::ui::RptForm> change = openReport({"Maintenance", "Change MUTCD Code"});
+    ASSERT_TRUE(change);
+    QPointer<tb::ui::RptForm> remove =
+        openReport({"Maintenance", "Delete Sign Master File Records"});
+    ASSERT_TRUE(remove);
+    typeInto(change, "bmutcd", "r1-1");
+    typeInto(remove, "bmutcd", "w1-1");
+    EXPECT_EQ(tb::data::trimRight(vars(change).text("bmutcd")), "R1-1");
+    EXPECT_EQ(tb::data::trimRight(vars(remove).text("bmutcd")), "W1-1");
+    remove->findChild<QPushButton*>("cmdexit")->click();
+    settle();
+    EXPECT_FALSE(remove);
+    ASSERT_TRUE(change);
+    EXPECT_EQ(tb::data::trimRight(vars(change).text("bmutcd")), "R1-1");
+    change->refreshForm();
+    EXPECT_EQ(change->findChild<QLineEdit*>("bmutcd")->text().trimmed(), "R1-1");
+    change->findChild<QPushButton*>("cmdexit")->click();
+    settle();
+    EXPECT_FALSE(change);
+    EXPECT_EQ(rows("sign").size(), 3u);  // neither ran
+}
 
 TEST_F(ReportForms, StayOpenBesideEntryFormsAndOtherReportsEachWithItsOwnValues) {
     QPointer<tb::ui::RptForm> signs = openReport({"Reports", "Sign Master File Reports"});

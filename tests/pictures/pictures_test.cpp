@@ -70,8 +70,9 @@ TEST_F(Pictures, AFolderOfThreePhotosGivesThreeSignsWithTheNextIds) {
     std::ofstream(photos / "notes.txt") << "not a photo";
 
     pictures::ImportForm form(pictures::signImport(), ctx);
+    data::Variables& formVars = *form.context().vars;
     form.show();
-    vars.setText("spics", photos.string());  // typed without the separator
+    formVars.setText("spics", photos.string());  // typed without the separator
     form.refreshForm();
     form.button("cmdcont")->click();
 

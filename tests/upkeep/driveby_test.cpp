@@ -58,6 +58,8 @@ class DrivebyTest : public tbtest::InstallFixture {
     ui::TextBox* box(const char* name) {
         return dialog->findChild<ui::TextBox*>(QString::fromLatin1(name));
     }
+    // The dialog's own values, as typing sets them.
+    data::Variables& dialogVars() { return *dialog->context().vars; }
     void enter(const char* name, const QString& text) {
         ui::TextBox* b = box(name);
         ASSERT_NE(b, nullptr) << name;
@@ -116,13 +118,13 @@ TEST_F(DrivebyTest, WithoutAFirstInspectorNothingIsWritten) {
 
 TEST_F(DrivebyTest, StampsTheSignsOfTheRangesAndWritesOneInspection) {
     open();
-    vars.setText("roadnameb2", "ASH");
-    vars.setText("roadnamee2", "ASH");
-    vars.setNumber("loge2", data::Decimal{5, 0});
-    vars.setText("routeb2", "R1");
-    vars.setText("notesb2", "all clear");
-    vars.setText("projectb2", "WO-7");
-    vars.setText("dayb2", "D");
+    dialogVars().setText("roadnameb2", "ASH");
+    dialogVars().setText("roadnamee2", "ASH");
+    dialogVars().setNumber("loge2", data::Decimal{5, 0});
+    dialogVars().setText("routeb2", "R1");
+    dialogVars().setText("notesb2", "all clear");
+    dialogVars().setText("projectb2", "WO-7");
+    dialogVars().setText("dayb2", "D");
     dialog->refreshForm();
     // The longest word of the list, chosen as the user does.
     auto* cond = dialog->findChild<QComboBox*>(QStringLiteral("condb2"));
@@ -178,18 +180,18 @@ TEST_F(DrivebyTest, StampsTheSignsOfTheRangesAndWritesOneInspection) {
 
 TEST_F(DrivebyTest, ASecondRunReusesTheLogRecordAndSameKeepsConditions) {
     open();
-    vars.setText("inspectorb2", "JDS");
-    vars.setText("condb2", "Poor");
+    dialogVars().setText("inspectorb2", "JDS");
+    dialogVars().setText("condb2", "Poor");
     dialog->refreshForm();
     // The initials left as they stand: the employee's rate, labour from the hours.
     box("inspectorb2")->setFocus();
     QApplication::processEvents();
     enter("hoursb2", "1.5");
-    EXPECT_EQ(vars.number("rate1"), data::Decimal(20, 0));
-    EXPECT_EQ(vars.number("laborb2"), data::Decimal(3000, 2));
+    EXPECT_EQ(dialogVars().number("rate1"), data::Decimal(20, 0));
+    EXPECT_EQ(dialogVars().number("laborb2"), data::Decimal(3000, 2));
     cont();
-    vars.setText("condb2", "Same");
-    vars.setDate("dateb2", data::Date::fromYmd(2025, 6, 6));
+    dialogVars().setText("condb2", "Same");
+    dialogVars().setDate("dateb2", data::Date::fromYmd(2025, 6, 6));
     dialog->refreshForm();
     cont();
 
