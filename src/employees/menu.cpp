@@ -12,7 +12,8 @@ std::vector<frame::MenuTarget> employeeMenuTargets() {
         {"dwsfmast", [](AppContext&) { openEmployeeForm(); }},
         {"rm3crew", [](AppContext&) { openCrewForm(); }},
         {"selemp", [](AppContext& app) { frame::runModeless<EmployeeListing>(app, selempDef()); }},
-        {"selcrew", [](AppContext& app) { frame::runModeless<EmployeeListing>(app, selcrewDef()); }},
+        {"selcrew",
+         [](AppContext& app) { frame::runModeless<EmployeeListing>(app, selcrewDef()); }},
     };
 }
 

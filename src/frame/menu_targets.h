@@ -59,8 +59,8 @@ void modal(AppContext& app) {
     runModal<Form>(app);
 }
 
-// The launcher of a modeless form over the main window (a report-selection form): the user
-// may go on with other forms while it is open; it is deleted when it closes.
+// The launcher of a modeless form over the main window (a report-selection form, a utility
+// dialog): the user may go on with other forms while it is open; it is deleted when it closes.
 template <class Form, class... Args>
 void runModeless(AppContext& app, const Args&... args) {
     auto* form = new Form(args..., callerContext(app), &app.window);
@@ -72,7 +72,8 @@ void runModeless(AppContext& app, const Args&... args) {
     form->show();
     // Once the menu that ran the bar has closed and handed the keyboard back to the main
     // window, the form takes it.
-    QMetaObject::invokeMethod(form, [form] { form->activateWindow(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        form, [form] { form->activateWindow(); }, Qt::QueuedConnection);
 }
 
 // runModeless as a bar's target.

@@ -29,9 +29,12 @@ QUrl staticMapUrl(const QString& host) {
     q.addQueryItem(QStringLiteral("zoom"), QStringLiteral("15"));
     q.addQueryItem(QStringLiteral("size"), QStringLiteral("800x600"));
     q.addQueryItem(QStringLiteral("maptype"), QStringLiteral("roadmap"));
-    q.addQueryItem(QStringLiteral("markers"), QStringLiteral("color:green|label:A|") + kSamplePlace);
-    q.addQueryItem(QStringLiteral("markers"), QStringLiteral("color:0x60E1DC|label:1|") + kSampleMarker);
-    q.addQueryItem(QStringLiteral("path"), QStringLiteral("color:0x0000ff|weight:5|") + kSamplePath);
+    q.addQueryItem(QStringLiteral("markers"),
+                   QStringLiteral("color:green|label:A|") + kSamplePlace);
+    q.addQueryItem(QStringLiteral("markers"),
+                   QStringLiteral("color:0x60E1DC|label:1|") + kSampleMarker);
+    q.addQueryItem(QStringLiteral("path"),
+                   QStringLiteral("color:0x0000ff|weight:5|") + kSamplePath);
     q.addQueryItem(QStringLiteral("sensor"), QStringLiteral("false"));
     url.setQuery(q);
     return url;

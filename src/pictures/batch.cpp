@@ -105,10 +105,9 @@ void BatchForm::pass() {
     QString text = batchClosing(kind, r.count);
     if (!r.held.empty())
         text += QStringLiteral("\nIn use by another user, not updated: record ") +
-                ui::toQ(std::accumulate(std::next(r.held.begin()), r.held.end(), r.held.front(),
-                                        [](std::string a, const std::string& b) {
-                                            return std::move(a) + ", " + b;
-                                        }));
+                ui::toQ(std::accumulate(
+                    std::next(r.held.begin()), r.held.end(), r.held.front(),
+                    [](std::string a, const std::string& b) { return std::move(a) + ", " + b; }));
     ui::prompter().waitKey(text);
     accept();
 }

@@ -149,7 +149,8 @@ ImportForm::ImportForm(const ImportKind& k, const ui::DataContext& ctx, QWidget*
 
 void ImportForm::selectDirectory() {
     const QString start = ui::toQ(context().vars ? context().vars->text("spics") : std::string());
-    const QString chosen = ui::prompter().folder(QStringLiteral("Select Directory"), start.trimmed());
+    const QString chosen =
+        ui::prompter().folder(QStringLiteral("Select Directory"), start.trimmed());
     if (chosen.isEmpty() || !context().vars) return;
     context().vars->setText("spics", ui::fromQ(chosen));
     refreshForm();
@@ -160,8 +161,7 @@ void ImportForm::run() {
     for (ui::FieldController* f : findChildren<ui::FieldController*>()) f->commit();
     const QString typed = ui::toQ(context().vars ? context().vars->text("spics") : std::string());
     const QString folder = normalFolder(typed);
-    if (context().vars)
-        context().vars->setText("spics", data::padRight(ui::fromQ(folder), 100));
+    if (context().vars) context().vars->setText("spics", data::padRight(ui::fromQ(folder), 100));
     QElapsedTimer clock;
     const ImportResult r = importPhotos(
         kind, folder, *context().paths, context().vars, [this, &clock](const QString& photo) {

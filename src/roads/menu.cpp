@@ -3,8 +3,8 @@
 #include "roads/addroute.h"
 #include "roads/flroad_form.h"
 #include "roads/flroada.h"
-#include "roads/mappoint.h"
 #include "roads/fltown_form.h"
+#include "roads/mappoint.h"
 #include "roads/road_code_form.h"
 #include "roads/road_code_listing.h"
 #include "roads/selrdmast.h"
@@ -22,7 +22,8 @@ std::vector<frame::MenuTarget> roadMenuTargets() {
         {"rdtype", [](AppContext&) { openRdtype(); }},
         {"selclass",
          [](AppContext& app) { frame::runModeless<RoadCodeListing>(app, selclassSpec()); }},
-        {"seltype", [](AppContext& app) { frame::runModeless<RoadCodeListing>(app, seltypeSpec()); }},
+        {"seltype",
+         [](AppContext& app) { frame::runModeless<RoadCodeListing>(app, seltypeSpec()); }},
         {"selrdmast", &frame::modeless<Selrdmast>},
         {"seltown", &frame::modeless<Seltown>},
         {"addroute", &addroute},

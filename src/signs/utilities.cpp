@@ -63,9 +63,9 @@ struct Held {
         } catch (const xbase::Error&) {
             // A form of this program holding the table is named.
             const std::string holder = data::Session::holderOf(path->stem().string());
-            ui::prompter().waitKey(holder.empty()
-                                       ? inUse
-                                       : inUse + QStringLiteral("\n(open in %1)").arg(ui::toQ(holder)));
+            ui::prompter().waitKey(
+                holder.empty() ? inUse
+                               : inUse + QStringLiteral("\n(open in %1)").arg(ui::toQ(holder)));
             return nullptr;
         }
     }

@@ -48,8 +48,8 @@ struct SelectionRange {
     QString mask{};
     int decimals = 0;
     data::Decimal lowest{}, highest{};
-    QString toStatus{};    // of the To box, when it differs from status
-    bool asTyped = false;  // text keeps the case typed (compared upper-cased all the same)
+    QString toStatus{};     // of the To box, when it differs from status
+    bool asTyped = false;   // text keeps the case typed (compared upper-cased all the same)
     bool asStored = false;  // text typed as is and compared as stored, case and all
     // Right-justified when a box is left: always, or while the marker exists.
     std::function<std::string(const std::string&)> justify{};

@@ -5,14 +5,14 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPrintPreviewDialog>
 #include <QPointer>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
-#include <QShowEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <optional>
@@ -118,8 +118,10 @@ void RptForm::showEvent(QShowEvent* e) {
     resize(want);
     QRect at(QPoint(), want + frame);
     at.moveCenter(centre);
-    at.moveLeft(std::clamp(at.left(), room.left(), std::max(room.left(), room.right() - at.width() + 1)));
-    at.moveTop(std::clamp(at.top(), room.top(), std::max(room.top(), room.bottom() - at.height() + 1)));
+    at.moveLeft(
+        std::clamp(at.left(), room.left(), std::max(room.left(), room.right() - at.width() + 1)));
+    at.moveTop(
+        std::clamp(at.top(), room.top(), std::max(room.top(), room.bottom() - at.height() + 1)));
     move(at.topLeft());
 }
 
@@ -182,8 +184,8 @@ void RptForm::addReportButtons(const QString& formName, bool withXls) {
     pdffilename->setText(toQ(report::presetPdfName(fromQ(formName), current)));
     // Room for the preset name whole, up to 80 characters.
     const QFontMetrics fm = pdffilename->fontMetrics();
-    pdffilename->setMinimumWidth(std::min(fm.horizontalAdvance(pdffilename->text()) + 16,
-                                          fm.averageCharWidth() * 80));
+    pdffilename->setMinimumWidth(
+        std::min(fm.horizontalAdvance(pdffilename->text()) + 16, fm.averageCharWidth() * 80));
     connect(choose, &QPushButton::clicked, this, [this] {
         pdffilename->setText(
             prompter().file({QStringLiteral("PDF File to be Created"),
@@ -292,8 +294,7 @@ report::OutputResult RptForm::handle(report::OutputResult r) {
 }
 
 report::OutputResult RptForm::output(const QString& layout, report::ReportSource& source,
-                                     const std::filesystem::path& layoutFolder,
-                                     bool summaryOnly) {
+                                     const std::filesystem::path& layoutFolder, bool summaryOnly) {
     if (pdffilename) out.pdffilename = fromQ(pdffilename->text());
     if (ctx.vars && ctx.vars->exists("cfcompany")) out.cfcompany = ctx.vars->text("cfcompany");
     report::ReportJob job;

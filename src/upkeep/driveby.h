@@ -16,8 +16,8 @@ inline const QString kNoInspector =
     QStringLiteral("Inspector must be entered-Drive By Inspection Entry has not been made");
 inline const QString kDriveByMade = QStringLiteral("Drive By Inspection Entry has been made ");
 inline constexpr const char* kDriveByRoad = "DRIVE BY LOG RECORD";
-inline const QStringList kDriveByConditions = {" ",    "Excellent", "Good",
-                                               "Fair", "Poor",      "Unknown", "Same"};
+inline const QStringList kDriveByConditions = {" ",    "Excellent", "Good", "Fair",
+                                               "Poor", "Unknown",   "Same"};
 
 // The sign ranges of the dialog, From and To values as it declares them.
 std::vector<ui::SelectionRange> drivebyRanges();

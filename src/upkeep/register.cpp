@@ -8,8 +8,8 @@
 #include "upkeep/brsjobs.h"
 #include "upkeep/driveby.h"
 #include "upkeep/editors.h"
-#include "upkeep/maint_form.h"
 #include "upkeep/insp_form.h"
+#include "upkeep/maint_form.h"
 #include "upkeep/pickers.h"
 #include "upkeep/replace_pickers.h"
 #include "upkeep/signrsal.h"
@@ -48,11 +48,13 @@ void registerSubsystem() {
     frame::addTables(upkeepTableDefs());
     addUpkeepPickers(ui::pickers());
     addReplacementPopups(ui::pickers(), ui::dispatchers());
-    frame::addMenuTargets(
-        {{"signrsal", [](frame::AppContext& app) { openSignRsal(frame::callerContext(app), &app); }}});
+    frame::addMenuTargets({{"signrsal", [](frame::AppContext& app) {
+                                openSignRsal(frame::callerContext(app), &app);
+                            }}});
     // The linked edit forms of the sign form's grids; their result is left in keepedit.
-    frame::addMenuTargets({{"insp2a", [](frame::AppContext& app) { insp2a(frame::callerContext(app)); }},
-                           {"maint2a", [](frame::AppContext& app) { maint2a(frame::callerContext(app)); }}});
+    frame::addMenuTargets(
+        {{"insp2a", [](frame::AppContext& app) { insp2a(frame::callerContext(app)); }},
+         {"maint2a", [](frame::AppContext& app) { maint2a(frame::callerContext(app)); }}});
     frame::addMenuTargets({
         {"maint2", [](frame::AppContext& app) { openMaintForm(&app); }},
         // Reached by name only: the road-maintenance code line's job and its form.

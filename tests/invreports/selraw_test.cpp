@@ -15,11 +15,11 @@
 #include "support/command_output.h"
 #include "support/recording_host.h"
 #include "support/tables.h"
+#include "support/values.h"
 #include "ui/dispatcher.h"
 #include "ui/field_controller.h"
 #include "ui/flform.h"
 #include "ui/ui_fixture.h"
-#include "support/values.h"
 
 using namespace tb;
 namespace inv = tb::invreports;
@@ -193,8 +193,7 @@ TEST_F(InventoryReports, FiltersOfTheWorkTable) {
          {{"minamount1", num(20)}},
          "A-100 B-200"},
         {"threshold above one value", {{"minamount1", num(20.01)}}, "B-200"},
-        {"low quantity: on hand + on order at or below reorder", {{"mlow1", txt("Yes")}},
-         "A-100"},
+        {"low quantity: on hand + on order at or below reorder", {{"mlow1", txt("Yes")}}, "A-100"},
         {"reconciliation: the difference's value, low quantity not applied",
          {{"whatform1", txt("Reconciliation Report")},
           {"mlow1", txt("Yes")},
@@ -341,7 +340,6 @@ TEST_F(InventoryReports, OptionsEnteredOnlyUnderTheirReportTypes) {
     formVars.setText("whatform1", "FIFO Summary Usage Report");
     EXPECT_TRUE(direct->ctl->when());
     EXPECT_FALSE(po->ctl->when());
-
 }
 
 TEST_F(InventoryReports, PoNumbersReplaceTheCommentsUnderAnyType) {

@@ -26,25 +26,31 @@ class UsageReports : public tbtest::InstallFixture {
     void SetUp() override {
         InstallFixture::SetUp();
         make({"rsal", "raw", "rrcp", "vehicle"});
-        addRows("raw", {{{"tagnum", "A1"}, {"loc", "MAIN"}, {"desc", "POST"}, {"catagory", "PST"},
+        addRows("raw", {{{"tagnum", "A1"},
+                         {"loc", "MAIN"},
+                         {"desc", "POST"},
+                         {"catagory", "PST"},
                          {"type", "POST"}},
-                        {{"tagnum", "B2"}, {"loc", "NORTH"}, {"desc", "BOLT"}, {"catagory", ""},
+                        {{"tagnum", "B2"},
+                         {"loc", "NORTH"},
+                         {"desc", "BOLT"},
+                         {"catagory", ""},
                          {"type", "HDW"}},
-                        {{"tagnum", "C3"}, {"loc", "MAIN"}, {"desc", "SIGN"}, {"catagory", "SGN"},
+                        {{"tagnum", "C3"},
+                         {"loc", "MAIN"},
+                         {"desc", "SIGN"},
+                         {"catagory", "SGN"},
                          {"type", "SIGN"}}});
         auto line = [](const char* item, const char* loc, const char* date, const char* sign,
                        const char* vnum = "", const char* bridge = "0") {
-            return tbtest::Row{{"tagnum", item},
-                               {"loc", loc},
-                               {"rcvdate", date},
-                               {"rcvqty", "1"},
-                               {"cost", "2"},
-                               {"signnum", *sign ? right20(sign) : std::string()},
-                               {"vnum", vnum},
-                               {"bridge", bridge}};
+            return tbtest::Row{
+                {"tagnum", item},  {"loc", loc},
+                {"rcvdate", date}, {"rcvqty", "1"},
+                {"cost", "2"},     {"signnum", *sign ? right20(sign) : std::string()},
+                {"vnum", vnum},    {"bridge", bridge}};
         };
-        addRows("rsal", {line("C3", "MAIN", "20250611", "7"), line("A1", "MAIN", "20250301", "",
-                                                                    "T-9", "42"),
+        addRows("rsal", {line("C3", "MAIN", "20250611", "7"),
+                         line("A1", "MAIN", "20250301", "", "T-9", "42"),
                          line("B2", "MAIN", "20250102", "9"),  // B2 is at NORTH only
                          line("Z9", "MAIN", "20250401", ""), line("A1", "MAIN", "20250101", "7")});
         addRows("vehicle", {{{"inv_no", "T-9"}, {"make", "FORD"}, {"model", "F150"}}});
@@ -61,7 +67,8 @@ class UsageReports : public tbtest::InstallFixture {
         for (bool ok = c.goTop(); ok; ok = c.skip(1)) {
             const data::Value v = c.get(field);
             out += (out.empty() ? "" : "|") + data::trimRight(c.text("tagnum")) + ":" +
-                   (v.isNull() ? "null" : data::trim(v.isText() ? v.asText() : v.asDecimal().toString()));
+                   (v.isNull() ? "null"
+                               : data::trim(v.isText() ? v.asText() : v.asDecimal().toString()));
         }
         return out;
     }
@@ -132,8 +139,9 @@ TEST_F(UsageReports, SortKeys) {
 
 TEST_F(UsageReports, SignUsageRowsHaveASignIdAndTheirSignsData) {
     make({"sign"});
-    addRows("sign", {{{"sign_id", right20("7")}, {"desc", "STOP"}, {"legend", "R1-1"},
-                      {"log_point", "1.5"}}});
+    addRows(
+        "sign",
+        {{{"sign_id", right20("7")}, {"desc", "STOP"}, {"legend", "R1-1"}, {"log_point", "1.5"}}});
     sign = &session.open("sign", dataFile("sign.dbf"));
     EXPECT_EQ(run(usage::kInMaster, "Inventory Item", usage::kSignUsage, "sdesc"),
               "B2:null|A1:STOP|C3:STOP");  // every line with a sign ID; sign 9 is not there,
@@ -187,10 +195,8 @@ TEST_F(UsageReports, EveryLayoutRunsToAPdf) {
         const char* type;
         const char* layout;
     } cases[] = {
-        {"Inventory Item", usage::kComplete, "rsal"},
-        {"Route", usage::kOneLine, "rsalone"},
-        {"Vehicle", usage::kSummary, "rsalsum"},
-        {"Sign", usage::kSignUsage, "rsalone2"},
+        {"Inventory Item", usage::kComplete, "rsal"},  {"Route", usage::kOneLine, "rsalone"},
+        {"Vehicle", usage::kSummary, "rsalsum"},       {"Sign", usage::kSignUsage, "rsalone2"},
         {"MUTCD Code", usage::kSignUsage, "rsalone3"},
     };
     for (const Case& c : cases) {
@@ -226,7 +232,8 @@ TEST_F(UsageReports, EveryLayoutRunsToAPdf) {
         const auto pdf = root / (ui::fromQ(type) + ".pdf");
         receipts.pdffilename->setText(QString::fromStdString(pdf.string()));
         receipts.button("Command3")->click();
-        EXPECT_TRUE(std::filesystem::exists(pdf)) << ui::fromQ(type) << ui::fromQ(prompter.texts().join("|"));
+        EXPECT_TRUE(std::filesystem::exists(pdf))
+            << ui::fromQ(type) << ui::fromQ(prompter.texts().join("|"));
     }
     EXPECT_EQ(receiptVars.text("rname"), "R e p o r t   B y   I n v e n t o r y   I t e m");
     for (const char* name : {"rsalxls", "rrcpsum2"})
@@ -259,7 +266,10 @@ TEST_F(UsageReports, ReceiptTypes) {
     // The rows of a run, in the order's sort, with the key and the vendor range as numbers.
     addRows("rrcp", {{{"tagnum", "R2"}, {"rcvdate", "20250301"}, {"supnum", "10"}, {"pono", "P2"}},
                      {{"tagnum", "R1"}, {"rcvdate", "20250201"}, {"supnum", "4"}, {"pono", "P9"}},
-                     {{"tagnum", "R3"}, {"rcvdate", "20250101"}, {"supnum", "12"}, {"pono", "P2"},
+                     {{"tagnum", "R3"},
+                      {"rcvdate", "20250101"},
+                      {"supnum", "12"},
+                      {"pono", "P2"},
                       {"trantype", "ADJUSTMENT"}}});
     data::Cursor& rrcp = session.open("rrcp", dataFile("rrcp.dbf"));
     vars.setNumber("bsupnum", data::Decimal{5, 0});

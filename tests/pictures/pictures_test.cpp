@@ -134,11 +134,11 @@ TEST_F(Pictures, PictureRecordsKeepABlankSignId) {
               "     1 Sign Picture Records created");
     // An empty folder makes nothing.
     std::filesystem::create_directories(root / "empty");
-    EXPECT_EQ(pictures::importPhotos(pictures::pictureImport(),
-                                     QString::fromStdString((root / "empty").string()), *paths,
-                                     &vars)
-                  .created,
-              0);
+    EXPECT_EQ(
+        pictures::importPhotos(pictures::pictureImport(),
+                               QString::fromStdString((root / "empty").string()), *paths, &vars)
+            .created,
+        0);
 }
 
 class Batch : public Pictures {
@@ -211,10 +211,11 @@ TEST_F(Batch, PictureRecordsInFileOrderAndAnEmptyTable) {
 }
 
 TEST_F(Pictures, ListingOrdersAndItsPdf) {
-    addRows("signpic", {Row{{"ROAD_NAME", "MAPLE"}, {"DATE", "20240301"}, {"GPSTIME", "09:00:00"}},
-                        Row{{"ROAD_NAME", "ASH"}, {"DATE", "20240201"}, {"GPSTIME", "10:00:00"}},
-                        Row{{"ROAD_NAME", "ELM"}, {"GPSTIME", "08:00:00"}},
-                        Row{{"ROAD_NAME", "BIRCH"}, {"DATE", "20240201"}, {"GPSTIME", "08:00:00"}}});
+    addRows("signpic",
+            {Row{{"ROAD_NAME", "MAPLE"}, {"DATE", "20240301"}, {"GPSTIME", "09:00:00"}},
+             Row{{"ROAD_NAME", "ASH"}, {"DATE", "20240201"}, {"GPSTIME", "10:00:00"}},
+             Row{{"ROAD_NAME", "ELM"}, {"GPSTIME", "08:00:00"}},
+             Row{{"ROAD_NAME", "BIRCH"}, {"DATE", "20240201"}, {"GPSTIME", "08:00:00"}}});
     tbtest::RecordingHost host;
     pictures::Selspic form(ctx);
     data::Variables& formVars = *form.context().vars;

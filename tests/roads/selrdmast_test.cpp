@@ -13,9 +13,9 @@
 #include "roads_fixture.h"
 #include "support/command_output.h"
 #include "support/recording_host.h"
+#include "support/values.h"
 #include "ui/field_controller.h"
 #include "ui/picker.h"
-#include "support/values.h"
 
 using namespace tb;
 
@@ -203,8 +203,8 @@ TEST_F(RoadReports, EveryLayoutRunsToAPdf) {
             formVars.setText("rpt_srt2", order);
             form.pdffilename->setText(QString::fromStdString(pdf.string()));
             form.button("Command3")->click();
-            EXPECT_EQ(prompter.texts(),
-                      QStringList({ui::kFileCreated + '\n' + QString::fromStdString(pdf.string())}));
+            EXPECT_EQ(prompter.texts(), QStringList({ui::kFileCreated + '\n' +
+                                                     QString::fromStdString(pdf.string())}));
             EXPECT_TRUE(std::filesystem::exists(pdf));
             prompter.clear();
         }

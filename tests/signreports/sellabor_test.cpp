@@ -30,11 +30,18 @@ class LabourReports : public tbtest::InstallFixture {
         InstallFixture::SetUp();
         make({"sign", "town", "maint2", "insp2", "rsal", "dwsfmast", "tabpwork", "tabswork",
               "tabcause"});
-        addRows("sign", {{{"sign_id", txt("S1")}, {"sign_no", txt("N-ONE")},
-                          {"road_name", txt("OAK")}, {"unit", txt("ABC")}},
-                         {{"sign_id", txt("S2")}, {"sign_no", txt("N-TWO")},
-                          {"road_name", txt("ELM")}, {"unit", txt("DEF")}, {"reflect2", num(50)}},
-                         {{"sign_id", txt("")}, {"sign_no", txt("HIST")}, {"road_name", txt("AAA")},
+        addRows("sign", {{{"sign_id", txt("S1")},
+                          {"sign_no", txt("N-ONE")},
+                          {"road_name", txt("OAK")},
+                          {"unit", txt("ABC")}},
+                         {{"sign_id", txt("S2")},
+                          {"sign_no", txt("N-TWO")},
+                          {"road_name", txt("ELM")},
+                          {"unit", txt("DEF")},
+                          {"reflect2", num(50)}},
+                         {{"sign_id", txt("")},
+                          {"sign_no", txt("HIST")},
+                          {"road_name", txt("AAA")},
                           {"activity", txt("Y")}}});
         addRows("dwsfmast", {{{"initial01", txt("JDS")}, {"name01", txt("Jane Smith")}}});
     }
@@ -71,10 +78,10 @@ class LabourReports : public tbtest::InstallFixture {
     void jobs() {
         auto job = [](const char* id, const char* sign, data::Value date, const char* emp,
                       const char* cause, const char* work) {
-            return tbtest::Row{{"maint_id", txt(id)}, {"sign_id", txt(sign)},
-                               {"date", date},       {"employee", txt(emp)},
-                               {"rep_cause1", txt(cause)}, {"rep_work1", txt(work)},
-                               {"hours", num(150, 2)}, {"labor", num(3675, 2)}};
+            return tbtest::Row{
+                {"maint_id", txt(id)},  {"sign_id", txt(sign)},     {"date", date},
+                {"employee", txt(emp)}, {"rep_cause1", txt(cause)}, {"rep_work1", txt(work)},
+                {"hours", num(150, 2)}, {"labor", num(3675, 2)}};
         };
         addRows("maint2", {job("J1", "S1", day(2024, 12, 31), "MKR", "WIND", "STRAIGHTEN"),
                            job("J2", "S2", day(2025, 1, 1), "JDS", "CRASH", "REPLACE"),
@@ -95,7 +102,8 @@ TEST_F(LabourReports, MaintenanceJoinOrdersAndGroupKeys) {
         const char* rows;  // maint_id:rep_m2
     };
     const Case cases[] = {
-        {"defaults: no orphan, no blank ID, no lower-case cause; employees as stored", {},
+        {"defaults: no orphan, no blank ID, no lower-case cause; employees as stored",
+         {},
          "J2:JDS J1:MKR J4:jds"},
         {"Date: by the dates across years, each date its own group",
          {{"rpt_srt2", txt("Date")}},
@@ -106,12 +114,14 @@ TEST_F(LabourReports, MaintenanceJoinOrdersAndGroupKeys) {
         {"Repair Cause", {{"rpt_srt2", txt("Repair Cause")}}, "J2:CRASH J1:WIND J4:WIND"},
         {"Sign Work", {{"rpt_srt2", txt("Sign Work")}}, "J4:ADJUST J2:REPLACE J1:STRAIGHTEN"},
         {"Road Name is the sign's", {{"rpt_srt2", txt("Road Name")}}, "J2:ELM J4:ELM J1:OAK"},
-        {"the employee range upper-cased", {{"empb2", txt("jds")}, {"empe2", txt("jds")}},
+        {"the employee range upper-cased",
+         {{"empb2", txt("jds")}, {"empe2", txt("jds")}},
          "J2:JDS J4:jds"},
         {"a sign range", {{"unitb2", txt("abc")}, {"unite2", txt("abc")}}, "J1:MKR"},
         {"reflectivity is the sign's", {{"reflectb2", num(10)}}, "J2:JDS J4:jds"},
         {"the sign work range as stored",
-         {{"rep_workb2", txt("REPLACE")}, {"rep_worke2", txt("REPLACE")}}, "J2:JDS"},
+         {{"rep_workb2", txt("REPLACE")}, {"rep_worke2", txt("REPLACE")}},
+         "J2:JDS"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -122,20 +132,19 @@ TEST_F(LabourReports, MaintenanceJoinOrdersAndGroupKeys) {
 TEST_F(LabourReports, OneRowPerInspectorSecondsAfterFirsts) {
     auto insp = [](const char* sign, data::Value date, const char* first, const char* second,
                    int hours) {
-        return tbtest::Row{{"sign_id", txt(sign)},   {"date", date},
-                           {"inspector", txt(first)}, {"hours", num(hours)},
-                           {"insp2", txt(second)},    {"hours2", num(hours + 1)},
+        return tbtest::Row{{"sign_id", txt(sign)},     {"date", date},
+                           {"inspector", txt(first)},  {"hours", num(hours)},
+                           {"insp2", txt(second)},     {"hours2", num(hours + 1)},
                            {"labor2", num(hours * 10)}};
     };
     // Entered: E (XY second), then A (two), B (second only), C (second blank), D (XY first),
     // an orphan and a blank sign ID.
-    addRows("insp2", {insp("S2", day(2024, 12, 31), "KL", "XY", 1),
-                      insp("S1", day(2024, 1, 15), "AB", "CD", 2),
-                      insp("S1", day(2023, 12, 31), "", "EF", 3),
-                      insp("S2", day(2023, 1, 15), "GH", "", 4),
-                      insp("S1", day(2024, 6, 1), "XY", "", 5),
-                      insp("S9", day(2024, 6, 1), "AB", "", 6),
-                      insp("", day(2024, 6, 1), "AB", "", 7)});
+    addRows(
+        "insp2",
+        {insp("S2", day(2024, 12, 31), "KL", "XY", 1), insp("S1", day(2024, 1, 15), "AB", "CD", 2),
+         insp("S1", day(2023, 12, 31), "", "EF", 3), insp("S2", day(2023, 1, 15), "GH", "", 4),
+         insp("S1", day(2024, 6, 1), "XY", "", 5), insp("S9", day(2024, 6, 1), "AB", "", 6),
+         insp("", day(2024, 6, 1), "AB", "", 7)});
     struct Case {
         const char* name;
         Set set;
@@ -143,14 +152,22 @@ TEST_F(LabourReports, OneRowPerInspectorSecondsAfterFirsts) {
         const char* rows;  // column:sortby
     };
     const Case cases[] = {
-        {"Employee: a blank first inspector, seconds after firsts within each group", {},
-         "hours", "3: 2:AB 3:CD 4:EF 4:GH 1:KL 5:XY 2:XY"},
-        {"the second inspector's labour in the row's columns", {}, "labor",
+        {"Employee: a blank first inspector, seconds after firsts within each group",
+         {},
+         "hours",
+         "3: 2:AB 3:CD 4:EF 4:GH 1:KL 5:XY 2:XY"},
+        {"the second inspector's labour in the row's columns",
+         {},
+         "labor",
          "0: 0:AB 20:CD 30:EF 0:GH 0:KL 0:XY 10:XY"},
-        {"the second inspector's own columns keep their values", {}, "insp2",
+        {"the second inspector's own columns keep their values",
+         {},
+         "insp2",
          "EF: CD:AB CD:CD EF:EF :GH XY:KL :XY XY:XY"},
-        {"the range meets each inspector apart", {{"empb2", txt("cd")}, {"empe2", txt("cd")}},
-         "inspector", "CD:CD"},
+        {"the range meets each inspector apart",
+         {{"empb2", txt("cd")}, {"empe2", txt("cd")}},
+         "inspector",
+         "CD:CD"},
         {"Date: the text order, month first",
          {{"rpt_srt2", txt("Date")}},
          "inspector",

@@ -44,7 +44,9 @@ class JobReports : public tbtest::InstallFixture {
         addRows("sign", {sign("10", "ASH", "ABC", 100), sign("11", "BIRCH", "abc", 300),
                          sign("13", "CEDAR", "DEF", 200), sign("12", "ASH", "DEF", 50)});
         // A history copy and the drive-by log record.
-        addRows("sign", {{{"sign_id", txt("")}, {"sign_no", txt("10")}, {"road_name", txt("ASH")},
+        addRows("sign", {{{"sign_id", txt("")},
+                          {"sign_no", txt("10")},
+                          {"road_name", txt("ASH")},
                           {"activity", txt("Y")}},
                          {{"sign_id", txt(upkeep::kDriveBySignId)},
                           {"road_name", txt("DRIVE BY LOG RECORD")}}});
@@ -118,9 +120,10 @@ class JobReports : public tbtest::InstallFixture {
             data::Cursor& job = session->cursor(maint ? "maint2" : "insp2");
             for (bool ok = src.first(); ok; ok = src.next()) {
                 const data::Cursor& sign = session->cursor("sign");
-                rows += data::trim(sign.text("sign_no")) + ":" +
-                        (maint ? data::trim(job.text("maint_id")) : data::trim(job.text("inspector"))) +
-                        " ";
+                rows +=
+                    data::trim(sign.text("sign_no")) + ":" +
+                    (maint ? data::trim(job.text("maint_id")) : data::trim(job.text("inspector"))) +
+                    " ";
             }
         };
         form->clickOutput(QStringLiteral("Screen"));
@@ -140,30 +143,38 @@ TEST_F(JobReports, MaintenanceStepsEachSignThroughItsJobsInEntryOrder) {
     };
     const Case cases[] = {
         {"defaults: 0, 1 and 3 jobs, the empty date, the drive-by record; above Z left out",
-         {}, "10:2 11:4 13:1 13:5 :6"},
+         {},
+         "10:2 11:4 13:1 13:5 :6"},
         {"the lower-case cause is in with a range of lower case, compared as stored",
-         {{"rep_causeb2", txt("a")}, {"rep_causee2", txt("z")}}, "13:3"},
+         {{"rep_causeb2", txt("a")}, {"rep_causee2", txt("z")}},
+         "13:3"},
         {"an upper-case cause range leaves the stored lower case out",
-         {{"rep_causeb2", txt("BENT")}, {"rep_causee2", txt("BENT")}}, ""},
-        {"the project compared upper-cased", {{"projectb2", txt("WO-1")}, {"projecte2", txt("WO-1")}},
+         {{"rep_causeb2", txt("BENT")}, {"rep_causee2", txt("BENT")}},
+         ""},
+        {"the project compared upper-cased",
+         {{"projectb2", txt("WO-1")}, {"projecte2", txt("WO-1")}},
          "10:2 11:4 13:1 13:5 :6"},
         {"Complete? N", {{"completeb2", txt("N")}}, "10:2"},
         {"Priority blank entry", {{"priorityb2", txt(" ")}}, "11:4"},
         {"a From date drops the empty date; a narrow range keeps entry order",
-         {{"dateb2", day(2024, 1, 1)}, {"datee2", day(2025, 2, 28)}}, "10:2 13:1 13:5"},
+         {{"dateb2", day(2024, 1, 1)}, {"datee2", day(2025, 2, 28)}},
+         "10:2 13:1 13:5"},
         {"a narrow date range walks the dates and gives each sign's jobs in entry order",
          {{"dateb2", day(2023, 1, 1)}, {"datee2", day(2025, 2, 28)}, {"rep_causee2", txt("z")}},
          "10:2 13:1 13:3 13:5"},
         {"only a To date keeps the empty date", {{"datee2", day(2024, 12, 31)}}, "10:2 11:4 13:1"},
         {"a township in lower case meets both cases",
-         {{"unitb2", txt("abc")}, {"unite2", txt("abc")}}, "10:2 11:4"},
-        {"reflectivity is the sign's", {{"reflectb2", num(150)}, {"reflecte2", num(999)}},
+         {{"unitb2", txt("abc")}, {"unite2", txt("abc")}},
+         "10:2 11:4"},
+        {"reflectivity is the sign's",
+         {{"reflectb2", num(150)}, {"reflecte2", num(999)}},
          "11:4 13:1 13:5"},
-        {"sign IDs as stored, right-aligned", {{"bsignid", txt(rightId("11").c_str())},
-                                               {"esignid", txt(rightId("13").c_str())}},
+        {"sign IDs as stored, right-aligned",
+         {{"bsignid", txt(rightId("11").c_str())}, {"esignid", txt(rightId("13").c_str())}},
          "11:4 13:1 13:5"},
         {"an ID typed without its blanks compares as that text",
-         {{"bsignid", txt("11")}, {"esignid", txt("13")}}, ""},
+         {{"bsignid", txt("11")}, {"esignid", txt("13")}},
+         ""},
         {"Sign ID order", {{"rpt_srt2", txt("Sign ID")}}, "10:2 11:4 13:1 13:5 :6"},
     };
     for (const Case& k : cases) {
@@ -185,7 +196,8 @@ TEST_F(JobReports, InspectionsUnderTheirSigns) {
         {"reflectivity is the inspection's", {{"reflectb2", num(100)}}, "10:AB"},
         {"Sign Condition is the inspection's", {{"condb2", txt("Poor")}}, "10:CD"},
         {"Sign Condition blank entry", {{"condb2", txt(" ")}}, ":AB"},
-        {"a From township above blank leaves the drive-by out", {{"unitb2", txt("A")}},
+        {"a From township above blank leaves the drive-by out",
+         {{"unitb2", txt("A")}},
          "10:AB 10:CD"},
     };
     for (const Case& k : cases) {

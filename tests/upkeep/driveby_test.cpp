@@ -37,10 +37,12 @@ class DrivebyTest : public tbtest::InstallFixture {
                   {"cond", "Fair"},
                   {"cond_pole", "Fair"},
                   {"notes", "old note"}},
-                 {{"sign_id", ""}, {"road_name", "ASH"},
-                  {"route_no", "R1"}, {"log_point", "1.5"}},
-                 {{"sign_id", "3"}, {"road_name", "ASH"},
-                  {"route_no", "R1"}, {"log_point", "9"}, {"cond", "Good"}},
+                 {{"sign_id", ""}, {"road_name", "ASH"}, {"route_no", "R1"}, {"log_point", "1.5"}},
+                 {{"sign_id", "3"},
+                  {"road_name", "ASH"},
+                  {"route_no", "R1"},
+                  {"log_point", "9"},
+                  {"cond", "Good"}},
                  {{"sign_id", "4"}, {"road_name", "ash"}, {"route_no", "r1"}, {"log_point", "3"}}});
         addRows("dwsfmast", {{{"initial01", "JDS"}, {"rate01", "20"}}});
         vars.setDate("cfsysdate", data::Date::fromYmd(2025, 6, 5));
@@ -206,8 +208,7 @@ TEST_F(DrivebyTest, ASecondRunReusesTheLogRecordAndSameKeepsConditions) {
     EXPECT_EQ(insps[0].at("rate"), "20.00");
     EXPECT_EQ(insps[0].at("labor"), "30.00");
     EXPECT_EQ(insps[1].at("cond_1"), "") << "Same writes no condition";
-    EXPECT_EQ(insps[1].at("notes"),
-              " ; Drive By Entry on 06/06/2025 for         to ZZZZZZZ");
+    EXPECT_EQ(insps[1].at("notes"), " ; Drive By Entry on 06/06/2025 for         to ZZZZZZZ");
 }
 
 }  // namespace
