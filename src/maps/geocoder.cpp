@@ -1,10 +1,8 @@
 #include "maps/geocoder.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QPointer>
 #include <QSettings>
 #include <QTcpSocket>
 #include <QTimer>
@@ -89,21 +87,9 @@ std::optional<QString> Geocoder::ReverseGeocode(const QString& latitude, const Q
 
 HttpGeocoder::HttpGeocoder(GeocodeSettings s) : settings(std::move(s)) {}
 
-namespace {
-
-// One manager for the program, so a batch's requests reuse its connections; it goes with
-// the application object.
-QNetworkAccessManager& networkManager() {
-    static QPointer<QNetworkAccessManager> shared;
-    if (!shared) shared = new QNetworkAccessManager(QCoreApplication::instance());
-    return *shared;
-}
-
-}  // namespace
-
 std::optional<QByteArray> httpGet(const QUrl& url, int timeoutMs, qint64 maxReply) {
     if (!url.isValid()) return std::nullopt;
-    QNetworkAccessManager& manager = networkManager();
+    QNetworkAccessManager manager;
     QNetworkRequest request(url);
     request.setTransferTimeout(timeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
