@@ -94,10 +94,7 @@ Outcome ProgramRun::run(const QStringList& path, bool inLoop) {
         a->trigger();
         // A modeless dialog the bar opened (a report form) goes to the next handler as a
         // modal one does, and the bar is done when it has closed.
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (!topBefore.contains(w) && qobject_cast<QDialog*>(w) && w->isVisible() &&
-                !w->isModal())
-                handleModeless(w);
+        for (QDialog* d : modelessSince(topBefore)) handleModeless(d);
     }
     settle();
     out.shown = prompter.shown;
@@ -120,14 +117,7 @@ void ProgramRun::handleModeless(QWidget* w) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     if (!d) return;
-    dialogsSeen << w->windowTitle();
-    if (handlers.empty()) {
-        close(w);
-    } else {
-        ModalHandler fn = std::move(handlers.front());
-        handlers.pop_front();
-        fn(w);
-    }
+    handOn(w);
     QElapsedTimer clock;
     clock.start();
     while (d && d->isVisible()) {
@@ -187,15 +177,28 @@ void ProgramRun::poll() {
         QElapsedTimer clock;
         clock.start();
         handled.emplace_back(m, clock);
-        dialogsSeen << m->windowTitle();
-        if (handlers.empty()) {
-            close(m);
-            return;
-        }
-        ModalHandler fn = std::move(handlers.front());
-        handlers.pop_front();
-        fn(m);
+        handOn(m);
     });
+}
+
+QList<QDialog*> ProgramRun::modelessSince(const QWidgetList& before) {
+    QList<QDialog*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QDialog*>(w);
+            d && !before.contains(w) && d->isVisible() && !d->isModal())
+            out << d;
+    return out;
+}
+
+void ProgramRun::handOn(QWidget* m) {
+    dialogsSeen << m->windowTitle();
+    if (handlers.empty()) {
+        close(m);
+        return;
+    }
+    ModalHandler fn = std::move(handlers.front());
+    handlers.pop_front();
+    fn(m);
 }
 
 void ProgramRun::close(QWidget* m) {

@@ -99,9 +99,13 @@ class ProgramRun : public ::testing::Test {
     // A modeless dialog a bar opened, handled as poll hands on a modal one; returns once it
     // has closed.
     void handleModeless(QWidget* w);
+    // The modeless dialogs shown now that were not among the top-level windows before.
+    static QList<QDialog*> modelessSince(const QWidgetList& before);
 
   private:
     void poll();
+    // Gives the dialog to the next handler, or closes it when none is queued.
+    void handOn(QWidget* m);
     static void close(QWidget* m);
 
     fs::path startedIn;

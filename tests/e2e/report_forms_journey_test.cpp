@@ -21,10 +21,8 @@ class ReportForms : public Journey {
         if (!a) return nullptr;
         a->trigger();
         settle();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* f = qobject_cast<tb::ui::RptForm*>(w);
-                f && !before.contains(w) && f->isVisible())
-                return f;
+        for (QDialog* d : modelessSince(before))
+            if (auto* f = qobject_cast<tb::ui::RptForm*>(d)) return f;
         return nullptr;
     }
     static tb::data::Variables& vars(tb::ui::RptForm* f) { return *f->context().vars; }
