@@ -8,8 +8,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPrintDialog>
 #include <QPointer>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QTimer>
@@ -19,6 +19,12 @@
 #include "ui/keys.h"
 
 namespace tb::ui {
+
+KeyboardBack::KeyboardBack() : owner(QApplication::activeWindow()) {}
+
+KeyboardBack::~KeyboardBack() {
+    if (owner && owner->isVisible()) owner->activateWindow();
+}
 
 namespace {
 
@@ -115,8 +121,9 @@ class KeyCatcher : public QObject {
     std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> clicks;
     QObject* closingClick = nullptr;
 
-    bool answers() const { return waits && !closed && shown.isValid() &&
-                                  shown.elapsed() >= kTypeAheadMs; }
+    bool answers() const {
+        return waits && !closed && shown.isValid() && shown.elapsed() >= kTypeAheadMs;
+    }
 
     bool eventFilter(QObject* o, QEvent* e) override {
         if (!o->isWidgetType() && !o->isWindowType()) return false;
@@ -196,8 +203,9 @@ class QtPrompter : public Prompter {
   public:
     using Prompter::message;
     Answer message(const MessageSpec& req) override {
+        KeyboardBack back;
         QMessageBox box(iconOf(req.icon), req.title.isEmpty() ? applicationCaption() : req.title,
-                        req.text, QMessageBox::NoButton, QApplication::activeWindow());
+                        req.text, QMessageBox::NoButton, back.window());
         auto answers = answersOf(req.buttons);
         for (Answer a : answers) box.addButton(standardOf(a));
         box.setDefaultButton(standardOf(defaultAnswer(req.buttons, req.defaultButton)));
@@ -239,26 +247,30 @@ class QtPrompter : public Prompter {
 
     std::optional<QString> input(const QString& prompt, const QString& title,
                                  const QString& initial) override {
+        KeyboardBack back;
         bool ok = false;
-        QString s = QInputDialog::getText(QApplication::activeWindow(),
-                                          title.isEmpty() ? applicationCaption() : title, prompt,
-                                          QLineEdit::Normal, initial, &ok);
+        QString s =
+            QInputDialog::getText(back.window(), title.isEmpty() ? applicationCaption() : title,
+                                  prompt, QLineEdit::Normal, initial, &ok);
         if (!ok) return std::nullopt;
         return s;
     }
 
     QString file(const FileSpec& req) override {
-        QWidget* parent = QApplication::activeWindow();
+        KeyboardBack back;
+        QWidget* parent = back.window();
         return req.save ? QFileDialog::getSaveFileName(parent, req.caption, req.start, req.filter)
                         : QFileDialog::getOpenFileName(parent, req.caption, req.start, req.filter);
     }
 
     QString folder(const QString& caption, const QString& start) override {
-        return QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, start);
+        KeyboardBack back;
+        return QFileDialog::getExistingDirectory(back.window(), caption, start);
     }
 
     bool printer(QPrinter* printer) override {
-        QPrintDialog dialog(printer, QApplication::activeWindow());
+        KeyboardBack back;
+        QPrintDialog dialog(printer, back.window());
         return dialog.exec() == QDialog::Accepted;
     }
 

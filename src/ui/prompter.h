@@ -2,13 +2,14 @@
 // so tests can answer them in order and see what was shown.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 #include <memory>
 #include <optional>
 
 class QPrinter;
-class QWidget;
 
 namespace tb::ui {
 
@@ -91,6 +92,21 @@ class Prompter {
 };
 
 // The program's prompter: the Qt one unless a test installed another.
+// When it goes, hands the keyboard back to the window that was active when it was made: for
+// a dialog opened over that window, which without a window manager's help would leave the
+// keyboard with the main window.
+class KeyboardBack {
+  public:
+    KeyboardBack();
+    ~KeyboardBack();
+    KeyboardBack(const KeyboardBack&) = delete;
+    KeyboardBack& operator=(const KeyboardBack&) = delete;
+    QWidget* window() const { return owner; }
+
+  private:
+    QPointer<QWidget> owner;
+};
+
 Prompter& prompter();
 // Installs p (not owned); nullptr goes back to the Qt prompter.
 void setPrompter(Prompter* p);

@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -33,14 +32,12 @@ bool QtOutputHost::choosePrinter(QPrinter& printer) { return prompter().printer(
 
 void QtOutputHost::showPreview(const std::string& layoutName,
                                const std::function<void(QPrinter&)>& paint) {
-    QPointer<QWidget> owner = QApplication::activeWindow();
-    QPrintPreviewDialog dialog(owner);
+    KeyboardBack back;
+    QPrintPreviewDialog dialog(back.window());
     dialog.setWindowTitle(toQ(layoutName));
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested,
                      [&paint](QPrinter* p) { paint(*p); });
     dialog.exec();
-    // The keyboard goes back to the form that asked for the preview.
-    if (owner) owner->activateWindow();
 }
 
 bool showDocument(const std::filesystem::path& file,
