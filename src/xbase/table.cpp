@@ -1,11 +1,12 @@
 #include "xbase/table.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -189,8 +190,12 @@ void Table::Impl::buildDecodePlan() {
     }
     // Widths in the steps Value's copy takes, so its branches see long runs of one step.
     auto step = [](const Slot& s) {
-        return s.length < 4 ? 0 : s.length < 8 ? 1 : s.length <= 16 ? 2 : s.length <= 32 ? 3
-                                                : s.length <= 64 ? 4 : 5;
+        return s.length < 4     ? 0
+               : s.length < 8   ? 1
+               : s.length <= 16 ? 2
+               : s.length <= 32 ? 3
+               : s.length <= 64 ? 4
+                                : 5;
     };
     std::stable_sort(plainC.begin(), plainC.end(),
                      [&](const Slot& a, const Slot& b) { return step(a) < step(b); });
@@ -749,8 +754,7 @@ class ReadAhead {
     static constexpr int kReaders = 2;
     static constexpr int kDepth = 6;
 
-    ReadAhead(const OsFile& file, uint64_t from, uint32_t records, uint32_t perPiece,
-              uint16_t rl)
+    ReadAhead(const OsFile& file, uint64_t from, uint32_t records, uint32_t perPiece, uint16_t rl)
         : file_(file), from_(from), records_(records), perPiece_(perPiece), rl_(rl) {
         for (auto& s : slot_) {
             s.recs.resize(perPiece);
@@ -773,32 +777,40 @@ class ReadAhead {
     // Piece number j (from 0), once read: its records and how many of them the file held.
     const Record* get(uint64_t j, uint32_t& whole) {
         Slot& s = slot_[j % kDepth];
-        for (uint64_t v = s.ready.load(std::memory_order_acquire); v != j + 1;
-             v = s.ready.load(std::memory_order_acquire))
-            s.ready.wait(v);
+        {
+            std::unique_lock g(m_);
+            ready_.wait(g, [&] { return s.ready == j + 1; });
+        }
         if (s.error) std::rethrow_exception(s.error);
         whole = s.whole;
         return s.recs.data();
     }
     // The caller is done with piece j; its slot may take a later one.
     void release(uint64_t j) {
-        consumed_.store(j + 1, std::memory_order_release);
-        consumed_.notify_all();
+        {
+            std::lock_guard g(m_);
+            consumed_ = j + 1;
+        }
+        room_.notify_all();
     }
 
   private:
+    // A slot belongs to its reader until its piece is marked ready, then to the caller
+    // until released; only the marks are shared, under the lock.
     struct Slot {
         std::vector<Record> recs;
         std::vector<char*> into;  // each record's bytes
         uint32_t whole = 0;
         std::exception_ptr error;
-        std::atomic<uint64_t> ready{0};  // j + 1 once piece j is in
+        uint64_t ready = 0;  // j + 1 once piece j is in
     };
 
     void stopReaders() {
-        stop_.store(true);
-        consumed_.fetch_add(1);  // wakes a reader that waits for room
-        consumed_.notify_all();
+        {
+            std::lock_guard g(m_);
+            stop_ = true;
+        }
+        room_.notify_all();
         for (auto& r : reader_)
             if (r.joinable()) r.join();
     }
@@ -806,15 +818,14 @@ class ReadAhead {
     // Reader t takes pieces t, t + kReaders, ...
     void run(int t) {
         for (uint64_t j = static_cast<uint64_t>(t); j * perPiece_ < records_; j += kReaders) {
-            for (;;) {
-                const uint64_t c = consumed_.load(std::memory_order_acquire);
-                if (stop_.load()) return;
-                if (j < c + kDepth) break;
-                consumed_.wait(c);
+            {
+                std::unique_lock g(m_);
+                room_.wait(g, [&] { return stop_ || j < consumed_ + kDepth; });
+                if (stop_) return;
             }
             Slot& s = slot_[j % kDepth];
-            const auto n = static_cast<uint32_t>(
-                std::min<uint64_t>(perPiece_, records_ - j * perPiece_));
+            const auto n =
+                static_cast<uint32_t>(std::min<uint64_t>(perPiece_, records_ - j * perPiece_));
             bool last = false;
             try {
                 const size_t got =
@@ -825,8 +836,11 @@ class ReadAhead {
                 s.error = std::current_exception();
                 last = true;
             }
-            s.ready.store(j + 1, std::memory_order_release);
-            s.ready.notify_one();
+            {
+                std::lock_guard g(m_);
+                s.ready = j + 1;
+            }
+            ready_.notify_one();
             if (last) return;
         }
     }
@@ -836,8 +850,11 @@ class ReadAhead {
     const uint32_t records_, perPiece_;
     const uint16_t rl_;
     Slot slot_[kDepth];
-    std::atomic<uint64_t> consumed_{0};
-    std::atomic<bool> stop_{false};
+    std::mutex m_;
+    std::condition_variable room_,
+        ready_;  // a reader waits for a free slot; the caller for a piece
+    uint64_t consumed_ = 0;
+    bool stop_ = false;
     std::thread reader_[kReaders];
 };
 
