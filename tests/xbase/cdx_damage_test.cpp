@@ -323,19 +323,21 @@ TEST(CdxDamage, CheckNotesTheZerosAnExclusiveWriterAllocatedAhead) {
     EXPECT_NE(bad.str().find("bytes after the last record"), std::string::npos) << bad.str();
 }
 
-// The other workstation: appends and updates (keys and memos) for 1.5 s; says when it
-// has the table open.
+// The other workstation: appends and updates (keys and memos) for 1.5 s and at least 40
+// appends, however loaded the machine; says when it has the table open.
 TB_CHILD(WriteWhileChecked, link) {
     IndexedTable t = openTable(link.arg(0), OpenMode::Shared);
     link.send();
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-    for (uint32_t i = 0; std::chrono::steady_clock::now() < until; ++i) {
+    int appended = 0;
+    for (uint32_t i = 0; std::chrono::steady_clock::now() < until || appended < 40; ++i) {
         try {
             if (i % 2 == 0) {
                 Record r = t.table->blankRecord();
                 t.table->set(r, 0, Value::text(name(i)));
                 t.table->set(r, 1, Value::text(std::string(i % 300, 'a')));
                 t.table->append(r);
+                ++appended;
             } else {
                 uint32_t recno = 1 + i % kRecords;
                 if (!t.table->lockRecord(recno)) continue;
@@ -370,7 +372,7 @@ TEST(CdxDamage, CheckWhileOthersWriteFindsNothing) {
     EXPECT_GE(checks, 3);
     EXPECT_EQ(failure, "");
     auto t = Table::open(file, OpenMode::ReadOnly);
-    EXPECT_GT(t->recordCount(), kRecords + 20);  // the writer got through
+    EXPECT_GE(t->recordCount(), kRecords + 40);  // every append the writer made is there
     std::ostringstream out;
     EXPECT_EQ(checkTable(file, out), 0) << out.str();
 }
