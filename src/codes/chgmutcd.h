@@ -48,7 +48,6 @@ class Chgmutcd : public ui::RptForm {
     Q_OBJECT
   public:
     explicit Chgmutcd(const ui::DataContext& ctx = ui::programContext(), QWidget* parent = nullptr);
-    bool ok() const { return true; }
     // The Continue button.
     void runChange();
 };

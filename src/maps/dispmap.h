@@ -24,7 +24,6 @@ class Dispmap : public ui::RptForm {
   public:
     explicit Dispmap(const ui::DataContext& ctx = ui::programContext(), QWidget* parent = nullptr,
                      const QString& host = staticMapHost());
-    bool ok() const { return true; }
     QWebEngineView* olecontrol1 = nullptr;
     // Where the browser was sent (empty without a host).
     const QUrl& address() const { return shown; }

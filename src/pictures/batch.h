@@ -44,7 +44,6 @@ class BatchForm : public ui::RptForm {
   public:
     BatchForm(const BatchKind& kind, const ui::DataContext& ctx = ui::programContext(),
               QWidget* parent = nullptr);
-    bool ok() const { return true; }
     // Continue: the pass, the closing message, then the form closes.
     void pass();
 

@@ -48,7 +48,6 @@ class ImportForm : public ui::RptForm {
   public:
     ImportForm(const ImportKind& kind, const ui::DataContext& ctx = ui::programContext(),
                QWidget* parent = nullptr);
-    bool ok() const { return true; }
     // "Select Directory": the folder picker into the box.
     void selectDirectory();
     // Continue: the import, the closing message, then the form closes.

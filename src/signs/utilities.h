@@ -56,7 +56,6 @@ class Asssigno : public ui::RptForm {
     Q_OBJECT
   public:
     explicit Asssigno(const ui::DataContext& ctx = ui::programContext(), QWidget* parent = nullptr);
-    bool ok() const { return true; }
     // "Assign Sign Numbers".
     void assign();
 };
@@ -79,7 +78,6 @@ class Delsigns : public ui::RptForm {
     Q_OBJECT
   public:
     explicit Delsigns(const ui::DataContext& ctx = ui::programContext(), QWidget* parent = nullptr);
-    bool ok() const { return true; }
     // "Continue".
     void runDelete();
 };

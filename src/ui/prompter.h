@@ -91,7 +91,6 @@ class Prompter {
     }
 };
 
-// The program's prompter: the Qt one unless a test installed another.
 // When it goes, hands the keyboard back to the window that was active when it was made: for
 // a dialog opened over that window, which without a window manager's help would leave the
 // keyboard with the main window.
@@ -107,6 +106,7 @@ class KeyboardBack {
     QPointer<QWidget> owner;
 };
 
+// The program's prompter: the Qt one unless a test installed another.
 Prompter& prompter();
 // Installs p (not owned); nullptr goes back to the Qt prompter.
 void setPrompter(Prompter* p);

@@ -73,10 +73,6 @@ class BodyScroll : public QScrollArea {
     }
 };
 
-}  // namespace
-
-namespace {
-
 std::unique_ptr<data::Session> formSession(const DataContext& caller, SessionUse use) {
     if (use == SessionUse::Caller) return nullptr;
     // Asks and reports as the caller's does.

@@ -51,6 +51,9 @@ class RptForm : public QDialog {
     explicit RptForm(const DataContext& ctx = programContext(), QWidget* parent = nullptr,
                      SessionUse use = SessionUse::Caller);
     ~RptForm() override;
+    // Whether the form could open what it needs, so its launcher shows it; a form that opens
+    // tables as it is made says so itself.
+    bool ok() const { return true; }
 
     QLabel* Label1;
     QWidget* body;  // the form's own controls
