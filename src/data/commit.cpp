@@ -94,8 +94,11 @@ class TableCommit {
     // otherwise every changed stored record is locked and the first difference asked.
     bool lockAndCheck(std::string& reason) {
         const PendingRow* cur = c_.pending(c_.recno());
-        bool forced =
-            !opts_.checkDeletion && cur && !cur->added && cur->deleted && !cur->deletedAsRead;
+        const auto& hooks = c_.commitHooks();
+        bool lines =
+            std::any_of(hooks.begin(), hooks.end(), [](const auto& h) { return h->postsLines(); });
+        bool forced = !opts_.checkDeletion && !lines && cur && !cur->added && cur->deleted &&
+                      !cur->deletedAsRead;
         bool asked = false;
         for (RecNo r : c_.changedRecords()) {
             if (r < 0) continue;
@@ -105,8 +108,17 @@ class TableCommit {
                 return false;
             }
             locked_.push_back(rec);
-            if (forced || asked || (opts_.check && !opts_.check(c_, r))) continue;
             const PendingRow& p = *c_.pending(r);
+            if (lines && !p.added && !p.deletedAsRead) {
+                // A line gone from the disk is neither edited back nor deleted again.
+                bool gone = store_.read(rec).deleted;
+                if (gone && !p.deleted) {
+                    reason = kDeletedByOther;
+                    return false;
+                }
+                if (gone) continue;
+            }
+            if (forced || asked || (opts_.check && !opts_.check(c_, r))) continue;
             if (storedDiffers(store_, store_.read(rec), p)) {
                 asked = true;
                 if (!prompts_ || !prompts_->question(kOverwriteQuestion)) {

@@ -35,7 +35,12 @@ class CommitHook {
     virtual bool prepare(Cursor& cursor, std::string& reason) = 0;
     virtual void write(Cursor& cursor) = 0;
     virtual void release() = 0;
+    // A hook that posts the table's lines elsewhere: a deletion is checked as an edit is,
+    // and an edit of a record another station deleted is refused.
+    virtual bool postsLines() const { return false; }
 };
+
+inline constexpr const char* kDeletedByOther = "This record has been deleted by another user";
 
 struct TableOutcome {
     std::string alias;

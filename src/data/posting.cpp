@@ -56,17 +56,30 @@ std::vector<LinePosting> linePostings(const Cursor& lines, const std::vector<std
         const PendingRow& p = *lines.pending(r);
         LinePosting lp;
         lp.line = &p;
-        // What the line has posted is what is stored (as read); what it posts now is what
-        // it says unless it is going away.
-        lp.hadPosting = !p.added && !p.deletedAsRead;
+        // What the line has posted is what its record holds now, whatever another station
+        // made of it since this form read it; what it posts now is what it says unless it
+        // is going away.
+        bool storedLive = false;
+        if (!p.added && r > 0) {
+            StoredRow row = lines.store().read(static_cast<uint32_t>(r));
+            storedLive = !row.deleted;
+            for (size_t i = 0; i < lines.store().fields().size(); ++i)
+                lp.stored.push_back(lines.store().value(row, static_cast<int>(i)));
+        }
+        lp.hadPosting = storedLive;
         lp.hasPosting = !p.deleted;
+        // The save writes only the fields this form changed over the stored record.
+        auto written = [&](int i) {
+            auto f = static_cast<size_t>(i);
+            return lp.stored.empty() || p.changed[f] ? p.current[f] : lp.stored[f];
+        };
         for (int k : keyIdx) {
-            lp.oldKey.push_back(k >= 0 ? p.asRead[k] : Value());
-            lp.newKey.push_back(k >= 0 ? p.current[k] : Value());
+            lp.oldKey.push_back(k >= 0 && storedLive ? lp.stored[static_cast<size_t>(k)] : Value());
+            lp.newKey.push_back(k >= 0 ? written(k) : Value());
         }
         auto num = [](const Value& v) { return v.isNumeric() ? v.asDecimal() : Decimal{}; };
-        lp.posted = lp.hadPosting ? num(p.asRead[qtyIdx]) : Decimal{};
-        lp.quantity = lp.hasPosting ? num(p.current[qtyIdx]) : Decimal{};
+        lp.posted = lp.hadPosting ? num(lp.stored[static_cast<size_t>(qtyIdx)]) : Decimal{};
+        lp.quantity = lp.hasPosting ? num(written(qtyIdx)) : Decimal{};
         lp.sameItem = lp.hadPosting && lp.hasPosting;
         for (size_t i = 0; i < lp.oldKey.size() && lp.sameItem; ++i)
             lp.sameItem = compare(lp.oldKey[i], lp.newKey[i]) == 0;
@@ -143,6 +156,8 @@ namespace {
 class PostingHook : public CommitHook {
   public:
     explicit PostingHook(PostingRule rule) : rule_(std::move(rule)) {}
+
+    bool postsLines() const override { return true; }
 
     bool prepare(Cursor& lines, std::string& reason) override {
         const auto& lf = lines.fields();

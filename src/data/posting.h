@@ -1,6 +1,6 @@
-// Postings as deltas: a material line carries the quantity it has posted (its values as
-// read); committing the line adds the difference to the item record as stored now,
-// locked, in the same commit. Deleting a line takes back only what it posted.
+// Postings as deltas: a material line has posted what its record holds as stored;
+// committing the line adds the difference to the item record as stored now, locked, in the
+// same commit. Deleting a line takes back only what its stored record posted.
 #pragma once
 
 #include <functional>
@@ -24,13 +24,15 @@ struct PostingDelta {
     const PendingRow* line = nullptr;
 };
 
-// What one changed line of a lines cursor posts, from its stored values (as read) to its
-// pending ones: the quantity it had posted to the item of oldKey and the quantity it posts
-// now to the item of newKey.
+// What one changed line of a lines cursor posts, from its record as stored now (read when
+// this is called: under the save's lock, whatever the form read) to its pending values: the
+// quantity it had posted to the item of oldKey and the quantity it posts now to the item of
+// newKey.
 struct LinePosting {
     const PendingRow* line = nullptr;
+    std::vector<Value> stored;  // the stored record's values (empty for an added line)
     std::vector<Value> oldKey, newKey;
-    bool hadPosting = false;  // the line is stored (and was not deleted)
+    bool hadPosting = false;  // the line is stored and not deleted
     bool hasPosting = false;  // the line stays (is not deleted)
     bool sameItem = false;    // both, with equal keys
     Decimal posted;           // stored quantity (0 when not hadPosting)
@@ -107,6 +109,8 @@ uint32_t findItemByScan(RecordStore& items, const std::vector<std::string>& item
 // Seeks the key values joined as text in a tag; deleted records are passed over.
 uint32_t findItemByTag(RecordStore& items, std::string_view tag, const std::vector<Value>& key);
 
+// The posting hook: a save of its lines checks deletions as edits and refuses an edit of a
+// line that another station deleted (CommitHook::postsLines).
 std::shared_ptr<CommitHook> makePostingHook(PostingRule rule);
 
 }  // namespace tb::data

@@ -375,6 +375,7 @@ void ReceiptForm::addvendor() {
     data::Session* s = context().session;
     data::Cursor* name = s ? s->find("name") : nullptr;
     if (!rrcp || rrcp->eof() || !name) return;
+    if (!itemGiven()) return;  // nothing of a receipt without its item is written
     try {
         if (findVendor(*name)) {
             // A receipt without a vendor name leaves the vendor's as it is.
@@ -510,9 +511,20 @@ void ReceiptForm::positionCursor() {
     box(QStringLiteral("tagnum"))->setFocus();
 }
 
+bool ReceiptForm::itemGiven() {
+    data::Cursor* rrcp = receipts();
+    if (!editing() || !rrcp || rrcp->eof() || !blankText(rrcp->text("tagnum"))) return true;
+    ui::prompter().message(ui::toQ(rules::kReceiptNeedsItem), ui::Buttons::Ok,
+                           ui::Icon::Exclamation);
+    flframe1->setCurrentIndex(0);
+    box(QStringLiteral("tagnum"))->setFocus();
+    return false;
+}
+
 void ReceiptForm::saveReceipt() {
     commitFocused();
     data::Cursor* rrcp = receipts();
+    if (!itemGiven()) return;  // stays in the edit
     if (posting && rrcp && !rrcp->eof()) {
         try {
             if (auto q = posting->costQuestion(*rrcp, rrcp->recno()))

@@ -91,6 +91,8 @@ class ReceiptForm : public ReceiptLines {
     // raw stands on it when found.
     bool matchItem();
     bool findVendor(data::Cursor& name);
+    // In an add or edit: the receipt names its item; says so and goes to the box when not.
+    bool itemGiven();
     void setShelfCue();
     // Qty On Hand: the matched item's quantity on hand, 0 when none matches; nothing else.
     void showOnHand();

@@ -23,12 +23,14 @@ uint32_t findItem(data::RecordStore& items, const std::vector<Value>& key) {
     return findRecord(items, "rtag", kItemKey, key);
 }
 
-// The fields whose change makes a usage line stamp its sign again.
+// The fields whose change (against the line as stored) makes a usage line stamp its sign
+// again.
 bool stampsAgain(const data::Cursor& lines, const data::LinePosting& lp) {
     if (!lp.hadPosting || !lp.sameItem) return true;
     for (const char* f : {"rcvqty", "rcvdate", "cost"}) {
         int i = lines.fieldIndex(f);
-        if (i >= 0 && data::compare(lp.line->asRead[i], lp.line->current[i]) != 0) return true;
+        auto k = static_cast<size_t>(i);
+        if (i >= 0 && data::compare(lp.stored[k], lp.line->current[k]) != 0) return true;
     }
     return false;
 }
@@ -171,6 +173,8 @@ std::optional<NewCosts> chooseCost(const CostChoice& choice, const CostQuestion&
     if (choice.answer == CostAnswer::New)
         return NewCosts{q.cost.rescaled(n), q.cost.rescaled(std::min(n, 2))};
     Decimal before = q.onHand - q.received;  // S
+    // No stock before (or less than none): nothing to average with.
+    if (!(before > Decimal{})) return NewCosts{q.cost.rescaled(n), std::nullopt};
     auto avg = divide(before * q.acost + q.received * q.cost, q.onHand, n);
     if (!avg) return std::nullopt;
     return NewCosts{*avg, std::nullopt};
@@ -250,6 +254,11 @@ std::optional<CostQuestion> ReceiptPosting::costQuestion(const data::Cursor& rec
 }
 
 bool ReceiptPosting::prepare(data::Cursor& lines, std::string& reason) {
+    for (const data::LinePosting& lp : data::linePostings(lines, kItemKey, "rcvqty"))
+        if (lp.hasPosting && data::trim(lp.newKey[0].asText()).empty()) {
+            reason = kReceiptNeedsItem;
+            return false;
+        }
     if (!items_->prepare(lines, reason)) return false;
     return !t_.orders || fillOrders(lines, reason);
 }

@@ -56,6 +56,7 @@ class UsagePosting : public data::CommitHook {
   public:
     explicit UsagePosting(StockTables t);
     bool prepare(data::Cursor& lines, std::string& reason) override;
+    bool postsLines() const override { return true; }
     void write(data::Cursor& lines) override;
     void release() override;
 
@@ -86,8 +87,8 @@ struct NewCosts {
     Decimal acost;
     std::optional<Decimal> rtcost;  // Average leaves the retail cost
 };
-// Average: (S × a + r × c) / (S + r) with S the stock before the receipt; New: c, the retail
-// cost to at most 2 decimals. Nothing when S + r is not above 0.
+// Average: (S × a + r × c) / (S + r) with S the stock before the receipt, c when S is not
+// above 0; New: c, the retail cost to at most 2 decimals. Nothing when S + r is not above 0.
 std::optional<NewCosts> chooseCost(const CostChoice& choice, const CostQuestion& q);
 
 class ReceiptPosting : public data::CommitHook {
@@ -99,9 +100,11 @@ class ReceiptPosting : public data::CommitHook {
     // The answer, applied by the next save to the item as stored then.
     void answerCost(RecNo line, CostChoice choice) { answers_[line] = choice; }
 
+    // A receipt without an item number is refused (kReceiptNeedsItem).
     bool prepare(data::Cursor& lines, std::string& reason) override;
     void write(data::Cursor& lines) override;
     void release() override;
+    bool postsLines() const override { return true; }
 
   private:
     bool fillOrders(data::Cursor& lines, std::string& reason);
@@ -118,5 +121,7 @@ std::shared_ptr<ReceiptPosting> postReceipts(data::Cursor& receipts, StockTables
 
 inline constexpr const char* kItemAdded = "Item was added to Inventory";
 inline constexpr const char* kNoStock = "NO STOCK";
+inline constexpr const char* kReceiptNeedsItem =
+    "Inventory Item is blank: enter the item number of the receipt";
 
 }  // namespace tb::rules

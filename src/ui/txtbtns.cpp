@@ -173,8 +173,13 @@ void TxtBtns::discardPending() {
 
 void TxtBtns::doRevert() {
     discardPending();
-    for (const auto& undo : std::exchange(takeBack, {})) undo();
     const DataContext& ctx = form->context();
+    // What else the form changed in its session (the sign a job edits) goes too: a later
+    // Save would write it.
+    if (ctx.session)
+        for (data::Cursor* c : ctx.session->cursors())
+            if (c->hasChanges()) c->revert();
+    for (const auto& undo : std::exchange(takeBack, {})) undo();
     if (ctx.session && !OldAlias.isEmpty())
         if (data::Cursor* c = ctx.session->find(fromQ(OldAlias))) {
             ctx.session->select(c->alias());

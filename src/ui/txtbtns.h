@@ -82,7 +82,8 @@ class TxtBtns : public QWidget {
     // The Browse-button pattern around a modal browse screen that leaves the chosen
     // record current.
     void browsePattern(const std::function<void()>& openScreen);
-    // Discards what Revert discards (step 1 of Revert).
+    // Discards the changes of OldAlias and GridAlias (of every table when !UseDataEnv), as
+    // the linked edit does; Revert then discards every other pending change of the session.
     void discardPending();
 
     // The linked edit protocol: save a pending add or edit, remember the record, clear

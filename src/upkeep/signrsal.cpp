@@ -88,6 +88,10 @@ class ReplacementStamp : public data::CommitHook {
         if (plan.line == 0) return true;
         const data::PendingRow* p = lines.pending(plan.line);
         if (!p || (p->deleted && p->added)) return true;
+        // Deleted by another station already: its count was taken back then.
+        if (!p->added && plan.line > 0 &&
+            lines.store().read(static_cast<uint32_t>(plan.line)).deleted)
+            return true;
         ran = true;
         return apply(rules::LineRecord(*p, lines.fields()), p->deleted, reason);
     }

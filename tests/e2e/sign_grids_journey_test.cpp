@@ -7,6 +7,7 @@
 #include "items/raw_form.h"
 #include "journey.h"
 #include "purchasing/material_grid.h"
+#include "purchasing/usage_form.h"
 #include "signs/sign_form.h"
 #include "ui/bound_widgets.h"
 #include "ui/txtbtns.h"
@@ -112,6 +113,61 @@ TEST_F(SignGridJourney, MaterialLineFollowedOnTheItemAndTheRollUpsOnTheSummary) 
     expectIndexesSound(dataFolder() / "rsal.dbf");
     expectIndexesSound(dataFolder() / "maint2.dbf");
     EXPECT_EQ(onHandShown("POST-U-10", "MAIN").toDouble(), 40);
+}
+
+// One line on two forms: the sign form's Materials line typed from 1 to 2 and left unsaved
+// while the usage form saves the same line as 5; the sign form's Save, answered Yes, leaves
+// the item at what the stored line says.
+TEST_F(SignGridJourney, ALineSavedOnTheUsageFormMeanwhilePostsFromTheLineAsStored) {
+    auto* form = openSignForm();
+    ASSERT_NE(form, nullptr);
+    auto stock = [&](const char* field) {
+        for (const auto& r : rows("raw"))
+            if (r.at("tagnum") == "POST-U-10" && r.at("loc") == "MAIN")
+                return std::stod(r.at(field));
+        return -1.0;
+    };
+    const double hand = stock("qtyhand"), used = stock("sellqty");
+    click(form->txtbtns1->cmdEdit);
+    form->flframe1->setCurrentIndex(3);
+    tb::ui::DetailGrid* materials = form->Grid1;
+    menu(materials, 1);  // Add Record
+    const int row = materials->model()->rowCount() - 1;
+    typeIn(materials, row, "tagnum", "POST-U-10");
+    typeIn(materials, row, "rcvqty", "1");
+    click(form->txtbtns1->cmdAdd);  // Save
+    ASSERT_EQ(stock("qtyhand"), hand - 1);
+    const tb::data::RecNo line = form->context().session->cursor("rsal").recno();
+
+    click(form->txtbtns1->cmdEdit);
+    typeIn(materials, row, "rcvqty", "2");  // left unsaved
+
+    ASSERT_EQ(
+        run({"Data Entry", "Consumable Inventory", "Inventory Usage Transaction File Form"}).forms,
+        QStringList{"RSAL"});
+    auto* usage = activeForm<tb::purchasing::UsageForm>();
+    ASSERT_NE(usage, nullptr);
+    ASSERT_TRUE(usage->context().session->cursor("rsal").go(line));
+    usage->txtbtns1->NavRefresh();
+    click(usage->txtbtns1->cmdEdit);
+    type(usage->box("rcvqty"), "5");
+    click(usage->txtbtns1->cmdAdd);  // Save
+    EXPECT_FALSE(usage->txtbtns1->EditMode);
+    EXPECT_EQ(stock("qtyhand"), hand - 5);
+    click(usage->txtbtns1->cmdExit);
+
+    form->activateWindow();
+    settle();
+    prompter.then(tb::ui::Answer::Yes);  // overwrite
+    click(form->txtbtns1->cmdAdd);       // Save
+    EXPECT_FALSE(form->txtbtns1->EditMode) << prompter.texts().join("|").toStdString();
+    EXPECT_TRUE(prompter.showed(QString::fromLatin1(tb::data::kOverwriteQuestion)));
+    const auto lines = rows("rsal");
+    ASSERT_GE(lines.size(), size_t(line));
+    EXPECT_EQ(lines[size_t(line) - 1].at("rcvqty"), "2");
+    EXPECT_EQ(stock("qtyhand"), hand - 2);
+    EXPECT_EQ(stock("sellqty"), used + 2);
+    closeForms();
 }
 
 }  // namespace

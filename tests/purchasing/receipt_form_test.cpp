@@ -203,6 +203,7 @@ TEST_F(ReceiptsTest, AddVendorUpdatesByNumberOrNameAndAddsOnlyANewVendor) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         btns().clickAdd();
+        set("tagnum", txt("POST"));
         set("supnum", num(c.supnum));
         set("supname", txt(c.supname));
         btns().clickAdd();  // saved
@@ -439,6 +440,30 @@ TEST_F(ReceiptsTest, RequisitionFillsOnlyEmptyFields) {
 }
 
 // ---- posting
+
+TEST_F(ReceiptsTest, AReceiptWithoutItemNumberIsRefusedWithNothingWritten) {
+    orders("", {{"20260101", 10, 0}});
+    openForm();
+    addReceipt("", "MAIN", 4, 6);
+    set("supnum", num(91));
+    set("supname", txt("NEW VENDOR"));
+    for (auto save : std::vector<std::function<void()>>{[&] { btns().clickAdd(); },
+                                                        [&] { form->addvendor(); }}) {
+        prompter.clear();
+        save();
+        EXPECT_TRUE(prompter.showed(QString::fromLatin1(tb::rules::kReceiptNeedsItem)));
+        EXPECT_TRUE(btns().EditMode) << "the edit is kept";
+        EXPECT_EQ(n("rcvqty"), 4);
+        EXPECT_EQ(readTable("rrcp")->recordCount(), 0u);
+        EXPECT_EQ(readTable("raw")->recordCount(), 3u);
+        EXPECT_EQ(readTable("name")->recordCount(), 3u);
+        EXPECT_EQ(stored("rord", 1, "totrcvd"), 0);
+    }
+    set("tagnum", txt("POST"));
+    btns().clickAdd();
+    EXPECT_FALSE(btns().EditMode);
+    EXPECT_EQ(stored("raw", 2, "qtyhand"), 104);
+}
 
 TEST_F(ReceiptsTest, SaveDeleteAndExitPostToTheItemAndTheOrderLinesOnDisk) {
     orders("POST", {{"20260105", 6, 0}, {"20260110", 12, 0}});

@@ -378,5 +378,37 @@ TEST_F(ReceiptLines, CostQuestionAnsweredBeforeTheSave) {
     EXPECT_EQ(number("raw", 1, "qtyhand"), 120);
 }
 
+TEST_F(ReceiptLines, ReceiptWithoutItemNumberWritesNothing) {
+    orders("", {{"20250101", "5"}});
+    start();
+    receive("", 4);
+    EXPECT_FALSE(save());
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0],
+              std::string(tb::data::kFailedToUpdate) + tb::rules::kReceiptNeedsItem);
+    EXPECT_EQ(count("rrcp"), 0u);
+    EXPECT_EQ(count("raw"), 2u) << "no item with a blank number";
+    EXPECT_EQ(received(), std::vector<double>{0});
+}
+
+TEST(AverageCost, NeverOutsideTheTwoCostsAndTheReceiptsWithoutStockBefore) {
+    struct Case {
+        double before, acost, received, cost, average;
+    };
+    for (const Case& c : std::vector<Case>{{100, 5, 10, 7, 5.18},
+                                           {0, 5, 10, 7, 7},
+                                           {-5, 5, 10, 7, 7},
+                                           {-9, 5, 10, 7, 7},
+                                           {10, 7, 10, 5, 6}}) {
+        auto d = [](double v) { return Decimal::fromDouble(v, 2); };
+        tb::rules::CostQuestion q{d(c.acost), d(c.acost), d(c.before + c.received), d(c.received),
+                                  d(c.cost)};
+        auto got = tb::rules::chooseCost({tb::rules::CostAnswer::Average, 2}, q);
+        ASSERT_TRUE(got) << c.before;
+        EXPECT_EQ(got->acost, d(c.average)) << c.before;
+        EXPECT_FALSE(got->rtcost) << c.before;
+    }
+}
+
 }  // namespace
 }  // namespace tbrules

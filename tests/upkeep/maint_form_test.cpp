@@ -321,6 +321,21 @@ TEST_F(MaintFormTest, ChangedSignNumberLeavesAHistoryCopy) {
     EXPECT_TRUE(prompter.shown.empty());
 }
 
+TEST_F(MaintFormTest, RevertTakesBackTheSignNumberTypedSoTheNextJobLeavesIt) {
+    openForm();
+    newJob("06/01/2015");
+    prompter.then(ui::Answer::No);  // no history copy
+    enter(form->box("sign.sign_no"), "06/02/2015");
+    ASSERT_TRUE(prompter.showed(upkeep::kNotHistory));
+    buttons().clickEdit();  // Revert
+    EXPECT_FALSE(sign().hasChanges());
+    newJob("06/03/2015");
+    buttons().clickAdd();  // Save
+    EXPECT_FALSE(buttons().EditMode);
+    EXPECT_EQ(stored2("sign", 1, "sign_no"), "100");
+    EXPECT_EQ(readTable("sign")->recordCount(), 2u);
+}
+
 TEST_F(MaintFormTest, MaterialsPagePostsWithTheJobsDateAndFaceRules) {
     openForm();
     newJob("06/01/2015");

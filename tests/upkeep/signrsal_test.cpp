@@ -8,8 +8,11 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 
+#include "data/commit.h"
 #include "data/record_store.h"
+#include "rules/stock.h"
 #include "support/tables.h"
 #include "ui/data_context.h"
 #include "ui/txtbtns.h"
@@ -361,6 +364,70 @@ TEST_F(SignRsal, TheBrowseSavesTheLineLeftOnOrBeginsANewOneOverEveryReplacement)
     EXPECT_EQ(onHand(), 4);
     EXPECT_EQ(sign("mantdate"), "20250101");
     EXPECT_EQ(liveJobs().size(), 2u);
+}
+
+// Another station, with the lines and the items open as the usage form opens them, does act
+// to the stored line 1 and saves.
+void otherStation(const std::filesystem::path& data,
+                  const std::function<void(data::Cursor&)>& act) {
+    data::Session s;
+    auto raw = data::TableStore::openPrivate(data / "raw.dbf");
+    s.open("raw", raw).setBuffering(data::Buffering::Table);
+    data::Cursor& lines = s.open("rsal", data::TableStore::openPrivate(data / "rsal.dbf"));
+    lines.setBuffering(data::Buffering::Table);
+    rules::postUsage(lines, {.items = raw});
+    lines.goTop();
+    act(lines);
+    ASSERT_TRUE(data::UpdateRows(s, nullptr));
+}
+
+TEST_F(SignRsal, ALineAnotherStationTouchedPostsFromTheLineAsStored) {
+    addLine();
+    ASSERT_EQ(onHand(), 4);
+    // Edited there to 3 while this form edits it to 2: Yes leaves the item at 5 - 2.
+    btns().clickEdit();
+    set("rcvqty", num(2));
+    otherStation(root / "data", [](data::Cursor& c) { c.replace("rcvqty", num(3)); });
+    ASSERT_EQ(onHand(), 2);
+    prompter.then(ui::Answer::Yes);
+    btns().clickAdd();
+    EXPECT_TRUE(prompter.showed(QString::fromLatin1(data::kOverwriteQuestion)));
+    EXPECT_EQ(std::stod(stored("rsal", 1, "rcvqty")), 2);
+    EXPECT_EQ(onHand(), 3);
+    // Deleted there, then here: given back once, the sign's count taken back once.
+    const std::string times = sign("times");
+    otherStation(root / "data", [](data::Cursor& c) { c.markDeleted(); });
+    ASSERT_EQ(onHand(), 5);
+    prompter.clear();
+    prompter.then(ui::Answer::Yes);  // Do you want to delete this record?
+    btns().clickDelete();
+    EXPECT_EQ(onHand(), 5);
+    EXPECT_EQ(sign("times"), times);
+    EXPECT_FALSE(prompter.showed(QString::fromLatin1(data::kOverwriteQuestion)));
+}
+
+TEST_F(SignRsal, AnEditOfALineAnotherStationDeletedIsRefused) {
+    addLine();
+    btns().clickEdit();
+    set("rcvqty", num(2));
+    otherStation(root / "data", [](data::Cursor& c) { c.markDeleted(); });
+    ASSERT_EQ(onHand(), 5);
+    prompter.then(ui::Answer::Yes);
+    btns().clickAdd();
+    EXPECT_TRUE(prompter.showed(QString::fromLatin1(data::kFailedToUpdate) +
+                                QString::fromLatin1(data::kDeletedByOther)));
+    EXPECT_TRUE(readTable("rsal")->read(1).deleted());
+    EXPECT_EQ(onHand(), 5);
+}
+
+TEST_F(SignRsal, RevertTakesBackTheSignNumberTypedSoTheNextSaveLeavesIt) {
+    addLine();
+    btns().clickEdit();
+    own().cursor("sign").replace("sign_no", txt("03/01/2025"));  // typed, history declined
+    btns().clickEdit();                                          // Revert
+    EXPECT_FALSE(own().cursor("sign").hasChanges());
+    addLine("20250302");
+    EXPECT_EQ(sign("sign_no"), "A-7");
 }
 
 }  // namespace
