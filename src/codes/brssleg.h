@@ -33,7 +33,7 @@ void recordSlegFilter(const data::Cursor& sleg, const data::Paths& paths);
 class Brssleg : public ui::BrowseSelectionForm {
     Q_OBJECT
   public:
-    explicit Brssleg(const ui::DataContext& ctx = ui::programContext(), QWidget* parent = nullptr);
+    explicit Brssleg(const ui::DataContext& ctx, QWidget* parent = nullptr);
 
     // Shows the view in the grid and returns when the grid is closed.
     std::function<void(data::Cursor& sleg)> openGrid;

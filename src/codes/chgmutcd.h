@@ -47,7 +47,7 @@ QString codeChangeMessage(const std::string& from, const std::string& to, const 
 class Chgmutcd : public ui::RptForm {
     Q_OBJECT
   public:
-    explicit Chgmutcd(const ui::DataContext& ctx = ui::programContext(), QWidget* parent = nullptr);
+    explicit Chgmutcd(const ui::DataContext& ctx, QWidget* parent = nullptr);
     // The Continue button.
     void runChange();
 };

@@ -10,6 +10,6 @@ namespace tb::codes {
 ui::CodeFormSetup codeFormSetup(const CodeTable& def);
 
 // Opens the form in the main window; nullptr when the table cannot be opened.
-ui::CodeForm* openCodeForm(const CodeTable& def, const ui::DataContext& ctx = ui::programContext());
+ui::CodeForm* openCodeForm(const CodeTable& def, const ui::DataContext& ctx);
 
 }  // namespace tb::codes

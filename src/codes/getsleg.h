@@ -26,13 +26,13 @@ void copySlegCompanions(const data::Cursor& code, const QString& popfield, SlegO
 ui::PickerDescriptor slegPickerDescriptor(SlegOrder order, const ui::DataContext& ctx);
 
 // Open the picker for popfield and wait; true when a code was chosen.
-bool getsleg(const QString& popfield, const ui::DataContext& ctx = ui::programContext());
-bool getslegd(const QString& popfield, const ui::DataContext& ctx = ui::programContext());
+bool getsleg(const QString& popfield, const ui::DataContext& ctx);
+bool getslegd(const QString& popfield, const ui::DataContext& ctx);
 
 // Fill the current record of `sign2` from its code (`legend`, `mutcd2`, `mutcd3`); a code
 // the file lacks changes nothing. `sign2` is selected after.
-void getsleg2(const ui::DataContext& ctx = ui::programContext());
-void getsleg3(const ui::DataContext& ctx = ui::programContext());
-void getsleg4(const ui::DataContext& ctx = ui::programContext());
+void getsleg2(const ui::DataContext& ctx);
+void getsleg3(const ui::DataContext& ctx);
+void getsleg4(const ui::DataContext& ctx);
 
 }  // namespace tb::codes

@@ -39,7 +39,7 @@ ui::ReportSelection listingScreen(const ListingDef& def);
 class CodeListing : public ui::ReportSelectionForm {
     Q_OBJECT
   public:
-    explicit CodeListing(const ListingDef& def, const ui::DataContext& ctx = ui::programContext(),
+    explicit CodeListing(const ListingDef& def, const ui::DataContext& ctx,
                          QWidget* parent = nullptr)
         : ui::ReportSelectionForm(listingScreen(def), ctx, parent), def(def) {}
 

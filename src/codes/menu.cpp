@@ -11,7 +11,9 @@ namespace tb::codes {
 
 namespace {
 
-void openCode(const CodeTable& c, frame::AppContext&) { openCodeForm(c); }
+void openCode(const CodeTable& c, frame::AppContext& app) {
+    openCodeForm(c, frame::callerContext(app));
+}
 
 void append(std::vector<frame::MenuTarget>& to, std::vector<frame::MenuTarget> rows) {
     for (frame::MenuTarget& r : rows) to.push_back(std::move(r));
@@ -21,7 +23,7 @@ void append(std::vector<frame::MenuTarget>& to, std::vector<frame::MenuTarget> r
 
 std::vector<frame::MenuTarget> codeMenuTargets() {
     std::vector<frame::MenuTarget> v = {
-        {"sleg", [](frame::AppContext&) { openSlegForm(); }},
+        {"sleg", [](frame::AppContext& app) { openSlegForm(frame::callerContext(app)); }},
         {"chgmutcd", &chgmutcd},
         {"fixsleg", &fixsleg},
     };

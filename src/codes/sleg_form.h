@@ -10,7 +10,7 @@ namespace tb::codes {
 class SlegForm : public ui::FlForm {
     Q_OBJECT
   public:
-    explicit SlegForm(const ui::DataContext& ctx = ui::programContext(), QWidget* parent = nullptr);
+    explicit SlegForm(const ui::DataContext& ctx, QWidget* parent = nullptr);
 
     ui::ImageBox* MUTCDPIC;
 
@@ -23,6 +23,6 @@ using SlegBrowseScreen = void (*)(ui::FlForm& form);
 void setSlegBrowseScreen(SlegBrowseScreen screen);
 
 // Opens the form in the main window; nullptr when `sleg` cannot be opened.
-SlegForm* openSlegForm(const ui::DataContext& ctx = ui::programContext());
+SlegForm* openSlegForm(const ui::DataContext& ctx);
 
 }  // namespace tb::codes

@@ -41,7 +41,7 @@ data::Filter brsdwsemFilter(const data::Variables& vars);
 class Brsdwsem : public ui::RptForm {
     Q_OBJECT
   public:
-    explicit Brsdwsem(const ui::DataContext& ctx = ui::programContext(), QWidget* parent = nullptr);
+    explicit Brsdwsem(const ui::DataContext& ctx, QWidget* parent = nullptr);
 
     void newFilter();
     void previousFilter();

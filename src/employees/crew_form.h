@@ -15,11 +15,11 @@ namespace tb::employees {
 class CrewForm : public ui::FlForm {
     Q_OBJECT
   public:
-    explicit CrewForm(const ui::DataContext& ctx = ui::programContext(), QWidget* parent = nullptr);
+    explicit CrewForm(const ui::DataContext& ctx, QWidget* parent = nullptr);
 
   private:
 };
 
-CrewForm* openCrewForm(const ui::DataContext& ctx = ui::programContext());
+CrewForm* openCrewForm(const ui::DataContext& ctx);
 
 }  // namespace tb::employees

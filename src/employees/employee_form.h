@@ -41,7 +41,7 @@ using frame::rightJustified;
 class EmployeeForm : public ui::FlForm {
     Q_OBJECT
   public:
-    explicit EmployeeForm(const ui::DataContext& ctx = ui::programContext(),
+    explicit EmployeeForm(const ui::DataContext& ctx,
                           QWidget* parent = nullptr);
 
     ui::DropDown* inactive;
@@ -63,6 +63,6 @@ class EmployeeForm : public ui::FlForm {
     ui::Dispatcher popup;
 };
 
-EmployeeForm* openEmployeeForm(const ui::DataContext& ctx = ui::programContext());
+EmployeeForm* openEmployeeForm(const ui::DataContext& ctx);
 
 }  // namespace tb::employees

@@ -35,7 +35,7 @@ class EmployeeListing : public ui::ReportSelectionForm {
     Q_OBJECT
   public:
     explicit EmployeeListing(const ListingDef& def,
-                             const ui::DataContext& ctx = ui::programContext(),
+                             const ui::DataContext& ctx,
                              QWidget* parent = nullptr)
         : ui::ReportSelectionForm(listingScreen(def), ctx, parent) {}
 };

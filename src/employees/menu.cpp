@@ -9,8 +9,8 @@ namespace tb::employees {
 std::vector<frame::MenuTarget> employeeMenuTargets() {
     using frame::AppContext;
     return {
-        {"dwsfmast", [](AppContext&) { openEmployeeForm(); }},
-        {"rm3crew", [](AppContext&) { openCrewForm(); }},
+        {"dwsfmast", [](AppContext& app) { openEmployeeForm(frame::callerContext(app)); }},
+        {"rm3crew", [](AppContext& app) { openCrewForm(frame::callerContext(app)); }},
         {"selemp", [](AppContext& app) { frame::runModeless<EmployeeListing>(app, selempDef()); }},
         {"selcrew",
          [](AppContext& app) { frame::runModeless<EmployeeListing>(app, selcrewDef()); }},

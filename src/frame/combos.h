@@ -14,7 +14,7 @@ namespace tb::frame {
 class Township : public ui::DropDown {
     Q_OBJECT
   public:
-    explicit Township(const ui::DataContext& ctx = ui::programContext(), QWidget* parent = nullptr);
+    explicit Township(const ui::DataContext& ctx, QWidget* parent = nullptr);
 
     // The table (an alias open in the context's session) and the fields whose values the
     // rows show, each with its width in pixels.

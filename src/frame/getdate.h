@@ -52,7 +52,7 @@ class GetDate : public QDialog {
     Q_OBJECT
   public:
     enum class Target { Field, Variable };
-    GetDate(Target target, const ui::DataContext& ctx = ui::programContext(),
+    GetDate(Target target, const ui::DataContext& ctx,
             QWidget* parent = nullptr);
     DatePicker* ole_date;
 

@@ -33,7 +33,7 @@ ui::ReportSelection selfilesScreen();
 class SelFiles : public ui::ReportSelectionForm {
     Q_OBJECT
   public:
-    explicit SelFiles(const ui::DataContext& ctx = ui::programContext(), QWidget* parent = nullptr);
+    explicit SelFiles(const ui::DataContext& ctx, QWidget* parent = nullptr);
 
     ui::DropDown* module = nullptr;  // "Select Module to Print", bound to selmod
 };

@@ -20,7 +20,7 @@ struct AppContext;
 class SysvarbForm : public QWidget {
     Q_OBJECT
   public:
-    explicit SysvarbForm(const ui::DataContext& program = ui::programContext(),
+    explicit SysvarbForm(const ui::DataContext& program,
                          QWidget* parent = nullptr);
     ~SysvarbForm() override;
 

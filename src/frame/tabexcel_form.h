@@ -9,7 +9,7 @@ namespace tb::frame {
 class TabExcelForm : public XlsfileForm {
     Q_OBJECT
   public:
-    explicit TabExcelForm(const ui::DataContext& ctx = ui::programContext(),
+    explicit TabExcelForm(const ui::DataContext& ctx,
                           QWidget* parent = nullptr);
     Opener open;  // the desktop's spreadsheet program unless a test sets another
 

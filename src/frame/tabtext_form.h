@@ -8,7 +8,7 @@ namespace tb::frame {
 class TabTextForm : public XlsfileForm {
     Q_OBJECT
   public:
-    explicit TabTextForm(const ui::DataContext& ctx = ui::programContext(),
+    explicit TabTextForm(const ui::DataContext& ctx,
                          QWidget* parent = nullptr);
     QPushButton* Command1 = nullptr;     // "TXT File to be Created"
     ui::TextBox* pdffilename = nullptr;  // bound to the program-wide pdffilename

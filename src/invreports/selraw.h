@@ -14,7 +14,7 @@ ui::ReportSelection selrawScreen();
 class Selraw : public ui::ReportSelectionForm {
     Q_OBJECT
   public:
-    explicit Selraw(const ui::DataContext& ctx = ui::programContext(), QWidget* parent = nullptr);
+    explicit Selraw(const ui::DataContext& ctx, QWidget* parent = nullptr);
     // The report dispatcher, entered with the target in prtwhere.
     void run();
     // The report names of the Report Type list, sorted.

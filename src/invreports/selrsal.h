@@ -13,14 +13,14 @@ ui::ReportSelection selrrcpScreen();
 class Selrsal : public ui::ReportSelectionForm {
     Q_OBJECT
   public:
-    explicit Selrsal(const ui::DataContext& ctx = ui::programContext(), QWidget* parent = nullptr);
+    explicit Selrsal(const ui::DataContext& ctx, QWidget* parent = nullptr);
     void run();
 };
 
 class Selrrcp : public ui::ReportSelectionForm {
     Q_OBJECT
   public:
-    explicit Selrrcp(const ui::DataContext& ctx = ui::programContext(), QWidget* parent = nullptr);
+    explicit Selrrcp(const ui::DataContext& ctx, QWidget* parent = nullptr);
     void run();
 };
 

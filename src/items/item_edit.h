@@ -18,7 +18,7 @@ class ItemEdit : public ui::RptForm {
     Q_OBJECT
   public:
     // popup: F5's dispatcher for rawa (the opener's); raw3 and raw2 have their own.
-    explicit ItemEdit(EditForm form, const ui::DataContext& ctx = ui::programContext(),
+    explicit ItemEdit(EditForm form, const ui::DataContext& ctx,
                       QWidget* parent = nullptr, const ui::Dispatcher* popup = nullptr);
 
     EditForm kind() const { return form; }

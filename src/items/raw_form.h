@@ -11,7 +11,7 @@ class RawForm : public ui::FlForm {
     Q_OBJECT
   public:
     // road: the road-inventory variant.
-    explicit RawForm(bool road, const ui::DataContext& ctx = ui::programContext(),
+    explicit RawForm(bool road, const ui::DataContext& ctx,
                      QWidget* parent = nullptr);
     ~RawForm() override;
 
@@ -39,6 +39,6 @@ class RawForm : public ui::FlForm {
     ItemSteps steps;
 };
 
-RawForm* openRaw(bool road, const ui::DataContext& ctx = ui::programContext());
+RawForm* openRaw(bool road, const ui::DataContext& ctx);
 
 }  // namespace tb::items

@@ -27,8 +27,8 @@ void registerSubsystem() {
     frame::addTables(itemTableDefs());
     addItemPickers(ui::pickers());
     frame::addMenuTargets({
-        {"raw", [](frame::AppContext&) { openRaw(false); }},
-        {"rawroad", [](frame::AppContext&) { openRaw(true); }},
+        {"raw", [](frame::AppContext& app) { openRaw(false, frame::callerContext(app)); }},
+        {"rawroad", [](frame::AppContext& app) { openRaw(true, frame::callerContext(app)); }},
         // The item forms' browses, over the caller's open `raw` (run otherwise, over one
         // of their own).
         {"brsraw", [](frame::AppContext& app) { browseItems(app, false); }},

@@ -22,7 +22,7 @@ QUrl staticMapUrl(const QString& host);
 class Dispmap : public ui::RptForm {
     Q_OBJECT
   public:
-    explicit Dispmap(const ui::DataContext& ctx = ui::programContext(), QWidget* parent = nullptr,
+    explicit Dispmap(const ui::DataContext& ctx, QWidget* parent = nullptr,
                      const QString& host = staticMapHost());
     QWebEngineView* olecontrol1 = nullptr;
     // Where the browser was sent (empty without a host).

@@ -42,7 +42,7 @@ QString batchClosing(const BatchKind& kind, int count);
 class BatchForm : public ui::RptForm {
     Q_OBJECT
   public:
-    BatchForm(const BatchKind& kind, const ui::DataContext& ctx = ui::programContext(),
+    BatchForm(const BatchKind& kind, const ui::DataContext& ctx,
               QWidget* parent = nullptr);
     // Continue: the pass, the closing message, then the form closes.
     void pass();

@@ -46,7 +46,7 @@ QString importClosing(const ImportKind& kind, int count);
 class ImportForm : public ui::RptForm {
     Q_OBJECT
   public:
-    ImportForm(const ImportKind& kind, const ui::DataContext& ctx = ui::programContext(),
+    ImportForm(const ImportKind& kind, const ui::DataContext& ctx,
                QWidget* parent = nullptr);
     // "Select Directory": the folder picker into the box.
     void selectDirectory();

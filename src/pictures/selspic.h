@@ -11,7 +11,7 @@ ui::ReportSelection selspicScreen();
 class Selspic : public ui::ReportSelectionForm {
     Q_OBJECT
   public:
-    explicit Selspic(const ui::DataContext& ctx = ui::programContext(), QWidget* parent = nullptr)
+    explicit Selspic(const ui::DataContext& ctx, QWidget* parent = nullptr)
         : ui::ReportSelectionForm(selspicScreen(), ctx, parent) {}
 };
 

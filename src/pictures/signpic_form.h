@@ -23,7 +23,7 @@ namespace tb::pictures {
 class SignpicForm : public ui::FlForm {
     Q_OBJECT
   public:
-    explicit SignpicForm(const ui::DataContext& ctx = ui::programContext(), QWidget* parent = nullptr);
+    explicit SignpicForm(const ui::DataContext& ctx, QWidget* parent = nullptr);
 
     // The application the browse and the map are reached through; null: the running one.
     frame::AppContext* app = nullptr;
@@ -60,6 +60,6 @@ class SignpicForm : public ui::FlForm {
     bool savedByCheck = false;
 };
 
-SignpicForm* openSignpicForm(frame::AppContext* app, const ui::DataContext& ctx = ui::programContext());
+SignpicForm* openSignpicForm(frame::AppContext* app, const ui::DataContext& ctx);
 
 }  // namespace tb::pictures

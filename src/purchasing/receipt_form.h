@@ -42,7 +42,7 @@ using ReceiptLines = LineForm<ui::FlFrame, rules::ReceiptPosting>;
 class ReceiptForm : public ReceiptLines {
     Q_OBJECT
   public:
-    explicit ReceiptForm(const ui::DataContext& ctx = ui::programContext(),
+    explicit ReceiptForm(const ui::DataContext& ctx,
                          QWidget* parent = nullptr);
     ~ReceiptForm() override;
 
@@ -102,7 +102,7 @@ class ReceiptForm : public ReceiptLines {
 };
 
 // The Data Entry bar's launcher: the form over the receipts in the main window.
-ReceiptForm* openReceiptForm(const ui::DataContext& ctx = ui::programContext(),
+ReceiptForm* openReceiptForm(const ui::DataContext& ctx,
                              frame::AppContext* app = nullptr);
 
 }  // namespace tb::purchasing

@@ -18,12 +18,12 @@ inline const QString kSignsStatus = QStringLiteral("Press F10 for a popup of val
 class Rsala : public ui::RptForm {
     Q_OBJECT
   public:
-    explicit Rsala(const ui::DataContext& ctx = ui::programContext(), QWidget* parent = nullptr);
+    explicit Rsala(const ui::DataContext& ctx, QWidget* parent = nullptr);
     // Leaving "Inventory Item:".
     void itemLeft(bool escaped);
 };
 
 // Opens the editor modally on the current `rsal` line and returns `keepedit`.
-bool rsala(const ui::DataContext& ctx = ui::programContext());
+bool rsala(const ui::DataContext& ctx);
 
 }  // namespace tb::purchasing

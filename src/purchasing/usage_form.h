@@ -22,7 +22,7 @@ using UsageLines = LineForm<ui::FlForm, rules::UsagePosting>;
 class UsageForm : public UsageLines {
     Q_OBJECT
   public:
-    explicit UsageForm(const ui::DataContext& ctx = ui::programContext(), QWidget* parent = nullptr);
+    explicit UsageForm(const ui::DataContext& ctx, QWidget* parent = nullptr);
     ~UsageForm() override;
 
     // Opens the tables (the vehicles only when present) and puts the usage posting on the
@@ -52,7 +52,7 @@ class UsageForm : public UsageLines {
 };
 
 // The Data Entry bar's launcher: the form over the usage lines in the main window.
-UsageForm* openUsageForm(const ui::DataContext& ctx = ui::programContext(),
+UsageForm* openUsageForm(const ui::DataContext& ctx,
                          frame::AppContext* app = nullptr);
 
 }  // namespace tb::purchasing

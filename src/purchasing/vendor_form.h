@@ -18,7 +18,7 @@ namespace tb::purchasing {
 class VendorForm : public ui::RptForm {
     Q_OBJECT
   public:
-    explicit VendorForm(const ui::DataContext& ctx = ui::programContext(),
+    explicit VendorForm(const ui::DataContext& ctx,
                         QWidget* parent = nullptr);
     ui::DropDown* active() const { return acode; }
 
@@ -28,6 +28,6 @@ class VendorForm : public ui::RptForm {
 
 // Opens the form modally over the current `name` record (selected first) and returns its
 // result, which is also left in `keepedit`.
-bool namea(const ui::DataContext& ctx = ui::programContext());
+bool namea(const ui::DataContext& ctx);
 
 }  // namespace tb::purchasing

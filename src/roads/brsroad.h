@@ -47,7 +47,7 @@ QString rdmastGridLayout(bool editable);
 class Brsroad : public ui::BrowseSelectionForm {
     Q_OBJECT
   public:
-    explicit Brsroad(const ui::DataContext& ctx = ui::programContext(), QWidget* parent = nullptr);
+    explicit Brsroad(const ui::DataContext& ctx, QWidget* parent = nullptr);
 
     // Shows rdmast in the grid window and returns when it is closed (tests replace it).
     std::function<void(data::Cursor& rdmast, bool editable)> openGrid;

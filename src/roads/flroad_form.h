@@ -28,7 +28,7 @@ inline const QString kDuplicate = QStringLiteral("Create Duplicate Record");
 class FlRoad : public ui::FlFrame {
     Q_OBJECT
   public:
-    explicit FlRoad(const ui::DataContext& ctx = ui::programContext(), QWidget* parent = nullptr);
+    explicit FlRoad(const ui::DataContext& ctx, QWidget* parent = nullptr);
     // Opens the tables and binds the history grid to the section's rows.
     bool open() override;
 
@@ -66,6 +66,6 @@ class FlRoad : public ui::FlFrame {
     data::Cursor& road() const;
 };
 
-FlRoad* openFlroad(const ui::DataContext& ctx = ui::programContext());
+FlRoad* openFlroad(const ui::DataContext& ctx);
 
 }  // namespace tb::roads

@@ -15,12 +15,12 @@ namespace tb::roads {
 class FlRoada : public ui::RptForm {
     Q_OBJECT
   public:
-    explicit FlRoada(const ui::DataContext& ctx = ui::programContext(), QWidget* parent = nullptr);
+    explicit FlRoada(const ui::DataContext& ctx, QWidget* parent = nullptr);
 };
 
 // Opens the dialog modally on the selected `rdmast` row and returns `keepedit`: true after
 // "End Edit/SAVE", false after "End Edit/REVERT" or any other close. The caller saves or
 // discards the row.
-bool flroada(const ui::DataContext& ctx = ui::programContext());
+bool flroada(const ui::DataContext& ctx);
 
 }  // namespace tb::roads

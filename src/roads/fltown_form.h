@@ -12,12 +12,12 @@ namespace tb::roads {
 class FlTown : public ui::FlForm {
     Q_OBJECT
   public:
-    explicit FlTown(const ui::DataContext& ctx = ui::programContext(), QWidget* parent = nullptr);
+    explicit FlTown(const ui::DataContext& ctx, QWidget* parent = nullptr);
     ui::TextBox* unit;
 
   private:
 };
 
-FlTown* openFltown(const ui::DataContext& ctx = ui::programContext());
+FlTown* openFltown(const ui::DataContext& ctx);
 
 }  // namespace tb::roads

@@ -25,7 +25,7 @@ MapPointGlobals& mapPointGlobals();
 class MapPointForm : public FlRoad {
     Q_OBJECT
   public:
-    explicit MapPointForm(const ui::DataContext& ctx = ui::programContext(), QWidget* parent = nullptr);
+    explicit MapPointForm(const ui::DataContext& ctx, QWidget* parent = nullptr);
 
     // The map state.
     QString icAddress1, icAddress2;
@@ -56,6 +56,6 @@ class MapPointForm : public FlRoad {
     bool findBoth();
 };
 
-MapPointForm* openMappoint(const ui::DataContext& ctx = ui::programContext());
+MapPointForm* openMappoint(const ui::DataContext& ctx);
 
 }  // namespace tb::roads

@@ -15,11 +15,11 @@ namespace tb::roads {
 std::vector<frame::MenuTarget> roadMenuTargets() {
     using frame::AppContext;
     return {
-        {"flroad", [](AppContext&) { openFlroad(); }},
-        {"fltown", [](AppContext&) { openFltown(); }},
-        {"mappoint", [](AppContext&) { openMappoint(); }},
-        {"rdclass", [](AppContext&) { openRdclass(); }},
-        {"rdtype", [](AppContext&) { openRdtype(); }},
+        {"flroad", [](AppContext& app) { openFlroad(frame::callerContext(app)); }},
+        {"fltown", [](AppContext& app) { openFltown(frame::callerContext(app)); }},
+        {"mappoint", [](AppContext& app) { openMappoint(frame::callerContext(app)); }},
+        {"rdclass", [](AppContext& app) { openRdclass(frame::callerContext(app)); }},
+        {"rdtype", [](AppContext& app) { openRdtype(frame::callerContext(app)); }},
         {"selclass",
          [](AppContext& app) { frame::runModeless<RoadCodeListing>(app, selclassSpec()); }},
         {"seltype",

@@ -10,7 +10,7 @@ const ui::CodeFormSetup& rdclassSpec();
 const ui::CodeFormSetup& rdtypeSpec();
 
 // Open in the main window; nullptr when the table cannot be opened.
-ui::CodeForm* openRdclass(const ui::DataContext& ctx = ui::programContext());
-ui::CodeForm* openRdtype(const ui::DataContext& ctx = ui::programContext());
+ui::CodeForm* openRdclass(const ui::DataContext& ctx);
+ui::CodeForm* openRdtype(const ui::DataContext& ctx);
 
 }  // namespace tb::roads

@@ -24,7 +24,7 @@ class RoadCodeListing : public ui::ReportSelectionForm {
     Q_OBJECT
   public:
     explicit RoadCodeListing(const RoadListingDef& def,
-                             const ui::DataContext& ctx = ui::programContext(),
+                             const ui::DataContext& ctx,
                              QWidget* parent = nullptr)
         : ui::ReportSelectionForm(roadListingScreen(def), ctx, parent) {}
 };

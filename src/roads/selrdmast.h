@@ -13,7 +13,7 @@ ui::ReportSelection selrdmastScreen();
 class Selrdmast : public ui::ReportSelectionForm {
     Q_OBJECT
   public:
-    explicit Selrdmast(const ui::DataContext& ctx = ui::programContext(), QWidget* parent = nullptr)
+    explicit Selrdmast(const ui::DataContext& ctx, QWidget* parent = nullptr)
         : ui::ReportSelectionForm(selrdmastScreen(), ctx, parent) {}
 };
 

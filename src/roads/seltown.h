@@ -18,7 +18,7 @@ ui::ReportSelection seltownScreen();
 class Seltown : public ui::ReportSelectionForm {
     Q_OBJECT
   public:
-    explicit Seltown(const ui::DataContext& ctx = ui::programContext(), QWidget* parent = nullptr)
+    explicit Seltown(const ui::DataContext& ctx, QWidget* parent = nullptr)
         : ui::ReportSelectionForm(seltownScreen(), ctx, parent) {}
 };
 

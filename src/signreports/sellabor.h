@@ -41,14 +41,14 @@ ui::ReportSelection sellab2Screen();
 class Sellabor : public ui::ReportSelectionForm {
     Q_OBJECT
   public:
-    explicit Sellabor(const ui::DataContext& ctx = ui::programContext(), QWidget* parent = nullptr)
+    explicit Sellabor(const ui::DataContext& ctx, QWidget* parent = nullptr)
         : ui::ReportSelectionForm(sellaborScreen(), ctx, parent) {}
 };
 
 class Sellab2 : public ui::ReportSelectionForm {
     Q_OBJECT
   public:
-    explicit Sellab2(const ui::DataContext& ctx = ui::programContext(), QWidget* parent = nullptr)
+    explicit Sellab2(const ui::DataContext& ctx, QWidget* parent = nullptr)
         : ui::ReportSelectionForm(sellab2Screen(), ctx, parent) {}
 };
 

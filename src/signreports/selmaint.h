@@ -44,14 +44,14 @@ ui::ReportSelection jobReportScreen(const JobReport& report);
 class Selmaint : public ui::ReportSelectionForm {
     Q_OBJECT
   public:
-    explicit Selmaint(const ui::DataContext& ctx = ui::programContext(), QWidget* parent = nullptr)
+    explicit Selmaint(const ui::DataContext& ctx, QWidget* parent = nullptr)
         : ui::ReportSelectionForm(jobReportScreen(selmaintReport()), ctx, parent) {}
 };
 
 class Selinsp2 : public ui::ReportSelectionForm {
     Q_OBJECT
   public:
-    explicit Selinsp2(const ui::DataContext& ctx = ui::programContext(), QWidget* parent = nullptr)
+    explicit Selinsp2(const ui::DataContext& ctx, QWidget* parent = nullptr)
         : ui::ReportSelectionForm(jobReportScreen(selinsp2Report()), ctx, parent) {}
 };
 

@@ -49,7 +49,7 @@ ui::ReportSelection selsignScreen();
 class Selsign : public ui::ReportSelectionForm {
     Q_OBJECT
   public:
-    explicit Selsign(const ui::DataContext& ctx = ui::programContext(), QWidget* parent = nullptr)
+    explicit Selsign(const ui::DataContext& ctx, QWidget* parent = nullptr)
         : ui::ReportSelectionForm(selsignScreen(), ctx, parent) {}
 };
 

@@ -8,7 +8,7 @@ namespace tb::signs {
 std::vector<frame::MenuTarget> signMenuTargets() {
     using frame::AppContext;
     return {
-        {"sign", [](AppContext& app) { openSignForm(&app); }},
+        {"sign", [](AppContext& app) { openSignForm(&app, frame::callerContext(app)); }},
         {"adsign", [](AppContext& app) { adsign(frame::callerContext(app)); }},
     };
 }

@@ -50,8 +50,7 @@ inline const QString kNotOverwritten = QStringLiteral("Data has been changed by 
 class SignForm : public ui::FlFrame {
     Q_OBJECT
   public:
-    explicit SignForm(frame::AppContext* app = nullptr,
-                      const ui::DataContext& ctx = ui::programContext(), QWidget* parent = nullptr);
+    SignForm(frame::AppContext* app, const ui::DataContext& ctx, QWidget* parent = nullptr);
     bool open();
 
     int64_t headrec = 0;      // the sign shown
@@ -172,7 +171,6 @@ class SignForm : public ui::FlFrame {
 };
 
 // Opens the form in the main window; nullptr when its tables could not be opened.
-SignForm* openSignForm(frame::AppContext* app = nullptr,
-                       const ui::DataContext& ctx = ui::programContext());
+SignForm* openSignForm(frame::AppContext* app, const ui::DataContext& ctx);
 
 }  // namespace tb::signs

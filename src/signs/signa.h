@@ -16,7 +16,7 @@ namespace tb::signs {
 class Signa : public ui::RptForm {
     Q_OBJECT
   public:
-    explicit Signa(const ui::DataContext& ctx = ui::programContext(), QWidget* parent = nullptr);
+    explicit Signa(const ui::DataContext& ctx, QWidget* parent = nullptr);
 
     // "End Edit/SAVE": commits every pending change of sign2 with the conflict check; the
     // form stays open (with the changes) when the commit fails.
@@ -44,6 +44,6 @@ class Signa : public ui::RptForm {
 
 // Opens the quick form modally on the current `sign2` record and returns when it closes:
 // true when it saved.
-bool adsign(const ui::DataContext& ctx = ui::programContext());
+bool adsign(const ui::DataContext& ctx);
 
 }  // namespace tb::signs

@@ -55,7 +55,7 @@ std::optional<Numbering> assignSignNumbers(const data::Paths& paths);
 class Asssigno : public ui::RptForm {
     Q_OBJECT
   public:
-    explicit Asssigno(const ui::DataContext& ctx = ui::programContext(), QWidget* parent = nullptr);
+    explicit Asssigno(const ui::DataContext& ctx, QWidget* parent = nullptr);
     // "Assign Sign Numbers".
     void assign();
 };
@@ -77,7 +77,7 @@ QString deletedMessage(int count, const std::string& code);
 class Delsigns : public ui::RptForm {
     Q_OBJECT
   public:
-    explicit Delsigns(const ui::DataContext& ctx = ui::programContext(), QWidget* parent = nullptr);
+    explicit Delsigns(const ui::DataContext& ctx, QWidget* parent = nullptr);
     // "Continue".
     void runDelete();
 };

@@ -30,7 +30,7 @@ struct CodeFormSetup {
 class CodeForm : public FlForm {
     Q_OBJECT
   public:
-    explicit CodeForm(const CodeFormSetup& setup, const DataContext& ctx = programContext(),
+    explicit CodeForm(const CodeFormSetup& setup, const DataContext& ctx,
                       QWidget* parent = nullptr);
     TextBox* code;  // the code box, focused when an add or edit begins
 };

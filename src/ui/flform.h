@@ -73,7 +73,7 @@ TextBox* boundBox(const QWidget& form, const QString& source);
 class FlForm : public QWidget {
     Q_OBJECT
   public:
-    explicit FlForm(const DataContext& ctx = programContext(), QWidget* parent = nullptr,
+    explicit FlForm(const DataContext& ctx, QWidget* parent = nullptr,
                     SessionUse use = SessionUse::Own);
     ~FlForm() override;
 
@@ -192,7 +192,7 @@ Form* openEntryFormWithApp(App* app, Args&&... args) {
 class FlFrame : public FlForm {
     Q_OBJECT
   public:
-    explicit FlFrame(const QStringList& pageCaptions, const DataContext& ctx = programContext(),
+    explicit FlFrame(const QStringList& pageCaptions, const DataContext& ctx,
                      QWidget* parent = nullptr, SessionUse use = SessionUse::Own);
     PageFrame* flframe1;
     QWidget* page(int i) const;

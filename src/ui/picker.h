@@ -127,7 +127,7 @@ struct PickerDescriptor {
 // Opens the picker for popfield and waits; true when a record was chosen. A sort button
 // that opens another registered picker closes this one and opens that one in its place.
 bool runPicker(const PickerDescriptor& d, const QString& popfield,
-               const DataContext& ctx = programContext());
+               const DataContext& ctx);
 
 // Writes the chosen record of pick as the picker does (stems, field, copies). Values are
 // cut to the width of the field they go into; a variable takes them whole. A field name
@@ -176,7 +176,7 @@ PickerRegistry& pickers();
 
 // pickers().open(name, popfield, ctx).
 bool openPicker(const QString& name, const QString& popfield,
-                const DataContext& ctx = programContext());
+                const DataContext& ctx);
 
 class Picker : public QDialog {
     Q_OBJECT

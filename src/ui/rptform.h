@@ -48,7 +48,7 @@ report::OutputHost& outputHost();
 class RptForm : public QDialog {
     Q_OBJECT
   public:
-    explicit RptForm(const DataContext& ctx = programContext(), QWidget* parent = nullptr,
+    explicit RptForm(const DataContext& ctx, QWidget* parent = nullptr,
                      SessionUse use = SessionUse::Caller);
     ~RptForm() override;
     // Whether the form could open what it needs, so its launcher shows it; a form that opens

@@ -17,7 +17,7 @@ inline const QString kMaint3aSignNumber =
 class Maint3a : public UpkeepEditor {
     Q_OBJECT
   public:
-    explicit Maint3a(const ui::DataContext& ctx = ui::programContext(), QWidget* parent = nullptr);
+    explicit Maint3a(const ui::DataContext& ctx, QWidget* parent = nullptr);
     std::string sign_number;  // the sign's number when its box last got the focus
     void signNumberLeft();
 
@@ -26,7 +26,7 @@ class Maint3a : public UpkeepEditor {
 };
 
 // The program over ctx's session; the alias selected before is selected again after.
-void adsmnt2(const ui::DataContext& ctx = ui::programContext());
+void adsmnt2(const ui::DataContext& ctx);
 
 // The form itself, run modally on the current job (tests replace it).
 void setMaint3aRunner(std::function<void(Maint3a&)> run);

@@ -25,7 +25,7 @@ std::vector<ui::SelectionRange> drivebyRanges();
 class Driveby : public ui::RptForm {
     Q_OBJECT
   public:
-    explicit Driveby(const ui::DataContext& ctx = ui::programContext(), QWidget* parent = nullptr);
+    explicit Driveby(const ui::DataContext& ctx, QWidget* parent = nullptr);
     ~Driveby() override;
     bool ok() const { return opened; }
 

@@ -73,7 +73,7 @@ class UpkeepEditor : public ui::RptForm {
 class Insp2a : public UpkeepEditor {
     Q_OBJECT
   public:
-    explicit Insp2a(const ui::DataContext& ctx = ui::programContext(), QWidget* parent = nullptr);
+    explicit Insp2a(const ui::DataContext& ctx, QWidget* parent = nullptr);
 
   protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -82,11 +82,11 @@ class Insp2a : public UpkeepEditor {
 class Maint2a : public UpkeepEditor {
     Q_OBJECT
   public:
-    explicit Maint2a(const ui::DataContext& ctx = ui::programContext(), QWidget* parent = nullptr);
+    explicit Maint2a(const ui::DataContext& ctx, QWidget* parent = nullptr);
 };
 
 // Open the editor modally on the caller's current row and return `keepedit`.
-bool insp2a(const ui::DataContext& ctx = ui::programContext());
-bool maint2a(const ui::DataContext& ctx = ui::programContext());
+bool insp2a(const ui::DataContext& ctx);
+bool maint2a(const ui::DataContext& ctx);
 
 }  // namespace tb::upkeep

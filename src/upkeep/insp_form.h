@@ -17,7 +17,7 @@ namespace tb::upkeep {
 class InspForm : public ui::FlForm {
     Q_OBJECT
   public:
-    explicit InspForm(const ui::DataContext& ctx = ui::programContext(), QWidget* parent = nullptr);
+    explicit InspForm(const ui::DataContext& ctx, QWidget* parent = nullptr);
 
     ui::DropDown* list(const QString& source) const;
 
@@ -33,6 +33,6 @@ class InspForm : public ui::FlForm {
     void browse();
 };
 
-InspForm* openInspForm(const ui::DataContext& ctx = ui::programContext());
+InspForm* openInspForm(const ui::DataContext& ctx);
 
 }  // namespace tb::upkeep

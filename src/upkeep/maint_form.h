@@ -39,8 +39,7 @@ inline const QString kEmployeeStatus = QStringLiteral("Press F10 for a popup of 
 class MaintForm : public ui::FlFrame {
     Q_OBJECT
   public:
-    explicit MaintForm(frame::AppContext* app = nullptr,
-                       const ui::DataContext& ctx = ui::programContext(),
+    MaintForm(frame::AppContext* app, const ui::DataContext& ctx,
                        QWidget* parent = nullptr);
     bool open() override;
 
@@ -86,7 +85,6 @@ class MaintForm : public ui::FlFrame {
 };
 
 // The Data Entry bar: the form in the main window; nullptr when its tables would not open.
-MaintForm* openMaintForm(frame::AppContext* app = nullptr,
-                         const ui::DataContext& ctx = ui::programContext());
+MaintForm* openMaintForm(frame::AppContext* app, const ui::DataContext& ctx);
 
 }  // namespace tb::upkeep

@@ -56,7 +56,7 @@ void registerSubsystem() {
         {{"insp2a", [](frame::AppContext& app) { insp2a(frame::callerContext(app)); }},
          {"maint2a", [](frame::AppContext& app) { maint2a(frame::callerContext(app)); }}});
     frame::addMenuTargets({
-        {"maint2", [](frame::AppContext& app) { openMaintForm(&app); }},
+        {"maint2", [](frame::AppContext& app) { openMaintForm(&app, frame::callerContext(app)); }},
         // Reached by name only: the road-maintenance code line's job and its form.
         {"adsmnt2", [](frame::AppContext& app) { adsmnt2(frame::callerContext(app)); }},
         {"maint3a",
@@ -73,7 +73,7 @@ void registerSubsystem() {
         {"brsmaint", [](frame::AppContext& app) { overJobTables(app, "maint2", brsmaint); }},
         {"brsinsp", [](frame::AppContext& app) { overJobTables(app, "insp2", brsinsp); }},
     });
-    frame::addMenuTargets({{"insp2", [](frame::AppContext&) { openInspForm(); }},
+    frame::addMenuTargets({{"insp2", [](frame::AppContext& app) { openInspForm(frame::callerContext(app)); }},
                            {"driveby", &frame::modeless<Driveby>}});
 }
 

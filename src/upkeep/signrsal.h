@@ -32,7 +32,7 @@ using ReplacementLines = purchasing::LineForm<ui::FlForm, rules::UsagePosting>;
 class SignRsalForm : public ReplacementLines {
     Q_OBJECT
   public:
-    explicit SignRsalForm(const ui::DataContext& ctx = ui::programContext(),
+    explicit SignRsalForm(const ui::DataContext& ctx,
                           QWidget* parent = nullptr);
     ~SignRsalForm() override;
 
@@ -79,7 +79,7 @@ class SignRsalForm : public ReplacementLines {
 };
 
 // The Data Entry bar: the form in the main window.
-SignRsalForm* openSignRsal(const ui::DataContext& ctx = ui::programContext(),
+SignRsalForm* openSignRsal(const ui::DataContext& ctx,
                            frame::AppContext* app = nullptr);
 
 }  // namespace tb::upkeep
