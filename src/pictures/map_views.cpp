@@ -6,6 +6,7 @@
 #include "data/session.h"
 #include "maps/map_window.h"
 #include "ui/flform.h"
+#include "ui/input_format.h"
 
 namespace tb::pictures {
 
@@ -16,7 +17,7 @@ double coordinate(const data::Cursor& c, std::string_view field) {
 }
 
 QString text(const data::Cursor& c, std::string_view field) {
-    return c.fieldIndex(field) < 0 ? QString() : QString::fromStdString(c.text(field));
+    return c.fieldIndex(field) < 0 ? QString() : ui::toQ(c.text(field));
 }
 
 QString mdy(const xbase::Date& d) {
@@ -48,7 +49,7 @@ std::vector<maps::MapPoint> signPoints(data::Cursor& sign) {
     const int legend = sign.fieldIndex("legend"), road = sign.fieldIndex("road_name");
     const int number = sign.fieldIndex("sign_no"), lat = sign.fieldIndex("latitude");
     const int lon = sign.fieldIndex("longitude");
-    const auto text = [&](int f) { return f < 0 ? QString() : QString::fromStdString(sign.get(f).asText()); };
+    const auto text = [&](int f) { return f < 0 ? QString() : ui::toQ(sign.get(f).asText()); };
     const auto coordinate = [&](int f) {
         return f < 0 ? 0.0 : sign.get(f).asDecimal().rescaled(6).toDouble();
     };
