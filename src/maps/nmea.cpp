@@ -61,7 +61,8 @@ std::optional<NmeaFix> parseNmeaFix(const QByteArray& s) {
     QByteArray type = f[0].mid(3);
     if (type == "GGA") {
         // $--GGA,time,lat,N,lon,E,quality,...
-        if (f.size() < 7 || f[6].toInt() <= 0) return std::nullopt;
+        // The fix quality: one digit, 0 for no fix.
+        if (f.size() < 7 || f[6].size() != 1 || f[6][0] < '1' || f[6][0] > '9') return std::nullopt;
         return position(f, 2);
     }
     if (type == "RMC") {

@@ -47,6 +47,10 @@ TEST(Nmea, PositionsOfFixSentences) {
         const QByteArray s = withSum(QByteArray("GPGGA,1,") + lat + ",N,01131.000,E,1,08,,,M,,M,,");
         EXPECT_FALSE(parseNmeaFix(s).has_value()) << s.constData();
     }
+    for (const char* quality : {"+1", " 1", "1.0", "01", "x", ""}) {
+        const QByteArray s = withSum(QByteArray("GPGGA,1,4807.038,N,01131.000,E,") + quality + ",08,,,M,,M,,");
+        EXPECT_FALSE(parseNmeaFix(s).has_value()) << s.constData();
+    }
     const char* badLongitudes[] = {"1131.000", "18000.001", "18100.000", "01160.000", "011-31.0", "0113l.000"};
     for (const char* lon : badLongitudes) {
         const QByteArray s = withSum(QByteArray("GPRMC,1,A,4807.038,N,") + lon + ",E,,,230394,,");
