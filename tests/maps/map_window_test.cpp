@@ -93,10 +93,13 @@ void expectNoLocalFileRead(QWebEnginePage* page, const QString& dir) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return js(page, read).toString() != "pending"; }, 20000)) << url.toStdString();
         EXPECT_EQ(js(page, read).toString(), "refused") << url.toStdString();
     }
-    // Nor by loading the file as the main page.
-    js(page, QStringLiteral("location.href = '%1';").arg(urls[0]));
-    QTest::qWait(200);
+    // Nor is the file opened as the page itself, even when the program is asked to.
+    QSignalSpy finished(page, &QWebEnginePage::loadFinished);
+    page->load(QUrl(urls[0]));
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_FALSE(finished.first().first().toBool());
     EXPECT_EQ(page->url().scheme(), "tbmap");
+    EXPECT_FALSE(js(page, QStringLiteral("document.documentElement.textContent")).toString().contains("local secret"));
 }
 
 }  // namespace
