@@ -1,16 +1,18 @@
 #include "maps/map_window.h"
 
+#include <unistd.h>
+
+#include <QBuffer>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
-#include <QBuffer>
-#include <QHash>
-#include <QRegularExpression>
 #include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -22,7 +24,6 @@
 #include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
 #include <cmath>
-#include <unistd.h>
 
 #include "ui/prompter.h"
 
@@ -83,8 +84,8 @@ class MapScheme : public QWebEngineUrlSchemeHandler {
             reply(job, "text/html", *it);
             return;
         }
-        static const QRegularExpression lib(
-            QStringLiteral("^/leaflet/((?:[A-Za-z0-9_-][A-Za-z0-9_.-]*/)*[A-Za-z0-9_-][A-Za-z0-9_.-]*)$"));
+        static const QRegularExpression lib(QStringLiteral(
+            "^/leaflet/((?:[A-Za-z0-9_-][A-Za-z0-9_.-]*/)*[A-Za-z0-9_-][A-Za-z0-9_.-]*)$"));
         const auto m = lib.match(path);
         const QByteArray type = m.hasMatch() ? libraryType(m.captured(1)) : QByteArray();
         if (type.isEmpty()) {
@@ -110,7 +111,8 @@ class MapScheme : public QWebEngineUrlSchemeHandler {
         if (name.endsWith(u".svg")) return "image/svg+xml";
         return {};
     }
-    static void reply(QWebEngineUrlRequestJob* job, const QByteArray& type, const QByteArray& bytes) {
+    static void reply(QWebEngineUrlRequestJob* job, const QByteArray& type,
+                      const QByteArray& bytes) {
         auto* buffer = new QBuffer(job);
         buffer->setData(bytes);
         buffer->open(QIODevice::ReadOnly);
@@ -289,15 +291,18 @@ MapWindow* MapWindow::open(const MapWindowSetup& setup, std::vector<MapPoint> po
 QString MapWindow::pagePath() const { return QDir::current().filePath(QStringLiteral("MiHtml.htm")); }
 
 QUrl MapWindow::pageUrl() const {
-    return QUrl(QString::fromLatin1(kPageBase) + QString::number(serial) + QStringLiteral("/MiHtml.htm"));
+    return QUrl(QString::fromLatin1(kPageBase) + QString::number(serial) +
+                QStringLiteral("/MiHtml.htm"));
 }
 
 void MapWindow::showMap() {
     const int row = cboDescrip->currentIndex();
     if (row < 0 || row >= static_cast<int>(list.size())) return;
-    const QByteArray page = mapPage(list[row], setup.type, oleIE->size(), mapPageSettings()).toUtf8();
+    const QByteArray page =
+        mapPage(list[row], setup.type, oleIE->size(), mapPageSettings()).toUtf8();
     QFile f(pagePath());
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(page) != page.size() || !f.flush()) {
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(page) != page.size() ||
+        !f.flush()) {
         ui::prompter().message(f.errorString(), ui::Buttons::Ok, ui::Icon::Exclamation);
         return;
     }

@@ -47,7 +47,8 @@ class ClickBridge : public QObject {
 class ClickPort : public QObject {
     Q_OBJECT
   public:
-    explicit ClickPort(ClickBridge* bridge, QObject* parent = nullptr) : QObject(parent), bridge(bridge) {}
+    explicit ClickPort(ClickBridge* bridge, QObject* parent = nullptr)
+        : QObject(parent), bridge(bridge) {}
     Q_INVOKABLE QVariantMap logClick(const QVariant& lat, const QVariant& lon) {
         return bridge ? bridge->logClick(lat, lon) : QVariantMap{};
     }

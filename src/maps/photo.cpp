@@ -85,9 +85,12 @@ Decimal per(Decimal a, int64_t n) {
 bool plainNumber(std::string_view text) {
     bool point = false, digit = false;
     for (char c : text) {
-        if (c == '.' && !point) point = true;
-        else if (c >= '0' && c <= '9') digit = true;
-        else return false;
+        if (c == '.' && !point)
+            point = true;
+        else if (c >= '0' && c <= '9')
+            digit = true;
+        else
+            return false;
     }
     return digit || text.empty();
 }
@@ -147,7 +150,8 @@ std::optional<Decimal> dmsPosition(std::string_view text, int maxDegrees) {
     for (int i = 1; i < 3; ++i) {
         const std::string_view whole = parts[i].substr(0, parts[i].find('.'));
         size_t lead = whole.find_first_not_of('0');
-        const std::string_view digits = lead == std::string_view::npos ? std::string_view{} : whole.substr(lead);
+        const std::string_view digits =
+            lead == std::string_view::npos ? std::string_view{} : whole.substr(lead);
         if (digits.size() > 2 || (digits.size() == 2 && digits >= "60")) return std::nullopt;
     }
     // Whole degrees up to the bound; at the bound nothing more.

@@ -61,7 +61,9 @@ BatchResult geocodeBatch(const BatchKind& kind, const data::Paths& paths) {
         c.setOrder(kind.order);
         data::CommitOptions opts;
         opts.keepOnFailure = true;
-        opts.check = [](const data::Cursor&, data::RecNo) { return false; };  // the fields it writes win
+        opts.check = [](const data::Cursor&, data::RecNo) {
+            return false;
+        };  // the fields it writes win
         r.opened = true;
         Steps steps(QString::fromLatin1(kind.form), int(c.recordCount()));
         int seen = 0;

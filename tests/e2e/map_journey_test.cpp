@@ -66,7 +66,8 @@ TEST_F(MapJourney, SignsOnTheOfflineMapAndAClickLogged) {
     const auto bridgeReady = [&] {
         bool ready = false, done = false;
         w->browser()->page()->runJavaScript(QStringLiteral("window.tbBridgeReady === true"),
-                                            QWebEngineScript::ApplicationWorld, [&](const QVariant& v) {
+                                            QWebEngineScript::ApplicationWorld,
+                                            [&](const QVariant& v) {
                                                 ready = v.toBool();
                                                 done = true;
                                             });

@@ -1,5 +1,7 @@
 // The map window: one open at a time, the page written at Show Map with the browser's size,
 // the bridge's log line and its refusals, and a click on the offline page coming back.
+#include "maps/map_window.h"
+
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -14,7 +16,6 @@
 #include <cmath>
 #include <limits>
 
-#include "maps/map_window.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
 #include "ui/scripted_prompter.h"
@@ -64,7 +65,11 @@ QVariant js(QWebEnginePage* page, const QString& script,
 // The window's channel has connected (in the window's own script world).
 bool bridgeReady(QWebEnginePage* page) {
     return QTest::qWaitFor(
-        [&] { return js(page, QStringLiteral("window.tbBridgeReady === true"), QWebEngineScript::ApplicationWorld).toBool(); },
+        [&] {
+            return js(page, QStringLiteral("window.tbBridgeReady === true"),
+                      QWebEngineScript::ApplicationWorld)
+                .toBool();
+        },
         20000);
 }
 
@@ -74,23 +79,26 @@ void expectNoLocalFileRead(QWebEnginePage* page, const QString& dir) {
     ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
     secret.write("local secret");
     secret.close();
-    const QStringList urls = {QUrl::fromLocalFile(dir + "/secret.txt").toString(),
-                              QUrl::fromLocalFile(dir + "/MiHtml.htm").toString(),
-                              QStringLiteral("file:///etc/hostname"),
-                              QStringLiteral("tbmap://map/leaflet/../../../../etc/hostname"),
-                              QStringLiteral("tbmap://map/leaflet/%2e%2e/%2e%2e/%2e%2e/etc/hostname"),
-                              QStringLiteral("tbmap://map/leaflet/leaflet.js/../../1/../../etc/hostname")};
+    const QStringList urls = {
+        QUrl::fromLocalFile(dir + "/secret.txt").toString(),
+        QUrl::fromLocalFile(dir + "/MiHtml.htm").toString(),
+        QStringLiteral("file:///etc/hostname"),
+        QStringLiteral("tbmap://map/leaflet/../../../../etc/hostname"),
+        QStringLiteral("tbmap://map/leaflet/%2e%2e/%2e%2e/%2e%2e/etc/hostname"),
+        QStringLiteral("tbmap://map/leaflet/leaflet.js/../../1/../../etc/hostname")};
     js(page, QStringLiteral("window.tbReads = {};"));
     for (const QString& url : urls) {
-        js(page, QStringLiteral("(function(u) { window.tbReads[u] = 'pending';"
-                                "  fetch(u).then(function(r) { return r.text(); })"
-                                "    .then(function(t) { window.tbReads[u] = 'read:' + t; },"
-                                "          function() { window.tbReads[u] = 'refused'; }); })('%1');")
-                     .arg(url));
+        js(page,
+           QStringLiteral("(function(u) { window.tbReads[u] = 'pending';"
+                          "  fetch(u).then(function(r) { return r.text(); })"
+                          "    .then(function(t) { window.tbReads[u] = 'read:' + t; },"
+                          "          function() { window.tbReads[u] = 'refused'; }); })('%1');")
+               .arg(url));
     }
     for (const QString& url : urls) {
         const QString read = QStringLiteral("window.tbReads['%1']").arg(url);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return js(page, read).toString() != "pending"; }, 20000)) << url.toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return js(page, read).toString() != "pending"; }, 20000))
+            << url.toStdString();
         EXPECT_EQ(js(page, read).toString(), "refused") << url.toStdString();
     }
     // Nor is the file opened as the page itself, even when the program is asked to.
@@ -99,7 +107,9 @@ void expectNoLocalFileRead(QWebEnginePage* page, const QString& dir) {
     ASSERT_TRUE(finished.wait(20000));
     EXPECT_FALSE(finished.first().first().toBool());
     EXPECT_EQ(page->url().scheme(), "tbmap");
-    EXPECT_FALSE(js(page, QStringLiteral("document.documentElement.textContent")).toString().contains("local secret"));
+    EXPECT_FALSE(js(page, QStringLiteral("document.documentElement.textContent"))
+                     .toString()
+                     .contains("local secret"));
 }
 
 }  // namespace
@@ -195,7 +205,10 @@ TEST_F(MapWindowTest, TheOfflinePageLoadsAndAClickComesBackThroughTheBridge) {
     EXPECT_TRUE(js(w->browser()->page(), QStringLiteral("typeof L !== 'undefined'")).toBool())
         << "the local map library came through the program's scheme";
     // The page's scripts see no channel and no bridge; the window's world has it.
-    EXPECT_TRUE(js(w->browser()->page(), QStringLiteral("typeof qt === 'undefined' && typeof QWebChannel === 'undefined'")).toBool());
+    EXPECT_TRUE(
+        js(w->browser()->page(),
+           QStringLiteral("typeof qt === 'undefined' && typeof QWebChannel === 'undefined'"))
+            .toBool());
     ASSERT_TRUE(bridgeReady(w->browser()->page()));
     w->browser()->page()->runJavaScript(QStringLiteral(
         "document.getElementById('map').dispatchEvent(new MouseEvent('click', "
@@ -221,10 +234,14 @@ TEST_F(MapWindowTest, ThePageReachesTheBridgeOnlyWithAClickInRange) {
     QWebEnginePage* page = w->browser()->page();
     ASSERT_TRUE(bridgeReady(page));
     // The page's scripts cannot reach the channel or its object at all.
-    EXPECT_TRUE(js(page, QStringLiteral("typeof qt === 'undefined' && typeof QWebChannel === 'undefined' && typeof tbBridgeReady === 'undefined'")).toBool());
+    EXPECT_TRUE(js(page, QStringLiteral("typeof qt === 'undefined' && typeof QWebChannel === "
+                                        "'undefined' && typeof tbBridgeReady === 'undefined'"))
+                    .toBool());
     // From the page, only the message of two numbers reaches it, and only in range.
-    js(page, QStringLiteral("window.postMessage({tbClick: [95, 10]}, '*'); window.postMessage({tbClick: ['1', 2]}, '*');"
-                            "window.postMessage({tbClick: [1e300, 2]}, '*'); window.postMessage({tbClick: [12.5, -170.25]}, '*');"));
+    js(page, QStringLiteral("window.postMessage({tbClick: [95, 10]}, '*'); "
+                            "window.postMessage({tbClick: ['1', 2]}, '*');"
+                            "window.postMessage({tbClick: [1e300, 2]}, '*'); "
+                            "window.postMessage({tbClick: [12.5, -170.25]}, '*');"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return clicked.count() == 1; }, 20000));
     EXPECT_EQ(refused.count(), 3);
     EXPECT_DOUBLE_EQ(clicked.first().at(0).toDouble(), 12.5);
@@ -232,7 +249,8 @@ TEST_F(MapWindowTest, ThePageReachesTheBridgeOnlyWithAClickInRange) {
     // A log that is gone: the page shows the error lines instead.
     QFile::remove(dir + "/testfile.txt");
     js(page, QStringLiteral("WriteToFile(1.5, 2.5);"));
-    const QString shown = QStringLiteral("(function() { var p = document.querySelector('pre'); return p ? p.textContent : ''; })()");
+    const QString shown = QStringLiteral(
+        "(function() { var p = document.querySelector('pre'); return p ? p.textContent : ''; })()");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !js(page, shown).toString().isEmpty(); }, 20000));
     EXPECT_EQ(js(page, shown).toString(), "Error:\nNumber:53\nDescription:File not found");
     expectNoLocalFileRead(page, dir);
@@ -266,16 +284,22 @@ TEST_F(MapWindowTest, TheLocalLibraryIsServedFromItsFolderOnly) {
                                  QStringLiteral("tbmap://other/leaflet/leaflet.js"),
                                  QStringLiteral("tbmap://map/2/MiHtml.htm")};
     js(page, QStringLiteral("window.tbLoads = {};"));
-    for (const QString& url : refused + QStringList{QStringLiteral("tbmap://map/leaflet/leaflet.js")})
-        js(page, QStringLiteral("(function(u) { window.tbLoads[u] = 'pending'; var s = document.createElement('script');"
+    for (const QString& url :
+         refused + QStringList{QStringLiteral("tbmap://map/leaflet/leaflet.js")})
+        js(page, QStringLiteral("(function(u) { window.tbLoads[u] = 'pending'; var s = "
+                                "document.createElement('script');"
                                 " s.onload = function() { window.tbLoads[u] = 'loaded'; };"
                                 " s.onerror = function() { window.tbLoads[u] = 'refused'; };"
                                 " s.src = u; document.head.appendChild(s); })('%1');")
                      .arg(url));
-    for (const QString& url : refused + QStringList{QStringLiteral("tbmap://map/leaflet/leaflet.js")}) {
+    for (const QString& url :
+         refused + QStringList{QStringLiteral("tbmap://map/leaflet/leaflet.js")}) {
         const QString state = QStringLiteral("window.tbLoads['%1']").arg(url);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return js(page, state).toString() != "pending"; }, 20000)) << url.toStdString();
-        EXPECT_EQ(js(page, state).toString(), url.endsWith("leaflet/leaflet.js") && !url.contains("other") ? "loaded" : "refused")
+        ASSERT_TRUE(QTest::qWaitFor([&] { return js(page, state).toString() != "pending"; }, 20000))
+            << url.toStdString();
+        EXPECT_EQ(
+            js(page, state).toString(),
+            url.endsWith("leaflet/leaflet.js") && !url.contains("other") ? "loaded" : "refused")
             << url.toStdString();
     }
     EXPECT_TRUE(js(page, QStringLiteral("typeof window.tbOutside === 'undefined'")).toBool());
@@ -301,8 +325,10 @@ GMap2.prototype.getCenter = function() { return this.c; };
 var GEvent = { addListener: function(m, name, f) { window.tbClickHandler = f; } };
 function GUnload() {}
 )";
-    QSettings().setValue(QStringLiteral("maps/scriptHost"), QStringLiteral("http://127.0.0.1:%1").arg(host.port()));
-    QSettings().setValue(QStringLiteral("maps/key"), QStringLiteral("ABQIAAAAtestkey0123456789abcdefghijklm"));
+    QSettings().setValue(QStringLiteral("maps/scriptHost"),
+                         QStringLiteral("http://127.0.0.1:%1").arg(host.port()));
+    QSettings().setValue(QStringLiteral("maps/key"),
+                         QStringLiteral("ABQIAAAAtestkey0123456789abcdefghijklm"));
     MapWindowSetup setup;
     setup.type = MapType::Hybrid;
     MapWindow* w = MapWindow::open(setup, twoPoints());
@@ -315,15 +341,19 @@ function GUnload() {}
     EXPECT_EQ(host.requests, 1);
     EXPECT_EQ(host.lastTarget, "/maps?file=api&v=2&key=ABQIAAAAtestkey0123456789abcdefghijklm");
     QWebEnginePage* page = w->browser()->page();
-    EXPECT_EQ(js(page, QStringLiteral("tbMap.c.lat() + ',' + tbMap.c.lng() + ',' + tbMap.z + ',' + tbMap.t")).toString(),
+    EXPECT_EQ(js(page, QStringLiteral(
+                           "tbMap.c.lat() + ',' + tbMap.c.lng() + ',' + tbMap.z + ',' + tbMap.t"))
+                  .toString(),
               "40.5,-83.25,20,hybrid");
-    EXPECT_EQ(js(page, QStringLiteral("document.getElementById('map').textContent")).toString(), "map");
+    EXPECT_EQ(js(page, QStringLiteral("document.getElementById('map').textContent")).toString(),
+              "map");
     ASSERT_TRUE(bridgeReady(page));
     js(page, QStringLiteral("tbClickHandler();"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return clicked.count() == 1; }, 20000));
     ASSERT_EQ(alerts.count(), 1);
     EXPECT_EQ(alerts.first().first().toString(),
-              "Coordinates at the clicked map point:.....Latitude=40.5,Longitude=-83.25......registered in testfile.txt");
+              "Coordinates at the clicked map "
+              "point:.....Latitude=40.5,Longitude=-83.25......registered in testfile.txt");
     EXPECT_TRUE(readAll(dir + "/testfile.txt").contains("......Latitude=40.5 Longitude=-83.25"));
     expectNoLocalFileRead(page, dir);
     QSettings().remove(QStringLiteral("maps"));

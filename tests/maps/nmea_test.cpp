@@ -40,7 +40,7 @@ TEST(Nmea, PositionsOfFixSentences) {
         {withSum("GPGGA,1,9000.000,S,18000.000,W,1,08,,,M,,M,,"), true, -90, -180},
     };
     // Fields with a good checksum that the sentence format does not allow: no fix.
-    const char* badLatitudes[] = {"-403.000", "431e1",     "48nan",    "4807.03.8", " 4807.038",
+    const char* badLatitudes[] = {"-403.000",  "431e1",     "48nan",    "4807.03.8", " 4807.038",
                                   "+4807.038", "4807.038 ", "4860.000", "9100.000",  "9000.001",
                                   "807.038",   "48O7.038",  "0x4807",   "inf",       ""};
     for (const char* lat : badLatitudes) {
@@ -48,10 +48,12 @@ TEST(Nmea, PositionsOfFixSentences) {
         EXPECT_FALSE(parseNmeaFix(s).has_value()) << s.constData();
     }
     for (const char* quality : {"+1", " 1", "1.0", "01", "x", ""}) {
-        const QByteArray s = withSum(QByteArray("GPGGA,1,4807.038,N,01131.000,E,") + quality + ",08,,,M,,M,,");
+        const QByteArray s =
+            withSum(QByteArray("GPGGA,1,4807.038,N,01131.000,E,") + quality + ",08,,,M,,M,,");
         EXPECT_FALSE(parseNmeaFix(s).has_value()) << s.constData();
     }
-    const char* badLongitudes[] = {"1131.000", "18000.001", "18100.000", "01160.000", "011-31.0", "0113l.000"};
+    const char* badLongitudes[] = {"1131.000",  "18000.001", "18100.000",
+                                   "01160.000", "011-31.0",  "0113l.000"};
     for (const char* lon : badLongitudes) {
         const QByteArray s = withSum(QByteArray("GPRMC,1,A,4807.038,N,") + lon + ",E,,,230394,,");
         EXPECT_FALSE(parseNmeaFix(s).has_value()) << s.constData();

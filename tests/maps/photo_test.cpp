@@ -92,10 +92,14 @@ TEST(ReadPhoto, OnlyARealPositionCounts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.lat) + " / " + c.lon);
-        const std::vector<ExifTag> before = {
-            {"GPSLatitudeRef", "S"}, {"GPSLatitude", c.lat}, {"GPSLongitudeRef", "W"}, {"GPSLongitude", c.lon}};
-        const std::vector<ExifTag> after = {
-            {"GPSLatitude", c.lat}, {"GPSLongitude", c.lon}, {"GPSLongitudeRef", "W"}, {"GPSLatitudeRef", "S"}};
+        const std::vector<ExifTag> before = {{"GPSLatitudeRef", "S"},
+                                             {"GPSLatitude", c.lat},
+                                             {"GPSLongitudeRef", "W"},
+                                             {"GPSLongitude", c.lon}};
+        const std::vector<ExifTag> after = {{"GPSLatitude", c.lat},
+                                            {"GPSLongitude", c.lon},
+                                            {"GPSLongitudeRef", "W"},
+                                            {"GPSLatitudeRef", "S"}};
         for (const auto& tags : {before, after}) {
             const PhotoReading r = readPhoto(tags);
             const bool real = *c.south != 0;

@@ -1,6 +1,8 @@
 // The picture matching form: the Sign ID and sign number checks, Save into the sign on
 // disk with the picture record gone, the history copy answered Yes, No or for a sign
 // that is not there, F5, Add, Browse, a photo read into the record and its map.
+#include "pictures/signpic_form.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -14,7 +16,6 @@
 #include "frame/menu_targets.h"
 #include "maps/geocoder.h"
 #include "maps/map_window.h"
-#include "pictures/signpic_form.h"
 #include "signs/history_pickers.h"
 #include "support/child_process.h"
 #include "support/exif_photo.h"
@@ -158,7 +159,8 @@ TEST_F(SignpicFormTest, SaveWritesTheSignAndDeletesThePictureRecord) {
 TEST_F(SignpicFormTest, ASignThatCannotBeWrittenShowsOnlyTheError) {
     const uint32_t s = storedSign("501");
     ASSERT_NE(s, 0u);
-    tbtest::ChildProcess other("HoldSignRecord", {dataFile("sign.dbf").string(), std::to_string(s)});
+    tbtest::ChildProcess other("HoldSignRecord",
+                               {dataFile("sign.dbf").string(), std::to_string(s)});
     ASSERT_EQ(other.receive(), 'x');
     b().clickEdit();
     set("sign_id", tbtest::right("501"));
