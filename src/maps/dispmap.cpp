@@ -4,6 +4,7 @@
 #include <QSettings>
 #include <QUrlQuery>
 #include <QVBoxLayout>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include "maps/map_window.h"
@@ -49,6 +50,8 @@ Dispmap::Dispmap(const ui::DataContext& ctx, QWidget* parent, const QString& hos
     auto* box = new QVBoxLayout(body);
     olecontrol1 = new QWebEngineView(body);
     olecontrol1->setObjectName(QStringLiteral("olecontrol1"));
+    // The map windows' profile: no local file access.
+    olecontrol1->setPage(new QWebEnginePage(mapProfile(), olecontrol1));
     olecontrol1->setMinimumSize(820, 620);
     box->addWidget(olecontrol1);
     auto* close = new QPushButton(QStringLiteral("&Close"), body);

@@ -81,22 +81,12 @@ QString mapPage(const MapPoint& p, MapType type, QSize view, const MapPageSettin
         "<html>\n<head>\n"
         "<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\"/>\n"
         "<title>Google Maps</title>\n");
-    // The log goes through the window's bridge, which takes the two numbers only.
+    // The log goes to the window's bridge, which the page reaches only by a message of the
+    // two numbers: the channel itself lives in a script world of its own.
     page += QStringLiteral(
         "<script type=\"text/javascript\">\n"
-        "var tbBridge = null;\n"
         "function WriteToFile(lat, lng) {\n"
-        "  if (!tbBridge) return;\n"
-        "  tbBridge.logClick(lat, lng, function(err) {\n"
-        "    if (!err || !err.description) return;\n"
-        "    var d = document.createElement(\"pre\");\n"
-        "    d.textContent = \"Error:\\nNumber:\" + err.number + \"\\nDescription:\" + err.description;\n"
-        "    document.body.appendChild(d);\n"
-        "  });\n"
-        "}\n"
-        "function connectBridge() {\n"
-        "  if (typeof QWebChannel === \"undefined\" || typeof qt === \"undefined\") return;\n"
-        "  new QWebChannel(qt.webChannelTransport, function(ch) { tbBridge = ch.objects.bridge; });\n"
+        "  window.postMessage({tbClick: [lat, lng]}, \"*\");\n"
         "}\n"
         "</script>\n");
     if (s.online()) {
@@ -104,7 +94,6 @@ QString mapPage(const MapPoint& p, MapType type, QSize view, const MapPageSettin
         page += QStringLiteral(
                     "<script type=\"text/javascript\">\n"
                     "function load() {\n"
-                    "  connectBridge();\n"
                     "  if (GBrowserIsCompatible()) {\n"
                     "    var map = new GMap2(document.getElementById(\"map\"));\n"
                     "    map.addControl(new GLargeMapControl());\n"
@@ -120,14 +109,13 @@ QString mapPage(const MapPoint& p, MapType type, QSize view, const MapPageSettin
         page += clickBody();
         page += QStringLiteral("    });\n  }\n}\nfunction unload() { GUnload(); }\n</script>\n");
     } else {
-        const QString dir = QUrl::fromLocalFile(s.leafletDir).toString(QUrl::FullyEncoded);
+        const QString dir = QString::fromLatin1(kLeafletBase);
         page += "<link rel=\"stylesheet\" href=\"" + attr(dir + "/leaflet.css") + "\"/>\n";
         page += "<script src=\"" + attr(dir + "/leaflet.js") + "\" type=\"text/javascript\"></script>\n";
         page += QStringLiteral(
                     "<script type=\"text/javascript\">\n"
                     "var mapType = \"%4\";\n"
                     "function load() {\n"
-                    "  connectBridge();\n"
                     "  if (typeof L === \"undefined\") return;\n"
                     "  var map = L.map(\"map\", {maxZoom: 22}).setView([%1,%2], %3);\n"
                     "  L.marker([%1,%2]).addTo(map);\n"

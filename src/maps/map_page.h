@@ -2,7 +2,7 @@
 // point's position and zoom, the map type, the view's size), with the map service's script
 // address and key taken from the installation's settings. Without both, the page runs on
 // the local map library, so markers and clicks work offline too. A click reports the map's
-// centre through the window's bridge (`tbBridge.logClick(lat, lon)`).
+// centre to the window's bridge (a message `{tbClick: [lat, lon]}` to the page's window).
 #pragma once
 
 #include <QSize>
@@ -19,9 +19,16 @@ struct MapPoint {
     int zoom = 20;
 };
 
+// The map window serves its pages and the local map library from an origin of its own, never
+// from files: the page at kPageBase + "<n>/MiHtml.htm", the library under kLeafletBase.
+inline constexpr char kPageScheme[] = "tbmap";
+inline constexpr char kPageBase[] = "tbmap://map/";
+inline constexpr char kLeafletBase[] = "tbmap://map/leaflet";
+
 struct MapPageSettings {
     QString scriptHost;  // scheme://host of the map service's script address
     QString key;         // the installation's browser key
+    // The folder of the local map library that kLeafletBase serves.
     QString leafletDir = QStringLiteral("/usr/share/javascript/leaflet");
     bool online() const;
 };

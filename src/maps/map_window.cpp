@@ -1,11 +1,16 @@
 #include "maps/map_window.h"
 
+#include <unistd.h>
+
+#include <QBuffer>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
 #include <QWebChannel>
@@ -13,9 +18,12 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
 #include <cmath>
-#include <unistd.h>
 
 #include "ui/prompter.h"
 
@@ -25,40 +33,128 @@ namespace {
 
 QPointer<MapWindow> openWindow;
 
-// Alerts of the page go to the program's prompter.
+// The pages of the open windows by serial, as the scheme handler serves them.
+QHash<int, QByteArray>& pages() {
+    static QHash<int, QByteArray> all;
+    return all;
+}
+int lastSerial = 0;
+
+// Alerts of the page go to the program's prompter. The main frame stays on the program's own
+// pages; no frame opens a local file.
 class MapPage : public QWebEnginePage {
   public:
-    MapPage(MapWindow* window, QObject* parent) : QWebEnginePage(parent), window(window) {}
+    MapPage(MapWindow* window, QWebEngineProfile* profile, QObject* parent)
+        : QWebEnginePage(profile, parent), window(window) {}
 
   protected:
     void javaScriptAlert(const QUrl&, const QString& msg) override {
         emit window->alertShown(msg);
         ui::prompter().message(msg, ui::Buttons::Ok, ui::Icon::None, window->windowTitle());
     }
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
+        const QString scheme = url.scheme().toLower();
+        if (isMainFrame) return scheme == QLatin1String(kPageScheme);
+        return scheme != u"file" && scheme != u"qrc";
+    }
 
   private:
     MapWindow* window;
 };
 
-bool isNumber(const QVariant& v) {
+// tbmap://map/<serial>/MiHtml.htm: a window's page; tbmap://map/leaflet/<file>: a file of the
+// local map library's folder (plain names only, nothing outside the folder).
+class MapScheme : public QWebEngineUrlSchemeHandler {
+  public:
+    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+    void requestStarted(QWebEngineUrlRequestJob* job) override {
+        const QUrl url = job->requestUrl();
+        if (job->requestMethod() != "GET" || url.host() != u"map") {
+            job->fail(QWebEngineUrlRequestJob::RequestDenied);
+            return;
+        }
+        const QString path = url.path(QUrl::FullyDecoded);
+        static const QRegularExpression page(QStringLiteral("^/(\\d{1,9})/MiHtml\\.htm$"));
+        if (const auto m = page.match(path); m.hasMatch()) {
+            const auto it = pages().constFind(m.captured(1).toInt());
+            if (it == pages().constEnd()) {
+                job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+                return;
+            }
+            reply(job, "text/html", *it);
+            return;
+        }
+        static const QRegularExpression lib(QStringLiteral(
+            "^/leaflet/((?:[A-Za-z0-9_-][A-Za-z0-9_.-]*/)*[A-Za-z0-9_-][A-Za-z0-9_.-]*)$"));
+        const auto m = lib.match(path);
+        const QByteArray type = m.hasMatch() ? libraryType(m.captured(1)) : QByteArray();
+        if (type.isEmpty()) {
+            job->fail(QWebEngineUrlRequestJob::RequestDenied);
+            return;
+        }
+        const QString dir = QFileInfo(mapPageSettings().leafletDir).canonicalFilePath();
+        const QString file = QFileInfo(dir + u'/' + m.captured(1)).canonicalFilePath();
+        QFile f(file);
+        if (dir.isEmpty() || !file.startsWith(dir + u'/') || f.size() > (qint64(16) << 20) ||
+            !f.open(QIODevice::ReadOnly)) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        reply(job, type, f.readAll());
+    }
+
+  private:
+    static QByteArray libraryType(const QString& name) {
+        if (name.endsWith(u".js")) return "application/javascript";
+        if (name.endsWith(u".css")) return "text/css";
+        if (name.endsWith(u".png")) return "image/png";
+        if (name.endsWith(u".svg")) return "image/svg+xml";
+        return {};
+    }
+    static void reply(QWebEngineUrlRequestJob* job, const QByteArray& type,
+                      const QByteArray& bytes) {
+        auto* buffer = new QBuffer(job);
+        buffer->setData(bytes);
+        buffer->open(QIODevice::ReadOnly);
+        job->reply(type, buffer);
+    }
+};
+
+bool isCoordinate(const QVariant& v, double limit) {
     switch (v.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return std::isfinite(v.toDouble());
+    case QMetaType::ULongLong: {
+        const double d = v.toDouble();
+        return std::isfinite(d) && d >= -limit && d <= limit;
+    }
     default:
         return false;
     }
 }
 
-// The channel's page script, put into every page before its own scripts run.
+// The window's own script world: the channel, and the one message the page may send it.
 QString channelScript() {
     QFile f(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
     if (!f.open(QIODevice::ReadOnly)) return {};
-    return QString::fromUtf8(f.readAll());
+    return QString::fromUtf8(f.readAll()) + QStringLiteral(R"(
+(function() {
+  var bridge = null;
+  new QWebChannel(qt.webChannelTransport, function(ch) { bridge = ch.objects.bridge; window.tbBridgeReady = true; });
+  window.addEventListener("message", function(e) {
+    if (e.source !== window || !bridge || !e.data || !Array.isArray(e.data.tbClick) || e.data.tbClick.length !== 2) return;
+    bridge.logClick(e.data.tbClick[0], e.data.tbClick[1], function(err) {
+      if (!err || !err.description) return;
+      var d = document.createElement("pre");
+      d.textContent = "Error:\nNumber:" + err.number + "\nDescription:" + err.description;
+      document.body.appendChild(d);
+    });
+  });
+})();
+)");
 }
 
 }  // namespace
@@ -66,6 +162,28 @@ QString channelScript() {
 void prepareWebEngine() {
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    // Not a local scheme and no local access: its pages are as any web page to the browser.
+    QWebEngineUrlScheme scheme(kPageScheme);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    scheme.setDefaultPort(QWebEngineUrlScheme::PortUnspecified);
+    QWebEngineUrlScheme::registerScheme(scheme);
+}
+
+QWebEngineProfile* mapProfile() {
+    static QPointer<QWebEngineProfile> profile;
+    if (profile) return profile;
+    prepareWebEngine();
+    profile = new QWebEngineProfile(QCoreApplication::instance());  // off the record
+    profile->installUrlSchemeHandler(kPageScheme, new MapScheme(profile));
+    QWebEngineSettings* s = profile->settings();
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    s->setAttribute(QWebEngineSettings::AllowRunningInsecureContent, false);
+    s->setAttribute(QWebEngineSettings::LocalStorageEnabled, false);
+    return profile;
 }
 
 QString clickLogPath() {
@@ -82,7 +200,7 @@ bool resetClickLog(const QString& path) {
 ClickBridge::ClickBridge(QString logPath, QObject* parent) : QObject(parent), path(std::move(logPath)) {}
 
 QVariantMap ClickBridge::logClick(const QVariant& lat, const QVariant& lon) {
-    if (!isNumber(lat) || !isNumber(lon)) {
+    if (!isCoordinate(lat, 90) || !isCoordinate(lon, 180)) {
         emit refused();
         return {};
     }
@@ -108,7 +226,7 @@ QVariantMap ClickBridge::logClick(const QVariant& lat, const QVariant& lon) {
 }
 
 MapWindow::MapWindow(const MapWindowSetup& s, std::vector<MapPoint> points, QWidget* parent)
-    : QWidget(parent, Qt::Window), setup(s), list(std::move(points)) {
+    : QWidget(parent, Qt::Window), setup(s), list(std::move(points)), serial(++lastSerial) {
     prepareWebEngine();
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(setup.caption);
@@ -126,16 +244,16 @@ MapWindow::MapWindow(const MapWindowSetup& s, std::vector<MapPoint> points, QWid
 
     oleIE = new QWebEngineView(this);
     oleIE->setObjectName(QStringLiteral("oleIE"));
-    auto* page = new MapPage(this, oleIE);
+    auto* page = new MapPage(this, mapProfile(), oleIE);
     bridge_ = new ClickBridge(clickLogPath(), this);
     auto* channel = new QWebChannel(page);
-    channel->registerObject(QStringLiteral("bridge"), bridge_);
-    page->setWebChannel(channel);
+    channel->registerObject(QStringLiteral("bridge"), new ClickPort(bridge_, channel));
+    page->setWebChannel(channel, QWebEngineScript::ApplicationWorld);
     QWebEngineScript script;
     script.setName(QStringLiteral("qwebchannel"));
     script.setSourceCode(channelScript());
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
     page->scripts().insert(script);
     oleIE->setPage(page);
     connect(oleIE, &QWebEngineView::loadFinished, this, &MapWindow::pageLoaded);
@@ -153,6 +271,7 @@ MapWindow::MapWindow(const MapWindowSetup& s, std::vector<MapPoint> points, QWid
 
 MapWindow::~MapWindow() {
     if (openWindow == this) openWindow = nullptr;
+    pages().remove(serial);
 }
 
 MapWindow* MapWindow::current() { return openWindow.data(); }
@@ -171,17 +290,25 @@ MapWindow* MapWindow::open(const MapWindowSetup& setup, std::vector<MapPoint> po
 
 QString MapWindow::pagePath() const { return QDir::current().filePath(QStringLiteral("MiHtml.htm")); }
 
+QUrl MapWindow::pageUrl() const {
+    return QUrl(QString::fromLatin1(kPageBase) + QString::number(serial) +
+                QStringLiteral("/MiHtml.htm"));
+}
+
 void MapWindow::showMap() {
     const int row = cboDescrip->currentIndex();
     if (row < 0 || row >= static_cast<int>(list.size())) return;
+    const QByteArray page =
+        mapPage(list[row], setup.type, oleIE->size(), mapPageSettings()).toUtf8();
     QFile f(pagePath());
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        f.write(mapPage(list[row], setup.type, oleIE->size(), mapPageSettings()).toUtf8()) < 0) {
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(page) != page.size() ||
+        !f.flush()) {
         ui::prompter().message(f.errorString(), ui::Buttons::Ok, ui::Icon::Exclamation);
         return;
     }
     f.close();
-    oleIE->load(QUrl::fromLocalFile(QFileInfo(f).absoluteFilePath()));
+    pages().insert(serial, page);
+    oleIE->load(pageUrl());
 }
 
 void MapWindow::resizeEvent(QResizeEvent* e) {

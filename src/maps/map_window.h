@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QVariantMap>
 #include <QWidget>
 #include <vector>
@@ -13,6 +14,7 @@
 
 class QComboBox;
 class QPushButton;
+class QWebEngineProfile;
 class QWebEngineView;
 
 namespace tb::maps {
@@ -22,7 +24,8 @@ QString clickLogPath();
 // Empties the click log (made anew, empty); false when it cannot be written.
 bool resetClickLog(const QString& path);
 
-// What the page may call. Anything but two finite numbers is refused and logs nothing.
+// What the page may call. Anything but a latitude within ±90 and a longitude within ±180 is
+// refused and logs nothing.
 class ClickBridge : public QObject {
     Q_OBJECT
   public:
@@ -36,6 +39,22 @@ class ClickBridge : public QObject {
 
   private:
     QString path;
+};
+
+// The one object on the page's channel: logClick and nothing else (no signals, no properties
+// of its own). The channel is open only to the window's own script world; the page's scripts
+// reach it by a message with the two numbers.
+class ClickPort : public QObject {
+    Q_OBJECT
+  public:
+    explicit ClickPort(ClickBridge* bridge, QObject* parent = nullptr)
+        : QObject(parent), bridge(bridge) {}
+    Q_INVOKABLE QVariantMap logClick(const QVariant& lat, const QVariant& lon) {
+        return bridge ? bridge->logClick(lat, lon) : QVariantMap{};
+    }
+
+  private:
+    QPointer<ClickBridge> bridge;
 };
 
 struct MapWindowSetup {
@@ -61,8 +80,10 @@ class MapWindow : public QWidget {
     QComboBox* descriptions() const { return cboDescrip; }
     QWebEngineView* browser() const { return oleIE; }
     ClickBridge* bridge() const { return bridge_; }
-    // The page file of the last Show Map.
+    // The page file of the last Show Map (written for the record; the browser is given the
+    // same page from pageUrl, never the file).
     QString pagePath() const;
+    QUrl pageUrl() const;
     // Show Map: writes the chosen point's page and shows it.
     void showMap();
 
@@ -82,9 +103,14 @@ class MapWindow : public QWidget {
     QPushButton* cmdMostrar = nullptr;
     QWebEngineView* oleIE = nullptr;
     ClickBridge* bridge_ = nullptr;
+    int serial = 0;
 };
 
-// Before the first browser: the sandbox off when running as root (it refuses to start so).
+// Before the first browser: the sandbox off when running as root (it refuses to start so),
+// and the map pages' own scheme registered.
 void prepareWebEngine();
+// The browser profile of the map windows: no local file access, the pages and the local map
+// library served by the program under kPageScheme.
+QWebEngineProfile* mapProfile();
 
 }  // namespace tb::maps

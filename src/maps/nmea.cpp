@@ -10,14 +10,22 @@ namespace {
 constexpr int kMaxSentence =
     120;  // the standard allows 82; leave room for receivers that stretch it
 
-// "ddmm.mmmm" (or "dddmm.mmmm") with its hemisphere letter to decimal degrees.
+// "ddmm.mmmm" (or "dddmm.mmmm") with its hemisphere letter to decimal degrees: exactly the
+// degree digits, two minute digits, then at most one point and its digits; minutes below 60.
 std::optional<double> degrees(const QByteArray& value, const QByteArray& hemi, int degDigits,
                               char negative, char positive) {
-    if (value.size() < degDigits + 2) return std::nullopt;
-    bool okD = false, okM = false;
-    double d = value.left(degDigits).toDouble(&okD);
-    double m = value.mid(degDigits).toDouble(&okM);
-    if (!okD || !okM || m >= 60 || m < 0) return std::nullopt;
+    const int whole = degDigits + 2;
+    if (value.size() < whole) return std::nullopt;
+    for (int i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        const bool digit = c >= '0' && c <= '9';
+        if (i == whole ? c != '.' : !digit) return std::nullopt;
+    }
+    int d = 0;
+    for (int i = 0; i < degDigits; ++i) d = d * 10 + (value[i] - '0');
+    // Only digits and one point are left: the conversion cannot fail or go out of range.
+    const double m = value.mid(degDigits).toDouble();
+    if (m >= 60) return std::nullopt;
     double v = d + m / 60.0;
     if (hemi.size() != 1) return std::nullopt;
     if (hemi[0] == negative) return -v;
@@ -53,7 +61,8 @@ std::optional<NmeaFix> parseNmeaFix(const QByteArray& s) {
     QByteArray type = f[0].mid(3);
     if (type == "GGA") {
         // $--GGA,time,lat,N,lon,E,quality,...
-        if (f.size() < 7 || f[6].toInt() <= 0) return std::nullopt;
+        // The fix quality: one digit, 0 for no fix.
+        if (f.size() < 7 || f[6].size() != 1 || f[6][0] < '1' || f[6][0] > '9') return std::nullopt;
         return position(f, 2);
     }
     if (type == "RMC") {

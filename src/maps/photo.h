@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -25,11 +26,17 @@ std::vector<ExifTag> readExifTags(const QString& path, qint64 maxBytes = qint64(
 // own, half away from zero. Missing parts count 0.
 data::Decimal dmsDegrees(std::string_view text);
 
+// dmsDegrees of a real position only: each part digits with at most one point, minutes and
+// seconds below 60, the whole at most maxDegrees (90 or 180); nothing otherwise.
+std::optional<data::Decimal> dmsPosition(std::string_view text, int maxDegrees);
+
 // What the tags of one photo give.
 struct PhotoReading {
     data::Date date;           // empty without a "DateTime" tag (or an unreadable one)
     std::string time;          // HH:MM:SS, empty without the tag
     bool dated = false;        // a "DateTime" tag was read
+    // A position tag that gives no real position (see dmsPosition) leaves the photo without
+    // any: neither flag set, both 0.
     bool hasLatitude = false;  // "GPSLatitude" was read
     bool hasLongitude = false;
     data::Decimal latitude{}, longitude{};  // negative south and west; 0 without the tag

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <numeric>
 
+#include "data/commit.h"
 #include "data/paths.h"
 #include "data/session.h"
 #include "maps/reverse_geocode.h"
@@ -53,9 +54,16 @@ BatchResult geocodeBatch(const BatchKind& kind, const data::Paths& paths) {
     if (!path) return r;
     data::Session own(kind.form);
     try {
-        // Each record is written where the pass stands, under its lock.
+        // Each record's address and parts are buffered and written as one, under one lock,
+        // before the pass moves on.
         data::Cursor& c = own.open(kind.table, *path);
+        c.setBuffering(data::Buffering::Table);
         c.setOrder(kind.order);
+        data::CommitOptions opts;
+        opts.keepOnFailure = true;
+        opts.check = [](const data::Cursor&, data::RecNo) {
+            return false;
+        };  // the fields it writes win
         r.opened = true;
         Steps steps(QString::fromLatin1(kind.form), int(c.recordCount()));
         int seen = 0;
@@ -65,13 +73,20 @@ BatchResult geocodeBatch(const BatchKind& kind, const data::Paths& paths) {
             const double lat = c.get("latitude").asDouble(), lon = c.get("longitude").asDouble();
             if (lat == 0 || lon == 0 || !data::trim(c.text("address")).empty()) continue;
             ++r.count;
+            const data::RecNo at = c.recno();
+            bool written = true;
             try {
                 if (kind.picture)
                     maps::googeoe(own);
                 else
                     maps::googeob(own);
+                if (c.hasChanges()) written = data::commitCursor(c, nullptr, opts).ok;
             } catch (const xbase::Error&) {
-                r.held.push_back(std::to_string(c.recno()));
+                written = false;
+            }
+            if (!written) {
+                r.held.push_back(std::to_string(at));
+                c.revertRecord(at);
             }
         }
     } catch (const xbase::Error& e) {

@@ -6,17 +6,25 @@
 #include "data/session.h"
 #include "maps/map_window.h"
 #include "ui/flform.h"
+#include "ui/input_format.h"
 
 namespace tb::pictures {
 
 namespace {
+
+// Table text in the table's code page, as the forms show it; plain ASCII taken as it stands.
+QString tableText(const std::string& s) {
+    for (unsigned char c : s)
+        if (c >= 0x80) return ui::toQ(s);
+    return QString::fromLatin1(s.data(), qsizetype(s.size()));
+}
 
 double coordinate(const data::Cursor& c, std::string_view field) {
     return c.fieldIndex(field) < 0 ? 0.0 : c.number(field).rescaled(6).toDouble();
 }
 
 QString text(const data::Cursor& c, std::string_view field) {
-    return c.fieldIndex(field) < 0 ? QString() : QString::fromStdString(c.text(field));
+    return c.fieldIndex(field) < 0 ? QString() : tableText(c.text(field));
 }
 
 QString mdy(const xbase::Date& d) {
@@ -48,7 +56,7 @@ std::vector<maps::MapPoint> signPoints(data::Cursor& sign) {
     const int legend = sign.fieldIndex("legend"), road = sign.fieldIndex("road_name");
     const int number = sign.fieldIndex("sign_no"), lat = sign.fieldIndex("latitude");
     const int lon = sign.fieldIndex("longitude");
-    const auto text = [&](int f) { return f < 0 ? QString() : QString::fromStdString(sign.get(f).asText()); };
+    const auto text = [&](int f) { return f < 0 ? QString() : tableText(sign.get(f).asText()); };
     const auto coordinate = [&](int f) {
         return f < 0 ? 0.0 : sign.get(f).asDecimal().rescaled(6).toDouble();
     };

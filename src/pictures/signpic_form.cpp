@@ -218,11 +218,14 @@ void SignpicForm::save() {
     ui::TxtBtns& b = *txtbtns1;
     data::Cursor& p = picture();
     bool matched = false;
+    QString said;
     if (!p.eof() && matchPicture(p, sign()) == Match::Matched) {
-        ui::prompter().waitKey(signCaption(sign()) + kUpdated);
+        said = signCaption(sign()) + kUpdated;
         matched = true;
     }
     const bool saved = b.UpdateRows();
+    // Said once both are written; a failed save shows its error alone.
+    if (saved && matched) ui::prompter().waitKey(said);
     b.EditMode = b.AddMode = false;
     b.TopFile = b.EndFile = false;
     context().session->select("signpic");

@@ -1,5 +1,7 @@
 // The map window: one open at a time, the page written at Show Map with the browser's size,
 // the bridge's log line and its refusals, and a click on the offline page coming back.
+#include "maps/map_window.h"
+
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -8,10 +10,13 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <QWebEngineView>
 #include <cmath>
+#include <limits>
 
-#include "maps/map_window.h"
+#include "support/loopback_server.h"
 #include "support/temp_dir.h"
 #include "ui/scripted_prompter.h"
 
@@ -44,6 +49,69 @@ std::vector<MapPoint> twoPoints() {
     return {{QStringLiteral("STOP-MAIN ST-1"), 40.5, -83.25, 20}, {QStringLiteral("YIELD-OAK-2"), 0, 0, 20}};
 }
 
+// The result of a script run in the page, in its own world or the window's.
+QVariant js(QWebEnginePage* page, const QString& script,
+            quint32 world = QWebEngineScript::MainWorld) {
+    QVariant result;
+    bool done = false;
+    page->runJavaScript(script, world, [&](const QVariant& v) {
+        result = v;
+        done = true;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000)) << script.toStdString();
+    return result;
+}
+
+// The window's channel has connected (in the window's own script world).
+bool bridgeReady(QWebEnginePage* page) {
+    return QTest::qWaitFor(
+        [&] {
+            return js(page, QStringLiteral("window.tbBridgeReady === true"),
+                      QWebEngineScript::ApplicationWorld)
+                .toBool();
+        },
+        20000);
+}
+
+// What a page script gets when it tries to read local files: "refused" for each.
+void expectNoLocalFileRead(QWebEnginePage* page, const QString& dir) {
+    QFile secret(dir + "/secret.txt");
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("local secret");
+    secret.close();
+    const QStringList urls = {
+        QUrl::fromLocalFile(dir + "/secret.txt").toString(),
+        QUrl::fromLocalFile(dir + "/MiHtml.htm").toString(),
+        QStringLiteral("file:///etc/hostname"),
+        QStringLiteral("tbmap://map/leaflet/../../../../etc/hostname"),
+        QStringLiteral("tbmap://map/leaflet/%2e%2e/%2e%2e/%2e%2e/etc/hostname"),
+        QStringLiteral("tbmap://map/leaflet/leaflet.js/../../1/../../etc/hostname")};
+    js(page, QStringLiteral("window.tbReads = {};"));
+    for (const QString& url : urls) {
+        js(page,
+           QStringLiteral("(function(u) { window.tbReads[u] = 'pending';"
+                          "  fetch(u).then(function(r) { return r.text(); })"
+                          "    .then(function(t) { window.tbReads[u] = 'read:' + t; },"
+                          "          function() { window.tbReads[u] = 'refused'; }); })('%1');")
+               .arg(url));
+    }
+    for (const QString& url : urls) {
+        const QString read = QStringLiteral("window.tbReads['%1']").arg(url);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return js(page, read).toString() != "pending"; }, 20000))
+            << url.toStdString();
+        EXPECT_EQ(js(page, read).toString(), "refused") << url.toStdString();
+    }
+    // Nor is the file opened as the page itself, even when the program is asked to.
+    QSignalSpy finished(page, &QWebEnginePage::loadFinished);
+    page->load(QUrl(urls[0]));
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_FALSE(finished.first().first().toBool());
+    EXPECT_EQ(page->url().scheme(), "tbmap");
+    EXPECT_FALSE(js(page, QStringLiteral("document.documentElement.textContent"))
+                     .toString()
+                     .contains("local secret"));
+}
+
 }  // namespace
 
 TEST_F(MapWindowTest, BridgeWritesTheLogLineAndTakesOnlyNumbers) {
@@ -56,10 +124,21 @@ TEST_F(MapWindowTest, BridgeWritesTheLogLineAndTakesOnlyNumbers) {
     EXPECT_TRUE(bridge.logClick(1.0, QStringLiteral("x\r\nforged")).isEmpty());
     EXPECT_TRUE(bridge.logClick(std::nan(""), 1.0).isEmpty());
     EXPECT_TRUE(bridge.logClick(QVariant(), 1.0).isEmpty());
-    EXPECT_EQ(refused.count(), 4);
+    // Only positions that exist.
+    EXPECT_TRUE(bridge.logClick(90.0000001, 0.0).isEmpty());
+    EXPECT_TRUE(bridge.logClick(-90.5, 0.0).isEmpty());
+    EXPECT_TRUE(bridge.logClick(0.0, 180.0001).isEmpty());
+    EXPECT_TRUE(bridge.logClick(0.0, -1e300).isEmpty());
+    EXPECT_TRUE(bridge.logClick(1e300, 0.0).isEmpty());
+    EXPECT_TRUE(bridge.logClick(std::numeric_limits<double>::infinity(), 0.0).isEmpty());
+    EXPECT_EQ(refused.count(), 10);
+    EXPECT_TRUE(bridge.logClick(-90, 180).isEmpty());
+    EXPECT_TRUE(bridge.logClick(90.0, -180.0).isEmpty());
+    EXPECT_EQ(refused.count(), 10);
     const QStringList lines = readAll(log).split("\r\n", Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 1);
+    ASSERT_EQ(lines.size(), 3);
     EXPECT_TRUE(lines[0].endsWith(" ......Latitude=40.5 Longitude=-83.25")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[2].endsWith(" ......Latitude=90 Longitude=-180")) << lines[2].toStdString();
     // A log removed while the window is open is not made anew: the page gets the error.
     QFile::remove(log);
     const QVariantMap err = bridge.logClick(1.0, 2.0);
@@ -119,16 +198,18 @@ TEST_F(MapWindowTest, TheOfflinePageLoadsAndAClickComesBackThroughTheBridge) {
     w->showMap();
     ASSERT_TRUE(loaded.wait(30000));
     ASSERT_TRUE(loaded.first().first().toBool());
-    // The channel connects once the page has run its load handler.
-    const auto bridgeReady = [&] {
-        bool ready = false, done = false;
-        w->browser()->page()->runJavaScript(QStringLiteral("tbBridge !== null"), [&](const QVariant& v) {
-            ready = v.toBool();
-            done = true;
-        });
-        return QTest::qWaitFor([&] { return done; }, 5000) && ready;
-    };
-    ASSERT_TRUE(QTest::qWaitFor(bridgeReady, 20000));
+    // The page is the program's own, never a file.
+    EXPECT_EQ(w->browser()->url(), w->pageUrl());
+    EXPECT_EQ(w->pageUrl().scheme(), "tbmap");
+    EXPECT_TRUE(QFile::exists(w->pagePath()));
+    EXPECT_TRUE(js(w->browser()->page(), QStringLiteral("typeof L !== 'undefined'")).toBool())
+        << "the local map library came through the program's scheme";
+    // The page's scripts see no channel and no bridge; the window's world has it.
+    EXPECT_TRUE(
+        js(w->browser()->page(),
+           QStringLiteral("typeof qt === 'undefined' && typeof QWebChannel === 'undefined'"))
+            .toBool());
+    ASSERT_TRUE(bridgeReady(w->browser()->page()));
     w->browser()->page()->runJavaScript(QStringLiteral(
         "document.getElementById('map').dispatchEvent(new MouseEvent('click', "
         "{bubbles: true, cancelable: true, clientX: 40, clientY: 40, view: window}));"));
@@ -139,4 +220,141 @@ TEST_F(MapWindowTest, TheOfflinePageLoadsAndAClickComesBackThroughTheBridge) {
     EXPECT_EQ(alerts.first().first().toString(),
               "Coordinates at the clicked map point:.....Latitude=40.5,Longitude=-83.25......registered in testfile.txt");
     EXPECT_TRUE(readAll(dir + "/testfile.txt").contains("......Latitude=40.5 Longitude=-83.25"));
+}
+
+TEST_F(MapWindowTest, ThePageReachesTheBridgeOnlyWithAClickInRange) {
+    if (!QFile::exists(QStringLiteral("/usr/share/javascript/leaflet/leaflet.js")))
+        GTEST_SKIP() << "the local map library is not installed";
+    MapWindow* w = MapWindow::open(MapWindowSetup{}, twoPoints());
+    QSignalSpy loaded(w, &MapWindow::pageLoaded);
+    QSignalSpy clicked(w->bridge(), &ClickBridge::clicked);
+    QSignalSpy refused(w->bridge(), &ClickBridge::refused);
+    w->showMap();
+    ASSERT_TRUE(loaded.wait(30000));
+    QWebEnginePage* page = w->browser()->page();
+    ASSERT_TRUE(bridgeReady(page));
+    // The page's scripts cannot reach the channel or its object at all.
+    EXPECT_TRUE(js(page, QStringLiteral("typeof qt === 'undefined' && typeof QWebChannel === "
+                                        "'undefined' && typeof tbBridgeReady === 'undefined'"))
+                    .toBool());
+    // From the page, only the message of two numbers reaches it, and only in range.
+    js(page, QStringLiteral("window.postMessage({tbClick: [95, 10]}, '*'); "
+                            "window.postMessage({tbClick: ['1', 2]}, '*');"
+                            "window.postMessage({tbClick: [1e300, 2]}, '*'); "
+                            "window.postMessage({tbClick: [12.5, -170.25]}, '*');"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clicked.count() == 1; }, 20000));
+    EXPECT_EQ(refused.count(), 3);
+    EXPECT_DOUBLE_EQ(clicked.first().at(0).toDouble(), 12.5);
+    EXPECT_TRUE(readAll(dir + "/testfile.txt").contains("......Latitude=12.5 Longitude=-170.25"));
+    // A log that is gone: the page shows the error lines instead.
+    QFile::remove(dir + "/testfile.txt");
+    js(page, QStringLiteral("WriteToFile(1.5, 2.5);"));
+    const QString shown = QStringLiteral(
+        "(function() { var p = document.querySelector('pre'); return p ? p.textContent : ''; })()");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !js(page, shown).toString().isEmpty(); }, 20000));
+    EXPECT_EQ(js(page, shown).toString(), "Error:\nNumber:53\nDescription:File not found");
+    expectNoLocalFileRead(page, dir);
+}
+
+// The library is served from its folder only: no way up out of it, not even by a link.
+TEST_F(MapWindowTest, TheLocalLibraryIsServedFromItsFolderOnly) {
+    QDir(dir).mkpath(QStringLiteral("lib/images"));
+    const auto write = [&](const QString& name, const QByteArray& text) {
+        QFile f(dir + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    write(QStringLiteral("lib/leaflet.js"), "window.tbLibrary = 'served';");
+    write(QStringLiteral("lib/leaflet.css"), "");
+    write(QStringLiteral("outside.js"), "window.tbOutside = 'read';");
+    write(QStringLiteral("lib/notes.txt"), "window.tbOutside = 'read';");
+    ASSERT_TRUE(QFile::link(dir + "/outside.js", dir + "/lib/link.js"));
+    QSettings().setValue(QStringLiteral("maps/leaflet"), dir + "/lib");
+    MapWindow* w = MapWindow::open(MapWindowSetup{}, twoPoints());
+    QSignalSpy loaded(w, &MapWindow::pageLoaded);
+    w->showMap();
+    ASSERT_TRUE(loaded.wait(30000));
+    QWebEnginePage* page = w->browser()->page();
+    EXPECT_EQ(js(page, QStringLiteral("window.tbLibrary")).toString(), "served");
+    const QStringList refused = {QStringLiteral("tbmap://map/leaflet/%2e%2e/outside.js"),
+                                 QStringLiteral("tbmap://map/leaflet/..%2foutside.js"),
+                                 QStringLiteral("tbmap://map/leaflet/link.js"),
+                                 QStringLiteral("tbmap://map/leaflet/notes.txt"),
+                                 QStringLiteral("tbmap://map/leaflet/.%2e/outside.js"),
+                                 QStringLiteral("tbmap://other/leaflet/leaflet.js"),
+                                 QStringLiteral("tbmap://map/2/MiHtml.htm")};
+    js(page, QStringLiteral("window.tbLoads = {};"));
+    for (const QString& url :
+         refused + QStringList{QStringLiteral("tbmap://map/leaflet/leaflet.js")})
+        js(page, QStringLiteral("(function(u) { window.tbLoads[u] = 'pending'; var s = "
+                                "document.createElement('script');"
+                                " s.onload = function() { window.tbLoads[u] = 'loaded'; };"
+                                " s.onerror = function() { window.tbLoads[u] = 'refused'; };"
+                                " s.src = u; document.head.appendChild(s); })('%1');")
+                     .arg(url));
+    for (const QString& url :
+         refused + QStringList{QStringLiteral("tbmap://map/leaflet/leaflet.js")}) {
+        const QString state = QStringLiteral("window.tbLoads['%1']").arg(url);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return js(page, state).toString() != "pending"; }, 20000))
+            << url.toStdString();
+        EXPECT_EQ(
+            js(page, state).toString(),
+            url.endsWith("leaflet/leaflet.js") && !url.contains("other") ? "loaded" : "refused")
+            << url.toStdString();
+    }
+    EXPECT_TRUE(js(page, QStringLiteral("typeof window.tbOutside === 'undefined'")).toBool());
+}
+
+// The script host of the settings on 127.0.0.1: the page asks it for the interface with the
+// key, runs what it answers (a small stand-in of the interface), and still reads no file.
+TEST_F(MapWindowTest, TheOnlinePageLoadsItsScriptFromTheScriptHostWithTheKey) {
+    tbtest::LoopbackServer host;
+    host.contentType = "text/javascript";
+    host.body = R"(
+var G_NORMAL_MAP = "normal", G_HYBRID_MAP = "hybrid";
+function GBrowserIsCompatible() { return true; }
+function GLatLng(a, b) { this.a = a; this.b = b; }
+GLatLng.prototype.lat = function() { return this.a; };
+GLatLng.prototype.lng = function() { return this.b; };
+function GLargeMapControl() {} function GMapTypeControl() {} function GOverviewMapControl() {}
+function GMap2(el) { this.el = el; window.tbMap = this; }
+GMap2.prototype.addControl = function() {};
+GMap2.prototype.setCenter = function(c, z) { this.c = c; this.z = z; this.el.textContent = "map"; };
+GMap2.prototype.setMapType = function(t) { this.t = t; };
+GMap2.prototype.getCenter = function() { return this.c; };
+var GEvent = { addListener: function(m, name, f) { window.tbClickHandler = f; } };
+function GUnload() {}
+)";
+    QSettings().setValue(QStringLiteral("maps/scriptHost"),
+                         QStringLiteral("http://127.0.0.1:%1").arg(host.port()));
+    QSettings().setValue(QStringLiteral("maps/key"),
+                         QStringLiteral("ABQIAAAAtestkey0123456789abcdefghijklm"));
+    MapWindowSetup setup;
+    setup.type = MapType::Hybrid;
+    MapWindow* w = MapWindow::open(setup, twoPoints());
+    QSignalSpy loaded(w, &MapWindow::pageLoaded);
+    QSignalSpy clicked(w->bridge(), &ClickBridge::clicked);
+    QSignalSpy alerts(w, &MapWindow::alertShown);
+    w->showMap();
+    ASSERT_TRUE(loaded.wait(30000));
+    EXPECT_TRUE(loaded.first().first().toBool());
+    EXPECT_EQ(host.requests, 1);
+    EXPECT_EQ(host.lastTarget, "/maps?file=api&v=2&key=ABQIAAAAtestkey0123456789abcdefghijklm");
+    QWebEnginePage* page = w->browser()->page();
+    EXPECT_EQ(js(page, QStringLiteral(
+                           "tbMap.c.lat() + ',' + tbMap.c.lng() + ',' + tbMap.z + ',' + tbMap.t"))
+                  .toString(),
+              "40.5,-83.25,20,hybrid");
+    EXPECT_EQ(js(page, QStringLiteral("document.getElementById('map').textContent")).toString(),
+              "map");
+    ASSERT_TRUE(bridgeReady(page));
+    js(page, QStringLiteral("tbClickHandler();"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clicked.count() == 1; }, 20000));
+    ASSERT_EQ(alerts.count(), 1);
+    EXPECT_EQ(alerts.first().first().toString(),
+              "Coordinates at the clicked map "
+              "point:.....Latitude=40.5,Longitude=-83.25......registered in testfile.txt");
+    EXPECT_TRUE(readAll(dir + "/testfile.txt").contains("......Latitude=40.5 Longitude=-83.25"));
+    expectNoLocalFileRead(page, dir);
+    QSettings().remove(QStringLiteral("maps"));
 }

@@ -35,7 +35,29 @@ TEST(Nmea, PositionsOfFixSentences) {
         {withSum("GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1"), false, 0, 0},
         {"$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*00", false, 0, 0},
         {withSum("GPGGA,123519,48xx.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"), false, 0, 0},
+        // Whole minutes only, and the degrees at their bounds.
+        {withSum("GPGGA,1,4807,N,01131,E,1,08,,,M,,M,,"), true, 48.116666667, 11.516666667},
+        {withSum("GPGGA,1,9000.000,S,18000.000,W,1,08,,,M,,M,,"), true, -90, -180},
     };
+    // Fields with a good checksum that the sentence format does not allow: no fix.
+    const char* badLatitudes[] = {"-403.000",  "431e1",     "48nan",    "4807.03.8", " 4807.038",
+                                  "+4807.038", "4807.038 ", "4860.000", "9100.000",  "9000.001",
+                                  "807.038",   "48O7.038",  "0x4807",   "inf",       ""};
+    for (const char* lat : badLatitudes) {
+        const QByteArray s = withSum(QByteArray("GPGGA,1,") + lat + ",N,01131.000,E,1,08,,,M,,M,,");
+        EXPECT_FALSE(parseNmeaFix(s).has_value()) << s.constData();
+    }
+    for (const char* quality : {"+1", " 1", "1.0", "01", "x", ""}) {
+        const QByteArray s =
+            withSum(QByteArray("GPGGA,1,4807.038,N,01131.000,E,") + quality + ",08,,,M,,M,,");
+        EXPECT_FALSE(parseNmeaFix(s).has_value()) << s.constData();
+    }
+    const char* badLongitudes[] = {"1131.000",  "18000.001", "18100.000",
+                                   "01160.000", "011-31.0",  "0113l.000"};
+    for (const char* lon : badLongitudes) {
+        const QByteArray s = withSum(QByteArray("GPRMC,1,A,4807.038,N,") + lon + ",E,,,230394,,");
+        EXPECT_FALSE(parseNmeaFix(s).has_value()) << s.constData();
+    }
     for (const Case& c : cases) {
         auto f = parseNmeaFix(c.sentence);
         ASSERT_EQ(f.has_value(), c.fix) << c.sentence.constData();

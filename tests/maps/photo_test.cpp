@@ -59,6 +59,58 @@ TEST(ReadPhoto, ReferencesApplyWhereverTheyStand) {
     EXPECT_EQ(text(r.latitude), "1.00000");
 }
 
+// Only a real position counts; anything else is read as a photo without one: 0,0 and
+// neither tag, whichever of the two is wrong and wherever the references stand.
+TEST(ReadPhoto, OnlyARealPositionCounts) {
+    struct Case {
+        const char* lat;
+        const char* lon;
+        const char* south;  // latitude as read with reference S, empty: no position
+        const char* west;
+    } cases[] = {
+        {"41 24 12.2", "81 42 37.8", "-41.40339", "-81.71050"},
+        {"90 0 0", "180 0 0", "-90.00000", "-180.00000"},
+        {"89 59 59.99", "179 59 59.99", "-89.99999", "-179.99999"},
+        {"0 0 0", "0", "0.00000", "0.00000"},
+        {"041 024 012.2", "81 42 37.8123456789012345", "-41.40339", "-81.71050"},
+        {"90 0 0.01", "81 42 37.8", "", ""},
+        {"95 0 0", "81 42 37.8", "", ""},
+        {"41 24 12.2", "400 99 4000", "", ""},
+        {"41 24 12.2", "180 0 1", "", ""},
+        {"41 60 0", "81 42 37.8", "", ""},
+        {"41 24 60", "81 42 37.8", "", ""},
+        {"41 24 12.2", "81 42 60.00", "", ""},
+        {"41/0 24 12.2", "81 42 37.8", "", ""},  // a zero denominator as the reader gives it
+        {"4294967295 0 0", "81 42 37.8", "", ""},
+        {"-41 24 12.2", "81 42 37.8", "", ""},
+        {"41 -24 12.2", "81 42 37.8", "", ""},
+        {"4e1 24 12.2", "81 42 37.8", "", ""},
+        {"nan 0 0", "81 42 37.8", "", ""},
+        {"41..5 0 0", "81 42 37.8", "", ""},
+        {"41 24 12.2 7", "81 42 37.8", "", ""},
+        {"41 24 12.2", "+81 42 37.8", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lat) + " / " + c.lon);
+        const std::vector<ExifTag> before = {{"GPSLatitudeRef", "S"},
+                                             {"GPSLatitude", c.lat},
+                                             {"GPSLongitudeRef", "W"},
+                                             {"GPSLongitude", c.lon}};
+        const std::vector<ExifTag> after = {{"GPSLatitude", c.lat},
+                                            {"GPSLongitude", c.lon},
+                                            {"GPSLongitudeRef", "W"},
+                                            {"GPSLatitudeRef", "S"}};
+        for (const auto& tags : {before, after}) {
+            const PhotoReading r = readPhoto(tags);
+            const bool real = *c.south != 0;
+            EXPECT_EQ(r.hasPosition(), real);
+            EXPECT_EQ(r.hasLatitude || r.hasLongitude, real);
+            EXPECT_EQ(text(r.latitude), real ? c.south : "0.00000");
+            EXPECT_EQ(text(r.longitude), real ? c.west : "0.00000");
+        }
+    }
+}
+
 TEST(ReadPhoto, DateAndTimeFromTheDateTag) {
     PhotoReading r = readPhoto({{"DateTime", "2031:12:24 23:59:58"}});
     EXPECT_TRUE(r.dated);
@@ -111,6 +163,33 @@ TEST_F(PhotoFiles, MissingTagsAndFilesThatAreNoPhotos) {
     EXPECT_TRUE(readExifTags(path("text.jpg")).empty());
     EXPECT_TRUE(readExifTags(path("missing.jpg")).empty());
     EXPECT_TRUE(readExifTags(QString()).empty());
+}
+
+TEST_F(PhotoFiles, RationalsThatGiveNoPosition) {
+    struct Case {
+        const char* latitude;
+        const char* text;  // the tag's value as read
+    } cases[] = {
+        {"41/0 24/1 122/10", "41/0 24 12.2"},
+        {"4294967295/1 0/1 0/1", "4294967295 0 0"},  // unsigned: never -1
+        {"95/1 0/1 0/1", "95 0 0"},
+        {"41/1 60/1 0/1", "41 60 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.latitude);
+        tbtest::PhotoTags tags;
+        tags.latitude = c.latitude;
+        ASSERT_TRUE(tbtest::writePhoto(folder / "bad.jpg", tags));
+        QString value;
+        for (const ExifTag& t : readExifTags(path("bad.jpg")))
+            if (t.name == u"GPSLatitude") value = t.value;
+        EXPECT_EQ(value, c.text);
+        const PhotoReading r = readPhotoFile(path("bad.jpg"));
+        EXPECT_FALSE(r.hasLatitude || r.hasLongitude);
+        EXPECT_EQ(text(r.latitude), "0.00000");
+        EXPECT_EQ(text(r.longitude), "0.00000");
+        EXPECT_TRUE(r.dated);
+    }
 }
 
 TEST(PhotoPaths, AUrlIsRefusedNeverFetched) {

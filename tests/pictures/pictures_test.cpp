@@ -10,6 +10,7 @@
 #include "pictures/photo_import.h"
 #include "pictures/selspic.h"
 #include "program_fixture.h"
+#include "support/child_process.h"
 #include "support/exif_photo.h"
 #include "support/fake_geocoder.h"
 #include "support/loopback_server.h"
@@ -21,6 +22,15 @@ using namespace tb;
 using tbtest::Row;
 
 namespace {
+
+// Another workstation holds one record of a table until the parent is done.
+TB_CHILD(HoldPictureRecord, link) {
+    auto t = xbase::Table::open(link.arg(0), xbase::OpenMode::Shared);
+    if (!t->lockRecord(static_cast<uint32_t>(link.intArg(1)))) return 1;
+    link.send();
+    link.receive();
+    return 0;
+}
 
 std::string right(const std::string& s, size_t n = 20) {
     return std::string(n > s.size() ? n - s.size() : 0, ' ') + s;
@@ -141,6 +151,45 @@ TEST_F(Pictures, PictureRecordsKeepABlankSignId) {
         0);
 }
 
+TEST_F(Pictures, APhotoWithAnImpossiblePositionIsAPhotoWithoutOne) {
+    tbtest::FakeGeocoder geo;
+    maps::setGeocoder(&geo);
+    struct Photo {
+        const char* name;
+        const char* latitude;
+        const char* longitude;
+    } photosMade[] = {
+        {"a.jpg", "41/1 24/1 122/10", "81/1 42/1 378/10"},  // real
+        {"b.jpg", "95/1 0/1 0/1", "81/1 42/1 378/10"},
+        {"c.jpg", "41/1 24/1 122/10", "400/1 99/1 4000/1"},
+        {"d.jpg", "41/0 24/1 122/10", "81/1 42/1 378/10"},
+        {"e.jpg", "4294967295/1 0/1 0/1", "81/1 42/1 378/10"},
+        {"f.jpg", "41/1 60/1 0/1", "81/1 42/1 378/10"},
+        {"g.jpg", "90/1 0/1 0/1", "180/1 0/1 0/1"},  // the bounds are real
+    };
+    for (const Photo& p : photosMade) {
+        tbtest::PhotoTags tags;
+        tags.latitude = p.latitude;
+        tags.longitude = p.longitude;
+        ASSERT_TRUE(tbtest::writePhoto(photos / p.name, tags));
+    }
+    const pictures::ImportResult r = pictures::importPhotos(
+        pictures::pictureImport(), QString::fromStdString((photos / "").string()), *paths, &vars);
+    ASSERT_EQ(r.created, 7);
+    EXPECT_NEAR(number("signpic", 1, "latitude"), 41.40339, 1e-9);
+    EXPECT_NEAR(number("signpic", 7, "latitude"), 90, 1e-9);
+    EXPECT_NEAR(number("signpic", 7, "longitude"), -180, 1e-9);
+    for (uint32_t rec = 2; rec <= 6; ++rec) {
+        SCOPED_TRACE(photosMade[rec - 1].name);
+        EXPECT_EQ(number("signpic", rec, "latitude"), 0);
+        EXPECT_EQ(number("signpic", rec, "longitude"), 0);
+        EXPECT_EQ(field("signpic", rec, "notes"), " GPS COORDINATES ADDED 03/15/2024");
+        EXPECT_EQ(date("signpic", rec, "date"), "20250609");
+        EXPECT_EQ(field("signpic", rec, "address"), "");
+    }
+    EXPECT_EQ(geo.calls, 2) << "only the real positions are geocoded";
+}
+
 class Batch : public Pictures {
   protected:
     void SetUp() override {
@@ -198,6 +247,34 @@ TEST_F(Batch, OnlyRecordsWithAPositionAndNoAddressAreAskedForAndCounted) {
     EXPECT_EQ(server.requests, 1);
     EXPECT_EQ(field("sign", 5, "address"), "");
     EXPECT_EQ(field("sign", 5, "fromloc"), "9 OAK RD");
+}
+
+TEST_F(Batch, ARecordHeldByAnotherUserIsListedAndKeepsAllItHeld) {
+    addRows("signpic", {Row{{"LATITUDE", "43.1"}, {"LONGITUDE", "-88.2"}, {"CITY", "OLD TOWN"}},
+                        Row{{"LATITUDE", "43.2"}, {"LONGITUDE", "-88.3"}},
+                        Row{{"LATITUDE", "43.3"}, {"LONGITUDE", "-88.4"}}});
+    tbtest::ChildProcess other("HoldPictureRecord", {dataFile("signpic.dbf").string(), "2"});
+    ASSERT_EQ(other.receive(), 'x');
+    pictures::BatchForm form(pictures::pictureBatch(), ctx);
+    form.show();
+    form.button("cmdcont")->click();
+    other.send();
+    EXPECT_EQ(other.wait(), 0);
+    EXPECT_TRUE(prompter.showed(QStringLiteral(
+        "     3 Sign Picture File Records updated\nIn use by another user, not updated: record 2")))
+        << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(server.requests, 3);
+    // The held record has neither the address nor any part; the others have both.
+    EXPECT_EQ(field("signpic", 2, "address"), "");
+    EXPECT_EQ(field("signpic", 2, "city"), "");
+    EXPECT_EQ(field("signpic", 2, "zip"), "");
+    EXPECT_EQ(field("signpic", 2, "fromloc"), "");
+    EXPECT_EQ(field("signpic", 1, "address"), "9 OAK RD, ELM GROVE, WI 53122, USA");
+    EXPECT_EQ(field("signpic", 1, "city"), "OLD TOWN") << "a part that was filled stays";
+    EXPECT_EQ(field("signpic", 1, "zip"), "53122");
+    EXPECT_EQ(field("signpic", 3, "address"), "9 OAK RD, ELM GROVE, WI 53122, USA");
+    EXPECT_EQ(field("signpic", 3, "city"), "ELM GROVE");
+    expectIndexesSound("signpic");
 }
 
 TEST_F(Batch, PictureRecordsInFileOrderAndAnEmptyTable) {

@@ -1,6 +1,8 @@
 // The picture matching form: the Sign ID and sign number checks, Save into the sign on
 // disk with the picture record gone, the history copy answered Yes, No or for a sign
 // that is not there, F5, Add, Browse, a photo read into the record and its map.
+#include "pictures/signpic_form.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -14,8 +16,8 @@
 #include "frame/menu_targets.h"
 #include "maps/geocoder.h"
 #include "maps/map_window.h"
-#include "pictures/signpic_form.h"
 #include "signs/history_pickers.h"
+#include "support/child_process.h"
 #include "support/exif_photo.h"
 #include "support/fake_geocoder.h"
 #include "support/tables.h"
@@ -30,6 +32,15 @@ using tb::ui::Answer;
 namespace pic = tb::pictures;
 
 namespace {
+
+// Another workstation holds one record of a table until the parent is done.
+TB_CHILD(HoldSignRecord, link) {
+    auto t = tb::xbase::Table::open(link.arg(0), tb::xbase::OpenMode::Shared);
+    if (!t->lockRecord(static_cast<uint32_t>(link.intArg(1)))) return 1;
+    link.send();
+    link.receive();
+    return 0;
+}
 
 bool blank(const std::string& s) { return tb::data::trim(s).empty(); }
 
@@ -142,6 +153,26 @@ TEST_F(SignpicFormTest, SaveWritesTheSignAndDeletesThePictureRecord) {
         EXPECT_FALSE(readTable("signpic")->read(pics).deleted());
         EXPECT_EQ(tb::data::trim(stored("signpic", pics, "ROAD_NAME")), "KEPT");
     }
+    EXPECT_EQ(readTable("sign")->recordCount(), signs);
+}
+
+TEST_F(SignpicFormTest, ASignThatCannotBeWrittenShowsOnlyTheError) {
+    const uint32_t s = storedSign("501");
+    ASSERT_NE(s, 0u);
+    tbtest::ChildProcess other("HoldSignRecord",
+                               {dataFile("sign.dbf").string(), std::to_string(s)});
+    ASSERT_EQ(other.receive(), 'x');
+    b().clickEdit();
+    set("sign_id", tbtest::right("501"));
+    set("sign_no", "A-1");
+    prompter.clear();
+    form->addOrSave();
+    other.send();
+    EXPECT_EQ(other.wait(), 0);
+    EXPECT_EQ(prompter.texts(), QStringList{QString::fromLatin1(tb::data::kFailedToUpdate) +
+                                            QString::fromLatin1(tb::data::kRecordInUse)});
+    EXPECT_FALSE(readTable("signpic")->read(pics - 1).deleted());
+    EXPECT_EQ(tb::data::trim(stored("sign", s, "ADDRESS")), "");
     EXPECT_EQ(readTable("sign")->recordCount(), signs);
 }
 

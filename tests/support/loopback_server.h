@@ -1,4 +1,5 @@
-// A one-answer-per-request HTTP server on 127.0.0.1 for the geocoding client's tests.
+// A one-answer-per-request HTTP server on 127.0.0.1 for the geocoding client's tests and
+// the map page's script host.
 #pragma once
 
 #include <QByteArray>
@@ -27,6 +28,7 @@ class LoopbackServer : public QObject {
 
     int status = 200;
     QByteArray body;
+    QByteArray contentType = "application/xml; charset=UTF-8";
     bool silent = false;    // never answers
     QByteArray lastTarget;  // path and query of the last request
     int requests = 0;
@@ -42,7 +44,7 @@ class LoopbackServer : public QObject {
         buffers.remove(s);
         if (silent) return;
         QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + " X\r\n" +
-                          "Content-Type: application/xml; charset=UTF-8\r\n" +
+                          "Content-Type: " + contentType + "\r\n" +
                           "Content-Length: " + QByteArray::number(body.size()) +
                           "\r\nConnection: close\r\n\r\n";
         s->write(head + body);
