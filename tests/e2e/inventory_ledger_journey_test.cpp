@@ -141,9 +141,9 @@ TEST_F(Journey, FifoLedgerOfTheDemoPrintsTheLibrarysValues) {
         preset = name->text();
         // What the library is given below: the form's values as they stand.
         tb::data::Variables& v = *form->context().vars;
-        for (const char* n : {"whatform1", "whichsrtp", "incactj", "mlow1", "recalc1", "mpoopt1",
-                              "mdirect1", "btdate", "etdate", "btagnum", "etagnum", "begloc",
-                              "endloc"})
+        for (const char* n :
+             {"whatform1", "whichsrtp", "incactj", "mlow1", "recalc1", "mpoopt1", "mdirect1",
+              "btdate", "etdate", "btagnum", "etagnum", "begloc", "endloc"})
             if (v.exists(n)) chosen.set(n, v.get(n));
         m->findChild<QPushButton*>("Command3")->click();  // Create File
         m->findChild<QPushButton*>("cmdexit")->click();
@@ -168,8 +168,8 @@ TEST_F(Journey, FifoLedgerOfTheDemoPrintsTheLibrarysValues) {
     tb::data::Cursor& w = own.open("workfile", lib->work);
     for (bool more = w.goTop(); more; more = w.skip(1)) {
         if (!tb::invreports::passesFilter(opt, w)) continue;
-        Item& it = items[tb::data::trimRight(w.text("tagnum")) + " " +
-                         tb::data::trimRight(w.text("loc"))];
+        Item& it =
+            items[tb::data::trimRight(w.text("tagnum")) + " " + tb::data::trimRight(w.text("loc"))];
         it.begin = w.get("fifoval").asDecimal().rescaled(3);
         it.end = it.begin;
     }

@@ -348,7 +348,8 @@ TEST_F(InventoryReports, LedgerLinesAreTheTransactionsWithWhatTheUsageWasFor) {
     data::Session own("t");
     for (const char* t : {"raw", "rrcp", "rsal", "radj", "rord", "rtrans"})
         own.open(t, dataFile(std::string(t) + ".dbf"));
-    for (const char* type : {"Ledger Report (based on Posted Cost)", "Ledger Report (based on FIFO)"}) {
+    for (const char* type :
+         {"Ledger Report (based on Posted Cost)", "Ledger Report (based on FIFO)"}) {
         SCOPED_TRACE(type);
         data::Variables v;
         v.setText("whatform1", type);

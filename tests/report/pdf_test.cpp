@@ -110,10 +110,10 @@ TEST_F(PdfReport, SummaryOnlyKeepsTotalsWithoutDetailLines) {
     opt.summaryOnly = true;
     std::string text = testing::pdfText(write(*src, opt));
     // The material lines are added up though they do not print.
-    EXPECT_TRUE(inOrder(text, {"Road: ELM", "Employee total AB", "3.75", "material 3.500",
-                               "Employee total CD", "3.00", "material 0.000", "Road total ELM",
-                               "6.75", "Road total OAK", "1.75", "Grand total", "8.50",
-                               "Jobs: 5", "Page 1 of 1"}));
+    EXPECT_TRUE(
+        inOrder(text, {"Road: ELM", "Employee total AB", "3.75", "material 3.500",
+                       "Employee total CD", "3.00", "material 0.000", "Road total ELM", "6.75",
+                       "Road total OAK", "1.75", "Grand total", "8.50", "Jobs: 5", "Page 1 of 1"}));
     for (const char* detail : {"J1", "J4", "note line", "Material"})
         EXPECT_EQ(text.find(detail), std::string::npos) << detail;
     EXPECT_EQ(pages, 1);
@@ -165,8 +165,8 @@ TEST_F(PdfReport, PagesOnDemandMatchTheFullRun) {
     painter.end();
     std::string text = testing::pdfText(file);
     EXPECT_EQ(text.substr(0, text.find('\f')), fullPage2);
-    EXPECT_TRUE(inOrder(text, {"Hours", "note line 90", "J5",
-                               "Page 2 of " + std::to_string(pages)}))
+    EXPECT_TRUE(
+        inOrder(text, {"Hours", "note line 90", "J5", "Page 2 of " + std::to_string(pages)}))
         << text;
 }
 
@@ -208,12 +208,13 @@ TEST_F(PdfReport, APictureLengthensItsRowOnlyWhenThereIsOne) {
     auto pagesOf = [&](const std::string& picture) {
         MemorySource src("sign", {{"name", xbase::Value::Kind::Text, 10, 0},
                                   {"picfile", xbase::Value::Kind::Text, 80, 0}});
-        for (int i = 0; i < 40; ++i) src.add({xbase::Value::text("S"), xbase::Value::text(picture)});
+        for (int i = 0; i < 40; ++i)
+            src.add({xbase::Value::text("S"), xbase::Value::text(picture)});
         Report report(l, src);
         std::filesystem::path file = root / "rows.pdf";
         return writePdf(report, file, {});
     };
-    EXPECT_EQ(pagesOf(""), 2);                            // 40 rows of 26 points
+    EXPECT_EQ(pagesOf(""), 2);  // 40 rows of 26 points
     EXPECT_EQ(pagesOf((root / "missing.png").string()), 2);
     EXPECT_GE(pagesOf((root / "sign.png").string()), 6);  // 40 rows of 103 points
 }

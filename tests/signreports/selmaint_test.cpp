@@ -307,7 +307,8 @@ TEST_F(JobReports, EveryLayoutToAPdf) {
                         EXPECT_TRUE(std::regex_search(text, std::regex("Job Total.*26\\.50")))
                             << text;
                         EXPECT_TRUE(std::regex_search(
-                            text, std::regex("Report Total +(Material / Labor: +|Material: +)26\\.50")))
+                            text,
+                            std::regex("Report Total +(Material / Labor: +|Material: +)26\\.50")))
                             << text;
                         prompter.clear();
                     }

@@ -356,7 +356,8 @@ TEST_F(SignReport, EveryTypeWithAndWithoutMemoToAPdfLeavesTheSignFileAsItWas) {
             EXPECT_EQ(text.find("Bent post noted") != std::string::npos, std::string(memo) == "Yes")
                 << text;
             // With the memo, the sign's picture beside it: one image in the file.
-            const std::string images = tbtest::commandOutput("pdfimages -list '" + pdf.string() + "'");
+            const std::string images =
+                tbtest::commandOutput("pdfimages -list '" + pdf.string() + "'");
             size_t count = 0;
             for (size_t at = images.find(" image "); at != std::string::npos;
                  at = images.find(" image ", at + 1))

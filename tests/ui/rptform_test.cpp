@@ -170,13 +170,14 @@ TEST_F(RptFormTest, TheWrittenFileIsShownAfterFileCreatedIsSaid) {
     viewer.said = &prompter;
     form->host = &viewer;
     using K = Value::Kind;
-    tb::report::MemorySource towns{"town", {{"unit", K::Text, 3},
-                                            {"tname", K::Text, 30},
-                                            {"fname", K::Text, 10},
-                                            {"lname", K::Text, 10},
-                                            {"city", K::Text, 10},
-                                            {"state", K::Text, 2},
-                                            {"phone", K::Text, 12}}};
+    tb::report::MemorySource towns{"town",
+                                   {{"unit", K::Text, 3},
+                                    {"tname", K::Text, 30},
+                                    {"fname", K::Text, 10},
+                                    {"lname", K::Text, 10},
+                                    {"city", K::Text, 10},
+                                    {"state", K::Text, 2},
+                                    {"phone", K::Text, 12}}};
     towns.add({Value::text("01"), Value::text("ASHFORD"), Value::text(""), Value::text(""),
                Value::text(""), Value::text(""), Value::text("")});
     const std::filesystem::path pdf = root / "towns.pdf";
