@@ -28,7 +28,8 @@
 // (style "heading") to the page header and a field item (style "cell") to the detail
 // band, after their own items.
 // Every page begins with the page heading (the bases': owner, run date, page), the title
-// and the page header, in that order.
+// and the page header, in that order. An image whose path expression names a file
+// lengthens its band to hold it.
 // Expressions see the row's fields, the report variables, the program-wide variables
 // (also as m.name), _pageno, _pagetotal (the run's number of pages) and _owner (the
 // program's cfcompany). A memo grows downwards and may continue on the next page.
