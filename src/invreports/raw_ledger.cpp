@@ -21,6 +21,7 @@ LedgerLine placeholder(data::RecordStore& work, const data::StoredRow& row) {
     l.loc = text("loc");
     l.date = Columns::date(work, row, c.rcvdate);
     l.type = 'R';
+    l.placeholder = true;
     l.project = text("project");
     l.comments = text("comments");
     l.units = text("units");
@@ -107,6 +108,7 @@ LedgerRun calcledg(data::RecordStore& work, const Book& book, const Period& p, c
             l.project = x.project;
             l.code = x.code;
             l.chgDir = x.chgDir;
+            l.usedFor = x.usedFor;
             l.desc = item("desc");
             l.supname = item("supname");
             l.catagory = item("catagory");
@@ -155,7 +157,7 @@ std::shared_ptr<data::MemoryStore> ledgerTable(const std::vector<LedgerLine>& li
               project = at("project"), comments = at("comments"), units = at("units"),
               code = at("code"), desc = at("desc"), supname = at("supname"),
               catagory = at("catagory"), loc2 = at("loc2"), pono = at("pono"),
-              chgDir = at("chg_dir"), sort1 = at("sort1");
+              chgDir = at("chg_dir"), sort1 = at("sort1"), usedFor = at("usedfor");
     for (size_t i : order) {
         const LedgerLine& l = lines[i];
         std::vector<data::Value> v(fields.size());
@@ -178,6 +180,7 @@ std::shared_ptr<data::MemoryStore> ledgerTable(const std::vector<LedgerLine>& li
         put(supname, data::Value::text(l.supname));
         put(catagory, data::Value::text(l.catagory));
         put(loc2, data::Value::text(l.loc2));
+        put(usedFor, data::Value::text(l.usedFor));
         put(pono, data::Value::text(l.pono));
         put(chgDir, data::Value::text(l.chgDir));
         put(sort1, data::Value::text(l.sort1));

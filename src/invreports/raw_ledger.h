@@ -22,6 +22,8 @@ struct LedgerLine {
     Date date;
     Decimal qty, cost, fifoval;
     char type = 'R';
+    bool placeholder = false;  // the item's own line, which no transaction made
+    std::string usedFor;       // a usage line's sign or road
     std::string project, comments, units, code, desc, supname, catagory, loc2, pono, chgDir,
         sort1;
 };
@@ -62,7 +64,7 @@ LedgerRun calcledg(data::RecordStore& work, const Book& book, const Period& p,
 
 // The ledger lines as a table of the given structure (the ledger-line table's fields)
 // in date order: item number, location, date ascending, lines of one day as added (or,
-// not dateOrder, in the order given).
+// not dateOrder, in the order given). A field "usedfor" gets a usage line's sign or road.
 std::shared_ptr<data::MemoryStore> ledgerTable(const std::vector<LedgerLine>& lines,
                                                const std::vector<data::FieldDef>& fields,
                                                std::string name = "rtranst",

@@ -75,6 +75,12 @@ TransactionFile readTransactions(data::RecordStore& table,
         t.project = text(c.project);
         t.code = text(c.code);
         t.chgDir = text(c.chgDir);
+        if (const std::string sign = data::trim(text(c.signnum)); !sign.empty()) {
+            t.usedFor = "Sign " + sign;
+        } else {
+            const std::string route = text(c.routeNo), road = text(c.roadname);
+            t.usedFor = route.empty() ? road : road.empty() ? route : route + " " + road;
+        }
         out.add(std::move(tag), std::move(t));
     };
     if (auto* file = dynamic_cast<data::TableStore*>(&table)) {

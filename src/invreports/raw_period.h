@@ -40,6 +40,7 @@ struct Transaction {
     uint32_t recno = 0;
     std::string loc;  // without trailing blanks
     std::string pono, comments, units, project, code, chgDir;
+    std::string usedFor;  // a usage line's sign ("Sign " and its ID) or road (route, name)
 };
 
 // One table's transactions of some items, each item's in item-and-date order (date,

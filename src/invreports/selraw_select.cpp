@@ -308,10 +308,17 @@ SelrawRun computeSelraw(data::Session& s, data::RecordStore& work, const data::V
     std::vector<data::FieldDef> fields = s.cursor("rtrans").fields();
     for (data::FieldDef& f : fields)
         if (data::upper(f.name) == "SORT1" && f.length < 40) f.length = 40;
+    // What a usage line was used for, a column of the run's own.
+    if (std::none_of(fields.begin(), fields.end(),
+                     [](const data::FieldDef& f) { return data::upper(f.name) == "USEDFOR"; }))
+        fields.push_back(xbase::field("USEDFOR", 'C', 40));
     if (isUsageType(o.type)) {
         run.ledger = fifoUsageLines(lr.lines, fields, o);
         run.layoutReadsLedger = true;
     } else {
+        // The layouts print every item from its own row: the placeholder lines would
+        // print as empty receipts under each item.
+        std::erase_if(lr.lines, [](const LedgerLine& l) { return l.placeholder; });
         run.ledger = ledgerTable(lr.lines, fields);
     }
     return run;

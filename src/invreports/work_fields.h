@@ -26,10 +26,14 @@ struct Columns {
           qtyord(s.fieldIndex("qtyord")),
           qtyhand(s.fieldIndex("qtyhand")),
           lastqty(s.fieldIndex("lastqty")),
-          fifoval(s.fieldIndex("fifoval")) {}
+          fifoval(s.fieldIndex("fifoval")),
+          signnum(s.fieldIndex("signnum")),
+          routeNo(s.fieldIndex("route_no")),
+          roadname(s.fieldIndex("roadname")) {}
 
     int tagnum, loc, rcvdate, rcvqty, cost, pono, comments, units, project, code, chgDir;
     int sellqty, adjqty, qtyord, qtyhand, lastqty, fifoval;
+    int signnum, routeNo, roadname;  // what a usage line was used for
 
     static data::Value get(data::RecordStore& s, const data::StoredRow& row, int f) {
         return f < 0 ? data::Value() : s.value(row, f);

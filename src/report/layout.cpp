@@ -251,7 +251,7 @@ QJsonObject resolve(QJsonObject root, const std::filesystem::path* folder, const
     addColumns(root, r);
     const QJsonObject styles = r.obj(root, "styles");
     root.remove(QLatin1String("styles"));
-    for (const char* b : {"title", "pageHeader", "detail", "summary", "pageFooter"})
+    for (const char* b : {"pageHeading", "title", "pageHeader", "detail", "summary", "pageFooter"})
         if (root.value(QLatin1String(b)).isObject())
             root.insert(QLatin1String(b), styledBand(r.obj(root, b), styles, r));
     QJsonArray groups;
@@ -327,6 +327,7 @@ Layout build(const QJsonObject& root, const Reader& r) {
             r.fail("unknown calculation \"" + calc + "\"");
         }
         var.reset = r.str(o, "reset", "report");
+        var.child = r.str(o, "child");
         if (var.name.empty()) r.fail("variable without a name");
         if (var.calc == Calc::Sum && var.expr.empty())
             r.fail("sum \"" + var.name + "\" without expr");
@@ -348,6 +349,7 @@ Layout build(const QJsonObject& root, const Reader& r) {
                                  [&](const Group& g) { return g.name == var.reset; });
         if (!known) r.fail("variable \"" + var.name + "\" resets on unknown \"" + var.reset + "\"");
     }
+    l.pageHeading = r.band(root, "pageHeading", l.font);
     l.title = r.band(root, "title", l.font);
     l.pageHeader = r.band(root, "pageHeader", l.font);
     l.detail = r.band(root, "detail", l.font);

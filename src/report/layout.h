@@ -7,9 +7,10 @@
 //             "margins": {"left": 36, "top": 36, "right": 36, "bottom": 36}},
 //    "font": {"family": "Arial", "size": 9, "bold": false, "italic": false},
 //    "variables": [{"name": "emp_hours", "expr": "hours", "calc": "sum|count",
-//                   "reset": "report|<group name>"}],
+//                   "reset": "report|<group name>", "child": "rsal"}],
 //    "groups": [{"name": "employee", "expr": "employee", "header": BAND, "footer": BAND}],
-//    "title": BAND, "pageHeader": BAND, "detail": BAND, "summary": BAND, "pageFooter": BAND,
+//    "pageHeading": BAND, "title": BAND, "pageHeader": BAND, "detail": BAND, "summary": BAND,
+//    "pageFooter": BAND,
 //    "childDetail": [{"source": "rsal", "height": 12, "items": [ITEM...]}]}
 //   BAND: {"height": 14, "items": [ITEM...]}
 //   ITEM: {"type": "text|field|memo|line|box|image", "x", "y", "w", "h",
@@ -26,8 +27,12 @@
 // "align", "picture", "caption", "head": {...}, "cell": {...}}] appends a heading item
 // (style "heading") to the page header and a field item (style "cell") to the detail
 // band, after their own items.
+// Every page begins with the page heading (the bases': owner, run date, page), the title
+// and the page header, in that order. An image whose path expression names a file
+// lengthens its band to hold it.
 // Expressions see the row's fields, the report variables, the program-wide variables
-// (also as m.name) and _pageno. A memo grows downwards and may continue on the next page.
+// (also as m.name), _pageno, _pagetotal (the run's number of pages) and _owner (the
+// program's cfcompany). A memo grows downwards and may continue on the next page.
 #pragma once
 
 #include <filesystem>
@@ -82,12 +87,15 @@ struct Group {
 
 enum class Calc { Sum, Count };
 
-// Reset "report" makes a running total; a group's name restarts it at each group.
+// Reset "report" makes a running total; a group's name restarts it at each group. A
+// variable with a child source is taken over those child rows (a job's material lines)
+// before the row's own bands print.
 struct Variable {
     std::string name;
     std::string expr;
     Calc calc = Calc::Sum;
     std::string reset = "report";
+    std::string child;
 };
 
 enum class Paper { Letter, Legal, A4 };
@@ -105,7 +113,7 @@ struct Layout {
     FontDef font;
     std::vector<Variable> variables;
     std::vector<Group> groups;  // outermost first
-    Band title, pageHeader, detail, summary, pageFooter;
+    Band pageHeading, title, pageHeader, detail, summary, pageFooter;
     std::vector<ChildBand> children;
 };
 

@@ -1,3 +1,4 @@
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPageLayout>
@@ -56,6 +57,7 @@ struct Paginator::Impl {
     double y = 0;
     const xbase::Row* context = nullptr;
     bool started = false;
+    double headTop = 0;  // where the page's rows begin, below its heading
 
     Impl(PageTarget& target, const Report::Parts& p, RunState& s)
         : target(target), p(p), s(s), metrics(&target.metrics()) {}
@@ -108,6 +110,15 @@ struct Paginator::Impl {
                     m.shift[i] = std::max(m.shift[i], grow[j]);
             }
             maxGrow = std::max(maxGrow, grow[i] + m.shift[i]);
+        }
+        // A picture that is there (a path that names a file) lengthens its band to hold
+        // it; the band stays as it is without one.
+        for (size_t i = 0; i < n; ++i) {
+            const Item& it = *b.items[i].item;
+            if (it.type != ItemType::Image || it.expr.empty()) continue;
+            const QString file = m.texts[i].trimmed();
+            if (file.isEmpty() || !QFileInfo(file).isFile()) continue;
+            maxGrow = std::max(maxGrow, it.y + m.shift[i] + it.h - b.band->height);
         }
         m.height = b.band->height + maxGrow;
         for (size_t i = 0; i < n; ++i) {
@@ -203,23 +214,18 @@ struct Paginator::Impl {
         ++s.pageNo;
         painter = target.startPage(s.pageNo);
         y = p.layout.page.top;
-        if (s.pageNo == 1 && p.title.present()) {
-            Measured m = measure(p.title, *context);
-            draw(p.title, m, y, 0, m.height + 1);
+        // The heading of every page: owner, date and page, the report's title, the
+        // column headings.
+        for (const CompiledBand* b : {&p.pageHeading, &p.title, &p.pageHeader}) {
+            if (!b->present()) continue;
+            Measured m = measure(*b, *context);
+            draw(*b, m, y, 0, m.height + 1);
             y += m.height;
         }
-        if (p.pageHeader.present()) {
-            Measured m = measure(p.pageHeader, *context);
-            draw(p.pageHeader, m, y, 0, m.height + 1);
-            y += m.height;
-        }
+        headTop = y;
     }
 
-    bool pageEmpty() const {
-        double top = p.layout.page.top;
-        if (p.pageHeader.present()) top += p.pageHeader.band->height;
-        return y <= top + kEps;
-    }
+    bool pageEmpty() const { return y <= headTop + kEps; }
 
     void place(const CompiledBand& b, const xbase::Row& row) {
         context = &row;

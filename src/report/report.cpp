@@ -22,8 +22,8 @@ bool sameName(std::string_view a, std::string_view b) {
 }
 
 // Resolves names for the layout's expressions: the child row first (in child bands),
-// then report variables, the source's fields, the program-wide variables and the
-// page number _pageno.
+// then report variables, the source's fields, the program-wide variables, the
+// page number _pageno, the number of pages _pagetotal and the owner's name _owner.
 class Scope : public xbase::Binder {
   public:
     Scope(Report::Parts& p, int child = -1, const xbase::Binder* childNames = nullptr)
@@ -52,6 +52,18 @@ class Scope : public xbase::Binder {
         }
         if (alias.empty() && sameName(name, "_pageno"))
             return slot({Origin::PageNo, 0}, Binding{0, Kind::Integer, 5, 0});
+        // The owner's name for the page heading, blank in a run without the program's
+        // variables.
+        if (alias.empty() && sameName(name, "_owner")) {
+            if (p.state.globals.binder)
+                if (auto b = p.state.globals.binder->bind({}, "cfcompany"))
+                    return slot({Origin::Global, b->slot}, *b);
+            return slot({Origin::Blank, 0}, Binding{0, Kind::Text, 1, 0});
+        }
+        if (alias.empty() && sameName(name, "_pagetotal")) {
+            p.usesPageTotal = true;
+            return slot({Origin::PageTotal, 0}, Binding{0, Kind::Integer, 5, 0});
+        }
         return std::nullopt;
     }
 
@@ -159,7 +171,7 @@ struct Walker {
         RunState& s = p.state;
         s.vars.clear();
         for (const auto& v : p.vars) s.vars.push_back(zeroOf(v));
-        s.childRows.assign(p.childBands.size(), nullptr);
+        s.childRows.assign(p.childSources.size(), nullptr);
         s.pageNo = 0;
 
         std::vector<Value> cur, prev;
@@ -192,12 +204,33 @@ struct Walker {
                 if (p.groupHeaders[g].present()) out(p.groupHeaders[g], curRow);
             for (size_t i = 0; i < p.vars.size(); ++i) {
                 const CompiledVar& v = p.vars[i];
-                s.vars[i] = add(v, s.vars[i], v.expr ? v.expr->eval(curRow) : Value());
+                if (v.child < 0)
+                    s.vars[i] = add(v, s.vars[i], v.expr ? v.expr->eval(curRow) : Value());
+            }
+            // The variables over child rows first, so the row's own bands can print
+            // what its child rows add up to.
+            for (size_t c = 0; c < p.childSources.size(); ++c) {
+                if (std::none_of(p.vars.begin(), p.vars.end(),
+                                 [c](const CompiledVar& v) { return v.child == int(c); }))
+                    continue;
+                ReportSource* kids = p.source->children(p.childSources[c]);
+                s.childRows[c] = kids;
+                if (kids && kids->first()) {
+                    do {
+                        for (size_t i = 0; i < p.vars.size(); ++i) {
+                            const CompiledVar& v = p.vars[i];
+                            if (v.child == int(c))
+                                s.vars[i] =
+                                    add(v, s.vars[i], v.expr ? v.expr->eval(curRow) : Value());
+                        }
+                    } while (kids->next());
+                }
+                s.childRows[c] = nullptr;
             }
             if (!opt.summaryOnly) {
                 if (p.detail.present()) out(p.detail, curRow);
                 for (size_t c = 0; c < p.childBands.size(); ++c) {
-                    ReportSource* kids = p.source->children(p.layout.children[c].source);
+                    ReportSource* kids = p.source->children(p.childSources[c]);
                     s.childRows[c] = kids;
                     if (kids && kids->first()) {
                         do {
@@ -246,6 +279,10 @@ Value EvalRow::value(int slot) const {
             return s.globals.row ? s.globals.row->value(ref.inner) : Value();
         case Origin::PageNo:
             return Value::integer(s.pageNo);
+        case Origin::PageTotal:
+            return Value::integer(s.pageTotal);
+        case Origin::Blank:
+            return Value::text("");
     }
     return {};
 }
@@ -258,11 +295,28 @@ Report::Report(Layout layout, ReportSource& source, Globals globals)
     p.state.globals = globals;
     const Layout& l = p.layout;
 
+    for (const ChildBand& c : l.children) p.childSources.push_back(c.source);
+    auto childNames = [&](const std::string& name) {
+        const xbase::Binder* names = source.childBinder(name);
+        if (!names)
+            throw xbase::Error("layout " + l.name + ": no child rows \"" + name +
+                               "\" in this report's data");
+        return names;
+    };
+
     // Variables first, each visible to the ones after it.
     Scope scope(p);
     for (const Variable& v : l.variables) {
         CompiledVar cv;
         cv.var = &v;
+        std::optional<Scope> childScope;
+        if (!v.child.empty()) {
+            auto at = std::find(p.childSources.begin(), p.childSources.end(), v.child);
+            if (at == p.childSources.end()) at = p.childSources.insert(at, v.child);
+            cv.child = static_cast<int>(at - p.childSources.begin());
+            childScope.emplace(p, cv.child, childNames(v.child));
+        }
+        const xbase::Binder& varScope = childScope ? *childScope : scope;
         if (v.reset != "report") {
             for (size_t g = 0; g < l.groups.size(); ++g)
                 if (l.groups[g].name == v.reset) cv.resetLevel = static_cast<int>(g);
@@ -270,7 +324,7 @@ Report::Report(Layout layout, ReportSource& source, Globals globals)
         if (v.calc == Calc::Count) {
             cv.kind = Kind::Integer;
         } else {
-            Expr e = compileIn(p, v.expr, scope);
+            Expr e = compileIn(p, v.expr, varScope);
             cv.kind =
                 e.kind() == Kind::Double || e.kind() == Kind::Currency ? e.kind() : Kind::Number;
             cv.decimals = e.decimals();
@@ -288,17 +342,14 @@ Report::Report(Layout layout, ReportSource& source, Globals globals)
         p.groupHeaders.push_back(compileBand(p, g.header, scope));
         p.groupFooters.push_back(compileBand(p, g.footer, scope));
     }
+    p.pageHeading = compileBand(p, l.pageHeading, scope);
     p.title = compileBand(p, l.title, scope);
     p.pageHeader = compileBand(p, l.pageHeader, scope);
     p.detail = compileBand(p, l.detail, scope);
     p.summary = compileBand(p, l.summary, scope);
     p.pageFooter = compileBand(p, l.pageFooter, scope);
     for (size_t c = 0; c < l.children.size(); ++c) {
-        const xbase::Binder* names = source.childBinder(l.children[c].source);
-        if (!names)
-            throw xbase::Error("layout " + l.name + ": no child rows \"" + l.children[c].source +
-                               "\" in this report's data");
-        Scope childScope(p, static_cast<int>(c), names);
+        Scope childScope(p, static_cast<int>(c), childNames(l.children[c].source));
         p.childBands.push_back(compileBand(p, l.children[c].band, childScope));
     }
 }
@@ -330,15 +381,28 @@ int runOn(Report::Parts& d, PageTarget& target, const RunOptions& options) {
     return pager.pages();
 }
 
+// The number of pages, when a layout prints it ("Page n of m"): a run that paints
+// nothing goes through the pages first, measuring on the same device.
+void countPages(Report::Parts& d, QPaintDevice& metrics, const RunOptions& options) {
+    if (!d.usesPageTotal || d.countedFor == int(options.summaryOnly)) return;
+    CountTarget target(metrics);
+    d.state.pageTotal = runOn(d, target, options);
+    d.countedFor = int(options.summaryOnly);
+}
+
 }  // namespace
 
 int Report::pageCount(QPaintDevice& metrics, const RunOptions& options) {
     CountTarget target(metrics);
-    return runOn(*d, target, options);
+    const int pages = runOn(*d, target, options);
+    d->state.pageTotal = pages;
+    d->countedFor = int(options.summaryOnly);
+    return pages;
 }
 
 bool Report::paintPage(int page, QPainter& painter, const RunOptions& options) {
     if (page < 1 || !painter.isActive()) return false;
+    countPages(*d, *painter.device(), options);
     OnePageTarget target(painter, page);
     try {
         return runOn(*d, target, options) >= page;
@@ -349,6 +413,8 @@ bool Report::paintPage(int page, QPainter& painter, const RunOptions& options) {
 
 int Report::paint(QPagedPaintDevice& device, const RunOptions& options) {
     DeviceTarget target(device, d->layout.page);
+    d->countedFor = -1;  // this device's measures
+    countPages(*d, target.metrics(), options);
     return runOn(*d, target, options);
 }
 

@@ -13,7 +13,7 @@
 
 namespace tb::report {
 
-enum class Origin : uint8_t { Source, Child, Var, Global, PageNo };
+enum class Origin : uint8_t { Source, Child, Var, Global, PageNo, PageTotal, Blank };
 
 struct SlotRef {
     Origin origin = Origin::Source;
@@ -40,15 +40,17 @@ struct CompiledVar {
     int resetLevel = -1;  // group index, -1 for the whole report
     xbase::Value::Kind kind = xbase::Value::Kind::Number;
     int decimals = 0;
+    int child = -1;  // the child rows it is taken over, -1 for the rows themselves
 };
 
 // Values an expression sees: a snapshot of the source row, the child row, variables.
 struct RunState {
     std::vector<SlotRef> refs;
     std::vector<xbase::Value> vars;
-    std::vector<ReportSource*> childRows;  // live child source per child band
+    std::vector<ReportSource*> childRows;  // live child source per child source
     Globals globals;
     int pageNo = 0;
+    int pageTotal = 0;  // known once a counting run has gone through the pages
 };
 
 class EvalRow : public xbase::Row {
@@ -68,7 +70,11 @@ struct Report::Parts {
     std::vector<CompiledVar> vars;
     std::vector<xbase::Expr> groupKeys;
     std::vector<CompiledBand> groupHeaders, groupFooters, childBands;
-    CompiledBand title, pageHeader, detail, summary, pageFooter;
+    // The child sources: the child bands' first (by band), then those only variables use.
+    std::vector<std::string> childSources;
+    CompiledBand pageHeading, title, pageHeader, detail, summary, pageFooter;
+    bool usesPageTotal = false;  // an expression reads _pagetotal: count the pages first
+    int countedFor = -1;         // the pages counted: -1 none, else whether summary only
 };
 
 // Where pages go: a paged device (PDF writer, printer), or one page of them onto a

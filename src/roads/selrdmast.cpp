@@ -23,6 +23,7 @@ ui::ReportSelection selrdmastScreen() {
     s.tables = {{QStringLiteral("rdmast"), QStringLiteral("rdmast.dbf")},
                 {QStringLiteral("town"), QStringLiteral("town.dbf"), QStringLiteral("tunit")}};
     s.popupRows = &poproadr();
+    s.progress = true;  // the counts of the selection while it runs
     s.textBoxOnly = true;
     s.order = [](const data::Variables& v) {
         return selrdmastSort(chosen(v, "rpt_type2"), chosen(v, "rpt_srt2"));

@@ -27,6 +27,7 @@ ui::ReportSelection seltownScreen() {
                   QStringLiteral("One Line Format")}};
     s.tables = {{QStringLiteral("town"), QStringLiteral("town.dbf")}};
     s.popupRows = &poptown();
+    s.progress = true;  // the counts of the selection while it runs
     s.textBoxOnly = true;
     s.order = [](const data::Variables& v) {
         const bool byId = ui::toQ(v.text("rpt_srt3")).trimmed() == u"Township I.D.";

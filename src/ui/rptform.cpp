@@ -57,6 +57,28 @@ report::OutputHost& outputHost() {
 
 namespace {
 
+// The form's host with the viewer held back: the file is shown after "File Created" has
+// been said, so a missing viewer's message comes after it.
+class OpenAfterMessage : public report::OutputHost {
+  public:
+    explicit OpenAfterMessage(report::OutputHost& real) : real(real) {}
+    bool choosePrinter(QPrinter& printer) override { return real.choosePrinter(printer); }
+    void showPreview(const std::string& layoutName,
+                     const std::function<void(QPrinter&)>& paint) override {
+        real.showPreview(layoutName, paint);
+    }
+    void openDocument(const std::filesystem::path& file) override { files.push_back(file); }
+    void progress(int64_t rows) override { real.progress(rows); }
+    void openNow() {
+        for (const auto& f : files) real.openDocument(f);
+        files.clear();
+    }
+
+  private:
+    report::OutputHost& real;
+    std::vector<std::filesystem::path> files;
+};
+
 // The form's own controls, scrolled when the form is cut to the screen's height; asks for
 // their whole size (a plain scroll area asks for a few lines of text at most).
 class BodyScroll : public QScrollArea {
@@ -299,7 +321,10 @@ report::OutputResult RptForm::output(const QString& layout, report::ReportSource
     std::optional<report::VariablesScope> scope;
     if (ctx.vars) job.globals = scope.emplace(*ctx.vars).globals();
     try {
-        return handle(out.run(fromQ(layout), job, host ? *host : outputHost()));
+        OpenAfterMessage later(host ? *host : outputHost());
+        report::OutputResult r = handle(out.run(fromQ(layout), job, later));
+        later.openNow();
+        return r;
     } catch (const std::exception& e) {
         prompter().message(toQ(e.what()), Buttons::Ok, Icon::Stop);
         return {};
@@ -317,7 +342,10 @@ report::OutputResult RptForm::MakePDF(report::ReportSource& source,
     std::optional<report::VariablesScope> scope;
     if (ctx.vars) job.globals = scope.emplace(*ctx.vars).globals();
     try {
-        return handle(out.MakePDF(job, host ? *host : outputHost()));
+        OpenAfterMessage later(host ? *host : outputHost());
+        report::OutputResult r = handle(out.MakePDF(job, later));
+        later.openNow();
+        return r;
     } catch (const std::exception& e) {
         prompter().message(toQ(e.what()), Buttons::Ok, Icon::Stop);
         return {};

@@ -89,7 +89,9 @@ class InventoryReports : public tbtest::InstallFixture {
                           {"loc", txt("MAIN")},
                           {"rcvdate", day(2025, 3, 9)},
                           {"rcvqty", num(4)},
-                          {"project", txt("WO-17")}}});
+                          {"project", txt("WO-17")},
+                          {"route_no", txt("CR 12")},
+                          {"roadname", txt("MILL CREEK ROAD")}}});
     }
 };
 
@@ -340,6 +342,32 @@ TEST_F(InventoryReports, OptionsEnteredOnlyUnderTheirReportTypes) {
     formVars.setText("whatform1", "FIFO Summary Usage Report");
     EXPECT_TRUE(direct->ctl->when());
     EXPECT_FALSE(po->ctl->when());
+}
+
+TEST_F(InventoryReports, LedgerLinesAreTheTransactionsWithWhatTheUsageWasFor) {
+    data::Session own("t");
+    for (const char* t : {"raw", "rrcp", "rsal", "radj", "rord", "rtrans"})
+        own.open(t, dataFile(std::string(t) + ".dbf"));
+    for (const char* type :
+         {"Ledger Report (based on Posted Cost)", "Ledger Report (based on FIFO)"}) {
+        SCOPED_TRACE(type);
+        data::Variables v;
+        v.setText("whatform1", type);
+        v.set("btdate", day(2025, 3, 1));
+        v.set("etdate", day(2025, 12, 31));
+        auto run = inv::prepareSelraw(own, v, {});
+        ASSERT_TRUE(run);
+        ASSERT_TRUE(run->ledger);
+        // No item's own placeholder line: the receipt of March 5 and the usage line.
+        std::string got;
+        data::Cursor& l = own.open("lines", run->ledger);
+        for (bool more = l.goTop(); more; more = l.skip(1))
+            got += data::trimRight(l.text("tagnum")) + " " + data::trimRight(l.text("type")) + " " +
+                   data::trimRight(l.text("project")) + " [" + data::trimRight(l.text("usedfor")) +
+                   "] ";
+        EXPECT_EQ(got, "A-100 R Receipt [] A-100 S WO-17 [CR 12 MILL CREEK ROAD] ");
+        own.close("lines");
+    }
 }
 
 TEST_F(InventoryReports, PoNumbersReplaceTheCommentsUnderAnyType) {

@@ -47,6 +47,7 @@ TEST_F(PdfReport, GroupsTotalsMemoSplitAndPageNumbers) {
                                       "J2",
                                       "Employee total AB",
                                       "3.75",
+                                      "material 3.500",
                                       "Employee: CD",
                                       "J3",
                                       "Employee total CD",
@@ -77,11 +78,14 @@ TEST_F(PdfReport, GroupsTotalsMemoSplitAndPageNumbers) {
     EXPECT_EQ(pageTexts[0].find("note line 90"), std::string::npos);
     EXPECT_NE(pageTexts[1].find("note line 90"), std::string::npos);
     EXPECT_NE(pageTexts[1].find("Hours"), std::string::npos);
-    EXPECT_EQ(pageTexts[1].find("Labor Report"), std::string::npos);  // title on page 1 only
-    for (int p = 0; p < pages; ++p)
-        EXPECT_NE(pageTexts[static_cast<size_t>(p)].find("Page " + std::to_string(p + 1)),
+    // Every page is headed by the title and numbered "Page n of m".
+    for (int p = 0; p < pages; ++p) {
+        const std::string& page = pageTexts[static_cast<size_t>(p)];
+        EXPECT_TRUE(inOrder(page, {"Labor Report", "Hours"})) << "page " << p + 1;
+        EXPECT_NE(page.find("Page " + std::to_string(p + 1) + " of " + std::to_string(pages)),
                   std::string::npos)
             << "page " << p + 1;
+    }
     for (const char* once : {"note line 45", "note line 60", "note line 75"}) {
         size_t first = text.find(once);
         ASSERT_NE(first, std::string::npos) << once;
@@ -105,9 +109,11 @@ TEST_F(PdfReport, SummaryOnlyKeepsTotalsWithoutDetailLines) {
     RunOptions opt;
     opt.summaryOnly = true;
     std::string text = testing::pdfText(write(*src, opt));
-    EXPECT_TRUE(inOrder(text, {"Road: ELM", "Employee total AB", "3.75", "Employee total CD",
-                               "3.00", "Road total ELM", "6.75", "Road total OAK", "1.75",
-                               "Grand total", "8.50", "Jobs: 5", "Page 1"}));
+    // The material lines are added up though they do not print.
+    EXPECT_TRUE(
+        inOrder(text, {"Road: ELM", "Employee total AB", "3.75", "material 3.500",
+                       "Employee total CD", "3.00", "material 0.000", "Road total ELM", "6.75",
+                       "Road total OAK", "1.75", "Grand total", "8.50", "Jobs: 5", "Page 1 of 1"}));
     for (const char* detail : {"J1", "J4", "note line", "Material"})
         EXPECT_EQ(text.find(detail), std::string::npos) << detail;
     EXPECT_EQ(pages, 1);
@@ -159,7 +165,9 @@ TEST_F(PdfReport, PagesOnDemandMatchTheFullRun) {
     painter.end();
     std::string text = testing::pdfText(file);
     EXPECT_EQ(text.substr(0, text.find('\f')), fullPage2);
-    EXPECT_TRUE(inOrder(text, {"Hours", "note line 90", "J5", "Page 2"})) << text;
+    EXPECT_TRUE(
+        inOrder(text, {"Hours", "note line 90", "J5", "Page 2 of " + std::to_string(pages)}))
+        << text;
 }
 
 TEST_F(PdfReport, ImagesFromAFixedPathAndFromTheRow) {
@@ -184,6 +192,31 @@ TEST_F(PdfReport, ImagesFromAFixedPathAndFromTheRow) {
     for (size_t at = list.find("image"); at != std::string::npos; at = list.find("image", at + 1))
         ++images;
     EXPECT_EQ(images, 2u) << list;
+}
+
+TEST_F(PdfReport, APictureLengthensItsRowOnlyWhenThereIsOne) {
+    std::filesystem::path root = dir.path().toStdString();
+    QImage img(60, 45, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    ASSERT_TRUE(img.save(QString::fromStdString((root / "sign.png").string())));
+    const Layout l = parseLayout(R"({
+      "detail": {"height": 26, "items": [
+        {"type": "field", "x": 0, "y": 0, "w": 100, "h": 12, "expr": "name"},
+        {"type": "image", "x": 400, "y": 13, "w": 120, "h": 90, "expr": "picfile"}]}
+    })",
+                                 "pictures");
+    auto pagesOf = [&](const std::string& picture) {
+        MemorySource src("sign", {{"name", xbase::Value::Kind::Text, 10, 0},
+                                  {"picfile", xbase::Value::Kind::Text, 80, 0}});
+        for (int i = 0; i < 40; ++i)
+            src.add({xbase::Value::text("S"), xbase::Value::text(picture)});
+        Report report(l, src);
+        std::filesystem::path file = root / "rows.pdf";
+        return writePdf(report, file, {});
+    };
+    EXPECT_EQ(pagesOf(""), 2);  // 40 rows of 26 points
+    EXPECT_EQ(pagesOf((root / "missing.png").string()), 2);
+    EXPECT_GE(pagesOf((root / "sign.png").string()), 6);  // 40 rows of 103 points
 }
 
 }  // namespace

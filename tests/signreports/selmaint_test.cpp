@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <regex>
 
 #include "report/output.h"
 #include "report_support.h"
@@ -73,11 +74,13 @@ class JobReports : public tbtest::InstallFixture {
         addRows("rsal", {{{"maint_id", txt(rightId("1").c_str())},
                           {"tagnum", txt("POST-8")},
                           {"desc1", txt("Steel post")},
-                          {"rcvqty", num(2)}},
+                          {"rcvqty", num(2)},
+                          {"cost", num(12500, 3)}},
                          {{"maint_id", txt("")}, {"tagnum", txt("LOOSE")}},
                          {{"maint_id", txt(rightId("1").c_str())},
                           {"tagnum", txt("BOLT")},
-                          {"rcvqty", num(4)}}});
+                          {"rcvqty", num(4)},
+                          {"cost", num(375, 3)}}});
         addRows("insp2", {{{"sign_id", txt(rightId("10").c_str())},
                            {"date", day(2024, 2, 2)},
                            {"inspector", txt("AB")},
@@ -294,6 +297,18 @@ TEST_F(JobReports, EveryLayoutToAPdf) {
                         EXPECT_EQ(text.find("POST-8") != std::string::npos, mat[0] == 'Y') << text;
                         EXPECT_EQ(text.find("LOOSE"), std::string::npos) << text;
                         EXPECT_EQ(text.find("Memo of job 1") != std::string::npos, memo[0] == 'Y')
+                            << text;
+                        // Each material line's value is its quantity times its unit cost;
+                        // job 1 and the report add them up (2 x 12.500 + 4 x 0.375).
+                        if (mat[0] == 'Y')
+                            EXPECT_TRUE(std::regex_search(
+                                text, std::regex("POST-8.*2\\.000 +12\\.500 +25\\.00")))
+                                << text;
+                        EXPECT_TRUE(std::regex_search(text, std::regex("Job Total.*26\\.50")))
+                            << text;
+                        EXPECT_TRUE(std::regex_search(
+                            text,
+                            std::regex("Report Total +(Material / Labor: +|Material: +)26\\.50")))
                             << text;
                         prompter.clear();
                     }

@@ -3,6 +3,7 @@
 // file that no run changes.
 #include "signreports/selsign.h"
 
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <cstdio>
@@ -45,6 +46,10 @@ class SignReport : public tbtest::InstallFixture {
     void SetUp() override {
         InstallFixture::SetUp();
         make({"sign", "rdmast", "town", "tabmanuf"});
+        // The first file of S1's Pictures page.
+        QImage photo(64, 48, QImage::Format_RGB32);
+        photo.fill(Qt::darkGreen);
+        ASSERT_TRUE(photo.save(QString::fromStdString((root / "s1.png").string())));
         // Sign IDs S1.. name the rows below.
         addRows("sign", {{{"sign_id", txt("S1")},
                           {"sign_no", txt("10")},
@@ -61,7 +66,8 @@ class SignReport : public tbtest::InstallFixture {
                           {"reflect2", num(12050, 2)},
                           {"manuf", txt("HIGH INTENSITY")},
                           {"dateer", day(2010, 6, 15)},
-                          {"notes", txt("Bent post noted")}},
+                          {"notes", txt("Bent post noted")},
+                          {"picfile", txt((root / "s1.png").string())}},
                          {{"sign_id", txt("S2")},
                           {"sign_no", txt("9")},
                           {"road_name", txt("M")},
@@ -349,6 +355,14 @@ TEST_F(SignReport, EveryTypeWithAndWithoutMemoToAPdfLeavesTheSignFileAsItWas) {
             EXPECT_NE(text.find("R1-1"), std::string::npos) << text;
             EXPECT_EQ(text.find("Bent post noted") != std::string::npos, std::string(memo) == "Yes")
                 << text;
+            // With the memo, the sign's picture beside it: one image in the file.
+            const std::string images =
+                tbtest::commandOutput("pdfimages -list '" + pdf.string() + "'");
+            size_t count = 0;
+            for (size_t at = images.find(" image "); at != std::string::npos;
+                 at = images.find(" image ", at + 1))
+                ++count;
+            EXPECT_EQ(count, std::string(memo) == "Yes" ? 1u : 0u) << images;
         }
     }
     form->reject();

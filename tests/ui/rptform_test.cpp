@@ -157,6 +157,39 @@ TEST_F(RptFormTest, LinkedEditFormHandsKeepeditBack) {
     EXPECT_EQ(c.text("notes"), "changed   ");
 }
 
+TEST_F(RptFormTest, TheWrittenFileIsShownAfterFileCreatedIsSaid) {
+    // The viewer is started only once the message is out.
+    struct Host : tbtest::RecordingHost {
+        ScriptedPrompter* said = nullptr;
+        QStringList saidBeforeOpen;
+        void openDocument(const std::filesystem::path& file) override {
+            saidBeforeOpen = said->texts();
+            RecordingHost::openDocument(file);
+        }
+    } viewer;
+    viewer.said = &prompter;
+    form->host = &viewer;
+    using K = Value::Kind;
+    tb::report::MemorySource towns{"town",
+                                   {{"unit", K::Text, 3},
+                                    {"tname", K::Text, 30},
+                                    {"fname", K::Text, 10},
+                                    {"lname", K::Text, 10},
+                                    {"city", K::Text, 10},
+                                    {"state", K::Text, 2},
+                                    {"phone", K::Text, 12}}};
+    towns.add({Value::text("01"), Value::text("ASHFORD"), Value::text(""), Value::text(""),
+               Value::text(""), Value::text(""), Value::text("")});
+    const std::filesystem::path pdf = root / "towns.pdf";
+    form->pdffilename->setText(QString::fromStdString(pdf.string()));
+    form->out.ReportFileName = "townc";
+    const auto r = form->MakePDF(towns, TB_SOURCE_DIR "/reports");
+    EXPECT_EQ(r.outcome, tb::report::Outcome::Done);
+    ASSERT_EQ(viewer.opened, std::vector<std::filesystem::path>{pdf});
+    EXPECT_EQ(viewer.saidBeforeOpen,
+              QStringList{kFileCreated + '\n' + QString::fromStdString(pdf.string())});
+}
+
 TEST_F(RptFormTest, ShowDocumentSaysWhenNoViewerStarts) {
     const std::filesystem::path file = root / "out.pdf";
     EXPECT_TRUE(showDocument(file, [](const std::filesystem::path&) { return true; }));
