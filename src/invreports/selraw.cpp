@@ -216,7 +216,7 @@ void Selraw::run() {
     data::Variables& v = *context().vars;
     const SelrawOptions o = selrawOptions(v);
     if (refusedPeriod(o)) {
-        ui::prompter().message(QString::fromLatin1(kPeriodRefused), ui::Buttons::Ok,
+        ui::prompter().message(ui::toQ(periodRefusal(o)), ui::Buttons::Ok,
                                ui::Icon::Exclamation);
         return;
     }
