@@ -1,8 +1,9 @@
 #include "data/counter.h"
-#include "data/paths.h"
-#include "data/save_journal.h"
 
 #include <algorithm>
+
+#include "data/paths.h"
+#include "data/save_journal.h"
 
 namespace tb::data {
 

@@ -26,8 +26,9 @@ void addLines(data::RecordStore& lines, int sign, std::map<ItemKey, data::Decima
 
 }  // namespace
 
-std::map<ItemKey, data::Decimal> onHandFromLines(data::RecordStore& receipts, data::RecordStore& usage,
-                                           data::RecordStore& adjustments) {
+std::map<ItemKey, data::Decimal> onHandFromLines(data::RecordStore& receipts,
+                                                 data::RecordStore& usage,
+                                                 data::RecordStore& adjustments) {
     std::map<ItemKey, data::Decimal> sums;
     addLines(receipts, 1, sums);
     addLines(usage, -1, sums);

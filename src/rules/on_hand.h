@@ -15,8 +15,9 @@ namespace tb::rules {
 using ItemKey = std::pair<std::string, std::string>;
 
 // Every line not deleted, by the item and location it names (rcvqty of each).
-std::map<ItemKey, data::Decimal> onHandFromLines(data::RecordStore& receipts, data::RecordStore& usage,
-                                           data::RecordStore& adjustments);
+std::map<ItemKey, data::Decimal> onHandFromLines(data::RecordStore& receipts,
+                                                 data::RecordStore& usage,
+                                                 data::RecordStore& adjustments);
 
 // Writes qtyhand of every item record not deleted (0 for an item without lines), each
 // record under its lock. False when a record is held elsewhere; the others are written.

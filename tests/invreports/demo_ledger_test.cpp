@@ -37,9 +37,9 @@ TEST(DemoLedger, EveryLedgerTypeOfTheDemoStartsAtNothingAndBalances) {
     ASSERT_EQ(onHand.size(), 4u);
     for (const auto& [item, q] : onHand) EXPECT_GT(q, Decimal{}) << item << " has stock to show";
 
-    const char* types[] = {inv::rawtype::kLedgerPosted,    inv::rawtype::kLedgerFifo,
-                           inv::rawtype::kLedgerSummary,   inv::rawtype::kLocationSummary,
-                           inv::rawtype::kFifoDetail,      inv::rawtype::kFifoSummary};
+    const char* types[] = {inv::rawtype::kLedgerPosted,  inv::rawtype::kLedgerFifo,
+                           inv::rawtype::kLedgerSummary, inv::rawtype::kLocationSummary,
+                           inv::rawtype::kFifoDetail,    inv::rawtype::kFifoSummary};
     for (const char* type : types) {
         SCOPED_TRACE(type);
         ASSERT_TRUE(inv::isLedgerType(type));
@@ -59,8 +59,8 @@ TEST(DemoLedger, EveryLedgerTypeOfTheDemoStartsAtNothingAndBalances) {
         for (bool more = w.goTop(); more; more = w.skip(1), ++items) {
             const std::string item = w.text("tagnum") + w.text("loc");
             SCOPED_TRACE(item);
-            const Decimal b = w.number("qtyhand"), r = w.number("rcvqty"),
-                          u = w.number("sellqty"), a = w.number("adjqty"), e = w.number("lastqty");
+            const Decimal b = w.number("qtyhand"), r = w.number("rcvqty"), u = w.number("sellqty"),
+                          a = w.number("adjqty"), e = w.number("lastqty");
             EXPECT_EQ(b, Decimal{}) << "begins at " << b.format(12, 3);
             EXPECT_EQ(e, onHand.at(item));
             EXPECT_EQ(b + r - u + a, e);

@@ -304,7 +304,8 @@ TEST_F(InventoryReports, ARefusedPeriodSaysSoAndRunsNothing) {
     // refusal says how to change the period.
     const QString refused = QString::fromLatin1(inv::kPeriodRefused);
     for (auto [recalc, says] :
-         {std::pair{"No", refused + "\nSet \"Recalculate Totals?\" to \"Yes\" to change the period"},
+         {std::pair{"No",
+                    refused + "\nSet \"Recalculate Totals?\" to \"Yes\" to change the period"},
           std::pair{"Yes", refused}}) {
         SCOPED_TRACE(recalc);
         formVars.setText("recalc1", recalc);

@@ -266,8 +266,9 @@ TEST_F(ReceiptsTest, AddVendorSaysAFailedWriteAndGoesNoFurther) {
     prompter.clear();
     prompter.then(0);
     form->addvendor();
-    EXPECT_EQ(prompter.texts(),
-              (QStringList{kVendorAdded, QStringLiteral("Failed to update table: Error: disk full")}));
+    EXPECT_EQ(
+        prompter.texts(),
+        (QStringList{kVendorAdded, QStringLiteral("Failed to update table: Error: disk full")}));
     EXPECT_EQ(readTable("name")->recordCount(), 3u);
     EXPECT_FALSE(own().cursor("name").hasChanges());
     EXPECT_EQ(edits, 0);
