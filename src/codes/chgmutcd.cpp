@@ -34,12 +34,13 @@ std::string signName(const data::Cursor& c) {
     return id.empty() ? "record " + std::to_string(c.recno()) : id;
 }
 
-// Applies fn to each visible record holding the code, in record order; a record another
-// user holds is named in held and keeps its code.
+// Applies fn to each visible record holding the code, in record order (with firstOnly, to
+// the earliest-stored one alone); a record another user holds is named in held and keeps
+// its code.
 int eachOfCode(data::Cursor& c, const std::string& code,
                const std::function<void(data::Cursor&)>& fn,
                const std::function<std::string(const data::Cursor&)>& name,
-               std::vector<std::string>& held) {
+               std::vector<std::string>& held, bool firstOnly = false) {
     int done = 0;
     c.setOrder("");
     for (bool more = c.goTop(); more; more = c.skip()) {
@@ -50,6 +51,7 @@ int eachOfCode(data::Cursor& c, const std::string& code,
         } catch (const xbase::Error&) {
             held.push_back(name(c));
         }
+        if (firstOnly) break;
     }
     return done;
 }
@@ -92,9 +94,10 @@ CodeChange changeMutcdCode(const std::string& from, const std::string& to,
             if (r.merged) {
                 p.waitNoWait(QStringLiteral(
                     "TO MUTCD Code is already in use-FROM MUTCD Code record will be deleted"));
+                // That one record goes; further records of the From code stay.
                 r.codeRecords = eachOfCode(
                     sleg, from, [](data::Cursor& c) { c.markDeleted(); }, recordName,
-                    r.codeRecordsHeld);
+                    r.codeRecordsHeld, true);
             } else {
                 r.codeRecords = eachOfCode(
                     sleg, from, [&](data::Cursor& c) { c.replace("legend", toValue); }, recordName,

@@ -26,7 +26,7 @@ inline const QString kSameCodes =
 QString refuseCodeChange(const std::string& from, const std::string& to);
 
 struct CodeChange {
-    bool merged = false;  // the To code was in the file: the From records went
+    bool merged = false;  // the To code was in the file: the first From record went
     int codeRecords = 0;  // sleg records renamed or deleted
     int signsChanged = 0;
     std::vector<std::string> codeRecordsHeld;  // sleg records in use elsewhere

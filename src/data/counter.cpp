@@ -1,7 +1,9 @@
 #include "data/counter.h"
-#include "data/save_journal.h"
 
 #include <algorithm>
+
+#include "data/paths.h"
+#include "data/save_journal.h"
 
 namespace tb::data {
 
@@ -77,8 +79,15 @@ std::optional<std::string> incnum(std::string_view last) {
 std::string counterRefusal(const RecordStore& counter, std::string_view field,
                            std::string_view stored) {
     std::string shown = trimRight(stored);
-    return upper(field) + " of " + upper(counter.name()) + " (\"" + shown +
-           "\") has no next number - no number assigned";
+    std::string text = upper(field) + " of " + upper(counter.name()) + " (\"" + shown +
+                       "\") has no next number - no number assigned";
+    // Where to mend it: the counter stops every draw until its text is corrected.
+    if (const std::filesystem::path folder = counter.folder(); !folder.empty()) {
+        const std::string file = counter.name() + ".dbf";
+        text += "\nCorrect the field " + upper(field) + " of the file " +
+                findNoCase(folder, file).value_or(folder / file).string();
+    }
+    return text;
 }
 
 namespace {

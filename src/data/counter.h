@@ -27,7 +27,8 @@ std::optional<NextNumber> nextNumberRule(std::string_view stored, size_t width =
 // an empty last number starts at 1.
 std::optional<std::string> incnum(std::string_view last);
 
-// What the operator is told when a counter's text has no next number.
+// What the operator is told when a counter's text has no next number; a counter kept in
+// a file also names the file and the field to correct.
 std::string counterRefusal(const RecordStore& counter, std::string_view field,
                            std::string_view stored);
 

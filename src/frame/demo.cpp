@@ -102,6 +102,8 @@ void writeDemo(const fs::path& folder, const fs::path& layouts, data::Date today
         // Numbers and tags as the program's own reindex leaves them.
         if (t.reindexed) reindexTable(t, env);
     }
+    for (const TableDef& t : tableRegistry())
+        if (t.demoDone && !namedOnly(t)) t.demoDone(env);
 
     // Report forms look for their layouts in "reports" and offer "pdffiles" for PDF output,
     // both under the folder the program runs in.

@@ -82,6 +82,9 @@ struct TableDef {
     // What a demo installation holds instead of the shipped rows; unset: the demo
     // writer's own samples.
     std::optional<std::vector<DemoRow>> demo;
+    // In a demo installation, once every table holds its rows (figures derived from
+    // other tables' rows).
+    AfterStep demoDone;
 
     // Reindex texts. The defaults follow the group name G: "Indexing G -- Please Wait",
     // "G in Use-Can Not Index", and G while the work goes on.

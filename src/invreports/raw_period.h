@@ -30,6 +30,9 @@ struct Period {
 // A run that uses the period refuses one whose From date lies after its To date: the
 // transactions between the two dates would count nowhere.
 inline const char* const kPeriodRefused = "The From date is after the To date";
+// Added while the date boxes are locked.
+inline const char* const kPeriodLocked =
+    "Set \"Recalculate Totals?\" to \"Yes\" to change the period";
 inline bool periodUsable(const Period& p) { return p.from <= p.to; }
 
 // One receipt, usage line, adjustment or order line, with what the ledger copies of it.

@@ -216,8 +216,7 @@ void Selraw::run() {
     data::Variables& v = *context().vars;
     const SelrawOptions o = selrawOptions(v);
     if (refusedPeriod(o)) {
-        ui::prompter().message(QString::fromLatin1(kPeriodRefused), ui::Buttons::Ok,
-                               ui::Icon::Exclamation);
+        ui::prompter().message(ui::toQ(periodRefusal(o)), ui::Buttons::Ok, ui::Icon::Exclamation);
         return;
     }
     v.setText("rname", selrawTitle(o.type, o.order));

@@ -239,7 +239,7 @@ std::shared_ptr<data::MemoryStore> fifoUsageLines(const std::vector<LedgerLine>&
     std::vector<LedgerLine> kept;
     for (const LedgerLine& l : lines) {
         if (l.type != 'S') continue;
-        const bool direct = data::upper(data::trim(l.chgDir)) == "Y";
+        const bool direct = data::trim(l.chgDir) == "Y";  // exactly: a stored "y" is not charged
         if (o.direct == "Not Charged Directly" && direct) continue;
         if (o.direct == "Charged Directly" && !direct) continue;
         LedgerLine k = l;
@@ -278,6 +278,12 @@ std::shared_ptr<data::MemoryStore> fifoUsageLines(const std::vector<LedgerLine>&
 
 bool refusedPeriod(const SelrawOptions& o) {
     return (isLedgerType(o.type) || o.recalc) && !periodUsable(o.period);
+}
+
+std::string periodRefusal(const SelrawOptions& o) {
+    std::string text = kPeriodRefused;
+    if (!o.recalc) text += std::string("\n") + kPeriodLocked;
+    return text;
 }
 
 SelrawRun computeSelraw(data::Session& s, data::RecordStore& work, const data::Variables& v,
@@ -328,7 +334,7 @@ std::optional<SelrawRun> prepareSelraw(data::Session& s, const data::Variables& 
                                        const Say& say, std::string* refused) {
     const SelrawOptions o = selrawOptions(v);
     if (refusedPeriod(o)) {
-        if (refused) *refused = kPeriodRefused;
+        if (refused) *refused = periodRefusal(o);
         return std::nullopt;
     }
     auto work = selectRaw(s.cursor("raw"), v, o);

@@ -98,6 +98,9 @@ std::shared_ptr<data::MemoryStore> fifoUsageLines(const std::vector<LedgerLine>&
 
 // Whether the run uses a period whose From date is after its To date.
 bool refusedPeriod(const SelrawOptions& o);
+// What such a run says: with the date boxes locked ("Recalculate Totals?" No), also how
+// to change the period.
+std::string periodRefusal(const SelrawOptions& o);
 
 // The computations of a run over the selected items in work (the period totals, the
 // P.O. look-up, the ledger and its FIFO valuation) from the session's rrcp, rsal, radj,

@@ -1,13 +1,19 @@
 #include "items/tables.h"
 
+#include <filesystem>
+#include <system_error>
+
+#include "data/record_store.h"
 #include "data/value.h"
 #include "frame/tag_keys.h"
 #include "items/nextinv.h"
+#include "rules/on_hand.h"
 
 namespace tb::items {
 
 using frame::TableDef;
 using xbase::field;
+namespace fs = std::filesystem;
 namespace keys = frame::keys;
 
 namespace {
@@ -68,7 +74,6 @@ TableDef rawTable() {
          {"SUPNAME", "ACME SIGN SUPPLY"},
          {"PHONE", "555-201-4400"},
          {"ACOST", "38.5"},
-         {"QTYHAND", "12"},
          {"ANOTHERI", "Y"},
          {"ACODE", "Y"},
          {"LEGEND", "R1-1"},
@@ -82,7 +87,6 @@ TableDef rawTable() {
          {"SUPNUM", "500"},
          {"SUPNAME", "COUNTY STEEL"},
          {"ACOST", "21.75"},
-         {"QTYHAND", "40"},
          {"ACODE", "Y"}},
         {{"TAGNUM", "POST-U-10"},
          {"LOC", "NORTH"},
@@ -92,8 +96,7 @@ TableDef rawTable() {
          {"UNITS", "EA"},
          {"SUPNUM", "500"},
          {"SUPNAME", "COUNTY STEEL"},
-         {"ACOST", "21.75"},
-         {"QTYHAND", "8"}},
+         {"ACOST", "21.75"}},
         {{"TAGNUM", "R2-1 24"},
          {"LOC", "MAIN"},
          {"DESC", "SPEED LIMIT SIGN 24X30"},
@@ -104,11 +107,24 @@ TableDef rawTable() {
          {"SUPNAME", "ACME SIGN SUPPLY"},
          {"PHONE", "555-201-4400"},
          {"ACOST", "31.25"},
-         {"QTYHAND", "5"},
          {"ANOTHERI", "Y"},
          {"ACODE", "Y"},
          {"LEGEND", "R2-1"},
          {"SIZE", "24X30"}},
+    };
+    // On hand as the demo's receipts, usage lines and adjustments leave it, so that every
+    // ledger of the demo starts from nothing.
+    t.demoDone = [](const frame::ReindexEnv& env) {
+        auto lines = [&env](const char* name) -> std::shared_ptr<data::RecordStore> {
+            const TableDef* def = frame::findTable(name);
+            std::error_code ec;
+            if (def && fs::exists(frame::tableFile(*def, env), ec))
+                return data::TableStore::openPrivate(frame::tableFile(*def, env));
+            return std::make_shared<data::MemoryStore>(name, std::vector<data::FieldDef>{});
+        };
+        auto items = data::TableStore::openPrivate(frame::tableFile(*frame::findTable("raw"), env));
+        auto receipts = lines("rrcp"), usage = lines("rsal"), adjustments = lines("radj");
+        rules::setOnHand(*items, rules::onHandFromLines(*receipts, *usage, *adjustments));
     };
     return t;
 }
@@ -154,6 +170,14 @@ TableDef radjTable() {
          {"COST", "21.75"},
          {"SUPNUM", "500"},
          {"COMMENTS", "DAMAGED IN YARD"},
+         {"UNITS", "EA"}},
+        {{"TAGNUM", "R1-1 30"},
+         {"LOC", "MAIN"},
+         {"RCVDATE", "20250415"},
+         {"RCVQTY", "-4"},
+         {"COST", "38.5"},
+         {"SUPNUM", "42"},
+         {"COMMENTS", "PHYSICAL COUNT"},
          {"UNITS", "EA"}},
     };
     return t;

@@ -396,7 +396,13 @@ void ReceiptForm::addvendor() {
     }
     // Stored at once, through the conflict check: another user's change to the vendor is
     // not overwritten without asking.
-    data::commitCursor(*name, &ui::prompts());
+    if (!data::commitCursor(*name, &ui::prompts()).ok) {
+        // Said by the commit. Nothing of the vendor stays pending for a later save to write,
+        // and neither the receipt's save nor the vendor edit runs on a vendor not stored.
+        if (name->hasChanges()) name->revert();
+        s->select(rrcp->alias());
+        return;
+    }
     s->select(rrcp->alias());
     if (editing()) saveReceipt();
 

@@ -500,14 +500,18 @@ void SignForm::browse() {
     else if (!runNamed("brssign", context(), app))
         return;
     if (!context().session->isOpen("sign")) return;
-    if (ui::lastKey() != Qt::Key_Escape && !c.eof()) {
-        b.clickEdit();
-        b.clickAdd();
+    if (ui::lastKey() != Qt::Key_Escape) {
+        if (!c.eof()) {
+            b.clickEdit();
+            b.clickAdd();
+        } else {
+            // Nothing matched: the filter goes and a new sign is begun, with its sign ID.
+            c.clearFilter();
+            b.clickAdd();
+        }
         return;
     }
-    // Escape, or nothing chosen: back to the sign it left. A browse that found nothing
-    // also drops its filter; it begins no Add, which would draw a sign ID.
-    if (ui::lastKey() != Qt::Key_Escape) c.clearFilter();
+    // Escape: back to the sign it left.
     if (!(keep >= 1 && keep <= int64_t(c.recordCount()) && c.go(keep)) && c.eof()) c.goTop();
     headrec = c.recno();
     b.EndFile = c.eof();

@@ -131,8 +131,18 @@ void TxtBtns::doAdd() {
 }
 
 void TxtBtns::doSave() {
-    // A failed save has already discarded its changes and said why.
-    UpdateRows();
+    // A failed save has said why. One whose write failed keeps its changes: the edit stays,
+    // shown, to be saved again or reverted. One that was refused has discarded them.
+    if (!UpdateRows()) {
+        const DataContext& ctx = form->context();
+        bool kept = false;
+        if (ctx.session)
+            for (data::Cursor* c : ctx.session->cursors()) kept = kept || c->hasChanges();
+        if (kept) {
+            form->refreshForm();
+            return;
+        }
+    }
     EditMode = AddMode = false;
     TopFile = false;
     ButtonRefresh();

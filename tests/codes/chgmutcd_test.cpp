@@ -67,8 +67,9 @@ TEST_F(ChgmutcdTest, RenamesMergesAndRefusesAsTheCodesDecide) {
          {"R1-1A", "W1-1", "R1-1A"},
          {"R1-1A", "r1-1", "W1-1", "R1-1A"},
          {}},
-        // Every record of the From code goes; the To record stays as it was.
-        {"merge", "R1-1", "W1-1", {"W1-1"}, {"W1-1", "r1-1", "W1-1", "W1-1"}, {}},
+        // The earliest record of the From code goes, the later one keeps it; the To record
+        // stays as it was and every sign moves.
+        {"merge", "R1-1", "W1-1", {"W1-1", "R1-1"}, {"W1-1", "r1-1", "W1-1", "W1-1"}, {}},
         // A code stored in lower case (picked from the list) is matched as stored.
         {"lower case",
          "r1-1",

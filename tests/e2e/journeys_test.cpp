@@ -139,8 +139,9 @@ TEST_F(Journey, ItemAddedAtTheDefaultLocationThenASignItemFromItsMutcdCodeAndIts
         });
         press(road->box("desc"), key);
     }
-    // The demo's usage lines are of a post and a speed-limit sign.
-    EXPECT_EQ(seen, (QStringList{"RECEIPT 2", "USAGE 0", "ADJUSTMENT 0", "MANUFACTURER 1"}));
+    // The demo's usage lines are of a post and a speed-limit sign; its stop signs were
+    // counted once.
+    EXPECT_EQ(seen, (QStringList{"RECEIPT 2", "USAGE 0", "ADJUSTMENT 1", "MANUFACTURER 1"}));
 }
 
 TEST_F(Journey, SignAddedWithItsCodeRouteAndNewSectionKeepsItsHistory) {

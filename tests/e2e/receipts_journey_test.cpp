@@ -25,6 +25,7 @@ TEST_F(Journey, ReceiptAgainstAnOpenOrderWithItsCostAndDeliveryNote) {
         QPainter p(&w);
         p.drawText(200, 200, "COUNTY STEEL delivery note");
     }
+    const size_t demoReceipts = rows("rrcp").size();
     ASSERT_EQ(run({"Data Entry", "Consumable Inventory", "Inventory Receipt Transaction File Form"})
                   .forms,
               QStringList{"RRCP"});
@@ -82,7 +83,7 @@ TEST_F(Journey, ReceiptAgainstAnOpenOrderWithItsCostAndDeliveryNote) {
     EXPECT_FALSE(form->txtbtns1->EditMode);
 
     const auto receipts = rows("rrcp");
-    ASSERT_EQ(receipts.size(), 3u);
+    ASSERT_EQ(receipts.size(), demoReceipts + 1);
     EXPECT_EQ(receipts.back().at("tagnum"), "POST-U-10");
     EXPECT_EQ(receipts.back().at("rcvqty"), "10");
     EXPECT_EQ(receipts.back().at("pdffile"), note.string());

@@ -62,7 +62,10 @@ TEST_F(Counters, NoNumberChangesNothingAndSaysWhy) {
         QString says;
     } cases[] = {
         {"no room in its width", [&] { setCounter("culvnum", "lastculv", "99"); },
-         "LASTCULV of CULVNUM (\"99\") has no next number - no number assigned"},
+         QString::fromStdString(
+             "LASTCULV of CULVNUM (\"99\") has no next number - no number assigned\n"
+             "Correct the field LASTCULV of the file " +
+             file.string())},
         {"missing", [&] { tbtest::removeTable(root / "data", "culvnum"); },
          "Culvert Number File not found"},
         {"no record",

@@ -212,11 +212,13 @@ TEST_F(InventoryReports, FiltersOfTheWorkTable) {
           {"btdate", day(2025, 3, 1)},
           {"minamount1", num(12.01)}},
          "B-200"},
+        // The date boxes are locked then: the refusal says how to change the period.
         {"a From date after the To date is refused for a ledger",
          {{"whatform1", txt("Ledger Report (based on FIFO)")},
           {"btdate", day(2025, 3, 1)},
           {"etdate", day(2025, 2, 1)}},
-         "refused: The From date is after the To date"},
+         "refused: The From date is after the To date\n"
+         "Set \"Recalculate Totals?\" to \"Yes\" to change the period"},
         {"and for recalculated totals",
          {{"recalc1", txt("Yes")}, {"btdate", day(2025, 3, 1)}, {"etdate", day(2025, 2, 1)}},
          "refused: The From date is after the To date"},
@@ -300,10 +302,21 @@ TEST_F(InventoryReports, ARefusedPeriodSaysSoAndRunsNothing) {
     formVars.setText("whatform1", "Ledger Summary (FIFO)");
     formVars.setDate("btdate", data::Date::fromYmd(2025, 3, 1));
     formVars.setDate("etdate", data::Date::fromYmd(2025, 2, 1));
-    form.button("cmdscreen")->click();
-    EXPECT_TRUE(prompter.showed(QString::fromLatin1(inv::kPeriodRefused)));
-    EXPECT_TRUE(host.previews.empty());
-    EXPECT_TRUE(form.isVisible());
+    // The date boxes take input only while the totals are recalculated: locked, the
+    // refusal says how to change the period.
+    const QString refused = QString::fromLatin1(inv::kPeriodRefused);
+    for (auto [recalc, says] :
+         {std::pair{"No",
+                    refused + "\nSet \"Recalculate Totals?\" to \"Yes\" to change the period"},
+          std::pair{"Yes", refused}}) {
+        SCOPED_TRACE(recalc);
+        formVars.setText("recalc1", recalc);
+        prompter.clear();
+        form.button("cmdscreen")->click();
+        EXPECT_EQ(prompter.texts(), QStringList{says});
+        EXPECT_TRUE(host.previews.empty());
+        EXPECT_TRUE(form.isVisible());
+    }
     form.reject();
 }
 
@@ -402,7 +415,7 @@ TEST(SelrawTables, FifoUsageLinesByChargeAndSortKey) {
     const std::vector<inv::LedgerLine> lines = {
         line('R', "A", "1", "ZED", ""),  line('S', "B", "3", "ACME", "Y"),
         line('S', "C", "12", "MID", ""), line('A', "D", "1", "ZED", ""),
-        line('S', "A", "2", "ZED", "N"),
+        line('S', "A", "2", "ZED", "N"), line('S', "E", "4", "LOW", "y"),
     };
     const tb::frame::TableDef* rtrans = tb::frame::findTable("rtrans");
     ASSERT_NE(rtrans, nullptr);
@@ -412,11 +425,11 @@ TEST(SelrawTables, FifoUsageLinesByChargeAndSortKey) {
         const char* items;
     };
     const Case cases[] = {
-        {"Not Charged Directly", "Inventory Item", "A C"},
+        {"Not Charged Directly", "Inventory Item", "A C E"},  // a lower-case y is not "Y"
         {"Charged Directly", "Inventory Item", "B"},
-        {"ALL", "Inventory Item", "A B C"},
-        {"ALL", "Vendor", "B C A"},       // by vendor name
-        {"ALL", "Actual Cost", "A B C"},  // lowest cost first, 12 after 3
+        {"ALL", "Inventory Item", "A B C E"},
+        {"ALL", "Vendor", "B E C A"},       // by vendor name
+        {"ALL", "Actual Cost", "A B E C"},  // lowest cost first, 12 after 4
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.direct) + " / " + k.order);

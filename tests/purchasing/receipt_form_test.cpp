@@ -248,6 +248,35 @@ TEST_F(ReceiptsTest, AddVendorOpensTheVendorEditAndKeepsOrDropsItsChanges) {
     EXPECT_EQ(opened, 2);
 }
 
+// The vendor's write fails: the failure is said, no vendor is left pending for a later
+// save, and neither the receipt's save nor the vendor edit runs.
+TEST_F(ReceiptsTest, AddVendorSaysAFailedWriteAndGoesNoFurther) {
+    struct FailingWrite : data::CommitHook {
+        bool prepare(data::Cursor&, std::string&) override { return true; }
+        void write(data::Cursor&) override { throw std::runtime_error("disk full"); }
+        void release() override {}
+    };
+    int edits = 0;
+    StubTarget vendorEdit("namea", [&edits](frame::AppContext&) { ++edits; });
+    openForm();
+    btns().clickAdd();
+    set("supnum", num(88));
+    set("supname", txt("EIGHTS"));
+    const uint32_t receipts = readTable("rrcp")->recordCount();
+    data::addCommitHook(own().cursor("name"), std::make_shared<FailingWrite>());
+    prompter.clear();
+    prompter.then(0);
+    form->addvendor();
+    EXPECT_EQ(
+        prompter.texts(),
+        (QStringList{kVendorAdded, QStringLiteral("Failed to update table: Error: disk full")}));
+    EXPECT_EQ(readTable("name")->recordCount(), 3u);
+    EXPECT_FALSE(own().cursor("name").hasChanges());
+    EXPECT_EQ(edits, 0);
+    EXPECT_EQ(readTable("rrcp")->recordCount(), receipts);  // the receipt waits for its Save
+    EXPECT_TRUE(btns().EditMode);
+}
+
 // The other workstation saves the vendor while the "Vendor Updated" window waits.
 class OtherUser : public ui::ScriptedPrompter {
   public:

@@ -4,6 +4,7 @@
 // Record and Browse.
 #include <QApplication>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <fstream>
 #include <iterator>
@@ -434,17 +435,35 @@ TEST_F(SignForms, BrowseHandsOverByName) {
     EXPECT_FALSE(buttons().EditMode);
     EXPECT_EQ(sign().recno(), 2);
     EXPECT_EQ(storedDate("sign", 2, "editdate"), tb::data::Date::today().dtos());
-    // Nothing matched: back to the sign it left with the filter cleared; no Add draws an ID.
+    // Nothing matched: the filter is cleared and an Add begins, with the next sign ID.
     Stub none("brssign", [this](tb::frame::AppContext&) {
         sign().setFilter({[](const tb::data::Cursor&) { return false; }, ".F."});
         sign().goTop();
     });
+    {
+        SignForm& f = openForm();
+        const uint32_t signs = sign().recordCount();
+        const std::string counter = stored("signnum", 1, "nextnum");
+        f.browse();
+        EXPECT_TRUE(buttons().EditMode);
+        EXPECT_TRUE(buttons().AddMode);
+        EXPECT_FALSE(sign().filter());
+        EXPECT_EQ(sign().recordCount(), signs + 1);
+        EXPECT_EQ(sign().text("sign_id"), counter);
+        EXPECT_NE(stored("signnum", 1, "nextnum"), counter);
+        buttons().clickEdit();  // Revert
+    }
+    // Left with Escape: back to the sign it left, nothing begun.
     SignForm& f = openForm();
+    f.browseScreen = [this, &f] {
+        sign().setFilter({[](const tb::data::Cursor&) { return false; }, ".F."});
+        sign().goTop();
+        QTest::keyClick(f.box("sign.sign_no"), Qt::Key_Escape);
+    };
     const tb::data::RecNo before = sign().recno();
     const std::string counter = stored("signnum", 1, "nextnum");
     f.browse();
-    EXPECT_FALSE(buttons().AddMode);
-    EXPECT_FALSE(sign().filter());
+    EXPECT_FALSE(buttons().EditMode);
     EXPECT_EQ(sign().recno(), before);
     EXPECT_EQ(stored("signnum", 1, "nextnum"), counter);
 }

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <fstream>
 
+#include "data/commit.h"
 #include "ui/bound_widgets.h"
 #include "ui/form_builder.h"
 #include "ui/grid.h"
@@ -351,6 +352,42 @@ TEST_F(EntryForm, SaveAsksBeforeOverwritingAnotherUsersChange) {
     EXPECT_FALSE(cur().hasChanges());
     auto t = tb::xbase::Table::open(dataFile("tabcause.dbf"), tb::xbase::OpenMode::ReadOnly);
     EXPECT_EQ(t->get(t->read(1), 1).asText(), "theirs              ");
+}
+
+// The write itself fails (a full disk, a lost share): nothing is stored, the edit stays in
+// Edit with its changes shown, and the next Save stores them.
+TEST_F(EntryForm, ASaveWhoseWriteFailsStaysInEditWithItsChanges) {
+    struct FailingWrite : tb::data::CommitHook {
+        bool prepare(tb::data::Cursor&, std::string&) override { return true; }
+        void write(tb::data::Cursor&) override { throw std::runtime_error("disk full"); }
+        void release() override {}
+    };
+    openForm();
+    btns().cmdEdit->click();
+    desc->setFocus();
+    desc->selectAll();
+    QTest::keyClicks(desc, "mine");
+    QTest::keyClick(desc, Qt::Key_Tab);
+    tb::data::addCommitHook(cur(), std::make_shared<FailingWrite>());
+    btns().cmdAdd->click();  // Save
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_EQ(prompter.shown[0].text, "Failed to update table: Error: disk full");
+    EXPECT_TRUE(btns().EditMode);
+    EXPECT_EQ(btns().cmdAdd->text(), "&Save");
+    EXPECT_FALSE(btns().cmdBrowse->isEnabled());
+    EXPECT_TRUE(cur().hasChanges());
+    EXPECT_EQ(desc->text().trimmed(), "mine");
+    auto stored = [this] {
+        auto t = tb::xbase::Table::open(dataFile("tabcause.dbf"), tb::xbase::OpenMode::ReadOnly);
+        return t->get(t->read(1), 1).asText();
+    };
+    EXPECT_EQ(stored(), "desc of ALPHA       ");
+
+    tb::data::clearCommitHooks(cur());
+    btns().cmdAdd->click();  // Save again
+    EXPECT_FALSE(btns().EditMode);
+    EXPECT_FALSE(cur().hasChanges());
+    EXPECT_EQ(stored(), "mine                ");
 }
 
 TEST_F(EntryForm, WithoutFolderVariablesTheDesignTimeLocationIsUsed) {
