@@ -260,6 +260,7 @@ TEST_F(ReceiptsTest, AddVendorSaysAFailedWriteAndGoesNoFurther) {
     StubTarget vendorEdit("namea", [&edits](frame::AppContext&) { ++edits; });
     openForm();
     btns().clickAdd();
+    set("tagnum", txt("POST"));
     set("supnum", num(88));
     set("supname", txt("EIGHTS"));
     const uint32_t receipts = readTable("rrcp")->recordCount();
