@@ -1,13 +1,14 @@
 #include "data/save_journal.h"
 
 #include <algorithm>
-#include <chrono>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <map>
-#include <set>
 #include <random>
+#include <set>
 #include <system_error>
+#include <tuple>
 
 #include "data/record_store.h"
 #include "xbase/compound_index.h"
@@ -824,7 +825,16 @@ Recovery recoverFolder(const fs::path& folder) {
         }
     }
     std::sort(found.begin(), found.end());
+    // Refused journals as they were when refused: not read again before every save.
+    static std::map<fs::path, std::tuple<uintmax_t, fs::file_time_type, std::string>> refused;
     for (const fs::path& p : found) {
+        const auto size = fs::file_size(p, ec);
+        const auto time = fs::last_write_time(p, ec);
+        if (auto it = refused.find(p); it != refused.end() && std::get<0>(it->second) == size &&
+                                       std::get<1>(it->second) == time) {
+            out.refused.push_back({p, std::get<2>(it->second)});
+            continue;
+        }
         SaveJournal j;
         std::string why;
         SaveJournal::Adopted a = j.adopt(p, &why);
@@ -833,6 +843,7 @@ Recovery recoverFolder(const fs::path& folder) {
         if (a == SaveJournal::Adopted::Refused || u == SaveJournal::Undone::Refused) {
             out.refused.push_back({p, why});
             report(p, why);
+            refused[p] = {size, time, why};
         } else if (u == SaveJournal::Undone::Done) {
             ++out.undone;
         } else if (fs::exists(p, ec)) {
