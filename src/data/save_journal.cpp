@@ -371,13 +371,18 @@ void SaveJournal::open(const fs::path& folder) {
 }
 
 void SaveJournal::add(Entry e) {
-    fs::path table = fs::absolute(e.file).lexically_normal();
-    if (!file_.isOpen()) open(table.parent_path());
-    // A journal names tables of its own folder only.
-    if (table.parent_path() != path_.parent_path())
-        throw xbase::Error(table.string() + " is not in the folder of the save's journal");
-    e.file = table;
-    std::string name = hex(table.filename().string());
+    if (!e.store || e.store != lastStore_) {
+        fs::path table = fs::absolute(e.file).lexically_normal();
+        if (!file_.isOpen()) open(table.parent_path());
+        // A journal names tables of its own folder only.
+        if (table.parent_path() != path_.parent_path())
+            throw xbase::Error(table.string() + " is not in the folder of the save's journal");
+        lastStore_ = e.store;
+        lastFile_ = table;
+        lastName_ = hex(table.filename().string());
+    }
+    e.file = lastFile_;
+    const std::string& name = lastName_;
     std::string line;
     line.reserve(16 + name.size() + 2 * (e.before.size() + e.after.size()));
     line += e.kind;

@@ -95,6 +95,9 @@ class SaveJournal {
     uint32_t chain_ = 0;     // checksum of the last line
     uint32_t counted_ = 0;   // entry lines the header announces
     bool named_ = false;     // renamed to its journal name
+    TableStore* lastStore_ = nullptr;  // the table of the last entry, its path and name
+    std::filesystem::path lastFile_;
+    std::string lastName_;
     std::vector<Entry> entries_;
     bool ended_ = false;
     friend class SaveScope;
