@@ -136,12 +136,13 @@ TB_CHILD(ChangeItem, link) {
     return 0;
 }
 
-// Another program's recovery of the folder: killed before its n-th write ("0": counts).
-// Tells the number of writes.
+// Another program's recovery of the folder: killed before its n-th write ("0": counts),
+// or with a full disk from it on ("full"). Tells the number of writes.
 TB_CHILD(Recover, link) {
     tb::xbase::faults::gNoSync = true;
     const uint64_t n = std::stoull(link.arg(1));
-    n ? tb::xbase::faults::killAt(n) : tb::xbase::faults::count();
+    if (link.argCount() > 2) tb::xbase::faults::failFrom(n);
+    else n ? tb::xbase::faults::killAt(n) : tb::xbase::faults::count();
     tb::data::recoverSaves(link.arg(0));
     tb::xbase::faults::disarm();
     link.write(std::to_string(tb::xbase::faults::writes()));
@@ -155,8 +156,10 @@ TB_CHILD(RecoverWhenTold, link) {
     return 0;
 }
 
-uint64_t recoverer(const fs::path& folder, uint64_t killAt) {
-    ChildProcess c("Recover", {folder.string(), std::to_string(killAt)});
+uint64_t recoverer(const fs::path& folder, uint64_t killAt, bool full = false) {
+    std::vector<std::string> args = {folder.string(), std::to_string(killAt)};
+    if (full) args.push_back("full");
+    ChildProcess c("Recover", args);
     std::string said = c.readAll();
     c.wait();
     return said.empty() ? 0 : std::stoull(said);
@@ -443,6 +446,33 @@ TEST_F(WholeSaves, ARecoveryKilledAtAnyOfItsWritesAndRunAgainLeavesTheSaveWholeO
                 EXPECT_TRUE(now.rows == after.rows || now.rows == before.rows) << where;
             }
         }
+    }
+}
+
+// A recovery that meets a full disk at any of its writes stops with the journal kept;
+// the next one finishes the save's undo.
+TEST_F(WholeSaves, ARecoveryThatCanNotWriteKeepsTheJournalForTheNext) {
+    fresh();
+    const State before = readState(work);
+    WriterRun counted = writer(work, "new", "count", 0);
+    const fs::path killed = root / "killed";
+    fresh();
+    writer(work, "new", "kill", counted.writes);  // every row written, the end not
+    fs::remove_all(killed);
+    fs::copy(work, killed);
+    const uint64_t writes = recoverer(work, 0);
+    ASSERT_GT(writes, 2u);
+    for (uint64_t m = 1; m <= writes; ++m) {
+        const std::string where = "full from " + std::to_string(m);
+        fs::remove_all(work);
+        fs::copy(killed, work);
+        recoverer(work, m, true);
+        // Kept for the next try, unless the undo was through (the tables' own closing
+        // writes come after the journal is gone).
+        EXPECT_TRUE(journals(work) == 1 || readState(work).rows == before.rows) << where;
+        tb::data::recoverSaves(work);
+        expectSound(work, where);
+        EXPECT_EQ(readState(work).rows, before.rows) << where;
     }
 }
 
