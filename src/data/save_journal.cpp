@@ -696,12 +696,14 @@ SaveJournal::Adopted SaveJournal::adopt(const fs::path& file, std::string* reaso
         chain_ = 0;
         for (; at < text.size(); ++lines) {
             size_t nl = text.find('\n', at);
-            if (nl == std::string::npos) return refuse("line " + std::to_string(lines + 2) + " is cut short");
+            if (nl == std::string::npos)
+                return refuse("line " + std::to_string(lines + 2) + " is cut short");
             std::string_view line = std::string_view(text).substr(at, nl - at);
             at = nl + 1;
             size_t sp = line.rfind(' ');
             uint32_t sum = 0;
-            std::string_view body = sp == std::string_view::npos ? std::string_view() : line.substr(0, sp);
+            std::string_view body =
+                sp == std::string_view::npos ? std::string_view() : line.substr(0, sp);
             if (sp == std::string_view::npos || line.size() - sp != 9 ||
                 hex8(sum = crc32(chain_, body)) != line.substr(sp + 1))
                 return refuse("line " + std::to_string(lines + 2) + " does not check");
@@ -807,8 +809,10 @@ Recovery recoverFolder(const fs::path& folder) {
             continue;
         }
         if (p.parent_path() == fs::absolute(folder).lexically_normal()) {
-            if (u == SaveJournal::Undone::Refused) out.refused.push_back({p, why});
-            else out.waiting.push_back(p);
+            if (u == SaveJournal::Undone::Refused)
+                out.refused.push_back({p, why});
+            else
+                out.waiting.push_back(p);
         }
         if (u == SaveJournal::Undone::Refused) report(p, why);
         ++it;

@@ -92,9 +92,9 @@ class SaveJournal {
     std::filesystem::path path_;
     xbase::OsFile file_;
     uint64_t end_ = 0;
-    uint32_t chain_ = 0;     // checksum of the last line
-    uint32_t counted_ = 0;   // entry lines the header announces
-    bool named_ = false;     // renamed to its journal name
+    uint32_t chain_ = 0;               // checksum of the last line
+    uint32_t counted_ = 0;             // entry lines the header announces
+    bool named_ = false;               // renamed to its journal name
     TableStore* lastStore_ = nullptr;  // the table of the last entry, its path and name
     std::filesystem::path lastFile_;
     std::string lastName_;

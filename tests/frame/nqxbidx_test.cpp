@@ -132,8 +132,9 @@ TEST(IndexDataFiles, AJournalThatCanNotBeFinishedStopsThePack) {
     nqxbidx(in.env());
     EXPECT_EQ(bytesOf(cause), before);
     ASSERT_FALSE(p.texts().isEmpty());
-    EXPECT_TRUE(p.texts().back().contains("tabcause (a save left unfinished could not be finished: "
-                                          "tbsave-00000000000000ab.tbj"))
+    EXPECT_TRUE(
+        p.texts().back().contains("tabcause (a save left unfinished could not be finished: "
+                                  "tbsave-00000000000000ab.tbj"))
         << p.texts().back().toStdString();
     EXPECT_TRUE(fs::exists(in.data / "tbsave-00000000000000ab.tbj"));
     ui::flushKeyboard();

@@ -141,8 +141,10 @@ TB_CHILD(ChangeItem, link) {
 TB_CHILD(Recover, link) {
     tb::xbase::faults::gNoSync = true;
     const uint64_t n = std::stoull(link.arg(1));
-    if (link.argCount() > 2) tb::xbase::faults::failFrom(n);
-    else n ? tb::xbase::faults::killAt(n) : tb::xbase::faults::count();
+    if (link.argCount() > 2)
+        tb::xbase::faults::failFrom(n);
+    else
+        n ? tb::xbase::faults::killAt(n) : tb::xbase::faults::count();
     tb::data::recoverSaves(link.arg(0));
     tb::xbase::faults::disarm();
     link.write(std::to_string(tb::xbase::faults::writes()));
@@ -505,7 +507,8 @@ struct JournalText {
         JournalText j;
         j.count = static_cast<uint32_t>(std::stoul(text.substr(9, 8)));
         std::istringstream in(text.substr(27));
-        for (std::string line; std::getline(in, line);) j.lines.push_back(line.substr(0, line.rfind(' ')));
+        for (std::string line; std::getline(in, line);)
+            j.lines.push_back(line.substr(0, line.rfind(' ')));
         return j;
     }
     std::string text() const {
@@ -615,7 +618,8 @@ TEST_F(WholeSaves, APlantedOrDamagedJournalIsRefusedKeptAndReportedOnce) {
             if (e.path().extension() == tb::data::kJournalExt) journal = e.path();
         ASSERT_FALSE(journal.empty()) << c.name;
         // Each case under a name of its own, as each is told once per program.
-        const fs::path planted = work / ("tbsave-" + std::string(16, 'a' + (&c - cases.data())) + ".tbj");
+        const fs::path planted =
+            work / ("tbsave-" + std::string(16, 'a' + (&c - cases.data())) + ".tbj");
         const std::string text = slurp(journal);
         JournalText j = JournalText::read(text);
         ASSERT_EQ(j.text(), text) << c.name << ": the test reads the journal as it is";
@@ -634,7 +638,8 @@ TEST_F(WholeSaves, APlantedOrDamagedJournalIsRefusedKeptAndReportedOnce) {
             EXPECT_FALSE(r.finished()) << c.name;
         }
         EXPECT_EQ(told.size(), 1u) << c.name;
-        EXPECT_TRUE(filesOf(root) == filesBefore) << c.name << ": nothing is written, the journal stays";
+        EXPECT_TRUE(filesOf(root) == filesBefore)
+            << c.name << ": nothing is written, the journal stays";
     }
     tb::data::setJournalReporter(nullptr);
 }
@@ -649,9 +654,8 @@ TEST_F(WholeSaves, AnotherStationsChangeBeforeTheRecoveryKeepsStockRight) {
         uint32_t rec;  // the record it changes
     };
     const std::vector<Case> cases = {
-        {"new", "comment", 2}, {"qty", "comment", 1}, {"qty", "quantity", 1},
-        {"new", "item", 1},    {"qty", "item", 1},    {"new", "pack", 0},
-        {"qty", "pack", 0},
+        {"new", "comment", 2}, {"qty", "comment", 1}, {"qty", "quantity", 1}, {"new", "item", 1},
+        {"qty", "item", 1},    {"new", "pack", 0},    {"qty", "pack", 0},
     };
     for (const Case& c : cases) {
         fresh();
@@ -659,7 +663,8 @@ TEST_F(WholeSaves, AnotherStationsChangeBeforeTheRecoveryKeepsStockRight) {
             // A deleted item ahead of the others: the pack moves every item.
             auto t = tb::xbase::openTable(work / "raw.dbf", tb::xbase::OpenMode::Exclusive);
             std::vector<tb::xbase::Record> items;
-            for (uint32_t r = 1; r <= t.table->recordCount(); ++r) items.push_back(t.table->read(r));
+            for (uint32_t r = 1; r <= t.table->recordCount(); ++r)
+                items.push_back(t.table->read(r));
             tb::xbase::Record gone = items[0];
             t.table->set(gone, t.table->fieldIndex("tagnum"), Value::text("GONE"));
             gone.bytes[0] = '*';
@@ -683,8 +688,7 @@ TEST_F(WholeSaves, AnotherStationsChangeBeforeTheRecoveryKeepsStockRight) {
             tb::data::Recovery r = tb::data::recoverFolder(work);
             // The one thing that can not be told: whether the last write, its mark not yet
             // written, happened before the other station changed the same value.
-            if (!r.refused.empty() &&
-                r.refused[0].second.rfind("whether the save wrote", 0) == 0 &&
+            if (!r.refused.empty() && r.refused[0].second.rfind("whether the save wrote", 0) == 0 &&
                 std::string(c.what) == "quantity")
                 continue;
             EXPECT_TRUE(r.finished()) << where << ": " << tb::data::unfinishedSavesText(r);
