@@ -153,6 +153,16 @@ TB_CHILD(Recover, link) {
 
 TB_CHILD(RecoverWhenTold, link) {
     link.receive();
+    if (link.argCount() > 1) {  // holds the lock of the journal being made instead
+        std::string made;
+        for (auto& e : fs::directory_iterator(link.arg(0)))
+            if (e.path().extension() == tb::data::kNewJournalExt) made = e.path().string();
+        tb::xbase::OsFile f = tb::xbase::OsFile::open(made, tb::xbase::FileAccess::ReadWrite);
+        if (!f.tryLock(0x7FFFFFFF, 1, true)) return 1;
+        link.send();
+        link.receive();
+        return 0;
+    }
     tb::data::recoverSaves(link.arg(0));
     link.send();
     return 0;
@@ -702,11 +712,16 @@ TEST_F(WholeSaves, AnotherStationsChangeBeforeTheRecoveryKeepsStockRight) {
 // locked it may take the file away, and the save then fails and keeps its edit; once it
 // is locked it leaves it alone. Either way the save is whole or absent.
 TEST_F(WholeSaves, ARecoveryWhileTheJournalIsMadeNeverSplitsTheSave) {
-    for (const char* stage : {"created", "locked"}) {
+    for (const char* stage : {"created", "locked", "held"}) {
         fresh();
         const State before = readState(work);
-        // Started before the save, so it is no part of it; recovers when told.
-        ChildProcess other("RecoverWhenTold", {work.string()});
+        const bool held = std::string(stage) == "held";
+        if (held) stage = "created";
+        // Started before the save, so it is no part of it; recovers (or takes the
+        // journal's lock) when told.
+        std::vector<std::string> args = {work.string()};
+        if (held) args.push_back("hold");
+        ChildProcess other("RecoverWhenTold", args);
         bool ran = false;
         tb::data::journal_test::gStage = [&](const char* at, const fs::path&) {
             if (ran || std::string(at) != stage) return;
@@ -718,11 +733,11 @@ TEST_F(WholeSaves, ARecoveryWhileTheJournalIsMadeNeverSplitsTheSave) {
         const bool ok = runSave(work, "qty", kept, [] {});
         tb::data::journal_test::gStage = nullptr;
         EXPECT_TRUE(ran) << stage;
-        if (!ran) other.send();
+        if (!ran || held) other.send();
         EXPECT_EQ(other.wait(), 0);
         const State now = readState(work);
-        if (std::string(stage) == "created") {
-            EXPECT_FALSE(ok) << "the journal was taken away before its lock";
+        if (std::string(stage) == "created") {  // taken away, or its lock held elsewhere
+            EXPECT_FALSE(ok) << "the journal was taken away or locked before its lock";
             EXPECT_TRUE(kept) << "the edit is kept";
             EXPECT_EQ(now.rows, before.rows);
         } else {
