@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ class TableStore;
 
 inline constexpr const char* kJournalPrefix = "tbsave-";
 inline constexpr const char* kJournalExt = ".tbj";
+// A journal being made: locked and given its header under this name, then renamed.
+inline constexpr const char* kNewJournalExt = ".tbn";
 
 class SaveJournal {
   public:
@@ -50,28 +53,51 @@ class SaveJournal {
     // The save ended: the journal goes.
     void finish();
     bool empty() const { return entries_.empty(); }
+    const std::filesystem::path& path() const { return path_; }
 
     struct Entry {
         char kind = 'W';  // W rewrite in place, A append
         std::filesystem::path file;
         TableStore* store = nullptr;  // while the save's program still has it open
         uint32_t recno = 0;           // W: the record; A: the count before, then the record
+        uint32_t base = 0;            // A: the count before
         std::string before, after;    // record bytes (before: W only)
         bool done = false;            // the write returned
         bool undone = false;          // taken back by an undo
+        uint32_t putAt = 0;           // an undo began to write image there (R line)
+        std::string image;
+        // Found by the undo: the record now, and what to do with it.
+        uint32_t at = 0;
+        char action = 0;
     };
 
-    // Reads a journal left by another program; false when it is not one or is locked.
-    bool adopt(const std::filesystem::path& file);
+    enum class Adopted { Taken, Busy, Refused };
+    // Reads a journal left by another program: Busy when its program still holds it (or it
+    // is gone), Refused (with the reason) when it does not check or names a table outside
+    // its folder.
+    Adopted adopt(const std::filesystem::path& file, std::string* reason = nullptr);
+
+    enum class Undone { Done, Busy, Refused };
+    // undo() with the reason why a journal was refused (a record it can not find).
+    Undone replay(std::string* reason);
 
   private:
+    void open(const std::filesystem::path& folder);
     void add(Entry e);
-    void put(const std::string& line, bool durable);
+    void put(const std::string& text, bool durable);
+    void putHeader();
     void drop();
+    bool identify(std::string* reason);
 
     std::filesystem::path path_;
     xbase::OsFile file_;
     uint64_t end_ = 0;
+    uint32_t chain_ = 0;               // checksum of the last line
+    uint32_t counted_ = 0;             // entry lines the header announces
+    bool named_ = false;               // renamed to its journal name
+    TableStore* lastStore_ = nullptr;  // the table of the last entry, its path and name
+    std::filesystem::path lastFile_;
+    std::string lastName_;
     std::vector<Entry> entries_;
     bool ended_ = false;
     friend class SaveScope;
@@ -107,7 +133,30 @@ class OutsideSave {
 // Undoes the journals of saves cut short in folder: those of programs that are gone
 // (the journal's lock is free) and this program's own whose undo failed. Each is undone
 // under its records' locks and removed; one whose tables or records can not be had now
-// stays for the next try. Returns the number undone.
+// stays for the next try. A journal that does not check, names a table outside its
+// folder or a record that can not be found is refused: nothing of it is replayed, the
+// file stays and the reporter hears of it once.
+struct Recovery {
+    size_t undone = 0;
+    std::vector<std::filesystem::path> waiting;  // busy now: tried again later
+    std::vector<std::pair<std::filesystem::path, std::string>> refused;
+    bool finished() const { return waiting.empty() && refused.empty(); }
+};
+Recovery recoverFolder(const std::filesystem::path& folder);
+// The same; returns the number undone.
 size_t recoverSaves(const std::filesystem::path& folder);
+
+// Told once per journal file a recovery refused, with the reason.
+using JournalReporter =
+    std::function<void(const std::filesystem::path& file, const std::string& reason)>;
+void setJournalReporter(JournalReporter reporter);
+
+// A message naming what was refused, for whoever must refuse a pack of the folder.
+std::string unfinishedSavesText(const Recovery& r);
+
+namespace journal_test {
+// Tests: called as a new journal is "created" and once it is "locked", before its rename.
+extern std::function<void(const char* stage, const std::filesystem::path& file)> gStage;
+}  // namespace journal_test
 
 }  // namespace tb::data

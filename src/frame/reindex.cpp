@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "data/paths.h"
+#include "data/save_journal.h"
 #include "data/value.h"
 #include "frame/installation.h"
 #include "ui/prompter.h"
@@ -69,6 +70,9 @@ ReindexResult reindexTable(const TableDef& def, const ReindexEnv& env) {
     const fs::path file = tableFile(def, env);
     std::error_code ec;
     if (!fs::exists(file, ec)) return ReindexResult::Missing;
+    // A dead save is finished before its records can be renumbered.
+    const data::Recovery saves = data::recoverFolder(file.parent_path());
+    if (!saves.finished()) throw xbase::Error(data::unfinishedSavesText(saves));
 
     std::unique_ptr<xbase::Table> table;
     if (!xbase::Table::inUse(file)) {

@@ -116,9 +116,16 @@ std::unique_ptr<RunningProgram> startProgram(const StartOptions& options, int& e
     // Every form, picker and report finds its tables and variables here.
     ui::setProgramContext({&common, &run->vars, run->folders.get()});
     run->log = std::make_unique<ErrorLog>(run->folders->programFolder() / "errorlog.txt");
-    // Saves a killed program left half done are undone before anything is read.
+    // Saves a killed program left half done are undone before anything is read; a
+    // journal that is refused goes to the error log once and is named here.
+    data::setJournalReporter([file = run->log->file()](const fs::path& journal,
+                                                       const std::string& reason) {
+        ErrorLog(file).add("Save recovery", "The save journal " + journal.string() +
+                                                " was not replayed: " + reason);
+    });
+    data::Recovery recovered;
     try {
-        data::recoverSaves(run->folders->dataFolder());
+        recovered = data::recoverFolder(run->folders->dataFolder());
     } catch (const std::exception&) {
     }
     run->app =
@@ -126,6 +133,16 @@ std::unique_ptr<RunningProgram> startProgram(const StartOptions& options, int& e
 
     splash->waitMinimum(options.splashMilliseconds);
     splash.reset();
+    if (!recovered.refused.empty()) {
+        QString text = QStringLiteral(
+            "A save left unfinished by a program that stopped was not recovered, and nothing "
+            "of it was changed. The file is kept in the data folder:");
+        for (const auto& [journal, reason] : recovered.refused)
+            text += QStringLiteral("\n%1 (%2)").arg(QString::fromStdString(journal.string()),
+                                                   QString::fromStdString(reason));
+        prompter.message(text, ui::Buttons::Ok, ui::Icon::Exclamation,
+                         QString::fromLatin1(kAppCaption));
+    }
 
     run->app->install();
     window.setWindowIcon(QIcon(settings.icon));

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "data/paths.h"
+#include "data/save_journal.h"
 #include "data/session.h"
 #include "data/value.h"
 #include "data/variables.h"
@@ -367,6 +368,9 @@ TableUpdate updateTable(const UpdateEntry& e, const fs::path& folder, const fs::
     if (!shipped) return {name, UpdateOutcome::NotShipped, {}};
     if (!e.wait.empty()) say(std::string(e.wait));
     try {
+        // A dead save is finished before the table is copied anew.
+        const data::Recovery saves = data::recoverFolder(folder);
+        if (!saves.finished()) return refused(name, data::unfinishedSavesText(saves));
         TableUpdate done = apply(e, *shipped, folder, oldDir);
         // The table's own step once its new copy is in place.
         const bool renewed = done.outcome == UpdateOutcome::Created ||

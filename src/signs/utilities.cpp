@@ -10,6 +10,7 @@
 
 #include "data/paths.h"
 #include "data/record_store.h"
+#include "data/save_journal.h"
 #include "data/session.h"
 #include "frame/app_context.h"
 #include "signs/signnum.h"
@@ -372,6 +373,12 @@ std::optional<int> deleteSignsOfCode(const std::string& code, const data::Paths&
     ui::Prompter& p = ui::prompter();
     if (data::trim(code).empty()) {
         p.message(kBlankCode, ui::Buttons::Ok, ui::Icon::Exclamation);
+        return std::nullopt;
+    }
+    // The pack below renumbers the signs: a dead save is finished first.
+    if (data::Recovery saves = data::recoverFolder(paths.dataFolder()); !saves.finished()) {
+        p.message(ui::toQ("No sign records were deleted: " + data::unfinishedSavesText(saves)),
+                  ui::Buttons::Ok, ui::Icon::Exclamation);
         return std::nullopt;
     }
     p.waitNoWait(QStringLiteral("Updating Sign Master File"));

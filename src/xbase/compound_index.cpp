@@ -1256,8 +1256,11 @@ void CompoundIndex::reseat(uint32_t recno, const std::vector<Record>& was, const
     for (size_t i = 0; i < tags_.size(); ++i) {
         const Tag& t = tags_[i];
         cdx::Tree tree = treeOf(*file_, t);
-        // Already right: one entry of the wanted key and none of the others.
-        if (want[i] && gone[i].size() == 1 && gone[i][0] == *want[i]) continue;
+        // Already right: one entry of the wanted key and none of the others (an append
+        // cut short in its index entries may lack it).
+        if (want[i] && gone[i].size() == 1 && gone[i][0] == *want[i] &&
+            tree.contains(*want[i], recno))
+            continue;
         for (const std::string& k : gone[i])
             for (int n = 0; n < 4 && tree.remove(k, recno); ++n) {
             }

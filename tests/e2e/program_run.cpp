@@ -55,6 +55,7 @@ void ProgramRun::SetUp() {
     program = tb::frame::startProgram({{}, 0}, rc);
     ASSERT_TRUE(program) << "exit code " << rc << ": "
                          << prompter.texts().join(" | ").toStdString();
+    startTexts = prompter.texts();
     prompter.clear();
 }
 

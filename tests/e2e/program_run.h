@@ -93,6 +93,7 @@ class ProgramRun : public ::testing::Test {
 
     fs::path root;
     tb::ui::ScriptedPrompter prompter;
+    QStringList startTexts;  // what the start showed
     ViewerSpy viewer;
     std::unique_ptr<tb::frame::RunningProgram> program;
 

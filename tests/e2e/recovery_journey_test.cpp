@@ -2,6 +2,9 @@
 // the save wrote before anything is shown.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+
 #include "data/commit.h"
 #include "data/save_journal.h"
 #include "data/session.h"
@@ -62,6 +65,61 @@ TEST_F(Recovery, AKilledSaveIsUndoneWhenTheProgramStarts) {
     EXPECT_EQ(handOf(dataFolder() / "raw.dbf"), hand);
     for (const auto& e : fs::directory_iterator(dataFolder()))
         EXPECT_NE(e.path().extension(), tb::data::kJournalExt) << e.path();
+}
+
+// A journal dropped into the data folder by hand, checksums right, whose line names a
+// table outside the folder: the program starts, writes nothing, names the file once and
+// keeps it.
+class PlantedJournal : public ProgramRun {
+  protected:
+    static uint32_t crc(uint32_t seed, std::string_view s) {
+        uint32_t c = ~seed;
+        for (unsigned char b : s) {
+            c ^= b;
+            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        }
+        return ~c;
+    }
+    void beforeStart() override {
+        victim = root / "victim.dbf";
+        fs::copy_file(root / "DATA" / "raw.dbf", victim);
+        victimBytes = slurp(victim);
+        std::string name;
+        for (unsigned char c : victim.string()) {
+            char b[3];
+            std::snprintf(b, sizeof b, "%02x", c);
+            name += b;
+        }
+        const std::string head = "TBSAVE 2 00000001", line = "W 1 " + name + " 2020 2121";
+        char sum[16];
+        std::string text;
+        std::snprintf(sum, sizeof sum, " %08x\n", crc(0, head));
+        text = head + sum;
+        std::snprintf(sum, sizeof sum, " %08x\n", crc(0, line));
+        text += line + sum;
+        journal = root / "DATA" / "tbsave-00000000000000aa.tbj";
+        std::ofstream(journal, std::ios::binary) << text;
+        journalText = text;
+    }
+    static std::string slurp(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    fs::path victim, journal;
+    std::string victimBytes, journalText;
+};
+
+TEST_F(PlantedJournal, IsReportedAtStartAndChangesNothing) {
+    int named = 0;
+    for (const QString& m : startTexts)
+        named += m.contains(QString::fromStdString(journal.filename().string()));
+    EXPECT_EQ(named, 1) << "the start names the refused journal";
+    int logged = 0;
+    for (const std::string& e : program->errorLog().entries())
+        logged += e.find(journal.filename().string()) != std::string::npos;
+    EXPECT_EQ(logged, 1) << "the error log has it once";
+    EXPECT_EQ(slurp(victim), victimBytes) << "nothing is written outside the folder";
+    EXPECT_EQ(slurp(journal), journalText) << "the journal is kept";
 }
 
 }  // namespace

@@ -120,5 +120,25 @@ TEST(IndexDataFiles, FreeRunEndsWithTheBareMessage) {
     ui::flushKeyboard();
 }
 
+// A save a dead program left that can not be finished (its journal does not check): the
+// tables of its folder are not packed, and the run names the journal.
+TEST(IndexDataFiles, AJournalThatCanNotBeFinishedStopsThePack) {
+    TempInstall in;
+    const fs::path cause = shipped(in, "tabcause", 3, 1);
+    const std::string before = bytesOf(cause);
+    testing::writeBytes(in.data / "tbsave-00000000000000ab.tbj", "TBSAVE 2 damaged\n");
+    ui::ScriptedPrompter p;
+    p.then(ui::Answer::Ok);
+    nqxbidx(in.env());
+    EXPECT_EQ(bytesOf(cause), before);
+    ASSERT_FALSE(p.texts().isEmpty());
+    EXPECT_TRUE(
+        p.texts().back().contains("tabcause (a save left unfinished could not be finished: "
+                                  "tbsave-00000000000000ab.tbj"))
+        << p.texts().back().toStdString();
+    EXPECT_TRUE(fs::exists(in.data / "tbsave-00000000000000ab.tbj"));
+    ui::flushKeyboard();
+}
+
 }  // namespace
 }  // namespace tb::frame

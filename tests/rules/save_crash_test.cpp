@@ -4,6 +4,7 @@
 // sign carries its line's stamp, and the save is wholly there or wholly absent.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -135,6 +136,87 @@ TB_CHILD(ChangeItem, link) {
     return 0;
 }
 
+// Another program's recovery of the folder: killed before its n-th write ("0": counts),
+// or with a full disk from it on ("full"). Tells the number of writes.
+TB_CHILD(Recover, link) {
+    tb::xbase::faults::gNoSync = true;
+    const uint64_t n = std::stoull(link.arg(1));
+    if (link.argCount() > 2)
+        tb::xbase::faults::failFrom(n);
+    else
+        n ? tb::xbase::faults::killAt(n) : tb::xbase::faults::count();
+    tb::data::recoverSaves(link.arg(0));
+    tb::xbase::faults::disarm();
+    link.write(std::to_string(tb::xbase::faults::writes()));
+    return 0;
+}
+
+TB_CHILD(RecoverWhenTold, link) {
+    link.receive();
+    if (link.argCount() > 1) {  // holds the lock of the journal being made instead
+        std::string made;
+        for (auto& e : fs::directory_iterator(link.arg(0)))
+            if (e.path().extension() == tb::data::kNewJournalExt) made = e.path().string();
+        tb::xbase::OsFile f = tb::xbase::OsFile::open(made, tb::xbase::FileAccess::ReadWrite);
+        if (!f.tryLock(0x7FFFFFFF, 1, true)) return 1;
+        link.send();
+        link.receive();
+        return 0;
+    }
+    tb::data::recoverSaves(link.arg(0));
+    link.send();
+    return 0;
+}
+
+uint64_t recoverer(const fs::path& folder, uint64_t killAt, bool full = false) {
+    std::vector<std::string> args = {folder.string(), std::to_string(killAt)};
+    if (full) args.push_back("full");
+    ChildProcess c("Recover", args);
+    std::string said = c.readAll();
+    c.wait();
+    return said.empty() ? 0 : std::stoull(said);
+}
+
+// Another workstation that does not read journals, changing a table under its record's
+// lock with its index kept: "comment" of a usage line, "quantity" of a usage line with
+// its item posted as a station posts it, the "item" description, or "pack" of the items.
+TB_CHILD(OtherStation, link) {
+    const fs::path folder = link.arg(0);
+    const std::string what = link.arg(1);
+    const uint32_t rec = static_cast<uint32_t>(std::stoul(link.arg(2)));
+    auto change = [&](const char* table, uint32_t r, const char* field,
+                      const std::function<Value(const Value&)>& to) {
+        auto t = tb::xbase::openTable(folder / table, tb::xbase::OpenMode::Shared);
+        if (r == 0 || r > t.table->recordCount() || !t.table->lockRecord(r)) return false;
+        tb::xbase::Record row = t.table->read(r);
+        int f = t.table->fieldIndex(field);
+        t.table->set(row, f, to(t.table->get(row, f)));
+        t.table->write(r, row);
+        t.table->unlockRecord(r);
+        return true;
+    };
+    if (what == "pack") {
+        auto t = tb::xbase::openTable(folder / "raw.dbf", tb::xbase::OpenMode::Exclusive);
+        t.table->pack();
+        return 0;
+    }
+    if (what == "item") {
+        change("raw.dbf", rec, "desc", [](const Value&) { return Value::text("RENAMED"); });
+        return 0;
+    }
+    if (what == "comment") {
+        change("rsal.dbf", rec, "comments", [](const Value&) { return Value::text("SEEN"); });
+        return 0;
+    }
+    // One more used on the line, and one less on hand of its item (the first).
+    if (change("rsal.dbf", rec, "rcvqty",
+               [](const Value& v) { return Value::number(v.asDecimal() + Decimal(1, 0)); })) {
+        change("raw.dbf", 1, "qtyhand",
+               [](const Value& v) { return Value::number(v.asDecimal() - Decimal(1, 0)); });
+    }
+    return 0;
+}
+
 struct WriterRun {
     uint64_t writes = 0;
     std::string said;
@@ -217,7 +299,7 @@ class WholeSaves : public RulesFixture {
     }
 
     // The checks of any state after the recovery.
-    void expectSound(const fs::path& folder, const std::string& where) {
+    void expectSound(const fs::path& folder, const std::string& where, bool stamped = true) {
         EXPECT_EQ(journals(folder), 0u) << where;
         for (const std::string& t : kTables) {
             std::ostringstream out;
@@ -238,6 +320,7 @@ class WholeSaves : public RulesFixture {
         auto raw = tb::xbase::Table::open(folder / "raw.dbf", tb::xbase::OpenMode::ReadOnly);
         for (uint32_t r = 1; r <= raw->recordCount(); ++r) {
             tb::xbase::Record rec = raw->read(r);
+            if (rec.deleted()) continue;
             std::string item = tb::data::trimRight(raw->get(rec, raw->fieldIndex("tagnum")).asText());
             double hand = raw->get(rec, raw->fieldIndex("qtyhand")).asDouble();
             EXPECT_EQ(hand, kOpening.at(item) + sum("rrcp", item) - sum("rsal", item))
@@ -253,7 +336,7 @@ class WholeSaves : public RulesFixture {
                 stamp = rsal->get(rec, rsal->fieldIndex("rcvqty")).asDouble() *
                         rsal->get(rec, rsal->fieldIndex("cost")).asDouble();
         }
-        if (stamp != 0) {
+        if (stamp != 0 && stamped) {
             EXPECT_EQ(sign->get(sign->read(1), sign->fieldIndex("cost")).asDouble(), stamp) << where;
         }
     }
@@ -343,6 +426,326 @@ TEST_F(WholeSaves, AChangeMadeBetweenTheKillAndTheRecoveryStays) {
         EXPECT_EQ(journals(work), 0u) << where;
     }
     EXPECT_TRUE(tried) << "no kill fell after the item's posting";
+}
+
+// The recovery itself killed at each of its writes, and run again by the next program:
+// for every kill of every kind of save, the save ends whole or absent.
+TEST_F(WholeSaves, ARecoveryKilledAtAnyOfItsWritesAndRunAgainLeavesTheSaveWholeOrAbsent) {
+    const fs::path killed = root / "killed";
+    auto put = [&](const fs::path& from, const fs::path& to) {
+        fs::remove_all(to);
+        fs::copy(from, to);
+    };
+    for (const char* kind : {"new", "maint", "receipt", "qty", "delete"}) {
+        fresh();
+        const State before = readState(work);
+        WriterRun counted = writer(work, kind, "count", 0);
+        ASSERT_EQ(counted.said, "ok") << kind;
+        const State after = readState(work);
+        for (uint64_t n = 1; n <= counted.writes; ++n) {
+            fresh();
+            writer(work, kind, "kill", n);
+            put(work, killed);
+            const uint64_t writes = recoverer(work, 0);
+            for (uint64_t m = 1; m <= writes; ++m) {
+                const std::string where = std::string(kind) + " kill " + std::to_string(n) +
+                                          ", recovery killed at " + std::to_string(m);
+                put(killed, work);
+                recoverer(work, m);
+                tb::data::recoverSaves(work);
+                State now = readState(work);
+                expectSound(work, where);
+                EXPECT_TRUE(now.rows == after.rows || now.rows == before.rows) << where;
+            }
+        }
+    }
+}
+
+// A recovery that meets a full disk at any of its writes stops with the journal kept;
+// the next one finishes the save's undo.
+TEST_F(WholeSaves, ARecoveryThatCanNotWriteKeepsTheJournalForTheNext) {
+    fresh();
+    const State before = readState(work);
+    WriterRun counted = writer(work, "new", "count", 0);
+    const fs::path killed = root / "killed";
+    fresh();
+    writer(work, "new", "kill", counted.writes);  // every row written, the end not
+    fs::remove_all(killed);
+    fs::copy(work, killed);
+    const uint64_t writes = recoverer(work, 0);
+    ASSERT_GT(writes, 2u);
+    for (uint64_t m = 1; m <= writes; ++m) {
+        const std::string where = "full from " + std::to_string(m);
+        fs::remove_all(work);
+        fs::copy(killed, work);
+        recoverer(work, m, true);
+        // Kept for the next try, unless the undo was through (the tables' own closing
+        // writes come after the journal is gone).
+        EXPECT_TRUE(journals(work) == 1 || readState(work).rows == before.rows) << where;
+        tb::data::recoverSaves(work);
+        expectSound(work, where);
+        EXPECT_EQ(readState(work).rows, before.rows) << where;
+    }
+}
+
+// CRC-32 of the zip format, as the journal's lines carry it.
+uint32_t crc32(uint32_t seed, std::string_view s) {
+    uint32_t c = ~seed;
+    for (unsigned char b : s) {
+        c ^= b;
+        for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    }
+    return ~c;
+}
+
+std::string hexOf(std::string_view s) {
+    std::string out;
+    char buf[3];
+    for (unsigned char c : s) {
+        std::snprintf(buf, sizeof buf, "%02x", c);
+        out += buf;
+    }
+    return out;
+}
+
+// A journal's lines without their checksums, written back with checksums that check.
+struct JournalText {
+    uint32_t count = 0;
+    std::vector<std::string> lines;
+
+    static JournalText read(const std::string& text) {
+        JournalText j;
+        j.count = static_cast<uint32_t>(std::stoul(text.substr(9, 8)));
+        std::istringstream in(text.substr(27));
+        for (std::string line; std::getline(in, line);)
+            j.lines.push_back(line.substr(0, line.rfind(' ')));
+        return j;
+    }
+    std::string text() const {
+        char head[32];
+        std::snprintf(head, sizeof head, "TBSAVE 2 %08u", count);
+        char sum[16];
+        std::snprintf(sum, sizeof sum, " %08x\n", crc32(0, head));
+        std::string out = std::string(head) + sum;
+        uint32_t chain = 0;
+        for (const std::string& l : lines) {
+            chain = crc32(chain, l);
+            std::snprintf(sum, sizeof sum, " %08x\n", chain);
+            out += l + sum;
+        }
+        return out;
+    }
+    // The first line of a rewrite of the items, naming another file.
+    void rename(const std::string& name) {
+        for (std::string& l : lines) {
+            std::istringstream w(l);
+            std::string kind, recno, file;
+            w >> kind >> recno >> file;
+            if (kind == "W" && file == hexOf("raw.dbf")) {
+                l.replace(kind.size() + recno.size() + 2, file.size(), hexOf(name));
+                return;
+            }
+        }
+        ADD_FAILURE() << "no rewrite of the items";
+    }
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::map<std::string, std::string> filesOf(const fs::path& folder) {
+    std::map<std::string, std::string> out;
+    for (auto& e : fs::recursive_directory_iterator(folder))
+        if (e.is_regular_file()) out[e.path().string()] = slurp(e.path());
+    return out;
+}
+
+// Journals put in the folder by hand: naming tables outside it, or damaged. None is
+// replayed, each stays as it is, and each is reported once.
+TEST_F(WholeSaves, APlantedOrDamagedJournalIsRefusedKeptAndReportedOnce) {
+    fresh();
+    WriterRun counted = writer(work, "qty", "count", 0);
+    ASSERT_EQ(counted.said, "ok");
+    const fs::path victim = root / "victim";
+    struct Case {
+        const char* name;
+        std::function<std::string(JournalText&, const std::string& text)> make;
+    };
+    const std::vector<Case> cases = {
+        {"absolute path",
+         [&](JournalText& j, const std::string&) {
+             j.rename((victim / "raw.dbf").string());
+             return j.text();
+         }},
+        {"climbs out",
+         [&](JournalText& j, const std::string&) {
+             j.rename("../victim/raw.dbf");
+             return j.text();
+         }},
+        {"a link out of the folder",
+         [&](JournalText& j, const std::string&) {
+             fs::create_symlink(victim / "raw.dbf", work / "link.dbf");
+             j.rename("link.dbf");
+             return j.text();
+         }},
+        {"a bad checksum",
+         [&](JournalText&, const std::string& text) {
+             std::string t = text;
+             size_t at = t.find("\nW ") + 40;
+             t[at] = t[at] == '0' ? '1' : '0';
+             return t;
+         }},
+        {"a wrong count",
+         [&](JournalText& j, const std::string&) {
+             ++j.count;
+             return j.text();
+         }},
+        {"lines lost at the end",
+         [&](JournalText& j, const std::string&) {
+             while (!j.lines.empty() && j.lines.back()[0] != 'W') j.lines.pop_back();
+             j.lines.pop_back();
+             return j.text();
+         }},
+        {"a line cut short",
+         [&](JournalText&, const std::string& text) { return text.substr(0, text.size() - 5); }},
+    };
+    std::vector<std::string> told;
+    tb::data::setJournalReporter([&](const fs::path& f, const std::string& why) {
+        told.push_back(f.filename().string() + ": " + why);
+    });
+    for (const Case& c : cases) {
+        fresh();
+        // Killed before its journal's end: every row is written.
+        writer(work, "qty", "kill", counted.writes);
+        fs::remove_all(victim);
+        fs::create_directories(victim);
+        for (const char* f : {"raw.dbf", "raw.cdx", "raw.fpt"})
+            if (fs::exists(work / f)) fs::copy_file(work / f, victim / f);
+        fs::path journal;
+        for (auto& e : fs::directory_iterator(work))
+            if (e.path().extension() == tb::data::kJournalExt) journal = e.path();
+        ASSERT_FALSE(journal.empty()) << c.name;
+        // Each case under a name of its own, as each is told once per program.
+        const fs::path planted =
+            work / ("tbsave-" + std::string(16, 'a' + (&c - cases.data())) + ".tbj");
+        const std::string text = slurp(journal);
+        JournalText j = JournalText::read(text);
+        ASSERT_EQ(j.text(), text) << c.name << ": the test reads the journal as it is";
+        fs::remove(journal);
+        {
+            std::ofstream out(planted, std::ios::binary);
+            out << c.make(j, text);
+        }
+        const auto filesBefore = filesOf(root);
+        told.clear();
+        for (int run = 0; run < 2; ++run) {
+            tb::data::Recovery r = tb::data::recoverFolder(work);
+            EXPECT_EQ(r.undone, 0u) << c.name;
+            ASSERT_EQ(r.refused.size(), 1u) << c.name;
+            EXPECT_EQ(r.refused[0].first, planted) << c.name;
+            EXPECT_FALSE(r.finished()) << c.name;
+        }
+        EXPECT_EQ(told.size(), 1u) << c.name;
+        EXPECT_TRUE(filesOf(root) == filesBefore)
+            << c.name << ": nothing is written, the journal stays";
+    }
+    tb::data::setJournalReporter(nullptr);
+}
+
+// Between the kill and the recovery another workstation that does not read journals
+// changes what the save wrote: the half-saved line, the item, or packs the items. The
+// save ends whole or absent as far as stock goes: the stock equation holds.
+TEST_F(WholeSaves, AnotherStationsChangeBeforeTheRecoveryKeepsStockRight) {
+    struct Case {
+        const char* kind;
+        const char* what;
+        uint32_t rec;  // the record it changes
+    };
+    const std::vector<Case> cases = {
+        {"new", "comment", 2}, {"qty", "comment", 1}, {"qty", "quantity", 1}, {"new", "item", 1},
+        {"qty", "item", 1},    {"new", "pack", 0},    {"qty", "pack", 0},
+    };
+    for (const Case& c : cases) {
+        fresh();
+        if (std::string(c.what) == "pack") {
+            // A deleted item ahead of the others: the pack moves every item.
+            auto t = tb::xbase::openTable(work / "raw.dbf", tb::xbase::OpenMode::Exclusive);
+            std::vector<tb::xbase::Record> items;
+            for (uint32_t r = 1; r <= t.table->recordCount(); ++r)
+                items.push_back(t.table->read(r));
+            tb::xbase::Record gone = items[0];
+            t.table->set(gone, t.table->fieldIndex("tagnum"), Value::text("GONE"));
+            gone.bytes[0] = '*';
+            t.table->write(1, gone);
+            t.table->write(2, items[0]);
+            t.table->write(3, items[1]);
+            t.table->append(items[2]);
+        }
+        fs::remove_all(root / "start");
+        fs::copy(work, root / "start");
+        WriterRun counted = writer(work, c.kind, "count", 0);
+        ASSERT_EQ(counted.said, "ok") << c.kind;
+        for (uint64_t n = 1; n <= counted.writes; ++n) {
+            const std::string where =
+                std::string(c.kind) + " " + c.what + ", kill " + std::to_string(n);
+            fs::remove_all(work);
+            fs::copy(root / "start", work);
+            writer(work, c.kind, "kill", n);
+            ChildProcess other("OtherStation", {work.string(), c.what, std::to_string(c.rec)});
+            ASSERT_EQ(other.wait(), 0) << where;
+            tb::data::Recovery r = tb::data::recoverFolder(work);
+            // The one thing that can not be told: whether the last write, its mark not yet
+            // written, happened before the other station changed the same value.
+            if (!r.refused.empty() && r.refused[0].second.rfind("whether the save wrote", 0) == 0 &&
+                std::string(c.what) == "quantity")
+                continue;
+            EXPECT_TRUE(r.finished()) << where << ": " << tb::data::unfinishedSavesText(r);
+            // A station that changes a line's quantity does not stamp its sign again.
+            expectSound(work, where, std::string(c.what) != "quantity");
+        }
+    }
+}
+
+// A recovery of another program while a save makes its journal: before the journal is
+// locked it may take the file away, and the save then fails and keeps its edit; once it
+// is locked it leaves it alone. Either way the save is whole or absent.
+TEST_F(WholeSaves, ARecoveryWhileTheJournalIsMadeNeverSplitsTheSave) {
+    for (const char* stage : {"created", "locked", "held"}) {
+        fresh();
+        const State before = readState(work);
+        const bool held = std::string(stage) == "held";
+        if (held) stage = "created";
+        // Started before the save, so it is no part of it; recovers (or takes the
+        // journal's lock) when told.
+        std::vector<std::string> args = {work.string()};
+        if (held) args.push_back("hold");
+        ChildProcess other("RecoverWhenTold", args);
+        bool ran = false;
+        tb::data::journal_test::gStage = [&](const char* at, const fs::path&) {
+            if (ran || std::string(at) != stage) return;
+            ran = true;
+            other.send();
+            other.receive();
+        };
+        bool kept = false;
+        const bool ok = runSave(work, "qty", kept, [] {});
+        tb::data::journal_test::gStage = nullptr;
+        EXPECT_TRUE(ran) << stage;
+        if (!ran || held) other.send();
+        EXPECT_EQ(other.wait(), 0);
+        const State now = readState(work);
+        if (std::string(stage) == "created") {  // taken away, or its lock held elsewhere
+            EXPECT_FALSE(ok) << "the journal was taken away or locked before its lock";
+            EXPECT_TRUE(kept) << "the edit is kept";
+            EXPECT_EQ(now.rows, before.rows);
+        } else {
+            EXPECT_TRUE(ok);
+            EXPECT_NE(now.rows, before.rows);
+        }
+        expectSound(work, stage);
+    }
 }
 
 }  // namespace
