@@ -1,8 +1,11 @@
-// Every form of the menu tree opened on the demo in a 1366 x 768 window, as a clerk meets
-// it: the keyboard is inside the new form, no box cuts the value it shows, no caption or
-// grid header is cut, every button lies inside the form, and no two controls share an
-// access key. Then the keyboard alone: Alt + letter reaches the form's button, closing a
-// form hands the keyboard to the one left, and type-ahead is kept.
+// Every form of the menu tree, every page of it, the browse screen or list its Browse button
+// shows and every report-selection form of the Reports pad, opened on the demo on a 1366 x 768
+// screen, as a clerk meets them: the keyboard is inside the new form, every box and button is
+// in view without scrolling, no text box is narrower than its field nor cuts the value it
+// shows, no caption or grid header is cut, and no two controls of a form share an access key.
+// A form larger than the window scrolls the way its bars are dragged and to the focus. Then
+// the keyboard alone: Alt + letter reaches the form's button, closing a form hands the
+// keyboard to the one left, and type-ahead is kept.
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -288,34 +291,34 @@ TEST_F(FormFit, EveryFormOfTheMenuOpensFocusedAndWhole) {
     ASSERT_GT(bars.size(), 20u);
     int forms = 0, dialogs = 0, queued = 0;
     std::string where;
+    // The next dialog that opens (a report-selection form, a browse screen, a picker) at
+    // its whole size where the screen has room, else cut to the screen.
+    auto checkNextDialog = [&] {
+        if (queued > 0) return;
+        ++queued;
+        whenModal([&](QWidget* m) {
+            --queued;
+            ++dialogs;
+            const QSize room(kScreen.width() - 8, kScreen.height() - kTitleBar - 8);
+            const QSize want = m->sizeHint();
+            m->resize(want.boundedTo(room).expandedTo(m->minimumSizeHint()));
+            settle();
+            QStringList found = faults(m, m);
+            if (want.width() > room.width() || want.height() > room.height())
+                found.prepend(QStringLiteral("needs %1x%2").arg(want.width()).arg(want.height()));
+            EXPECT_TRUE(found.isEmpty()) << where << ": dialog \"" << m->windowTitle().toStdString()
+                                         << "\":\n  " << found.join("\n  ").toStdString();
+            if (auto* d = qobject_cast<QDialog*>(m))
+                d->reject();
+            else
+                m->close();
+        });
+    };
     for (const QStringList& path : bars) {
         where = path.join(" > ").toStdString();
         const QList<QMdiSubWindow*> before = window().mdi()->subWindowList();
         QApplication::setActiveWindow(&window());
-        // A dialog it opens (a report-selection form, a browse screen, a picker) at its
-        // whole size where the screen has room, else cut to the screen.
-        if (queued == 0) {
-            ++queued;
-            whenModal([&](QWidget* m) {
-                --queued;
-                ++dialogs;
-                const QSize room(kScreen.width() - 8, kScreen.height() - kTitleBar - 8);
-                const QSize want = m->sizeHint();
-                m->resize(want.boundedTo(room).expandedTo(m->minimumSizeHint()));
-                settle();
-                QStringList found = faults(m, m);
-                if (want.width() > room.width() || want.height() > room.height())
-                    found.prepend(
-                        QStringLiteral("needs %1x%2").arg(want.width()).arg(want.height()));
-                EXPECT_TRUE(found.isEmpty())
-                    << where << ": dialog \"" << m->windowTitle().toStdString() << "\":\n  "
-                    << found.join("\n  ").toStdString();
-                if (auto* d = qobject_cast<QDialog*>(m))
-                    d->reject();
-                else
-                    m->close();
-            });
-        }
+        checkNextDialog();
         const Outcome o = run(path);
         QMdiSubWindow* sub = window().mdi()->activeSubWindow();
         if (o.forms.isEmpty() || !sub || before.contains(sub)) {
@@ -345,6 +348,18 @@ TEST_F(FormFit, EveryFormOfTheMenuOpensFocusedAndWhole) {
             pages->setCurrentIndex(0);
         }
         EXPECT_TRUE(found.isEmpty()) << where << ":\n  " << found.join("\n  ").toStdString();
+        // Its browse screen, or the list its Browse button shows.
+        if (auto* entry = qobject_cast<tb::ui::FlForm*>(form)) {
+            QPushButton* browse = entry->txtbtns1->cmdBrowse;
+            if (browse->isVisible() && browse->isEnabled()) {
+                checkNextDialog();
+                const int seen = dialogs;
+                where += " > Browse";
+                click(browse);
+                EXPECT_EQ(dialogs, seen + 1) << where;
+                if (entry->txtbtns1->EditMode) click(entry->txtbtns1->cmdEdit);  // an Add begun
+            }
+        }
         closeForms();
     }
     EXPECT_GT(forms, 20);
