@@ -143,6 +143,18 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setCentralWidget(area);
     connect(qApp, &QApplication::focusChanged, area,
             [this](QWidget*, QWidget* now) { scrollIntoView(area, now); });
+    // The area makes a bar's page as long as the windows (its thumb then fills the bar and
+    // what is left of the groove looks like a thumb moving the other way): a page is what
+    // the view shows, so the thumb is as long as the part in view.
+    for (QScrollBar* bar : {area->horizontalScrollBar(), area->verticalScrollBar()}) {
+        auto page = [this, bar] {
+            const QSize view = area->viewport()->size();
+            const int step = bar->orientation() == Qt::Horizontal ? view.width() : view.height();
+            if (step > 0 && bar->pageStep() != step) bar->setPageStep(step);
+        };
+        connect(bar, &QScrollBar::rangeChanged, area, page, Qt::QueuedConnection);
+        connect(bar, &QScrollBar::valueChanged, area, page, Qt::QueuedConnection);
+    }
     statusBar()->show();
     theWindow = this;
     setStatusSink([this](const QString& t) { showStatus(t); });

@@ -405,9 +405,13 @@ TEST_F(FormFit, AFormLargerThanTheWindowScrollsTheWayDraggedAndToTheFocus) {
     ASSERT_TRUE(focus && form->isAncestorOf(focus));
     EXPECT_TRUE(view->rect().contains(QRect(focus->mapTo(view, QPoint(0, 0)), focus->size())));
     v->setValue(v->minimum());
-    // The thumb dragged right shows the form's right part: the form moves left.
+    // Each thumb as long as the part in view, dragged right it shows the form's right part:
+    // the form moves left.
+    EXPECT_EQ(h->pageStep(), view->width());
+    EXPECT_EQ(v->pageStep(), view->height());
     h->setValue(h->maximum());
     settle();
+    EXPECT_EQ(h->pageStep(), view->width());
     EXPECT_EQ(sub->x(), -(h->maximum() - h->minimum()));
     EXPECT_GE(sub->x() + sub->width(), view->width() - 1);
     h->setValue(h->minimum());
