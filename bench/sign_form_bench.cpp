@@ -1,7 +1,10 @@
 // The Sign Master File form over 1,000, 10,000 and 100,000 signs: the time to move
 // Next, Previous, Bottom and Top and show the record, which stays the same however many
-// signs the table holds.
+// signs the table holds, and the time to open the form (made, its tables opened, the
+// first sign shown and laid out on the screen).
 #include <benchmark/benchmark.h>
+
+#include <QApplication>
 
 #include "bench_size.h"
 #include "sign_form_install.h"
@@ -65,6 +68,29 @@ BENCHMARK(BM_SignFormMoves)
     ->Arg(benchsupport::sized(10000, 50))
     ->Arg(benchsupport::sized(100000, 200))
    ->Unit(benchmark::kMicrosecond);
+
+void BM_SignFormOpens(benchmark::State& state) {
+    Installation& in = installation(int(state.range(0)));
+    for (auto _ : state) {
+        auto form = std::make_unique<signs::SignForm>(nullptr, in.ctx);
+        if (!form->open()) {
+            state.SkipWithError("the form did not open");
+            break;
+        }
+        form->show();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(form->size());
+        state.PauseTiming();
+        form.reset();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["signs"] = double(state.range(0));
+}
+BENCHMARK(BM_SignFormOpens)
+    ->Arg(benchsupport::sized(1000, 20))
+    ->Arg(benchsupport::sized(100000, 200))
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

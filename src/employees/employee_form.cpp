@@ -127,12 +127,13 @@ EmployeeForm::EmployeeForm(const ui::DataContext& caller, QWidget* parent)
             {{.label = "Pay Type:", .source = "dwsfmast.paytype", .width = 10},
              {.label = "Regular Account:", .source = "dwsfmast.regact", .width = 18},
              {.label = "O.T. Account:", .source = "dwsfmast.otact", .width = 18}});
-    addRows(group(QStringLiteral("Payroll Information:"), 3, 0, QStringLiteral("(Dornwell)")),
+    // The payroll and benefit groups in a third column: the form fits the screen.
+    addRows(group(QStringLiteral("Payroll Information:"), 0, 2, QStringLiteral("(Dornwell)")),
             {{.label = "Regular Rate:", .source = "dwsfmast.payreg", .mask = "999.9999"},
              {.label = "O.T. Rate:", .source = "dwsfmast.payot", .mask = "999.9999"},
              {.label = "Pay Cycle:", .source = "dwsfmast.paycycle", .mask = "99"}});
     {
-        QWidget* ben = group(QStringLiteral("Benefit Percentages"), 4, 0,
+        QWidget* ben = group(QStringLiteral("Benefit Percentages"), 1, 2,
                              QStringLiteral("10 percent entered as .10"));
         auto* g = new QGridLayout(ben);
         g->addWidget(new QLabel(QStringLiteral("Regular %:"), ben), 0, 1);
@@ -157,6 +158,7 @@ EmployeeForm::EmployeeForm(const ui::DataContext& caller, QWidget* parent)
     const QString material = QStringLiteral("Press F10 (or RIGHT MOUSE CLICK) or F11 to SELECT ");
     const QString work = QStringLiteral("Press F10 for popup of valid Work Codes");
     QWidget* sheet = group(QStringLiteral("Time Sheet and Schedule Entry Defaults:"), 0, 1);
+    grid->addWidget(sheet->parentWidget(), 0, 1, 3, 1);  // beside the first three groups
     QGridLayout* sheetGrid = addRows(
         sheet,
         {{.label = "Vehicle Number:", .source = "dwsfmast.vehicle", .width = 10},

@@ -1,9 +1,11 @@
 #include "invreports/selraw.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <algorithm>
+#include <string_view>
 
 #include "data/paths.h"
 #include "frame/helpers.h"
@@ -154,19 +156,23 @@ Selraw::Selraw(const ui::DataContext& ctx, QWidget* parent)
     grid->addWidget(new QLabel(QStringLiteral("From"), body), row, 0);
     ui::TextBox* from = ui::rangeBox(body, own, QStringLiteral("btdate"), true, {});
     grid->addWidget(from, row++, 1);
-    grid->addWidget(new QLabel(QStringLiteral("To"), body), row, 0);
+    // To beside From, in the To column: the form fits the screen.
+    auto* until = new QHBoxLayout;
+    until->setContentsMargins(0, 0, 0, 0);
+    until->addWidget(new QLabel(QStringLiteral("To"), body));
     ui::TextBox* to = ui::rangeBox(body, own, QStringLiteral("etdate"), true, {});
-    grid->addWidget(to, row++, 1);
+    until->addWidget(to, 1);
+    grid->addLayout(until, row - 1, 2);
 
     data::Variables* vars = own.vars;
     declareRange(QStringLiteral("minamount1"), data::Value::number(data::Decimal{-99999999, 2}));
     grid->addWidget(
-        new QLabel(
-            QStringLiteral("Include Inventory Amounts (Difference for Reconciliation) >=:"), body),
-        row, 0);
+        new QLabel(QStringLiteral("Include Inventory Amounts (Difference for Reconciliation) >=:"),
+                   body),
+        row, 0, 1, 2);  // over the From column: the labels' column stays narrow
     ui::TextBox* amount = ui::rangeBox(body, own, QStringLiteral("minamount1"), false, {});
     amount->ctl->setFormat(ui::InputFormat(QStringLiteral("9999999.99")));
-    grid->addWidget(amount, row++, 1);
+    grid->addWidget(amount, row++, 2);
 
     // Year end headings.
     const std::string company = vars && vars->exists("cfcompany") ? vars->text("cfcompany") : "";
@@ -179,15 +185,28 @@ Selraw::Selraw(const ui::DataContext& ctx, QWidget* parent)
     declareRange(QStringLiteral("prtfund"), data::Value::text(std::string(40, ' ')));
     declareRange(QStringLiteral("prtyear"), data::Value::text(std::to_string(y)));
     declareRange(QStringLiteral("rname"), data::Value::text(""));
-    grid->addWidget(new QLabel(QStringLiteral("Year End Report Headings"), body), row++, 0);
+    // The department and fund on one row, the fiscal year on the heading's: the form fits
+    // the screen.
+    const int headingRow = row++;
+    grid->addWidget(new QLabel(QStringLiteral("Year End Report Headings"), body), headingRow, 0);
     const std::pair<const char*, const char*> headings[] = {
         {"Department", "prtdept"}, {"Fund", "prtfund"}, {"Fiscal Year", "prtyear"}};
     for (auto [caption, name] : headings) {
-        grid->addWidget(new QLabel(QString::fromLatin1(caption), body), row, 0);
+        auto* label = new QLabel(QString::fromLatin1(caption), body);
         ui::TextBox* box = ui::rangeBox(body, own, QString::fromLatin1(name), false, {});
         box->ctl->setFormat(ui::InputFormat());
-        grid->addWidget(box, row++, 1, 1, 2);
+        if (name == std::string_view("prtdept")) {
+            grid->addWidget(label, row, 0);
+            grid->addWidget(box, row, 1);
+            continue;
+        }
+        auto* beside = new QHBoxLayout;
+        beside->setContentsMargins(0, 0, 0, 0);
+        beside->addWidget(label);
+        beside->addWidget(box, 1);
+        grid->addLayout(beside, name == std::string_view("prtfund") ? row : headingRow, 2);
     }
+    ++row;
 
     // Controls entered only under some report types keep their value otherwise.
     auto is = [vars](const char* name, const QString& value) {

@@ -90,7 +90,7 @@ void ReceiptForm::build() {
     entry->installEventFilter(this);
     auto* grid = new QGridLayout(entry);
     auto* left = new QWidget(entry);
-    grid->addWidget(left, 0, 0);
+    grid->addWidget(left, 0, 0, 2, 1);
     auto add = [](ui::FormBuilder& fb, const R& r) { return fb.add(r); };
     {
         ui::FormBuilder fb(left, ctx);
@@ -155,7 +155,8 @@ void ReceiptForm::build() {
         buttons->addWidget(p);
     }
     buttons->addStretch(1);
-    grid->addLayout(buttons, 1, 0, 1, 2);
+    // Under the sign's fields, beside the item's: the form fits the screen.
+    grid->addLayout(buttons, 1, 1);
     grid->setRowStretch(2, 1);
     connect(cmdAddVendor, &QPushButton::clicked, this, [this] { addvendor(); });
     connect(cmdKvtVendor, &QPushButton::clicked, this, [this] { updateKvtVendor(); });

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
+#include <algorithm>
 
 #include "data/paths.h"
 #include "frame/helpers.h"
@@ -129,22 +130,22 @@ FlRoad::FlRoad(const ui::DataContext& ctx, QWidget* parent)
 }
 
 void FlRoad::buildSectionPage() {
-    // Two columns of fields side by side.
+    // Three columns of fields side by side: the page fits the screen.
     auto* columns = new QHBoxLayout(page(0));
-    QWidget* halves[2] = {new QWidget(page(0)), new QWidget(page(0))};
-    for (QWidget* h : halves) columns->addWidget(h, 1, Qt::AlignTop);
-    ui::FormBuilder left(halves[0], context());
-    ui::FormBuilder right(halves[1], context());
+    QWidget* parts[3] = {new QWidget(page(0)), new QWidget(page(0)), new QWidget(page(0))};
+    for (QWidget* h : parts) columns->addWidget(h, 1, Qt::AlignTop);
+    std::vector<ui::FormBuilder> sides;
+    for (QWidget* h : parts) sides.emplace_back(h, context());
     const std::vector<ui::FieldRow> rows = roadSectionRows();
-    const size_t half = rows.size() / 2;
+    const size_t third = (rows.size() + 3) / 3;  // the last column holds the notes too
     for (size_t i = 0; i < rows.size(); ++i) {
-        ui::FormBuilder& side = i < half ? left : right;
+        const size_t c = std::min<size_t>(i / third, 2);
         // "Location:" heads its From and To boxes.
         if (rows[i].source == QStringLiteral("rdmast.fromloc"))
-            side.addWidget(QStringLiteral("Location:"), new QWidget(halves[i < half ? 0 : 1]));
-        side.add(rows[i]);
+            sides[c].addWidget(QStringLiteral("Location:"), new QWidget(parts[c]));
+        sides[c].add(rows[i]);
     }
-    right.addWidget(QStringLiteral("Notes:"), memo(halves[1], context(), "rdmast.notes"));
+    sides[2].addWidget(QStringLiteral("Notes:"), memo(parts[2], context(), "rdmast.notes"));
 
     ui::TextBox* pct = box(0, QStringLiteral("rdmast.truckpct"));
     pct->ctl->valid = [this] {

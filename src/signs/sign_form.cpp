@@ -176,19 +176,14 @@ ui::DropDown* SignForm::list(const QString& source) const {
 void SignForm::buildMasterPage() {
     QWidget* p = page(0);
     auto* outer = new QHBoxLayout(p);
-    const std::vector<MasterRow> rows = masterRows();
-    const size_t perColumn = (rows.size() + 2) / 3;
-    std::vector<ui::FormBuilder> columns;
-    for (int i = 0; i < 3; ++i) {
-        auto* half = new QWidget(p);
-        outer->addWidget(half, 1, Qt::AlignTop);
-        columns.emplace_back(half, context());
-    }
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const MasterRow& r = rows[i];
-        ui::FormBuilder& fb = columns[std::min<size_t>(i / perColumn, 2)];
+    // The fields in rows beside the two pictures, in the order of the record's entry.
+    constexpr int kPictures = 160;
+    auto* fields = new QWidget(p);
+    outer->addWidget(fields, 1, Qt::AlignTop);
+    ui::FieldFlow fb(fields, context(), ui::kFormWidth - kPictures - 40);
+    for (const MasterRow& r : masterRows()) {
         if (r.values) {
-            auto* dd = new ui::DropDown(p);
+            auto* dd = new ui::DropDown(fields);
             dd->setObjectName(src(r.field));
             dd->setValues(*r.values);
             dd->ctl->setContext(context());
@@ -211,12 +206,12 @@ void SignForm::buildMasterPage() {
     auto* pv = new QVBoxLayout(pictures);
     codePictureBox = new QLabel(pictures);
     codePictureBox->setObjectName(QStringLiteral("codePicture"));
-    codePictureBox->setFixedSize(160, 160);
+    codePictureBox->setFixedSize(kPictures, kPictures);
     codePictureBox->setAlignment(Qt::AlignCenter);
     pv->addWidget(codePictureBox);
     photo = new ui::ImageBox(pictures);
     photo->setObjectName(QStringLiteral("sign.gpspic"));
-    photo->setFixedSize(160, 160);
+    photo->setFixedSize(kPictures, kPictures);
     photo->ctl->setContext(context());
     photo->ctl->setControlSource(QStringLiteral("sign.gpspic"));
     pv->addWidget(photo);

@@ -70,8 +70,10 @@ void SignForm::buildPicturesPage() {
     QWidget* p = page(6);
     auto* grid = new QGridLayout(p);
     for (int n = 0; n < 4; ++n) {
+        // Each picture beside its path, caption and button: two rows of two fit the screen.
         auto* slot = new QWidget(p);
-        auto* v = new QVBoxLayout(slot);
+        auto* across = new QHBoxLayout(slot);
+        auto* v = new QVBoxLayout;
         auto* top = new QHBoxLayout;
         top->addWidget(new QLabel(QStringLiteral("%1.").arg(n + 1), slot));
         ui::MemoBox* path = memo(slot, context(), src(kPathFields[n]));
@@ -93,8 +95,9 @@ void SignForm::buildPicturesPage() {
         pictureButton[n] = button;
         pictureFrame[n] = frame(slot, context(), src(kPathFields[n]),
                                 QStringLiteral("picture%1").arg(n + 1), QSize(240, 180));
-        v->addWidget(pictureFrame[n], 0, Qt::AlignLeft);
         v->addStretch(1);
+        across->addWidget(pictureFrame[n], 0, Qt::AlignTop);
+        across->addLayout(v, 1);
         path->ctl->lostFocus = [this] { refreshPictures(); };
         grid->addWidget(slot, n / 2, n % 2);
     }

@@ -1,6 +1,7 @@
 #include "ui/form_builder.h"
 
 #include <QLabel>
+#include <algorithm>
 
 namespace tb::ui {
 
@@ -26,8 +27,8 @@ FormBuilder::FormBuilder(QWidget* c, const DataContext& context) : container(c),
     if (row == 1 && !grid->itemAtPosition(0, 0)) row = 0;
 }
 
-TextBox* FormBuilder::add(const FieldRow& r) {
-    auto* box = new TextBox(container);
+TextBox* fieldBox(QWidget* parent, const DataContext& ctx, const FieldRow& r) {
+    auto* box = new TextBox(parent);
     box->setObjectName(r.source);
     FieldController* ctl = box->ctl;
     ctl->setContext(ctx);
@@ -42,6 +43,11 @@ TextBox* FormBuilder::add(const FieldRow& r) {
     int chars = r.width > 0 ? r.width : int(r.mask.size());
     if (chars > 0)
         box->setMaximumWidth(box->fontMetrics().horizontalAdvance(QLatin1Char('W')) * chars + 12);
+    return box;
+}
+
+TextBox* FormBuilder::add(const FieldRow& r) {
+    TextBox* box = fieldBox(container, ctx, r);
     addWidget(r.label, box);
     boxes[r.source] = box;
     return box;
@@ -62,6 +68,51 @@ void FormBuilder::addWidget(const QString& label, QWidget* w) {
 }
 
 TextBox* FormBuilder::box(const QString& source) const {
+    auto it = boxes.find(source);
+    return it == boxes.end() ? nullptr : it->second;
+}
+
+FieldFlow::FieldFlow(QWidget* c, const DataContext& context, int w)
+    : container(c), ctx(context), width(w) {
+    column = new QVBoxLayout(c);
+    column->setContentsMargins(0, 0, 0, 0);
+}
+
+TextBox* FieldFlow::add(const FieldRow& r) {
+    TextBox* box = fieldBox(container, ctx, r);
+    // As wide as its field now, so the row it goes in is known; a date shows its mask.
+    int chars = r.width > 0 ? r.width : int(r.mask.size());
+    if (chars == 0) chars = 10;
+    box->setMaximumWidth(QWIDGETSIZE_MAX);
+    fitChars(box, chars);
+    box->setMaximumWidth(box->minimumWidth());
+    addWidget(r.label, box);
+    boxes[r.source] = box;
+    return box;
+}
+
+void FieldFlow::addWidget(const QString& label, QWidget* w) {
+    QLabel* l = label.isEmpty() ? nullptr : new QLabel(label, container);
+    if (l) l->setBuddy(w);
+    const int gap = column->spacing() > 0 ? column->spacing() : 6;
+    const int need = (l ? l->sizeHint().width() + gap : 0) +
+                     std::max(w->minimumWidth(), w->sizeHint().width()) + 3 * gap;
+    if (lines.empty() || (used > 0 && used + need > width)) {
+        auto* line = new QHBoxLayout;
+        line->addStretch(1);  // the row's controls stand at its left
+        column->addLayout(line);
+        lines.push_back(line);
+        used = 0;
+    }
+    QHBoxLayout* line = lines.back();
+    int at = line->count() - 1;
+    if (used > 0) line->insertSpacing(at++, 2 * gap);
+    if (l) line->insertWidget(at++, l);
+    line->insertWidget(at, w);
+    used += need;
+}
+
+TextBox* FieldFlow::box(const QString& source) const {
     auto it = boxes.find(source);
     return it == boxes.end() ? nullptr : it->second;
 }

@@ -28,6 +28,16 @@ struct FieldRow {
     bool readOnly = false;
 };
 
+// The widest a form's body may be for the form to fit a 1366-pixel screen in the main
+// window (the window's and the form's frames, the page frame and the margins taken off).
+inline constexpr int kFormWidth = 1300;
+// The tallest a form's own controls may be on a 768-pixel screen, under its title and over
+// its buttons.
+inline constexpr int kFormHeight = 540;
+
+// A text box for row in parent, bound in ctx, as wide as its field's width in capitals.
+TextBox* fieldBox(QWidget* parent, const DataContext& ctx, const FieldRow& row);
+
 class FormBuilder {
   public:
     // Lays the rows out in container (which gets a grid layout when it has none).
@@ -47,6 +57,27 @@ class FormBuilder {
     QGridLayout* grid;
     std::map<QString, TextBox*> boxes;
     int row = 0;
+};
+
+// Labelled controls in rows no wider than width, in the order they are added (which is
+// their tab order), as many to a row as fit: a form with many fields stays within the screen.
+class FieldFlow {
+  public:
+    FieldFlow(QWidget* container, const DataContext& ctx, int width);
+
+    TextBox* add(const FieldRow& row);
+    void addWidget(const QString& label, QWidget* w);
+    TextBox* box(const QString& source) const;
+    int rows() const { return int(lines.size()); }
+
+  private:
+    QWidget* container;
+    DataContext ctx;
+    int width;
+    QVBoxLayout* column;
+    std::vector<QHBoxLayout*> lines;
+    int used = 0;  // of the last row
+    std::map<QString, TextBox*> boxes;
 };
 
 }  // namespace tb::ui

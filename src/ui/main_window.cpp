@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTimer>
 #include <QMdiArea>
@@ -14,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <algorithm>
 
 #include "ui/keys.h"
 #include "ui/status.h"
@@ -114,12 +116,45 @@ void closeForm(QWidget* form) {
         form->close();
 }
 
+namespace {
+
+// A form larger than the area scrolls so the control given the focus is in view.
+void scrollIntoView(QMdiArea* area, QWidget* focus) {
+    if (!focus || !area->viewport()->isAncestorOf(focus)) return;
+    QWidget* view = area->viewport();
+    const QRect at(focus->mapTo(view, QPoint(0, 0)), focus->size());
+    auto shift = [](int low, int high, int room) {
+        if (high > room) return std::min(high - room, low);  // its start stays in view
+        return low < 0 ? low : 0;
+    };
+    const int dx = shift(at.left(), at.right() + 1, view->width());
+    const int dy = shift(at.top(), at.bottom() + 1, view->height());
+    if (dx) area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->value() + dx);
+    if (dy) area->verticalScrollBar()->setValue(area->verticalScrollBar()->value() + dy);
+}
+
+}  // namespace
+
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     area = new QMdiArea(this);
     // Forms that do not fit scroll inside the area: tiling never widens the window.
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(area);
+    connect(qApp, &QApplication::focusChanged, area,
+            [this](QWidget*, QWidget* now) { scrollIntoView(area, now); });
+    // The area makes a bar's page as long as the windows (its thumb then fills the bar and
+    // what is left of the groove looks like a thumb moving the other way): a page is what
+    // the view shows, so the thumb is as long as the part in view.
+    for (QScrollBar* bar : {area->horizontalScrollBar(), area->verticalScrollBar()}) {
+        auto page = [this, bar] {
+            const QSize view = area->viewport()->size();
+            const int step = bar->orientation() == Qt::Horizontal ? view.width() : view.height();
+            if (step > 0 && bar->pageStep() != step) bar->setPageStep(step);
+        };
+        connect(bar, &QScrollBar::rangeChanged, area, page, Qt::QueuedConnection);
+        connect(bar, &QScrollBar::valueChanged, area, page, Qt::QueuedConnection);
+    }
     statusBar()->show();
     theWindow = this;
     setStatusSink([this](const QString& t) { showStatus(t); });
@@ -295,17 +330,27 @@ QAction* MainWindow::findAction(const QStringList& path) const {
 QMdiSubWindow* MainWindow::addForm(QWidget* form, bool maximised) {
     QMdiSubWindow* sub = area->addSubWindow(form);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    // A form larger than the area opens at its top-left corner, the rest reached by
+    // scrolling. Placed before it shows: the area's own placing may put it at the right
+    // edge, partly left of the view, and a move after that leaves the scroll bars
+    // standing for that place (the thumb at the far end, a drag moving the wrong way).
+    if (!maximised) {
+        const QSize room = area->viewport()->size();
+        const QSize want = sub->sizeHint();
+        if (want.width() > room.width() || want.height() > room.height()) {
+            sub->move(0, 0);
+        }
+    }
     if (maximised)
         sub->showMaximized();
     else
         sub->show();
-    // A form larger than the area opens at its top-left corner, the rest reached by scrolling.
-    if (!maximised) {
-        const QSize room = area->viewport()->size();
-        QPoint at = sub->pos();
-        if (sub->width() > room.width()) at.setX(0);
-        if (sub->height() > room.height()) at.setY(0);
-        if (at != sub->pos()) sub->move(at);
+    // One that grew as it showed and was placed past the corner is scrolled to it.
+    if (!maximised && (sub->x() < 0 || sub->y() < 0)) {
+        QScrollBar* h = area->horizontalScrollBar();
+        QScrollBar* v = area->verticalScrollBar();
+        if (sub->x() < 0) h->setValue(h->value() + sub->x());
+        if (sub->y() < 0) v->setValue(v->value() + sub->y());
     }
     // The new form takes the keyboard at once: keys typed while it opened reach it.
     area->setActiveSubWindow(sub);
@@ -313,6 +358,8 @@ QMdiSubWindow* MainWindow::addForm(QWidget* form, bool maximised) {
         first->setFocus(Qt::OtherFocusReason);
     else
         form->setFocus(Qt::OtherFocusReason);
+    // Once the form is laid out, its focused control is in view.
+    QTimer::singleShot(0, sub, [this] { scrollIntoView(area, QApplication::focusWidget()); });
     return sub;
 }
 

@@ -1,10 +1,13 @@
 #include "ui/report_selection.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 
 #include "report/cursor_source.h"
+#include "ui/form_builder.h"
 #include "ui/prompter.h"
 
 namespace tb::ui {
@@ -186,13 +189,16 @@ ReportSelectionForm::ReportSelectionForm(ReportSelection selection, const DataCo
         grid->addWidget(new QLabel(QStringLiteral("To"), body), 0, 2);
         row = addRangeRows(grid, body, own, sel.ranges, 1);
     }
+    auto& pairs = listRows;
     for (const SelectionList& l : sel.lists) {
-        grid->addWidget(new QLabel(l.label, body), row, 0);
-        grid->addWidget(choiceList(body, own, l.name, l.values), row++, 1, 1, 2);
+        pairs.emplace_back(new QLabel(l.label, body), choiceList(body, own, l.name, l.values));
+        grid->addWidget(pairs.back().first, row, 0);
+        grid->addWidget(pairs.back().second, row++, 1, 1, 2);
     }
     for (const SelectionChoice& c : sel.choices) {
-        grid->addWidget(new QLabel(c.label, body), row, 0);
-        grid->addWidget(choiceList(body, own, c.name, c.values), row++, 1, 1, 2);
+        pairs.emplace_back(new QLabel(c.label, body), choiceList(body, own, c.name, c.values));
+        grid->addWidget(pairs.back().first, row, 0);
+        grid->addWidget(pairs.back().second, row++, 1, 1, 2);
     }
 
     addReportButtons(sel.formName, sel.xls);
@@ -222,6 +228,48 @@ ReportSelectionForm::ReportSelectionForm(ReportSelection selection, const DataCo
         src.goTop();
     }
     refreshForm();
+}
+
+void ReportSelectionForm::showEvent(QShowEvent* e) {
+    if (!fitted) fitScreen();
+    RptForm::showEvent(e);
+}
+
+void ReportSelectionForm::fitScreen() {
+    fitted = true;
+    auto* grid = qobject_cast<QGridLayout*>(body->layout());
+    if (!grid || sel.ranges.empty() || listRows.empty() || body->sizeHint().height() <= kFormHeight)
+        return;
+    int wide = 0;
+    for (auto [label, list] : listRows)
+        wide = std::max(wide, label->sizeHint().width() + list->sizeHint().width() + 30);
+    if (body->sizeHint().width() + wide <= kFormWidth) {
+        grid->setColumnMinimumWidth(3, 12);
+        int at = 1;
+        for (auto [label, list] : listRows) {
+            grid->removeWidget(label);
+            grid->removeWidget(list);
+            grid->addWidget(label, at, 4);
+            grid->addWidget(list, at++, 5);
+        }
+        return;
+    }
+    // Too wide for that: two lists to a row, the second with its label in the To column.
+    for (size_t i = 1; i < listRows.size(); i += 2) {
+        auto [label, list] = listRows[i];
+        auto [firstLabel, first] = listRows[i - 1];
+        int at = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(grid->indexOf(first), &at, &column, &rows, &columns);
+        grid->removeWidget(first);
+        grid->addWidget(first, at, 1);
+        grid->removeWidget(label);
+        grid->removeWidget(list);
+        auto* pair = new QHBoxLayout;
+        pair->setContentsMargins(0, 0, 0, 0);
+        pair->addWidget(label);
+        pair->addWidget(list, 1);
+        grid->addLayout(pair, at, 2);
+    }
 }
 
 ReportSelectionForm::~ReportSelectionForm() {

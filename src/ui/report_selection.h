@@ -227,9 +227,15 @@ class ReportSelectionForm : public RptForm {
 
   protected:
     void done(int r) override;
+    // Before it first shows, a form too tall for the screen puts its lists beside its
+    // ranges (with the rows a form added itself), where that is not too wide.
+    void showEvent(QShowEvent* e) override;
 
   private:
     void run();
+    void fitScreen();
+    std::vector<std::pair<QWidget*, QWidget*>> listRows;  // the lists' labels and lists
+    bool fitted = false;
     data::Variables* callerVars;  // where a listing declares and releases a global
     data::Session& session;       // the form's own
     ReportSelection sel;

@@ -1,6 +1,7 @@
 #include "upkeep/driveby.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 
 #include "data/commit.h"
@@ -31,15 +32,28 @@ struct Values {
     int row = 0;
 
     ui::TextBox* box(const char* label, const char* name, int width, const QString& mask = {},
-                     const QString& format = {}) {
+                     const QString& format = {}, QHBoxLayout* in = nullptr) {
         auto* b = new ui::TextBox(body);
         b->setObjectName(QString::fromLatin1(name));
         b->ctl->setContext(ctx);
         b->ctl->setControlSource(QString::fromLatin1(name));
         b->ctl->setFormat(ui::InputFormat(mask, format));
         if (width > 0) b->setMaxLength(width);
-        put(label, b);
+        if (in) {
+            // Later in the row: its label beside it.
+            in->addWidget(new QLabel(QString::fromLatin1(label), body));
+            in->addWidget(b);
+        } else {
+            put(label, b);
+        }
         return b;
+    }
+    // A row of boxes after the first's label, so the form fits the screen.
+    QHBoxLayout* across() {
+        auto* h = new QHBoxLayout;
+        h->setContentsMargins(0, 0, 0, 0);
+        grid->addLayout(h, row - 1, 1, 1, 2);
+        return h;
     }
     void put(const char* label, QWidget* w) {
         grid->addWidget(new QLabel(QString::fromLatin1(label), body), row, 0);
@@ -106,12 +120,22 @@ Driveby::Driveby(const ui::DataContext& ctx, QWidget* parent)
         }
     v.put("Sign Condition",
           ui::choiceList(body, own, QStringLiteral("condb2"), kDriveByConditions));
-    ui::TextBox* inspector = v.box("Inspector:", "inspectorb2", 5);
-    ui::TextBox* hours = v.box("Hours:", "hoursb2", 0, QStringLiteral("99.99"));
-    v.box("Labor Amount:", "laborb2", 0, QStringLiteral("99999.99"));
-    ui::TextBox* inspector2 = v.box("Inspector:", "insp2b2", 5);
-    ui::TextBox* hours2 = v.box("Hours:", "hours2b2", 0, QStringLiteral("99.99"));
-    v.box("Labor Amount:", "labor2b2", 0, QStringLiteral("99999.99"));
+    // Each inspector with his hours and labour on one row.
+    auto inspectorRow = [&v](const char* inspector, const char* hours, const char* labor,
+                             ui::TextBox*& hoursBox) {
+        ui::TextBox* who = v.box("Inspector:", inspector, 5);
+        v.grid->removeWidget(who);
+        QHBoxLayout* row = v.across();
+        row->addWidget(who);
+        hoursBox = v.box("Hours:", hours, 0, QStringLiteral("99.99"), {}, row);
+        v.box("Labor Amount:", labor, 0, QStringLiteral("99999.99"), {}, row);
+        row->addStretch(1);
+        return who;
+    };
+    ui::TextBox* hours = nullptr;
+    ui::TextBox* hours2 = nullptr;
+    ui::TextBox* inspector = inspectorRow("inspectorb2", "hoursb2", "laborb2", hours);
+    ui::TextBox* inspector2 = inspectorRow("insp2b2", "hours2b2", "labor2b2", hours2);
     v.put("Day_night:", ui::choiceList(body, own, QStringLiteral("dayb2"), kDayNight));
     v.box("Project:", "projectb2", 12)->ctl->statusText = kWorkOrderStatus;
     auto* notes = new ui::MemoBox(body);

@@ -1,15 +1,23 @@
-// Every form of the menu tree opened on the demo in a 1366 x 768 window, as a clerk meets
-// it: the keyboard is inside the new form, no box cuts the value it shows, no caption or
-// grid header is cut, every button lies inside the form, and no two controls share an
-// access key. Then the keyboard alone: Alt + letter reaches the form's button, closing a
-// form hands the keyboard to the one left, and type-ahead is kept.
+// Every form of the menu tree, every page of it, the browse screen or list its Browse button
+// shows and every report-selection form of the Reports pad, opened on the demo on a 1366 x 768
+// screen, as a clerk meets them: the keyboard is inside the new form, every box and button is
+// in view without scrolling, no text box is narrower than its field nor cuts the value it
+// shows, no caption or grid header is cut, and no two controls of a form share an access key.
+// A form larger than the window scrolls the way its bars are dragged and to the focus. Then
+// the keyboard alone: Alt + letter reaches the form's button, closing a form hands the
+// keyboard to the one left, and type-ahead is kept.
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStyleOptionFrame>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -30,13 +38,18 @@ namespace {
 using tb::frame::MenuAction;
 using tb::frame::MenuNode;
 
+constexpr QSize kScreen(1366, 768);
+constexpr int kTitleBar = 24;  // and a border of 4 around a dialog
+
 void formBars(const std::vector<MenuNode>& nodes, const QStringList& path,
               std::vector<QStringList>& out) {
     for (const MenuNode& n : nodes) {
         if (n.isSeparator()) continue;
         QStringList here = path;
         here << QString::fromStdString(tb::frame::plainCaption(n.caption));
-        if (n.children.empty() && n.action == MenuAction::Form) out.push_back(here);
+        // The forms, and the report-selection forms the Reports pad's programs open.
+        const bool report = n.action == MenuAction::Program && here.front() == "Reports";
+        if (n.children.empty() && (n.action == MenuAction::Form || report)) out.push_back(here);
         formBars(n.children, here, out);
     }
 }
@@ -59,12 +72,14 @@ QString plain(QString caption) {
 }
 
 // What is wrong with the form as it is shown now; empty when nothing.
-QStringList faults(QWidget* form, QMdiArea* area) {
+QStringList faults(QWidget* form, QWidget* view) {
     QStringList out;
     for (QLineEdit* e : form->findChildren<QLineEdit*>()) {
         if (!e->isVisible() || e->echoMode() != QLineEdit::Normal) continue;
         if (qobject_cast<QAbstractItemView*>(e->parentWidget())) continue;  // a cell's editor
         const QString shown = e->displayText().trimmed();
+        // A value longer than a box's widest scrolls inside it.
+        if (shown.size() > tb::ui::TextBox::kFitChars) continue;
         if (e->fontMetrics().horizontalAdvance(shown) > textRoom(e))
             out << QStringLiteral("box %1 cuts \"%2\"").arg(e->objectName(), shown);
         // A value that scrolls shows its start, not its trailing blanks.
@@ -93,27 +108,63 @@ QStringList faults(QWidget* form, QMdiArea* area) {
                 out << QStringLiteral("header \"%1\" cut").arg(head);
         }
     }
-    // Inside the form, and on the screen or within the area's scrolling.
-    QWidget* viewport = area->viewport();
-    const QScrollBar* h = area->horizontalScrollBar();
-    const QScrollBar* v = area->verticalScrollBar();
-    const QRect room(h->minimum() - h->value(), v->minimum() - v->value(),
-                     viewport->width() + h->maximum() - h->minimum(),
-                     viewport->height() + v->maximum() - v->minimum());
-    for (QAbstractButton* b : form->findChildren<QAbstractButton*>()) {
-        if (!b->isVisible() || qobject_cast<QAbstractItemView*>(b->parentWidget())) continue;
-        const QRect inForm(b->mapTo(form, QPoint(0, 0)), b->size());
-        const QRect onScreen(b->mapTo(viewport, QPoint(0, 0)), b->size());
-        if (!form->rect().contains(inForm) || !room.contains(onScreen))
-            out << QStringLiteral("button \"%1\" outside: %2,%3 %4x%5 in %6x%7")
-                       .arg(plain(b->text()))
-                       .arg(inForm.x())
-                       .arg(inForm.y())
-                       .arg(inForm.width())
-                       .arg(inForm.height())
-                       .arg(form->width())
-                       .arg(form->height());
+    // Every control shown whole in view (the area's viewport, or the dialog) and in any
+    // scrolled part of the form, without scrolling; a text box as wide as its field.
+    auto describe = [](QWidget* w) {
+        if (auto* b = qobject_cast<QAbstractButton*>(w))
+            return "button \"" + plain(b->text()) + "\"";
+        return QStringLiteral("%1 %2").arg(w->metaObject()->className(), w->objectName());
+    };
+    QList<QWidget*> controls;
+    for (QWidget* w : form->findChildren<QWidget*>()) {
+        if (!w->isVisible()) continue;
+        if (!qobject_cast<QAbstractButton*>(w) && !qobject_cast<QLineEdit*>(w) &&
+            !qobject_cast<QComboBox*>(w) && !qobject_cast<QPlainTextEdit*>(w))
+            continue;
+        bool inner = false;  // a cell's editor, a tab bar's arrows, a spin box's line
+        for (QWidget* p = w->parentWidget(); p && p != form && !inner; p = p->parentWidget())
+            inner = qobject_cast<QAbstractItemView*>(p) || qobject_cast<QTabBar*>(p) ||
+                    qobject_cast<QComboBox*>(p) || qobject_cast<QAbstractSpinBox*>(p);
+        if (!inner) controls << w;
     }
+    for (QWidget* w : controls) {
+        QStringList where;
+        const QRect inView(w->mapTo(view, QPoint(0, 0)), w->size());
+        if (!view->rect().contains(inView))
+            where << QStringLiteral("%1,%2 %3x%4 outside the %5x%6 view")
+                         .arg(inView.x())
+                         .arg(inView.y())
+                         .arg(inView.width())
+                         .arg(inView.height())
+                         .arg(view->width())
+                         .arg(view->height());
+        for (QWidget* p = w->parentWidget(); p && p != form; p = p->parentWidget()) {
+            auto* scroll = qobject_cast<QAbstractScrollArea*>(p);
+            if (!scroll || qobject_cast<QPlainTextEdit*>(p)) continue;
+            const QRect inPort(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size());
+            if (!scroll->viewport()->rect().contains(inPort))
+                where << QStringLiteral("scrolled out of sight");
+        }
+        if (!where.isEmpty()) out << describe(w) + QStringLiteral(" ") + where.join(", ");
+        auto* box = qobject_cast<tb::ui::TextBox*>(w);
+        if (!box || !box->ctl || box->ctl->controlSource().isEmpty()) continue;
+        int chars = box->inputMask().isEmpty() ? box->maxLength() : int(box->displayText().size());
+        if (chars >= 32767) continue;
+        chars = std::min(chars, tb::ui::TextBox::kFitChars);
+        const QFontMetrics fm = box->fontMetrics();
+        const int capital =
+            (fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ")) + 25) / 26;
+        if (textRoom(box) < capital * chars)
+            out << QStringLiteral("box %1 narrower than its %2 characters")
+                       .arg(box->objectName())
+                       .arg(chars);
+    }
+    return out;
+}
+
+// Controls shown together that share an access key.
+QStringList accessKeyFaults(QWidget* form) {
+    QStringList out;
     for (QChar c = u'A'; c <= u'Z'; c = QChar(c.unicode() + 1)) {
         const QList<QWidget*> on = tb::ui::accessKeyControls(form, c);
         if (on.size() > 1) {
@@ -133,7 +184,8 @@ class FormFit : public Journey {
   public:
     void SetUp() override {
         Journey::SetUp();
-        window().resize(1366, 768);
+        // A 1366 x 768 screen under the window manager's title bar.
+        window().resize(kScreen.width(), kScreen.height() - kTitleBar);
         window().show();
         QApplication::setActiveWindow(&window());
         settle();
@@ -237,11 +289,36 @@ TEST_F(FormFit, EveryFormOfTheMenuOpensFocusedAndWhole) {
     std::vector<QStringList> bars;
     formBars(app().tree(), {}, bars);
     ASSERT_GT(bars.size(), 20u);
-    int forms = 0;
+    int forms = 0, dialogs = 0, queued = 0;
+    std::string where;
+    // The next dialog that opens (a report-selection form, a browse screen, a picker) at
+    // its whole size where the screen has room, else cut to the screen.
+    auto checkNextDialog = [&] {
+        if (queued > 0) return;
+        ++queued;
+        whenModal([&](QWidget* m) {
+            --queued;
+            ++dialogs;
+            const QSize room(kScreen.width() - 8, kScreen.height() - kTitleBar - 8);
+            const QSize want = m->sizeHint();
+            m->resize(want.boundedTo(room).expandedTo(m->minimumSizeHint()));
+            settle();
+            QStringList found = faults(m, m);
+            if (want.width() > room.width() || want.height() > room.height())
+                found.prepend(QStringLiteral("needs %1x%2").arg(want.width()).arg(want.height()));
+            EXPECT_TRUE(found.isEmpty()) << where << ": dialog \"" << m->windowTitle().toStdString()
+                                         << "\":\n  " << found.join("\n  ").toStdString();
+            if (auto* d = qobject_cast<QDialog*>(m))
+                d->reject();
+            else
+                m->close();
+        });
+    };
     for (const QStringList& path : bars) {
-        const std::string where = path.join(" > ").toStdString();
+        where = path.join(" > ").toStdString();
         const QList<QMdiSubWindow*> before = window().mdi()->subWindowList();
         QApplication::setActiveWindow(&window());
+        checkNextDialog();
         const Outcome o = run(path);
         QMdiSubWindow* sub = window().mdi()->activeSubWindow();
         if (o.forms.isEmpty() || !sub || before.contains(sub)) {
@@ -253,7 +330,7 @@ TEST_F(FormFit, EveryFormOfTheMenuOpensFocusedAndWhole) {
         QWidget* focus = QApplication::focusWidget();
         EXPECT_TRUE(focus && form->isAncestorOf(focus))
             << where << ": focus on " << (focus ? focus->metaObject()->className() : "nothing");
-        QStringList found = faults(form, window().mdi());
+        QStringList found = faults(form, window().mdi()->viewport()) + accessKeyFaults(form);
         // It opens with its top-left corner in view.
         const QPoint corner = sub->mapTo(window().mdi()->viewport(), QPoint(0, 0));
         if (corner.x() < 0 || corner.y() < 0)
@@ -264,15 +341,29 @@ TEST_F(FormFit, EveryFormOfTheMenuOpensFocusedAndWhole) {
             for (int i = 1; i < pages->count(); ++i) {
                 pages->setCurrentIndex(i);
                 settle();
-                for (const QString& f : faults(form, window().mdi()))
+                for (const QString& f :
+                     faults(form, window().mdi()->viewport()) + accessKeyFaults(form))
                     if (!found.contains(f)) found << pages->tabText(i) + QStringLiteral(": ") + f;
             }
             pages->setCurrentIndex(0);
         }
         EXPECT_TRUE(found.isEmpty()) << where << ":\n  " << found.join("\n  ").toStdString();
+        // Its browse screen, or the list its Browse button shows.
+        if (auto* entry = qobject_cast<tb::ui::FlForm*>(form)) {
+            QPushButton* browse = entry->txtbtns1->cmdBrowse;
+            if (browse->isVisible() && browse->isEnabled()) {
+                checkNextDialog();
+                const int seen = dialogs;
+                where += " > Browse";
+                click(browse);
+                EXPECT_EQ(dialogs, seen + 1) << where;
+                if (entry->txtbtns1->EditMode) click(entry->txtbtns1->cmdEdit);  // an Add begun
+            }
+        }
         closeForms();
     }
     EXPECT_GT(forms, 20);
+    EXPECT_GT(dialogs, 20);
 }
 
 // The sign form's pages under the first repeat the sign's type, code, number, description
@@ -289,6 +380,56 @@ TEST_F(FormFit, TheSignFormsPageHeadersShowTheSign) {
         }
         click(form->txtbtns1->cmdNext);
     }
+}
+
+// In a window too small for the form: it opens at the view's corner with the scroll bars at
+// their start, the bars move the view the way they are dragged, and the control given the
+// focus is scrolled into view.
+TEST_F(FormFit, AFormLargerThanTheWindowScrollsTheWayDraggedAndToTheFocus) {
+    window().resize(700, 450);
+    settle();
+    ASSERT_EQ(run({"Data Entry", "Sign Master File Form"}).forms.size(), 1);
+    auto* form = activeForm<tb::signs::SignForm>();
+    ASSERT_NE(form, nullptr);
+    QMdiArea* area = window().mdi();
+    QWidget* view = area->viewport();
+    QScrollBar* h = area->horizontalScrollBar();
+    QScrollBar* v = area->verticalScrollBar();
+    const QWidget* sub = form->parentWidget();
+    ASSERT_GT(h->maximum(), h->minimum());
+    ASSERT_GT(v->maximum(), v->minimum());
+    // The bars stand where the view is: at their start the form's corner is in view.
+    EXPECT_EQ(sub->x(), -(h->value() - h->minimum()));
+    EXPECT_EQ(sub->y(), -(v->value() - v->minimum()));
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus && form->isAncestorOf(focus));
+    EXPECT_TRUE(view->rect().contains(QRect(focus->mapTo(view, QPoint(0, 0)), focus->size())));
+    v->setValue(v->minimum());
+    // Each thumb as long as the part in view, dragged right it shows the form's right part:
+    // the form moves left.
+    EXPECT_EQ(h->pageStep(), view->width());
+    EXPECT_EQ(v->pageStep(), view->height());
+    h->setValue(h->maximum());
+    settle();
+    EXPECT_EQ(h->pageStep(), view->width());
+    EXPECT_EQ(sub->x(), -(h->maximum() - h->minimum()));
+    EXPECT_GE(sub->x() + sub->width(), view->width() - 1);
+    h->setValue(h->minimum());
+    settle();
+    EXPECT_EQ(sub->x(), 0);
+    // Tab and a focus given in code both bring the control into view.
+    for (const char* source : {"sign.adddesc", "sign.legend", "sign.zip"}) {
+        QWidget* box = form->box(QString::fromLatin1(source));
+        ASSERT_NE(box, nullptr) << source;
+        box->setFocus(Qt::TabFocusReason);
+        settle();
+        const QRect at(box->mapTo(view, QPoint(0, 0)), box->size());
+        EXPECT_TRUE(view->rect().contains(at)) << source << " at " << at.x() << "," << at.y();
+    }
+    QWidget* next = form->txtbtns1->cmdNext;
+    next->setFocus(Qt::TabFocusReason);
+    settle();
+    EXPECT_TRUE(view->rect().contains(QRect(next->mapTo(view, QPoint(0, 0)), next->size())));
 }
 
 // Alt+A on a form is its Add button, not the Favorites or Data Entry pad.
