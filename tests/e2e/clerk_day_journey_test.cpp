@@ -113,6 +113,11 @@ TEST_F(ClerkDay, ARefusedBoxStopsTheSavePageChangeAndClose) {
     const std::vector<Leaving> leavings = {
         {"Alt+S", [](ClerkDay& t, tb::ui::FlForm&) { t.key(Qt::Key_S, Qt::AltModifier); }},
         {"a click on Save", [](ClerkDay& t, tb::ui::FlForm& f) { t.click(f.txtbtns1->cmdAdd); }},
+        {"File > Save",
+         [](ClerkDay& t, tb::ui::FlForm&) {
+             t.window().findAction({"File", "Save"})->trigger();
+             t.settle();
+         }},
         {"Ctrl+PgDn",
          [](ClerkDay& t, tb::ui::FlForm&) { t.key(Qt::Key_PageDown, Qt::ControlModifier); },
          true},
