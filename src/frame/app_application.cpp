@@ -120,8 +120,11 @@ void Application::install() {
         reg.add(n, [this, n] { run(n); });
     }
     std::vector<ui::MenuItem> pads = convert(bars);
-    // Pads open by their access letters; two carry ALT+A, so no pad gets a shortcut.
-    for (ui::MenuItem& p : pads) p.shortcut.clear();
+    // Pads open by their access letters (each its own), so no pad gets a shortcut.
+    for (ui::MenuItem& p : pads) {
+        p.shortcut.clear();
+        p.listsWindows = plainCaption(p.caption.toStdString()) == "Window";
+    }
     ctx.window.setMenus(pads);
     ctx.window.setWindowTitle(config.caption);
 }

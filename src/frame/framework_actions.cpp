@@ -16,6 +16,7 @@
 #include "frame/app_application.h"
 #include "frame/document_picker.h"
 #include "frame/error_log.h"
+#include "ui/field_controller.h"
 #include "ui/flform.h"
 #include "ui/main_window.h"
 #include "ui/prompter.h"
@@ -151,10 +152,13 @@ void Application::registerFramework() {
                 other();
                 return;
             }
-            if (save)
+            if (save) {
+                // The box left by the menu accepts its value first, as a click on Save needs.
+                if (!ui::leaveFocusedField(form)) return;
                 form->txtbtns1->clickAdd();
-            else
+            } else {
                 form->txtbtns1->clickEdit();
+            }
         };
     };
     framework[fw::kSave] = onEntryForm("save", true);

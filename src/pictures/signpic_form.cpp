@@ -95,7 +95,7 @@ SignpicForm::SignpicForm(const ui::DataContext& caller, QWidget* parent) : FlFor
 
     auto* right = new QWidget(body);
     auto* rv = new QVBoxLayout(right);
-    cmdPhoto = new QPushButton(QStringLiteral("&Select Geocoded Photo "), right);
+    cmdPhoto = new QPushButton(QStringLiteral("Se&lect Geocoded Photo "), right);
     cmdPhoto->setObjectName(QStringLiteral("cmdphoto"));
     cmdMap = new QPushButton(QStringLiteral("Display on Google Maps"), right);
     cmdMap->setObjectName(QStringLiteral("cmdmap"));

@@ -86,8 +86,12 @@ void SignForm::buildPicturesPage() {
         caption->ctl->setControlSource(src(kCaptionFields[n]));
         caption->setMaxLength(40);
         v->addWidget(caption);
-        auto* button =
-            new QPushButton(QStringLiteral("&Select Picture %1 File").arg(n + 1), slot);
+        // Each takes the next letter of its caption the button set and the ones before
+        // leave free.
+        static const char* const kPictureCaptions[] = {
+            "Se&lect Picture 1 File", "Sele&ct Picture 2 File", "Select P&icture 3 File",
+            "Select Pict&ure 4 File"};
+        auto* button = new QPushButton(QString::fromLatin1(kPictureCaptions[n]), slot);
         button->setObjectName(QStringLiteral("cmdpic%1").arg(n + 1));
         connect(button, &QPushButton::clicked, this, [this, n] { selectPicture(n + 1); });
         new FocusOut(button, [this] { refreshPictures(); });
@@ -131,7 +135,7 @@ void SignForm::buildGpsPage() {
 
     auto* right = new QWidget(body);
     auto* rv = new QVBoxLayout(right);
-    cmdPhoto = new QPushButton(QStringLiteral("&Select Geocoded Photo "), right);
+    cmdPhoto = new QPushButton(QStringLiteral("Se&lect Geocoded Photo "), right);
     cmdGps = new QPushButton(QStringLiteral("Retrieve GPS Location"), right);
     cmdMap = new QPushButton(QStringLiteral("Display on Google Maps"), right);
     cmdPhoto->setObjectName(QStringLiteral("cmdphoto"));

@@ -22,7 +22,10 @@ namespace tb::ui {
 
 namespace {
 const char* kProperty = "tbFieldController";
-}
+bool refusalPending = false;
+}  // namespace
+
+bool fieldRefusalPending() { return refusalPending; }
 
 FieldController::FieldController(QWidget* widget)
     : QObject(widget), w(widget), ctx(programContext()) {
@@ -102,6 +105,29 @@ bool FieldController::leave() {
     inLeave = false;
     if (ok && lostFocus && !locked) lostFocus();
     return ok;
+}
+
+bool FieldController::leaveForAction() {
+    if (locked || !w) return true;
+    if (!leave()) return false;
+    refusing = true;  // already validated
+    QTimer::singleShot(0, this, [this] { refusing = false; });
+    return true;
+}
+
+bool leaveFocusedField(QWidget* form) {
+    QWidget* f = QApplication::focusWidget();
+    if (!form || !f || !form->isAncestorOf(f)) return true;
+    FieldController* c = FieldController::of(f);
+    return !c || c->leaveForAction();
+}
+
+void setSkipsFieldCheck(QWidget* button, bool skips) {
+    button->setProperty("tbSkipsFieldCheck", skips);
+}
+
+bool skipsFieldCheck(const QWidget* button) {
+    return button->property("tbSkipsFieldCheck").toBool();
 }
 
 void FieldController::setLocked(bool on) {
@@ -211,11 +237,16 @@ bool FieldController::eventFilter(QObject* o, QEvent* e) {
         case QEvent::FocusOut: {
             auto* fe = static_cast<QFocusEvent*>(e);
             Qt::FocusReason r = fe->reason();
-            if (r == Qt::ActiveWindowFocusReason || r == Qt::PopupFocusReason) return false;
+            if (r == Qt::ActiveWindowFocusReason || r == Qt::PopupFocusReason ||
+                r == Qt::MenuBarFocusReason)
+                return false;
             if (refusing) return false;  // left through a key that was validated
             if (!leave()) {
+                // The click that took the focus is dropped (see fieldRefusalPending).
+                refusalPending = true;
                 QPointer<QWidget> self = w;
                 QTimer::singleShot(0, this, [self] {
+                    refusalPending = false;
                     if (self) self->setFocus(Qt::OtherFocusReason);
                 });
             }

@@ -59,6 +59,9 @@ class FieldController : public QObject {
     bool commit();
     // Commit and Valid, as on leaving the field; false keeps the focus.
     bool leave();
+    // leave() for an action about to move the focus away (a button, a page): on success the
+    // focus change that follows runs no second Valid.
+    bool leaveForAction();
 
     std::optional<Target> target() const { return Target::resolve(source, ctx); }
     FieldInfo info() const;
@@ -97,6 +100,16 @@ class FieldController : public QObject {
     bool locked = false;
     bool ownReadOnly = false;  // the widget's own read-only state, kept while locked
 };
+
+// Runs the leaving checks of the box that has the focus inside form (none: true). False when
+// it refuses its value: the focus stays there and the action that would leave it is dropped.
+bool leaveFocusedField(QWidget* form);
+// True from a box refusing its value as a click took the focus away until the focus is back
+// in it: the click is dropped.
+bool fieldRefusalPending();
+// A button that leaves the box unchecked (Revert): its action discards what the box holds.
+void setSkipsFieldCheck(QWidget* button, bool skips);
+bool skipsFieldCheck(const QWidget* button);
 
 // Said when a typed date or number is no value of its field.
 inline const QString kInvalidDate = QStringLiteral("Invalid date");

@@ -273,9 +273,12 @@ void FlForm::keyPressEvent(QKeyEvent* e) {
 
 void FlForm::closeEvent(QCloseEvent* e) {
     if (txtbtns1->EditMode) {
-        // What the focused box holds is part of the edit.
-        if (QWidget* f = QApplication::focusWidget(); f && isAncestorOf(f))
-            if (FieldController* c = FieldController::of(f)) c->commit();
+        // What the focused box holds is part of the edit; a box that refuses its value
+        // keeps the form open with the focus in it.
+        if (!leaveFocusedField(this)) {
+            e->ignore();
+            return;
+        }
         Answer a = prompter().message(kSaveOnClose, Buttons::YesNoCancel, Icon::Question);
         if (a == Answer::Yes)
             txtbtns1->clickAdd();  // Save

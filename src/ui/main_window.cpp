@@ -14,9 +14,12 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
+#include <QTabWidget>
 #include <QStatusBar>
 #include <algorithm>
 
+#include "ui/field_controller.h"
 #include "ui/keys.h"
 #include "ui/status.h"
 
@@ -88,10 +91,16 @@ bool runAccessKey(QWidget* form, QChar letter) {
         if (a.letter != letter.toUpper()) continue;
         QPointer<QWidget> w = a.control;
         if (a.page >= 0) {
+            // A page left only once the box left accepts its value.
+            if (!leaveFocusedField(form)) return true;
             static_cast<QTabBar*>(a.control)->setCurrentIndex(a.page);
         } else if (auto* b = qobject_cast<QAbstractButton*>(a.control)) {
-            // The focus moves first, so what the box holds is kept, as a click does.
-            if (b->focusPolicy() & Qt::TabFocus) b->setFocus(Qt::ShortcutFocusReason);
+            // The focus moves first, so what the box holds is kept, as a click does; a box
+            // that refuses its value keeps the focus and the button does nothing.
+            if (!skipsFieldCheck(b)) {
+                if (!leaveFocusedField(form)) return true;
+                if (b->focusPolicy() & Qt::TabFocus) b->setFocus(Qt::ShortcutFocusReason);
+            }
             if (w && b->isEnabled()) b->click();
         } else {
             a.control->setFocus(Qt::ShortcutFocusReason);
@@ -99,6 +108,61 @@ bool runAccessKey(QWidget* form, QChar letter) {
         return true;
     }
     return false;
+}
+
+namespace {
+
+// The menu bar answers Alt pressed and released alone, as on every desktop, whatever the
+// style says.
+class AltNavigation : public QProxyStyle {
+  public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override {
+        if (hint == SH_MenuBar_AltKeyNavigation) return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+
+// The page frame the page keys turn: the one holding the focus, else the form's first
+// shown one.
+QTabWidget* pagesFor(QWidget* form, QWidget* focus) {
+    for (QWidget* w = focus; w && w != form; w = w->parentWidget())
+        if (auto* t = qobject_cast<QTabWidget*>(w)) return t;
+    for (QTabWidget* t : form->findChildren<QTabWidget*>())
+        if (t->isVisible()) return t;
+    return nullptr;
+}
+
+enum class PageKey { None, Next, Previous };
+
+PageKey pageKey(const QKeyEvent* k) {
+    const Qt::KeyboardModifiers m = k->modifiers() & ~Qt::KeypadModifier;
+    if (m == Qt::ControlModifier && (k->key() == Qt::Key_PageDown || k->key() == Qt::Key_Tab))
+        return PageKey::Next;
+    if (m == Qt::ControlModifier && k->key() == Qt::Key_PageUp) return PageKey::Previous;
+    if (m == (Qt::ControlModifier | Qt::ShiftModifier) &&
+        (k->key() == Qt::Key_Backtab || k->key() == Qt::Key_Tab))
+        return PageKey::Previous;
+    return PageKey::None;
+}
+
+}  // namespace
+
+bool turnPage(QWidget* form, int step) {
+    QTabWidget* pages = pagesFor(form, QApplication::focusWidget());
+    if (!pages || pages->count() < 2) return false;
+    int to = pages->currentIndex();
+    for (int tries = 0; tries < pages->count(); ++tries) {
+        to = (to + step + pages->count()) % pages->count();
+        if (pages->isTabEnabled(to) && pages->isTabVisible(to)) break;
+    }
+    if (to == pages->currentIndex()) return true;
+    // The box left keeps the focus when it refuses its value.
+    if (!leaveFocusedField(form)) return true;
+    pages->setCurrentIndex(to);
+    if (QWidget* page = pages->currentWidget())
+        if (QWidget* first = firstControl(page)) first->setFocus(Qt::TabFocusReason);
+    return true;
 }
 
 QWidget* firstControl(QWidget* form) {
@@ -160,6 +224,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setStatusSink([this](const QString& t) { showStatus(t); });
     setShortcutHandler([this](int key, Qt::KeyboardModifiers m) { return openPad(key, m); });
     qApp->installEventFilter(this);
+    auto* alt = new AltNavigation;
+    alt->setParent(this);
+    menuBar()->setStyle(alt);
 }
 
 QWidget* MainWindow::activeForm() const {
@@ -202,9 +269,46 @@ bool MainWindow::eventFilter(QObject* o, QEvent* e) {
         }
         return false;
     }
+    if (t == QEvent::MouseButtonPress && o->isWidgetType() && !QApplication::activeModalWidget()) {
+        // A click on a button or a page of the form leaves the box only once it accepts its
+        // value; refused, the click is dropped and the focus stays.
+        auto* w = static_cast<QWidget*>(o);
+        QWidget* form = activeForm();
+        auto* b = qobject_cast<QAbstractButton*>(w);
+        const bool takesFocus = (b && (b->focusPolicy() & Qt::ClickFocus) && !skipsFieldCheck(b)) ||
+                                qobject_cast<QTabBar*>(w);
+        if (form && takesFocus && form->isAncestorOf(w) && w->window() == this &&
+            (fieldRefusalPending() || !leaveFocusedField(form)))
+            return true;
+        return false;
+    }
     if (t != QEvent::ShortcutOverride && t != QEvent::KeyPress) return false;
     if (!o->isWidgetType() || QApplication::activeModalWidget()) return false;
     auto* k = static_cast<QKeyEvent*>(e);
+    if (static_cast<QWidget*>(o)->window() == this) {
+        // The page keys turn the active form's pages from any control on it; Ctrl+F6
+        // cycles the windows.
+        const PageKey pk = pageKey(k);
+        QWidget* form = activeForm();
+        if (pk != PageKey::None && form && pagesFor(form, QApplication::focusWidget())) {
+            e->accept();
+            if (t == QEvent::KeyPress) turnPage(form, pk == PageKey::Next ? 1 : -1);
+            return true;
+        }
+        const Qt::KeyboardModifiers m = k->modifiers() & ~Qt::KeypadModifier;
+        if (k->key() == Qt::Key_F6 &&
+            (m == Qt::ControlModifier || m == (Qt::ControlModifier | Qt::ShiftModifier))) {
+            e->accept();
+            if (t == QEvent::KeyPress) {
+                if (m & Qt::ShiftModifier)
+                    area->activatePreviousSubWindow();
+                else
+                    area->activateNextSubWindow();
+                focusActiveForm();
+            }
+            return true;
+        }
+    }
     if ((k->modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier) return false;
     if (k->key() < Qt::Key_0 || k->key() > Qt::Key_Z) return false;
     auto* w = static_cast<QWidget*>(o);
@@ -283,6 +387,34 @@ void MainWindow::setMenus(const std::vector<MenuPad>& pads) {
                     [this, menu] { menuBar()->setActiveAction(menu->menuAction()); });
         }
         addItems(menu, pad.items);
+        if (pad.listsWindows) {
+            // The open windows below the pad's own items, the active one checked; one is
+            // chosen like Ctrl+F6 reaches it.
+            connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+                for (QAction* a : menu->actions())
+                    if (a->property("tbWindowList").toBool()) delete a;
+                const QList<QMdiSubWindow*> subs = area->subWindowList();
+                int n = 0;
+                for (QMdiSubWindow* sub : subs) {
+                    if (!sub->isVisible() && !sub->isMinimized()) continue;
+                    if (n == 0) menu->addSeparator()->setProperty("tbWindowList", true);
+                    ++n;
+                    QString title = sub->windowTitle();
+                    title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+                    QAction* a = menu->addAction(
+                        n < 10 ? QStringLiteral("&%1 %2").arg(n).arg(title) : title);
+                    a->setProperty("tbWindowList", true);
+                    a->setCheckable(true);
+                    a->setChecked(sub == area->activeSubWindow());
+                    QPointer<QMdiSubWindow> to = sub;
+                    connect(a, &QAction::triggered, this, [this, to] {
+                        if (!to) return;
+                        area->setActiveSubWindow(to);
+                        focusActiveForm();
+                    });
+                }
+            });
+        }
     }
 }
 

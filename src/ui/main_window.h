@@ -25,6 +25,10 @@ QChar accessLetter(const QString& caption);
 QList<QWidget*> accessKeyControls(QWidget* form, QChar letter);
 // Runs a form's access key as the user's Alt + letter does; false when none answers it.
 bool runAccessKey(QWidget* form, QChar letter);
+// Turns the form's pages by step (wrapping), from any control on it, as Ctrl+PgDn and
+// Ctrl+PgUp do: the page frame holding the focus, else the form's first. False when the form
+// has no pages.
+bool turnPage(QWidget* form, int step);
 // The control the form's Tab order starts with (shown, enabled, taking focus); nullptr
 // when it has none.
 QWidget* firstControl(QWidget* form);

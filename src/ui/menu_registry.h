@@ -18,6 +18,7 @@ struct MenuItem {
     std::vector<MenuItem> items{};  // submenu items
     bool separatorAfter = false;
     std::function<bool()> enabled{};  // asked each time the menu opens; empty: always
+    bool listsWindows = false;        // a pad that lists the open windows below its items
 };
 
 // A pad of the bar is a MenuItem with items.

@@ -14,6 +14,7 @@
 #include <QProgressDialog>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <vector>
 
 #include "ui/keys.h"
@@ -83,23 +84,31 @@ QMessageBox::Icon iconOf(Icon i) {
 }
 
 // The wait window: a small frameless note near the top right of the active window. It
-// never takes the focus, and a click on it goes to what lies beneath.
+// never takes the focus, and a click on it goes to what lies beneath. One is up at a time:
+// a new one replaces the one still showing, so no note is left half covered by the next.
 class WaitWindow : public QLabel {
   public:
     explicit WaitWindow(const QString& text)
         : QLabel(text, nullptr, Qt::ToolTip | Qt::WindowTransparentForInput) {
+        if (current) delete current.data();
+        current = this;
         setAttribute(Qt::WA_ShowWithoutActivating);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
         setMargin(8);
         setFrameStyle(QFrame::Box);
+        // Sized with the font it is shown in, for its whole text.
+        ensurePolished();
         adjustSize();
+        setMinimumSize(size());
         if (QWidget* w = QApplication::activeWindow()) {
             QRect r = w->geometry();
-            move(r.right() - width() - 16, r.top() + 40);
+            move(std::max(r.left(), r.right() - width() - 16), r.top() + 40);
         }
     }
+    static QPointer<WaitWindow> current;
 };
+QPointer<WaitWindow> WaitWindow::current;
 
 // Watches keys and clicks while a wait window is up. A window that waits ends on the first
 // key or click that comes once it could be read, and takes that one; keys typed before
@@ -221,7 +230,7 @@ class QtPrompter : public Prompter {
         // Keys already on their way are kept from here on, not handed to whatever has the
         // focus while the window paints.
         qApp->installEventFilter(&catcher);
-        auto* w = new WaitWindow(req.text);
+        QPointer<WaitWindow> w = new WaitWindow(req.text);
         w->show();
         catcher.shown.start();
         QApplication::processEvents();
@@ -229,7 +238,7 @@ class QtPrompter : public Prompter {
             qApp->removeEventFilter(&catcher);
             catcher.replay();
             // Stays up briefly while the program goes on.
-            QTimer::singleShot(2000, w, &QObject::deleteLater);
+            if (w) QTimer::singleShot(2000, w.data(), &QObject::deleteLater);
             return 0;
         }
         QEventLoop loop;
@@ -240,7 +249,7 @@ class QtPrompter : public Prompter {
             loop.exec();
         }
         qApp->removeEventFilter(&catcher);
-        delete w;
+        delete w.data();
         catcher.replay();
         return catcher.key;
     }

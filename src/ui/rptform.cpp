@@ -211,7 +211,7 @@ void RptForm::addReportButtons(const QString& formName, bool withXls) {
     create->setStatusTip(QStringLiteral("Runs the Report"));
     connect(create, &QPushButton::clicked, this, [this] { clickOutput(QStringLiteral("PDF")); });
     if (withXls) {
-        QPushButton* xls = addButton(pdfRow, "XLSCOM", QStringLiteral("&Create XLS File"));
+        QPushButton* xls = addButton(pdfRow, "XLSCOM", QStringLiteral("C&reate XLS File"));
         xls->setToolTip(QStringLiteral("Runs the Report"));
         xls->setStatusTip(QStringLiteral("Runs the Report"));
         connect(xls, &QPushButton::clicked, this, [this] {

@@ -6,6 +6,7 @@
 
 #include "data/commit.h"
 #include "data/navigate.h"
+#include "ui/field_controller.h"
 #include "ui/flform.h"
 #include "ui/keys.h"
 #include "ui/main_window.h"
@@ -100,6 +101,7 @@ bool TxtBtns::AddRec() {
 void TxtBtns::ButtonRefresh() {
     cmdAdd->setText(EditMode ? QStringLiteral("&Save") : QStringLiteral("&Add"));
     cmdEdit->setText(EditMode ? QStringLiteral("&Revert") : QStringLiteral("&Edit"));
+    setSkipsFieldCheck(cmdEdit, EditMode);  // Revert drops what a refused box holds
     for (QPushButton* b : {cmdDelete, cmdBrowse, cmdExit, cmdTop, cmdPrev, cmdNext, cmdEnd})
         b->setEnabled(!EditMode);
     form->lockControls();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 
 namespace tb::frame {
@@ -93,7 +94,7 @@ Window [ALT+W]
 Favorites [ALT+A] {Easy access to favorite documents}
   Add to Favorites... {Add to Favorites menu} -> fw favadd
   Clear Favorites {Clear list of Favorites} -> fw favclear
-Data Entry [ALT+A]
+Data Entry [ALT+D]
   Sign Master File Form -> form sign
   Sign Maintenance File Form -> form maint2
   Sign Replacement Form -> form signrsal
@@ -197,14 +198,16 @@ Go [ALT+G] {Navigates the currently selected table, cursor, or view}
     EXPECT_EQ(out.str(), expected);
 }
 
-// The access letters: both Favorites and Data Entry answer ALT+A; every pad's letter is
-// the one its hot key names.
-TEST(MenuTree, PadAccessLettersMatchTheirHotKeys) {
+// The access letters: every pad's letter is the one its hot key names, and no two pads
+// share one (Data Entry answers ALT+D, Favorites ALT+A).
+TEST(MenuTree, PadAccessLettersMatchTheirHotKeysAndDiffer) {
+    std::set<char> seen;
     for (const MenuNode& p : mainMenuTree("APP")) {
         const size_t amp = p.caption.find('&');
         ASSERT_NE(amp, std::string::npos) << p.caption;
         const char letter = static_cast<char>(std::toupper(p.caption[amp + 1]));
         EXPECT_EQ("ALT+" + std::string(1, letter), p.hotKey) << p.caption;
+        EXPECT_TRUE(seen.insert(letter).second) << p.caption;
     }
 }
 
