@@ -14,7 +14,7 @@ void registerSubsystem() {
     addFamilyPrograms(ui::pickers());
     // The whole road-maintenance dispatchers; nqxmpop takes the place of the crew form's
     // cases the employee side registered under the name, whichever registered first.
-    ui::dispatchers().add(QStringLiteral("nqxmpop"), nqxmpop());
+    ui::dispatchers().replace(QStringLiteral("nqxmpop"), nqxmpop());
     ui::dispatchers().add(QStringLiteral("nqxmpop2"), nqxmpop2());
 }
 

@@ -1,5 +1,7 @@
 #include "frame/menu_targets.h"
 
+#include <stdexcept>
+
 #include "frame/app_application.h"
 #include "frame/nqxbidx.h"
 #include "frame/selfiles.h"
@@ -20,6 +22,17 @@ std::vector<MenuTarget>& wired() {
 }  // namespace
 
 void addMenuTargets(std::vector<MenuTarget> rows) {
+    std::vector<MenuTarget>& all = wired();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        bool twice = false;
+        for (const MenuTarget& t : all) twice = twice || t.name == rows[i].name;
+        for (size_t j = 0; j < i && !twice; ++j) twice = rows[j].name == rows[i].name;
+        if (twice) throw std::logic_error("menu target wired twice: " + rows[i].name);
+    }
+    for (MenuTarget& r : rows) all.push_back(std::move(r));
+}
+
+void replaceMenuTargets(std::vector<MenuTarget> rows) {
     std::vector<MenuTarget>& all = wired();
     for (MenuTarget& r : rows) {
         bool replaced = false;

@@ -23,8 +23,11 @@ struct MenuTarget {
     TargetFn run;
 };
 
-// Wires the bars of rows; a name already wired is wired anew.
+// Wires the bars of rows; a name already wired (or twice in rows) throws std::logic_error.
 void addMenuTargets(std::vector<MenuTarget> rows);
+// Wires the bars of rows in place of what their names run (a subsystem that takes over a
+// name another wired, a test's stand-in); a name not wired yet is added.
+void replaceMenuTargets(std::vector<MenuTarget> rows);
 const std::vector<MenuTarget>& menuTargets();
 // Empty when no subsystem has wired the name yet.
 TargetFn findMenuTarget(std::string_view name);

@@ -34,6 +34,21 @@ void addIndexProgram(std::string name, int step, IndexProgram program) {
     indexPrograms()[std::move(name)] = {step, std::move(program)};
 }
 
+std::vector<std::string> sharedIndexSteps() {
+    std::map<int, std::vector<std::string>> at;
+    for (const TableDef& t : tableRegistry())
+        if (t.indexStep > 0) at[t.indexStep].push_back(t.name);
+    for (const auto& [name, p] : indexPrograms()) at[p.step].push_back(name);
+    std::vector<std::string> out;
+    for (const auto& [step, names] : at) {
+        if (names.size() < 2) continue;
+        std::string line = "step " + std::to_string(step) + ":";
+        for (size_t i = 0; i < names.size(); ++i) line += (i ? ", " : " ") + names[i];
+        out.push_back(line);
+    }
+    return out;
+}
+
 std::vector<IndexStep> indexSteps() {
     std::vector<std::pair<int, IndexStep>> placed;
     for (const TableDef& t : tableRegistry())

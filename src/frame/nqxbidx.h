@@ -27,6 +27,9 @@ struct IndexStep {
 // name replaces the earlier.
 void addIndexProgram(std::string name, int step, IndexProgram program);
 
+// The places in the run more than one table or program holds, each as "step N: a, b".
+std::vector<std::string> sharedIndexSteps();
+
 // The steps in the order they run: the registered tables with a place in the run and the
 // registered programs, by their places, and last the sweep of work files.
 std::vector<IndexStep> indexSteps();

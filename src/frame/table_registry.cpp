@@ -1,6 +1,7 @@
 #include "frame/table_registry.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "data/paths.h"
 #include "data/value.h"
@@ -64,6 +65,21 @@ std::vector<TableDef>& registered() {
 }  // namespace
 
 void addTables(std::vector<TableDef> defs) {
+    // Checked before any is added: a refused set leaves the registry as it was.
+    std::vector<const TableDef*> seen;
+    for (const TableDef& t : registered()) seen.push_back(&t);
+    for (const TableDef& t : defs) {
+        for (const TableDef* o : seen) {
+            if (o->name == t.name) throw std::logic_error("table registered twice: " + t.name);
+            if (t.indexStep > 0 && o->indexStep == t.indexStep)
+                throw std::logic_error("tables " + o->name + " and " + t.name +
+                                       " share index step " + std::to_string(t.indexStep));
+            if (t.update && o->update && t.update->order == o->update->order)
+                throw std::logic_error("tables " + o->name + " and " + t.name +
+                                       " share update position " + std::to_string(t.update->order));
+        }
+        seen.push_back(&t);
+    }
     for (TableDef& t : defs) registered().push_back(std::move(t));
 }
 

@@ -114,7 +114,8 @@ struct TableDef {
 };
 
 // Adds a subsystem's tables after those registered before. The runs over several tables
-// (Index Data Files, the system update) go by each table's own place in them.
+// (Index Data Files, the system update) go by each table's own place in them. A name, an
+// index step or an update position a table already holds throws std::logic_error.
 void addTables(std::vector<TableDef> defs);
 // Every registered table, in registration order.
 const std::vector<TableDef>& tableRegistry();

@@ -8,7 +8,9 @@
 #include <QJsonParseError>
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <set>
+#include <string_view>
 #include <system_error>
 
 #include "xbase/value.h"
@@ -18,10 +20,42 @@ namespace {
 
 using xbase::Error;
 
+// The keys each kind of object of a layout may hold, once its bases, columns and styles
+// are resolved; any other key is refused (a typo would pass silently). A new key goes here
+// and where the object is read.
+const std::map<std::string_view, std::set<std::string_view>>& knownKeys() {
+    static const std::map<std::string_view, std::set<std::string_view>> keys = {
+        {"layout",
+         {"name", "page", "font", "variables", "groups", "title", "pageHeader", "detail", "summary",
+          "pageFooter", "childDetail"}},
+        {"page", {"paper", "orientation", "margins"}},
+        {"margins", {"left", "top", "right", "bottom"}},
+        {"font", {"family", "size", "bold", "italic"}},
+        {"variable", {"name", "expr", "calc", "reset"}},
+        {"group", {"name", "expr", "header", "footer"}},
+        {"band", {"height", "items"}},
+        {"childDetail", {"source", "height", "items"}},
+        {"item",
+         {"type", "x", "y", "w", "h", "text", "expr", "picture", "caption", "path", "pen", "align",
+          "font"}},
+        {"column", {"x", "w", "align", "heading", "expr", "picture", "caption", "head", "cell"}},
+    };
+    return keys;
+}
+
 struct Reader {
     std::string origin;
 
     [[noreturn]] void fail(const std::string& what) const { throw Error(origin + ": " + what); }
+
+    // Refuses a key the kind of object does not know.
+    void known(const QJsonObject& o, std::string_view kind) const {
+        const std::set<std::string_view>& keys = knownKeys().at(kind);
+        for (auto it = o.begin(); it != o.end(); ++it) {
+            const std::string key = it.key().toStdString();
+            if (!keys.count(key)) fail("unknown key \"" + key + "\" in " + std::string(kind));
+        }
+    }
 
     std::string str(const QJsonObject& o, const char* key, const std::string& def = {}) const {
         auto v = o.value(QLatin1String(key));
@@ -61,6 +95,7 @@ struct Reader {
     }
 
     FontDef font(const QJsonObject& o, const FontDef& base) const {
+        known(o, "font");
         FontDef f = base;
         f.family = str(o, "family", base.family);
         f.size = num(o, "size", base.size);
@@ -74,6 +109,7 @@ struct Reader {
         static const std::pair<const char*, ItemType> types[] = {
             {"text", ItemType::Text}, {"field", ItemType::Field}, {"memo", ItemType::Memo},
             {"line", ItemType::Line}, {"box", ItemType::Box},     {"image", ItemType::Image}};
+        known(o, "item");
         Item it;
         std::string type = str(o, "type");
         auto t = std::find_if(std::begin(types), std::end(types),
@@ -108,10 +144,12 @@ struct Reader {
         return it;
     }
 
-    Band band(const QJsonObject& parent, const char* key, const FontDef& base) const {
+    Band band(const QJsonObject& parent, const char* key, const FontDef& base,
+              std::string_view kind = "band") const {
         Band b;
         if (!parent.contains(QLatin1String(key))) return b;
         QJsonObject o = obj(parent, key);
+        known(o, kind);
         b.present = true;
         b.height = num(o, "height", 0);
         for (const auto& v : arr(o, "items")) {
@@ -218,6 +256,7 @@ void addColumns(QJsonObject& root, const Reader& r) {
     for (const auto& v : cols) {
         if (!v.isObject()) r.fail("columns must be objects");
         const QJsonObject c = v.toObject();
+        r.known(c, "column");
         QJsonObject common;
         for (const char* k : {"x", "w", "align"})
             if (c.contains(QLatin1String(k)))
@@ -289,9 +328,11 @@ Layout parseLayout(std::string_view json, std::string_view origin,
 namespace {
 
 Layout build(const QJsonObject& root, const Reader& r) {
+    r.known(root, "layout");
     Layout l;
     l.name = r.str(root, "name");
     QJsonObject page = r.obj(root, "page");
+    r.known(page, "page");
     std::string paper = r.str(page, "paper", "Letter");
     if (paper == "Letter") {
         l.page.paper = Paper::Letter;
@@ -307,6 +348,7 @@ Layout build(const QJsonObject& root, const Reader& r) {
         r.fail("unknown orientation \"" + orient + "\"");
     l.page.landscape = orient == "landscape";
     QJsonObject margins = r.obj(page, "margins");
+    r.known(margins, "margins");
     l.page.left = r.num(margins, "left", 36);
     l.page.top = r.num(margins, "top", 36);
     l.page.right = r.num(margins, "right", 36);
@@ -315,6 +357,7 @@ Layout build(const QJsonObject& root, const Reader& r) {
 
     for (const auto& v : r.arr(root, "variables")) {
         QJsonObject o = v.toObject();
+        r.known(o, "variable");
         Variable var;
         var.name = r.str(o, "name");
         var.expr = r.str(o, "expr");
@@ -335,6 +378,7 @@ Layout build(const QJsonObject& root, const Reader& r) {
     }
     for (const auto& v : r.arr(root, "groups")) {
         QJsonObject o = v.toObject();
+        r.known(o, "group");
         Group g;
         g.name = r.str(o, "name");
         g.expr = r.str(o, "expr");
@@ -362,7 +406,7 @@ Layout build(const QJsonObject& root, const Reader& r) {
         if (c.source.empty()) r.fail("childDetail without \"source\"");
         QJsonObject wrap;
         wrap.insert(QLatin1String("band"), o);
-        c.band = r.band(wrap, "band", l.font);
+        c.band = r.band(wrap, "band", l.font, "childDetail");
         l.children.push_back(std::move(c));
     }
     return l;

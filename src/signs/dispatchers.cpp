@@ -34,6 +34,47 @@ ui::PopupCase numbering(const char* name, Routine r) {
     });
 }
 
+// The exact names the sign form (alias sign) and the second sign form (alias sign2) share:
+// the fields of the form's own alias, then those of the detail tables.
+std::vector<ui::PopupCase> signNames(const char* alias) {
+    static const std::pair<const char*, const char*> own[] = {
+        {"unit", "gettwp"},        {"road_name", "getroad"},   {"inter_road", "getroad"},
+        {"route_no", "getroute"},  {"inter_rout", "getroute"}, {"tourrt", "getroute"},
+        {"fromloc", "getrdblc"},   {"beginpt", "getrdblc"},    {"loccode", "getrdsec"},
+        {"subdiv", "getsubd"},     {"legend", "getsleg"},      {"mutcd2", "getsleg"},
+        {"mutcd3", "getsleg"},     {"type", "getstype"},       {"back_color", "getcolor"},
+        {"leg_color", "getcolor"}, {"owner", "getmntre"},      {"support", "getsuptp"},
+        {"manuf", "getmanuf"},     {"sign_class", "getsclas"},
+    };
+    std::vector<ui::PopupCase> cases;
+    for (const auto& [field, picker] : own)
+        cases.push_back(ui::PopupCase::name(
+            QString::fromLatin1(alias) + u'.' + QLatin1String(field), QString::fromLatin1(picker)));
+    const ui::Dispatcher details = ui::Dispatcher::rows({
+        {Name, 1, "insp2.inspector", "getemp"},
+        {Name, 1, "maint2.employee", "getemp"},
+        {Name, 1, "rsal.tagnum", "getmatgp"},
+        {Name, 1, "signmat.tagnum", "getmatgp"},
+        {Name, 1, "rsal.maint_id", "getmaint"},
+        {Name, 1, "signmat.maint_id", "getmaint"},
+        {Name, 1, "maint2.sign_id", "getsignid"},
+        {Name, 1, "insp2.sign_id", "getsignid"},
+        {Name, 1, "signmat.sign_id", "getsignid"},
+        {Name, 1, "maint2.project", "getwork", "project", "Ostravin Work Order"},
+        {Name, 1, "insp2.project", "getwork", "project", "Ostravin Work Order"},
+    });
+    cases.insert(cases.end(), details.cases().begin(), details.cases().end());
+    return cases;
+}
+
+// The shared names of alias, then rows.
+ui::Dispatcher signCases(const char* alias, std::initializer_list<ui::PopupRow> rows) {
+    std::vector<ui::PopupCase> cases = signNames(alias);
+    const ui::Dispatcher own = ui::Dispatcher::rows(rows);
+    cases.insert(cases.end(), own.cases().begin(), own.cases().end());
+    return ui::Dispatcher(std::move(cases));
+}
+
 // The cases of rows with the numbering routines after the last exact name: every exact
 // name is tested before the first fragment.
 ui::Dispatcher withRoutines(const ui::Dispatcher& rows, std::vector<ui::PopupCase> routines) {
@@ -48,86 +89,56 @@ ui::Dispatcher withRoutines(const ui::Dispatcher& rows, std::vector<ui::PopupCas
 
 const ui::Dispatcher& nqxbpop() {
     static const ui::Dispatcher d = withRoutines(
-        ui::Dispatcher::rows({
-            {Name, 1, "sign.unit", "gettwp"},
-            {Name, 1, "sign.road_name", "getroad"},
-            {Name, 1, "sign.inter_road", "getroad"},
-            {Name, 1, "signpic.road_name", "getroad"},
-            {Name, 1, "sign.route_no", "getroute"},
-            {Name, 1, "sign.inter_rout", "getroute"},
-            {Name, 1, "sign.tourrt", "getroute"},
-            {Name, 1, "sign.fromloc", "getrdblc"},
-            {Name, 1, "sign.beginpt", "getrdblc"},
-            {Name, 1, "signpic.fromloc", "getrdblc"},
-            {Name, 1, "sign.loccode", "getrdsec"},
-            {Name, 1, "sign.subdiv", "getsubd"},
-            {Name, 1, "sign.legend", "getsleg"},
-            {Name, 1, "sign.mutcd2", "getsleg"},
-            {Name, 1, "sign.mutcd3", "getsleg"},
-            {Name, 1, "sign.type", "getstype"},
-            {Name, 1, "sign2.type", "getstype"},
-            {Name, 1, "sleg.type", "getstype"},
-            {Name, 1, "sign.mattype", "getsmatt"},
-            {Name, 1, "sign2.mattype", "getsmatt"},
-            {Name, 1, "sleg.mattype", "getsmatt"},
-            {Name, 1, "sleg2.mattype", "getsmatt"},
-            {Name, 1, "sign.size", "getsize"},
-            {Name, 1, "sign2.size", "getsize"},
-            {Name, 1, "sleg.size", "getsize"},
-            {Name, 1, "sign.back_color", "getcolor"},
-            {Name, 1, "sign.leg_color", "getcolor"},
-            {Name, 1, "sign2.back_color", "getcolor"},
-            {Name, 1, "sign2.leg_color", "getcolor"},
-            {Name, 1, "sleg.back_color", "getcolor"},
-            {Name, 1, "sleg.leg_color", "getcolor"},
-            {Name, 1, "sign.owner", "getmntre"},
-            {Name, 1, "sign2.owner", "getmntre"},
-            {Name, 1, "sign.support", "getsuptp"},
-            {Name, 1, "sign2.support", "getsuptp"},
-            {Name, 1, "sign.manuf", "getmanuf"},
-            {Name, 1, "sign2.manuf", "getmanuf"},
-            {Name, 1, "sign.sign_class", "getsclas"},
-            {Name, 1, "sign2.sign_class", "getsclas"},
-            {Name, 1, "dwsfmast.crew", "getcrew"},
-            {Name, 1, "insp2.inspector", "getemp"},
-            {Name, 1, "insp2.insp2", "getemp"},
-            {Name, 1, "maint2.employee", "getemp"},
-            {Name, 1, "sign.tagnum", "getmatgp"},
-            {Name, 1, "rsal.tagnum", "getmatgp"},
-            {Name, 1, "signmat.tagnum", "getmatgp"},
-            {Name, 1, "rsal.loc", "getinvl"},
-            {Name, 1, "rsal.maint_id", "getmaint"},
-            {Name, 1, "signmat.maint_id", "getmaint"},
-            {Name, 1, "maint2.sign_id", "getsignid"},
-            {Name, 1, "insp2.sign_id", "getsignid"},
-            {Name, 1, "signmat.sign_id", "getsignid"},
-            {Name, 1, "signpic.sign_id", "getsignrd"},
-            {Name, 1, "sign.latitude", "getsigno", "signold", "Old Sign"},
-            {Name, 1, "sign.longitude", "getsigno", "signold", "Old Sign"},
-            {Name, 1, "maint2.project", "getwork", "project", "Ostravin Work Order"},
-            {Name, 1, "insp2.project", "getwork", "project", "Ostravin Work Order"},
-            {Chars, 1, "size", "getsize"},
-            {Chars, 2, "size", "getsize"},
-            {Chars, 1, "unit", "gettwp"},
-            {Chars, 1, "rout", "getroute"},
-            {Chars, 1, "road", "getroad"},
-            {Chars, 1, "locc", "getrdsec"},
-            {Chars, 2, "loc", "getrdsec"},
-            {Chars, 2, "rout", "getroute"},
-            {Chars, 2, "rdnam", "getroad"},
-            {Chars, 2, "twp", "gettwp"},
-            {Chars, 1, "emp", "getemp"},
-            {Chars, 3, "subdiv", "getsubd"},
-            {Chars, 3, "rout", "getroute"},
-            {Chars, 3, "road", "getroad"},
-            {Chars, 3, "unit", "gettwp"},
-            {Chars, 3, "lege", "getsleg"},
-            {Chars, 3, "signno", "getsignno"},
-            {Chars, 2, "mutcd", "getsleg"},
-            {Chars, 1, "type", "getstype"},
-            {Chars, 1, "project", "getwork", "project", "Ostravin Work Order"},
-            {Chars, 3, "invloc", "getinvl", "rinvloc", "Inventory Locations"},
-        }),
+        signCases("sign",
+                  {
+                      {Name, 1, "signpic.road_name", "getroad"},
+                      {Name, 1, "signpic.fromloc", "getrdblc"},
+                      {Name, 1, "sign2.type", "getstype"},
+                      {Name, 1, "sleg.type", "getstype"},
+                      {Name, 1, "sign.mattype", "getsmatt"},
+                      {Name, 1, "sign2.mattype", "getsmatt"},
+                      {Name, 1, "sleg.mattype", "getsmatt"},
+                      {Name, 1, "sleg2.mattype", "getsmatt"},
+                      {Name, 1, "sign.size", "getsize"},
+                      {Name, 1, "sign2.size", "getsize"},
+                      {Name, 1, "sleg.size", "getsize"},
+                      {Name, 1, "sign2.back_color", "getcolor"},
+                      {Name, 1, "sign2.leg_color", "getcolor"},
+                      {Name, 1, "sleg.back_color", "getcolor"},
+                      {Name, 1, "sleg.leg_color", "getcolor"},
+                      {Name, 1, "sign2.owner", "getmntre"},
+                      {Name, 1, "sign2.support", "getsuptp"},
+                      {Name, 1, "sign2.manuf", "getmanuf"},
+                      {Name, 1, "sign2.sign_class", "getsclas"},
+                      {Name, 1, "dwsfmast.crew", "getcrew"},
+                      {Name, 1, "insp2.insp2", "getemp"},
+                      {Name, 1, "sign.tagnum", "getmatgp"},
+                      {Name, 1, "rsal.loc", "getinvl"},
+                      {Name, 1, "signpic.sign_id", "getsignrd"},
+                      {Name, 1, "sign.latitude", "getsigno", "signold", "Old Sign"},
+                      {Name, 1, "sign.longitude", "getsigno", "signold", "Old Sign"},
+                      {Chars, 1, "size", "getsize"},
+                      {Chars, 2, "size", "getsize"},
+                      {Chars, 1, "unit", "gettwp"},
+                      {Chars, 1, "rout", "getroute"},
+                      {Chars, 1, "road", "getroad"},
+                      {Chars, 1, "locc", "getrdsec"},
+                      {Chars, 2, "loc", "getrdsec"},
+                      {Chars, 2, "rout", "getroute"},
+                      {Chars, 2, "rdnam", "getroad"},
+                      {Chars, 2, "twp", "gettwp"},
+                      {Chars, 1, "emp", "getemp"},
+                      {Chars, 3, "subdiv", "getsubd"},
+                      {Chars, 3, "rout", "getroute"},
+                      {Chars, 3, "road", "getroad"},
+                      {Chars, 3, "unit", "gettwp"},
+                      {Chars, 3, "lege", "getsleg"},
+                      {Chars, 3, "signno", "getsignno"},
+                      {Chars, 2, "mutcd", "getsleg"},
+                      {Chars, 1, "type", "getstype"},
+                      {Chars, 1, "project", "getwork", "project", "Ostravin Work Order"},
+                      {Chars, 3, "invloc", "getinvl", "rinvloc", "Inventory Locations"},
+                  }),
         {numbering("sign.sign_no", Routine::Sign), numbering("signpic.sign_no", Routine::Picture)});
     return d;
 }
@@ -143,55 +154,25 @@ const ui::Dispatcher& nqxbpop2() {
 }
 
 const ui::Dispatcher& nqxbpop3() {
-    static const ui::Dispatcher d =
-        withRoutines(ui::Dispatcher::rows({
-                         {Name, 1, "sign2.unit", "gettwp"},
-                         {Name, 1, "sign2.road_name", "getroad"},
-                         {Name, 1, "sign2.inter_road", "getroad"},
-                         {Name, 1, "sign2.route_no", "getroute"},
-                         {Name, 1, "sign2.inter_rout", "getroute"},
-                         {Name, 1, "sign2.tourrt", "getroute"},
-                         {Name, 1, "sign2.fromloc", "getrdblc"},
-                         {Name, 1, "sign2.beginpt", "getrdblc"},
-                         {Name, 1, "sign2.loccode", "getrdsec"},
-                         {Name, 1, "sign2.subdiv", "getsubd"},
-                         {Name, 1, "sign2.legend", "getsleg"},
-                         {Name, 1, "sign2.mutcd2", "getsleg"},
-                         {Name, 1, "sign2.mutcd3", "getsleg"},
-                         {Name, 1, "sign2.type", "getstype"},
-                         {Name, 1, "sleg2.mattype", "getsmatt"},
-                         {Name, 1, "sign2.back_color", "getcolor"},
-                         {Name, 1, "sign2.leg_color", "getcolor"},
-                         {Name, 1, "sign2.owner", "getmntre"},
-                         {Name, 1, "sign2.support", "getsuptp"},
-                         {Name, 1, "sign2.manuf", "getmanuf"},
-                         {Name, 1, "sign2.sign_class", "getsclas"},
-                         {Name, 1, "insp2.inspector", "getemp"},
-                         {Name, 1, "maint2.employee", "getemp"},
-                         {Name, 1, "rsal.tagnum", "getmatgp"},
-                         {Name, 1, "signmat.tagnum", "getmatgp"},
-                         {Name, 1, "rsal.maint_id", "getmaint"},
-                         {Name, 1, "signmat.maint_id", "getmaint"},
-                         {Name, 1, "maint2.sign_id", "getsignid"},
-                         {Name, 1, "insp2.sign_id", "getsignid"},
-                         {Name, 1, "signmat.sign_id", "getsignid"},
-                         {Name, 1, "maint2.project", "getwork", "project", "Ostravin Work Order"},
-                         {Name, 1, "insp2.project", "getwork", "project", "Ostravin Work Order"},
-                         {Chars, 1, "unit", "gettwp"},
-                         {Chars, 1, "rout", "getroute"},
-                         {Chars, 1, "road", "getroad"},
-                         {Chars, 1, "locc", "getrdsec"},
-                         {Chars, 2, "rout", "getroute"},
-                         {Chars, 2, "rdnam", "getroad"},
-                         {Chars, 2, "twp", "gettwp"},
-                         {Chars, 1, "emp", "getemp"},
-                         {Chars, 3, "subdiv", "getsubd"},
-                         {Chars, 3, "rout", "getroute"},
-                         {Chars, 3, "road", "getroad"},
-                         {Chars, 3, "unit", "gettwp"},
-                         {Chars, 1, "project", "getwork", "project", "Ostravin Work Order"},
-                     }),
-                     {numbering("sign2.sign_no", Routine::Sign2)});
+    static const ui::Dispatcher d = withRoutines(
+        signCases("sign2",
+                  {
+                      {Name, 1, "sleg2.mattype", "getsmatt"},
+                      {Chars, 1, "unit", "gettwp"},
+                      {Chars, 1, "rout", "getroute"},
+                      {Chars, 1, "road", "getroad"},
+                      {Chars, 1, "locc", "getrdsec"},
+                      {Chars, 2, "rout", "getroute"},
+                      {Chars, 2, "rdnam", "getroad"},
+                      {Chars, 2, "twp", "gettwp"},
+                      {Chars, 1, "emp", "getemp"},
+                      {Chars, 3, "subdiv", "getsubd"},
+                      {Chars, 3, "rout", "getroute"},
+                      {Chars, 3, "road", "getroad"},
+                      {Chars, 3, "unit", "gettwp"},
+                      {Chars, 1, "project", "getwork", "project", "Ostravin Work Order"},
+                  }),
+        {numbering("sign2.sign_no", Routine::Sign2)});
     return d;
 }
 

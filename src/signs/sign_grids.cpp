@@ -65,6 +65,28 @@ ui::DetailColumn column(const char* field, const char* header, int width) {
     return {field, QString::fromUtf8(header), width};
 }
 
+// A grid of the sign's inspections or jobs (child, linked by sign_id) with its menu and
+// its saved layout.
+ui::DetailGrid* signDetailGrid(const char* name, const char* child,
+                               std::vector<ui::DetailColumn> cols, const char* layoutFile,
+                               const char* orderPrefix, const char* widthPrefix, QWidget* page) {
+    return new ui::DetailGrid(
+        {.name = QString::fromLatin1(name),
+         .child = child,
+         .parent = "sign",
+         .childField = "sign_id",
+         .childTag = "sign_id",
+         .columns = std::move(cols),
+         .menu = {QStringLiteral("Add Record"), QStringLiteral("Remove Record"),
+                  QStringLiteral("Duplicate This Record"), QStringLiteral("Edit This Record")},
+         .layoutFile = QString::fromLatin1(layoutFile),
+         .orderPrefix = QString::fromLatin1(orderPrefix),
+         .widthPrefix = QString::fromLatin1(widthPrefix),
+         .emptyWhenBlank = true,
+         .downArrowMenu = true},
+        page);
+}
+
 }  // namespace
 
 ui::DetailGrid* SignForm::grid(int pageNo) const {
@@ -128,47 +150,40 @@ void SignForm::buildGridPages() {
             column("hours2", "Hours-Inspector 2", 110),
             column("labor2", "Labor-Inspector 2", 110),
         };
-        for (int i : {3, 4, 5, 6}) cols[size_t(i)].editor = values(kRatings);
-        cols[7].editor = values(kDayNight);
-        cols[9].editor = values(kYesNo);
-        cols[10].editor = values(kInspectionPriorities);
-        cols[12].format = ui::InputFormat(QStringLiteral("999.99"));
-        for (int i : {5, 6, 7, 8, 9, 10, 15}) {
-            cols[size_t(i)].statusText = kPopupEntries;
-            cols[size_t(i)].background = kPopupCell;
+        auto col = [&cols](const char* field) -> ui::DetailColumn& {
+            return ui::detailColumn(cols, field);
+        };
+        for (const char* f : {"cond_1", "cond_2", "cond_3", "cond_4"})
+            col(f).editor = values(kRatings);
+        col("day_night").editor = values(kDayNight);
+        col("repairs").editor = values(kYesNo);
+        col("priority").editor = values(kInspectionPriorities);
+        col("reflect2").format = ui::InputFormat(QStringLiteral("999.99"));
+        for (const char* f :
+             {"cond_3", "cond_4", "day_night", "inspector", "repairs", "priority", "insp2"}) {
+            col(f).statusText = kPopupEntries;
+            col(f).background = kPopupCell;
         }
         // Repairs, Priority, Reflectivity and Inspector 2: a double-click is F10.
-        for (int i : {9, 10, 12, 15})
-            cols[size_t(i)].dblClick = [] {
+        for (const char* f : {"repairs", "priority", "reflect2", "insp2"})
+            col(f).dblClick = [] {
                 if (ui::f10Bound()) ui::f10key();
             };
-        for (int i : {11, 13, 14, 16}) {
-            cols[size_t(i)].editBackground = kEditCell;
-            cols[size_t(i)].gotFocus = [this] {
+        for (const char* f : {"notes", "hours", "labor", "hours2"}) {
+            col(f).editBackground = kEditCell;
+            col(f).gotFocus = [this] {
                 if (context().paths && context().paths->hasMarker(data::Marker::capslock))
                     frame::capsLockSwitch()(true);
             };
         }
-        for (int i : {0, 3, 4, 5, 6, 12}) cols[size_t(i)].left = [this] { updinsp(); };
-        cols[8].left = [this] { inspectorLeft("inspector", "rate", "hours", "labor"); };
-        cols[15].left = [this] { inspectorLeft("insp2", "rate2", "hours2", "labor2"); };
-        cols[13].left = [this] { inspectionHoursLeft("rate", "hours", "labor"); };
-        cols[16].left = [this] { inspectionHoursLeft("rate2", "hours2", "labor2"); };
-        Grid2 = new ui::DetailGrid(
-            {.name = QStringLiteral("Grid2"),
-             .child = "insp2",
-             .parent = "sign",
-             .childField = "sign_id",
-             .childTag = "sign_id",
-             .columns = std::move(cols),
-             .menu = {QStringLiteral("Add Record"), QStringLiteral("Remove Record"),
-                      QStringLiteral("Duplicate This Record"), QStringLiteral("Edit This Record")},
-             .layoutFile = QStringLiteral("NQXBG2"),
-             .orderPrefix = QStringLiteral("BGRID2O"),
-             .widthPrefix = QStringLiteral("BGRID2W"),
-             .emptyWhenBlank = true,
-             .downArrowMenu = true},
-            page(4));
+        for (const char* f : {"date", "cond_1", "cond_2", "cond_3", "cond_4", "reflect2"})
+            col(f).left = [this] { updinsp(); };
+        col("inspector").left = [this] { inspectorLeft("inspector", "rate", "hours", "labor"); };
+        col("insp2").left = [this] { inspectorLeft("insp2", "rate2", "hours2", "labor2"); };
+        col("hours").left = [this] { inspectionHoursLeft("rate", "hours", "labor"); };
+        col("hours2").left = [this] { inspectionHoursLeft("rate2", "hours2", "labor2"); };
+        Grid2 = signDetailGrid("Grid2", "insp2", std::move(cols), "NQXBG2", "BGRID2O", "BGRID2W",
+                               page(4));
     }
 
     // ---- Maintenance
@@ -191,8 +206,11 @@ void SignForm::buildGridPages() {
             column("notes", "Notes", 160),
             column("maint_id", "Maint ID", 90),
         };
-        cols[3].format = ui::InputFormat(QStringLiteral("99:99"));
-        cols[4].editor = values(kYesNo);
+        auto col = [&cols](const char* field) -> ui::DetailColumn& {
+            return ui::detailColumn(cols, field);
+        };
+        col("time").format = ui::InputFormat(QStringLiteral("99:99"));
+        col("complete").editor = values(kYesNo);
         auto codeList = [this](const char* alias, const char* field) {
             return [this, alias, field](QWidget* parent) {
                 auto* d = new ui::DropDown(parent);
@@ -202,38 +220,27 @@ void SignForm::buildGridPages() {
                 return d;
             };
         };
-        cols[5].editor = codeList("tabcause", "rep_cause");
-        cols[6].editor = codeList("tabswork", "signwork");
-        cols[7].editor = codeList("tabpwork", "postwork");
-        cols[8].hidden = cols[9].hidden = true;
-        cols[10].editor = values(kJobPriorities);
-        cols[15].readOnly = true;
-        cols[15].layoutKey = -1;  // its designed place and width always
-        for (int i : {0, 4, 5, 6, 7, 8, 9, 10, 13}) cols[size_t(i)].left = [this] { updmaint(); };
-        cols[11].gotFocus = [this] { employeeEntered(); };
-        cols[11].left = [this] {
+        col("rep_cause1").editor = codeList("tabcause", "rep_cause");
+        col("rep_work1").editor = codeList("tabswork", "signwork");
+        col("rep_work2").editor = codeList("tabpwork", "postwork");
+        col("rep_m1").hidden = col("rep_m2").hidden = true;
+        col("priority").editor = values(kJobPriorities);
+        col("maint_id").readOnly = true;
+        col("maint_id").layoutKey = -1;  // its designed place and width always
+        for (const char* f : {"date", "complete", "rep_cause1", "rep_work1", "rep_work2", "rep_m1",
+                              "rep_m2", "priority", "labor"})
+            col(f).left = [this] { updmaint(); };
+        col("employee").gotFocus = [this] { employeeEntered(); };
+        col("employee").left = [this] {
             employeeLeft();
             updmaint();
         };
-        cols[12].left = [this] {
+        col("hours").left = [this] {
             maintenanceHoursLeft();
             updmaint();
         };
-        Grid3 = new ui::DetailGrid(
-            {.name = QStringLiteral("Grid3"),
-             .child = "maint2",
-             .parent = "sign",
-             .childField = "sign_id",
-             .childTag = "sign_id",
-             .columns = std::move(cols),
-             .menu = {QStringLiteral("Add Record"), QStringLiteral("Remove Record"),
-                      QStringLiteral("Duplicate This Record"), QStringLiteral("Edit This Record")},
-             .layoutFile = QStringLiteral("NQXBG3"),
-             .orderPrefix = QStringLiteral("BGrid3O"),
-             .widthPrefix = QStringLiteral("BGrid3W"),
-             .emptyWhenBlank = true,
-             .downArrowMenu = true},
-            page(5));
+        Grid3 = signDetailGrid("Grid3", "maint2", std::move(cols), "NQXBG3", "BGrid3O", "BGrid3W",
+                               page(5));
     }
 
     for (int p : {3, 4, 5}) {

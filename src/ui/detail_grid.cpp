@@ -3,6 +3,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <stdexcept>
 
 #include "data/commit.h"
 #include "data/paths.h"
@@ -11,6 +12,12 @@
 #include "ui/txtbtns.h"
 
 namespace tb::ui {
+
+DetailColumn& detailColumn(std::vector<DetailColumn>& cols, std::string_view field) {
+    for (DetailColumn& c : cols)
+        if (c.field == field) return c;
+    throw std::logic_error("no grid column shows " + std::string(field));
+}
 
 namespace {
 

@@ -41,6 +41,10 @@ struct DetailColumn {
     QColor editBackground{};  // GridColumn::editBackground
 };
 
+// The column of cols showing field, as a set-up reaches it: by name, so reordering the
+// columns keeps each one's rules. Throws std::logic_error when no column shows field.
+DetailColumn& detailColumn(std::vector<DetailColumn>& cols, std::string_view field);
+
 struct DetailGridConfig {
     QString name{};             // the grid's object name ("Roaddet1")
     std::string child{};        // alias of the rows shown ("rdhist")

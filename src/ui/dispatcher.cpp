@@ -1,5 +1,7 @@
 #include "ui/dispatcher.h"
 
+#include <stdexcept>
+
 #include "data/paths.h"
 #include "ui/picker.h"
 #include "ui/prompter.h"
@@ -88,6 +90,18 @@ bool Dispatcher::run(const QString& popfield, const DataContext& ctx) const {
 }
 
 void DispatcherRegistry::add(const QString& name, Dispatcher d) {
+    if (rows.count(name))
+        throw std::logic_error("dispatcher registered twice: " + name.toStdString());
+    rows[name] = std::make_unique<Dispatcher>(std::move(d));
+}
+
+QStringList DispatcherRegistry::names() const {
+    QStringList out;
+    for (const auto& [name, d] : rows) out << name;
+    return out;
+}
+
+void DispatcherRegistry::replace(const QString& name, Dispatcher d) {
     auto& slot = rows[name];
     if (slot)
         *slot = std::move(d);  // forms holding the old one see the new cases

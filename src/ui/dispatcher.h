@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -124,11 +125,15 @@ class Dispatcher {
 };
 
 // Dispatchers by name, for a form whose pop-up keys run a dispatcher another subsystem
-// builds (the crew form's `nqxmpop`). A second add under a name replaces the first.
+// builds (the crew form's `nqxmpop`). A second add under a name throws std::logic_error;
+// replace puts new cases in place of a name's (forms holding it see them).
 class DispatcherRegistry {
   public:
     void add(const QString& name, Dispatcher d);
+    void replace(const QString& name, Dispatcher d);
     bool has(const QString& name) const;
+    // Every registered name, sorted.
+    QStringList names() const;
     // nullptr when nobody registered the name.
     const Dispatcher* find(const QString& name) const;
     // Runs name's dispatcher; a name not (yet) registered answers "Feature not available.".

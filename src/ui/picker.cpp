@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 #include "data/paths.h"
 #include "ui/grid.h"
@@ -332,13 +333,35 @@ bool runPicker(const PickerDescriptor& first, const QString& popfield, const Dat
 }
 
 void PickerRegistry::add(const QString& name, Factory make) {
-    programs.erase(name);
+    if (factories.count(name) || programs.count(name))
+        throw std::logic_error("picker registered twice: " + name.toStdString());
     factories[name] = std::move(make);
 }
 
 void PickerRegistry::addProgram(const QString& name, Program run) {
+    if (factories.count(name) || programs.count(name))
+        throw std::logic_error("picker registered twice: " + name.toStdString());
+    programs[name] = std::move(run);
+}
+
+void PickerRegistry::replace(const QString& name, Factory make) {
+    programs.erase(name);
+    factories[name] = std::move(make);
+}
+
+void PickerRegistry::replaceProgram(const QString& name, Program run) {
     factories.erase(name);
     programs[name] = std::move(run);
+}
+
+QStringList PickerRegistry::names() const {
+    QStringList out;
+    for (const auto& [name, make] : factories)
+        if (make) out << name;
+    for (const auto& [name, run] : programs)
+        if (run) out << name;
+    out.sort();
+    return out;
 }
 
 void PickerRegistry::remove(const QString& name) {

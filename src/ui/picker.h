@@ -7,9 +7,10 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QString>
-#include <memory>
+#include <QStringList>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -150,11 +151,17 @@ class PickerRegistry {
     // record was chosen.
     using Program = std::function<bool(const QString& popfield, const DataContext& ctx)>;
 
-    // A second factory or program under the same name replaces the first.
+    // A name is registered once: a second add or addProgram under it throws
+    // std::logic_error. replace and replaceProgram put one in place of what the name holds
+    // (a subsystem that takes over a name another registered, a test's stand-in).
     void add(const QString& name, Factory make);
     void addProgram(const QString& name, Program run);
+    void replace(const QString& name, Factory make);
+    void replaceProgram(const QString& name, Program run);
     void remove(const QString& name);
     bool has(const QString& name) const;
+    // Every registered name, factories and programs, sorted.
+    QStringList names() const;
     // The program registered under name; empty when there is none.
     Program program(const QString& name) const;
     // The descriptor name's factory makes for ctx; empty when name is not registered.

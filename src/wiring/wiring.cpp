@@ -1,8 +1,14 @@
 #include "wiring/wiring.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "codes/register.h"
 #include "employees/register.h"
 #include "family/register.h"
+#include "frame/menu_targets.h"
+#include "frame/menu_tree.h"
+#include "frame/nqxbidx.h"
 #include "frame/register.h"
 #include "invreports/register.h"
 #include "items/register.h"
@@ -12,6 +18,8 @@
 #include "roads/register.h"
 #include "signreports/register.h"
 #include "signs/register.h"
+#include "ui/dispatcher.h"
+#include "ui/picker.h"
 #include "upkeep/register.h"
 
 namespace tb::wiring {
@@ -31,9 +39,46 @@ void registerAll() {
         maps::registerSubsystem();
         pictures::registerSubsystem();
         family::registerSubsystem();
+#ifndef NDEBUG
+        const std::vector<std::string> unresolved = unresolvedNames();
+        for (const std::string& line : unresolved)
+            std::fprintf(stderr, "unresolved: %s\n", line.c_str());
+        if (!unresolved.empty()) std::abort();
+#endif
         return true;
     }();
     (void)done;
+}
+
+namespace {
+
+void walkMenu(const std::vector<frame::MenuNode>& nodes, const std::string& path,
+              std::vector<std::string>& out) {
+    for (const frame::MenuNode& n : nodes) {
+        const std::string here = path.empty() ? frame::plainCaption(n.caption)
+                                              : path + " > " + frame::plainCaption(n.caption);
+        const bool wiredByName =
+            n.action == frame::MenuAction::Form || n.action == frame::MenuAction::Program;
+        if (wiredByName && !frame::findMenuTarget(n.target))
+            out.push_back("menu bar " + here + " runs " + n.target + ", which is not wired");
+        walkMenu(n.children, here, out);
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> unresolvedNames() {
+    std::vector<std::string> out;
+    const ui::DispatcherRegistry& all = ui::dispatchers();
+    for (const QString& name : all.names())
+        for (const ui::PopupCase& c : all.find(name)->cases())
+            if (!c.picker.isEmpty() && !ui::pickers().has(c.picker))
+                out.push_back("dispatcher " + name.toStdString() + ": " + c.text.toStdString() +
+                              " opens picker " + c.picker.toStdString() +
+                              ", which is not registered");
+    walkMenu(frame::mainMenuTree("Tollbrook"), {}, out);
+    for (const std::string& shared : frame::sharedIndexSteps()) out.push_back("index " + shared);
+    return out;
 }
 
 }  // namespace tb::wiring

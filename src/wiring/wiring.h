@@ -3,9 +3,18 @@
 // once at start-up.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace tb::wiring {
 
 // Fills the table registry, the pickers and the menu targets; a second call does nothing.
+// A debug build stops there when unresolvedNames() finds any.
 void registerAll();
+
+// What the registries name but nobody registered, one line each: a registered dispatcher's
+// row whose picker is not registered, a menu bar whose form or program is not wired, and an
+// index step two tables or programs share. Empty when every name resolves.
+std::vector<std::string> unresolvedNames();
 
 }  // namespace tb::wiring

@@ -192,14 +192,11 @@ TEST_F(CodeReindexTest, SlegIsPackedEveryTimeAndGetsBothTags) {
     EXPECT_TRUE(c.seek(tb::data::Value::text("R2-1")));
 }
 
-TEST(CodeTableRegistry, EveryCodeTableAndSlegIsRegisteredAndWired) {
+TEST(CodeTableRegistry, EveryCodeTableAndSlegIsRegistered) {
     std::vector<std::string> names = {"sleg"};
     for (const CodeTable& c : codeTables()) names.push_back(c.table);
     EXPECT_EQ(names.size(), 12u);
-    for (const std::string& name : names) {
-        EXPECT_NE(tb::frame::findTable(name), nullptr) << name;
-        EXPECT_NE(tb::frame::findMenuTarget(name), nullptr) << name;
-    }
+    for (const std::string& name : names) EXPECT_NE(tb::frame::findTable(name), nullptr) << name;
 }
 
 }  // namespace

@@ -159,14 +159,3 @@ TEST_F(ListingTest, AMissingTableIsNamedAndTheFormNotShown) {
 }
 
 }  // namespace
-
-namespace {
-
-TEST(CodeUtilityMenus, EveryBarOfTheListingsAndUtilitiesIsWired) {
-    for (const char* name : {"seltabrc", "seltabpw", "seltabsw", "selstype", "selmattp", "selcolor",
-                             "selsuptp", "selmanuf", "selmntre", "selsclas", "selsize", "selsleg",
-                             "chgmutcd", "fixsleg", "addroute"})
-        EXPECT_NE(tb::frame::findMenuTarget(name), nullptr) << name;
-}
-
-}  // namespace

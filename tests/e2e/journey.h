@@ -54,7 +54,11 @@ class Journey : public ProgramRun {
         QApplication::setActiveWindow(&window());
         w->setFocus(Qt::MouseFocusReason);
         settle();
-        ASSERT_EQ(QApplication::focusWidget(), w);
+        const QString name = w->objectName().isEmpty()
+                                 ? QString::fromLatin1(w->metaObject()->className())
+                                 : w->objectName();
+        ASSERT_TRUE(waitUntil([w] { return QApplication::focusWidget() == w; },
+                              "the focus on " + name.toStdString()));
     }
     void type(QWidget* box, const QString& text) {
         focus(box);

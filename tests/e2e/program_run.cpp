@@ -4,6 +4,20 @@
 
 namespace e2e {
 
+bool waitUntil(const std::function<bool()>& condition, const std::string& name, int limitMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > limitMs) {
+            ADD_FAILURE() << "waited " << clock.elapsed() << " ms for " << name;
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
 QStringList Outcome::messages() const {
     QStringList out;
     for (const auto& s : shown)
@@ -110,32 +124,37 @@ Outcome ProgramRun::run(const QStringList& path, bool inLoop) {
 
 void ProgramRun::handleModeless(QWidget* w) {
     QPointer<QWidget> d = w;
+    const std::string title = w->windowTitle().toStdString();
     // Handed on once it is the active window, as a modal one is.
-    QElapsedTimer activation;
-    activation.start();
-    while (d && !d->isActiveWindow() && activation.elapsed() < 2000) {
-        d->activateWindow();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
+    const bool active = waitUntil(
+        [&] {
+            if (!d || d->isActiveWindow()) return true;
+            d->activateWindow();
+            return false;
+        },
+        "dialog \"" + title + "\" to become the active window", kActivationLimitMs);
     if (!d) return;
-    handOn(w);
-    QElapsedTimer clock;
-    clock.start();
-    while (d && d->isVisible()) {
-        if (clock.elapsed() > 60000) {
-            ADD_FAILURE() << "dialog \"" << d->windowTitle().toStdString() << "\" left open";
-            close(d);
-            break;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (!active) {
+        close(d);
+        return;
     }
+    handOn(w);
+    if (!waitUntil([&] { return !d || !d->isVisible(); }, "dialog \"" + title + "\" to close",
+                   60000))
+        if (d) close(d);
 }
 
 void ProgramRun::settle() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    // Idle: a pass over the events that found none to handle, nor a deferred delete.
+    QAbstractEventDispatcher* events = QAbstractEventDispatcher::instance();
+    waitUntil(
+        [events] {
+            bool busy = events->processEvents(QEventLoop::AllEvents);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            busy = events->processEvents(QEventLoop::AllEvents) || busy;
+            return !busy;
+        },
+        "the program's queued events to be handled");
     tb::ui::flushKeyboard();
     while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
 }
@@ -169,10 +188,16 @@ void ProgramRun::poll() {
                 activating = m;
                 activatingFor.start();
             }
-            if (activatingFor.elapsed() < 2000) {
+            if (activatingFor.elapsed() < kActivationLimitMs) {
                 m->activateWindow();
                 return;
             }
+            ADD_FAILURE() << "waited " << activatingFor.elapsed() << " ms for dialog \""
+                          << m->windowTitle().toStdString() << "\" to become the active window";
+            activating = nullptr;
+            handled.emplace_back(m, activatingFor);
+            close(m);
+            return;
         }
         activating = nullptr;
         QElapsedTimer clock;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
@@ -36,6 +37,11 @@
 namespace e2e {
 
 namespace fs = std::filesystem;
+
+// Handles events until condition holds and says true; false after limitMs, the test
+// failed with what was awaited (name) and for how long.
+bool waitUntil(const std::function<bool()>& condition, const std::string& name,
+               int limitMs = 10000);
 
 // What running one bar did.
 struct Outcome {
@@ -81,7 +87,8 @@ class ProgramRun : public ::testing::Test {
     // Runs the bar at path as a click on it does, and reports what it did. inLoop runs it
     // from inside the program's event loop (for bars that end the loop).
     Outcome run(const QStringList& path, bool inLoop = false);
-    // Lets queued work (keys, deferred deletes, menu rebuilds) happen; closes open pads.
+    // Lets queued work (keys, deferred deletes, menu rebuilds) happen until none is left,
+    // within a time limit; closes open pads.
     void settle();
     void closeForms();
 
@@ -116,6 +123,7 @@ class ProgramRun : public ::testing::Test {
     QStringList dialogsSeen;
     QPointer<QWidget> activating;  // a modal waited on until it is active
     QElapsedTimer activatingFor;
+    static constexpr int kActivationLimitMs = 10000;
 };
 
 }  // namespace e2e

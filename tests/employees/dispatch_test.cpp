@@ -27,8 +27,9 @@ class Dispatch : public EmployeesTest {
         for (const char* n : {"getbuex2", "getbuexp", "geteqp", "getveh", "getmat", "getmatgp",
                               "getinvl", "getopno", "getopcod"})
             if (!ui::pickers().has(QString::fromLatin1(n)))
-                ui::pickers().add(QString::fromLatin1(n),
-                                  [](const ui::DataContext&) { return ui::PickerDescriptor{}; });
+                ui::pickers().replace(QString::fromLatin1(n), [](const ui::DataContext&) {
+                    return ui::PickerDescriptor{};
+                });
     }
     void TearDown() override {
         ui::pickers() = saved;

@@ -189,8 +189,6 @@ TEST_F(Pickers, AbsentSiblingTableIsNamedAndNothingOpens) {
 }
 
 TEST_F(Pickers, DispatchersReachThePickersByName) {
-    for (const QString& name : tb::family::familyPickerNames())
-        EXPECT_TRUE(tb::ui::pickers().has(name)) << name.toStdString();
     const tb::ui::PickerRegistry saved = tb::ui::pickers();
     QString opened;
     tb::ui::pickers().setRunner([&opened](const QString& name, const tb::ui::PickerDescriptor&,

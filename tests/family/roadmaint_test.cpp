@@ -34,7 +34,7 @@ class RoadMaintenance : public FamilyTest {
         saved = tb::ui::pickers();
         // Every action answers under its own name, counters too, through one recorder.
         for (const char* a : kActions)
-            tb::ui::pickers().add(QString::fromLatin1(a), [](const tb::ui::DataContext&) {
+            tb::ui::pickers().replace(QString::fromLatin1(a), [](const tb::ui::DataContext&) {
                 return tb::ui::PickerDescriptor{};
             });
         tb::ui::pickers().setRunner([this](const QString& name, const tb::ui::PickerDescriptor&,

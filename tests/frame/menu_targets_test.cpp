@@ -64,9 +64,9 @@ TEST_F(MenuTargets, OneRowFunctionServesEveryBarOfItsTable) {
     }
     EXPECT_EQ(ran, (std::vector<std::string>{"tst_third/3", "tst_first/1", "tst_second/2"}));
 
-    // A bar wired again runs its new target; the others keep theirs.
+    // A bar wired in place of its target runs the new one; the others keep theirs.
     ran.clear();
-    addMenuTargets({{"tst_second", [](AppContext&) { ran.push_back("again"); }}});
+    replaceMenuTargets({{"tst_second", [](AppContext&) { ran.push_back("again"); }}});
     findMenuTarget("tst_second")(app);
     findMenuTarget("tst_first")(app);
     EXPECT_EQ(ran, (std::vector<std::string>{"again", "tst_first/1"}));
@@ -85,11 +85,6 @@ TEST_F(MenuTargets, ModalLauncherShowsOnlyAFormThatOpened) {
     runModal<FakeForm>(app, row);
     EXPECT_EQ(ran, (std::vector<std::string>{"made tst_modal over the window", "shown",
                                              "made tst_modal over the window"}));
-}
-
-TEST(FrameBars, TheirTargetsAreWired) {
-    for (const char* name : {"tabexcel", "tabtext", "selfiles", "sysvarb", "nqxbidx", "updnqxb"})
-        EXPECT_NE(findMenuTarget(name), nullptr) << name;
 }
 
 }  // namespace

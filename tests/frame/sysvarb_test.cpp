@@ -246,8 +246,6 @@ TEST_F(SysvarbTest, SystemMenuBarOpensTheFormInTheMainWindow) {
         forms[0]->abort();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(window.findChildren<SysvarbForm*>().isEmpty());
-        EXPECT_NE(findMenuTarget("nqxbidx"), nullptr);
-        EXPECT_NE(findMenuTarget("updnqxb"), nullptr);
     }
     ui::setProgramContext(saved);
 }

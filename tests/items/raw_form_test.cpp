@@ -162,9 +162,8 @@ TEST_F(RawFormTest, MaintenanceCodePopupOnlyIntoABlankBoxAndOnlyWhenRegistered) 
     vcode->setFocus();  // nobody registered it: nothing opens, nothing is said
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_TRUE(prompter.shown.empty());
-    tb::ui::pickers().add("vcodepop", [](const tb::ui::DataContext&) {
-        return tb::ui::PickerDescriptor{};
-    });
+    tb::ui::pickers().replace(
+        "vcodepop", [](const tb::ui::DataContext&) { return tb::ui::PickerDescriptor{}; });
     f.box("desc")->setFocus();
     vcode->setFocus();
     EXPECT_EQ(opened, QStringList{"vcodepop raw.vcode"});

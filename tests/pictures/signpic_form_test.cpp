@@ -291,18 +291,19 @@ TEST_F(SignpicFormTest, AddBrowseAndThePhoto) {
     // it); the end of the file starts an Add.
     const tb::frame::TargetFn saved = tb::frame::findMenuTarget("brssignp");
     int leave = 0;  // 0 Escape, 1 a record, 2 the end
-    tb::frame::addMenuTargets({{"brssignp", [&](tb::frame::AppContext& app) {
-                                    tb::data::Cursor& c = tb::frame::callerContext(app).session->cursor("signpic");
-                                    if (leave == 0) {
-                                        c.goTop();
-                                        QWidget screen;
-                                        QTest::keyClick(&screen, Qt::Key_Escape);
-                                    } else if (leave == 1) {
-                                        c.go(pics - 1);
-                                    } else {
-                                        c.goEof();
-                                    }
-                                }}});
+    tb::frame::replaceMenuTargets(
+        {{"brssignp", [&](tb::frame::AppContext& app) {
+              tb::data::Cursor& c = tb::frame::callerContext(app).session->cursor("signpic");
+              if (leave == 0) {
+                  c.goTop();
+                  QWidget screen;
+                  QTest::keyClick(&screen, Qt::Key_Escape);
+              } else if (leave == 1) {
+                  c.go(pics - 1);
+              } else {
+                  c.goEof();
+              }
+          }}});
     p().go(pics - 1);
     set("sign_id", tbtest::right("502"));
     ASSERT_TRUE(tb::data::commitCursor(p(), nullptr).ok);
@@ -319,7 +320,7 @@ TEST_F(SignpicFormTest, AddBrowseAndThePhoto) {
     form->browse();
     EXPECT_TRUE(b().EditMode && b().AddMode);
     b().clickEdit();  // Revert
-    tb::frame::addMenuTargets({{"brssignp", saved}});
+    tb::frame::replaceMenuTargets({{"brssignp", saved}});
 }
 
 }  // namespace

@@ -202,8 +202,6 @@ class InventoryDispatchers : public ReceiptsTest {
 TEST_F(InventoryDispatchers, EveryNameReachesItsPickerProgramOrMessage) {
     for (const auto* rows : {&formRows(), &otherRows()})
         for (const Row& r : *rows) check(r);
-    for (const char* n : {"nqxjpop", "nqxjpop2"})
-        EXPECT_TRUE(ui::dispatchers().has(QString::fromLatin1(n))) << n;
 }
 
 // No whole name is caught by an earlier row, the stems included.
@@ -225,7 +223,7 @@ TEST_F(InventoryDispatchers, ALaterPickerIsReachedOnceRegistered) {
     nqxjpop().run("rsal.supnum", ctx);
     EXPECT_EQ(prompter.texts(), QStringList{ui::kFeatureNotAvailable});
     EXPECT_TRUE(recorder->opened.isEmpty());
-    ui::pickers().add("getvend", [](const ui::DataContext&) { return ui::PickerDescriptor{}; });
+    ui::pickers().replace("getvend", [](const ui::DataContext&) { return ui::PickerDescriptor{}; });
     prompter.clear();
     nqxjpop().run("rsal.supnum", ctx);
     EXPECT_EQ(recorder->opened, QStringList{"getvend"});

@@ -174,9 +174,9 @@ struct StubTarget {
     frame::TargetFn saved;
     StubTarget(std::string n, frame::TargetFn fn)
         : name(std::move(n)), saved(frame::findMenuTarget(name)) {
-        frame::addMenuTargets({{name, std::move(fn)}});
+        frame::replaceMenuTargets({{name, std::move(fn)}});
     }
-    ~StubTarget() { frame::addMenuTargets({{name, saved}}); }
+    ~StubTarget() { frame::replaceMenuTargets({{name, saved}}); }
 };
 
 TEST_F(ReceiptsTest, AddVendorUpdatesByNumberOrNameAndAddsOnlyANewVendor) {
@@ -341,7 +341,7 @@ TEST_F(ReceiptsTest, ItemEditAndTheItemsVendorReachTheMatchedItem) {
     prompter.clear();
     form->gridpop2(1);
     EXPECT_EQ(prompter.texts(), QStringList{kItemNotInInventory});
-    frame::addMenuTargets({{"rawa", real}});
+    frame::replaceMenuTargets({{"rawa", real}});
 }
 
 // ---- orders, manufacturer numbers, requisitions
@@ -630,8 +630,6 @@ TEST(ReceiptCases, ItemAndRequisitionFieldsReachTheirPickers) {
     EXPECT_EQ(picker(f5, "rrcp.tagnum"), "getraw");
     EXPECT_EQ(picker(f5, "rrcp.loc2"), "getveh");  // not the location's
     EXPECT_EQ(picker(f5, "rrcp.desc"), "");
-    for (const char* p : {"getorder", "getord2", "getmfgr1", "getmfgr2", "getgreqr"})
-        EXPECT_TRUE(ui::pickers().has(QString::fromLatin1(p))) << p;
 }
 
 }  // namespace

@@ -61,15 +61,15 @@ inline std::vector<std::string> listed(tb::ui::Picker& p, int col = 0) {
 // when it runs.
 inline void standInItemEdit(tb::data::Session& caller, tb::data::Variables& vars,
                             const bool& keep) {
-    tb::frame::addMenuTargets({{"rawa", [&caller, &vars, &keep](tb::frame::AppContext& app) {
-                                    ASSERT_EQ(tb::frame::callerContext(app).session, &caller);
-                                    tb::data::Cursor* raw = caller.selected();
-                                    ASSERT_NE(raw, nullptr);
-                                    EXPECT_EQ(raw->alias(), "raw");
-                                    EXPECT_EQ(tb::data::trimRight(raw->text("loc")), "NORTH");
-                                    raw->replace("desc", txt(keep ? "KEPT" : "DROPPED"));
-                                    vars.setLogical("keepedit", keep);
-                                }}});
+    tb::frame::replaceMenuTargets({{"rawa", [&caller, &vars, &keep](tb::frame::AppContext& app) {
+                                        ASSERT_EQ(tb::frame::callerContext(app).session, &caller);
+                                        tb::data::Cursor* raw = caller.selected();
+                                        ASSERT_NE(raw, nullptr);
+                                        EXPECT_EQ(raw->alias(), "raw");
+                                        EXPECT_EQ(tb::data::trimRight(raw->text("loc")), "NORTH");
+                                        raw->replace("desc", txt(keep ? "KEPT" : "DROPPED"));
+                                        vars.setLogical("keepedit", keep);
+                                    }}});
 }
 
 class ReceiptsTest : public InstallFixture {

@@ -217,10 +217,7 @@ TEST_F(Requisitions, CompanionNumbersByPickerKind) {
     EXPECT_EQ(tb::data::trimRight(vars.text("bpono3")), "PO-1");
 }
 
-TEST_F(Requisitions, EveryNameTheDispatchersReachIsRegistered) {
-    for (const char* n : {"getjareq", "getjpono", "getjreq", "getjreqv", "getjreqd", "getjreqe",
-                          "getponor", "getponoj", "getponoq", "getgreqh"})
-        EXPECT_TRUE(tb::ui::pickers().has(QString::fromLatin1(n))) << n;
+TEST_F(Requisitions, GarageNumberListsOpenTheirTwins) {
     // The sort buttons of a garage-number list: its own re-sorts, the others open twins.
     const auto d = tb::purchasing::requisitionPicker(RequisitionKey::Date);
     std::vector<std::string> opens;

@@ -291,7 +291,7 @@ TEST_F(UsageTest, EditInventoryMasterFileOpensTheLinesItem) {
     prompter.clear();
     form->gridpop2(1);
     EXPECT_EQ(prompter.texts(), QStringList{kItemNotInInventory});
-    frame::addMenuTargets({{"rawa", real}});
+    frame::replaceMenuTargets({{"rawa", real}});
 }
 
 TEST_F(UsageTest, F5OutsideViewStateAndF6AlwaysRunTheInventoryDispatchers) {
@@ -304,7 +304,7 @@ TEST_F(UsageTest, F5OutsideViewStateAndF6AlwaysRunTheInventoryDispatchers) {
     });
     for (const char* p : {"getmatsi", "getraw"})
         if (!ui::pickers().has(p))
-            ui::pickers().add(p, [](const ui::DataContext&) { return ui::PickerDescriptor{}; });
+            ui::pickers().replace(p, [](const ui::DataContext&) { return ui::PickerDescriptor{}; });
     addRows("rsal", {{{"tagnum", txt("A")}, {"loc", txt("M")}}});
     openForm();
     struct Case {

@@ -34,6 +34,17 @@ TEST(LayoutFile, BadLayoutsAreRefusedWithTheirName) {
         {R"({"page": {"paper": "Tabloid"}})", "unknown paper"},
         {R"({"detail": {"height": -4}})", "must not be negative"},
         {R"({"childDetail": [{"height": 4}]})", "childDetail without \"source\""},
+        // Keys nothing reads, at each kind of object: a typo is named, not passed over.
+        {R"({"detail": {"heigth": 4}})", "unknown key \"heigth\" in band"},
+        {R"({"detail": {"items": [{"type": "text", "algin": "right"}]}})",
+         "unknown key \"algin\" in item"},
+        {R"({"page": {"margins": {"lft": 10}}})", "unknown key \"lft\" in margins"},
+        {R"({"font": {"family": "Arial", "bolt": true}})", "unknown key \"bolt\" in font"},
+        {R"({"groups": [{"name": "g", "expr": "x", "fotter": {}}]})",
+         "unknown key \"fotter\" in group"},
+        {R"({"columns": [{"expr": "x", "heding": "X"}]})", "unknown key \"heding\" in column"},
+        {R"({"titel": {}})", "unknown key \"titel\" in layout"},
+        {R"({"detail": {"items+": [{"type": "text"}]}})", "unknown key \"items+\" in band"},
     };
     for (const Case& c : cases) {
         try {

@@ -19,7 +19,7 @@ class Dispatch : public RoadTest {
         saved = tb::ui::pickers();
         // The other subsystems' pickers, as they will register them.
         for (const char* n : {"getemp", "getwork", "getcity"})
-            tb::ui::pickers().add(QString::fromLatin1(n), [](const tb::ui::DataContext&) {
+            tb::ui::pickers().replace(QString::fromLatin1(n), [](const tb::ui::DataContext&) {
                 return tb::ui::PickerDescriptor{};
             });
         tb::ui::pickers().setRunner([this](const QString& name, const tb::ui::PickerDescriptor&,

@@ -198,9 +198,4 @@ TEST_F(CodeForms, ListingWritesTheSheetAndCloses) {
     EXPECT_FALSE(listing.isVisible());
 }
 
-TEST(RoadMenus, TheirBarsAreWired) {
-    for (const char* name : {"flroad", "fltown", "rdclass", "rdtype", "selclass", "seltype"})
-        EXPECT_NE(frame::findMenuTarget(name), nullptr) << name;
-}
-
 }  // namespace

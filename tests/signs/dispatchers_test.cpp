@@ -354,9 +354,6 @@ TEST_F(DispatcherTable, ExactNamesComeBeforeTheFragments) {
                 << c.text.toStdString();
         }
     }
-    // The screens of other subsystems find them by name.
-    for (const char* n : {"nqxbpop", "nqxbpop2", "nqxbpop3", "popsignr", "popkvtr", "popkvtr2"})
-        EXPECT_TRUE(tb::ui::dispatchers().has(QString::fromLatin1(n))) << n;
 }
 
 // A picker nobody registered yet answers so, and is reached once it is registered.
@@ -370,8 +367,8 @@ TEST_F(DispatcherTable, ALaterPickerIsReachedByName) {
     later->dispatcher().run(QString::fromLatin1(later->name), ctx);
     EXPECT_EQ(prompter.texts(), QStringList{tb::ui::kFeatureNotAvailable});
     EXPECT_TRUE(recorder->opened.isEmpty());
-    tb::ui::pickers().add(picker,
-                          [](const tb::ui::DataContext&) { return tb::ui::PickerDescriptor{}; });
+    tb::ui::pickers().replace(
+        picker, [](const tb::ui::DataContext&) { return tb::ui::PickerDescriptor{}; });
     prompter.clear();
     later->dispatcher().run(QString::fromLatin1(later->name), ctx);
     EXPECT_EQ(recorder->opened, QStringList{picker});

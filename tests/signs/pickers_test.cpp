@@ -152,8 +152,6 @@ TEST_F(PickerTest, FiveOrdersHandOverToEachOther) {
     EXPECT_FALSE(rt.sorts[1].twin);
     EXPECT_EQ(rt.sorts[0].tag, "roadname");
     EXPECT_TRUE(rt.sorts[0].twin);
-    for (const char* name : {"getisgnno", "getisgnid", "getisgnmu", "getisgnrd", "getisgnrt"})
-        EXPECT_TRUE(tb::ui::pickers().has(name)) << name;
 }
 
 TEST_F(PickerTest, OldSignFileCompletesTheSign) {

@@ -115,10 +115,10 @@ class SignTest : public tbtest::InstallFixture {
         tb::frame::TargetFn saved;
         Stub(std::string n, tb::frame::TargetFn fn) : name(std::move(n)) {
             saved = tb::frame::findMenuTarget(name);
-            tb::frame::addMenuTargets({{name, std::move(fn)}});
+            tb::frame::replaceMenuTargets({{name, std::move(fn)}});
         }
         ~Stub() {
-            tb::frame::addMenuTargets({{name, saved}});  // an empty one is unwired again
+            tb::frame::replaceMenuTargets({{name, saved}});  // an empty one is unwired again
         }
     };
 

@@ -71,7 +71,7 @@ class SignGrids : public SignTest {
         });
         // The materials picker is another part's; a stand-in when it is not registered.
         if (!tb::ui::pickers().has("getmatgp")) {
-            tb::ui::pickers().add("getmatgp", [](const tb::ui::DataContext&) {
+            tb::ui::pickers().replace("getmatgp", [](const tb::ui::DataContext&) {
                 return tb::ui::PickerDescriptor{.table = "raw.dbf", .alias = "raw2"};
             });
             standIn = true;

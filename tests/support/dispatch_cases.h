@@ -44,7 +44,7 @@ class PickerRecorder {
             for (const DispatchRow& r : *rows) {
                 const QString p = QString::fromLatin1(r.expect);
                 if (p.startsWith("get") && !tb::ui::pickers().has(p))
-                    tb::ui::pickers().add(
+                    tb::ui::pickers().replace(
                         p, [](const tb::ui::DataContext&) { return tb::ui::PickerDescriptor{}; });
             }
         tb::ui::pickers().setRunner([this, onOpen = std::move(onOpen)](

@@ -242,7 +242,7 @@ TEST_F(DispatcherTest, RowNamingAPickerNotYetRegisteredReachesItOnceRegistered) 
 
     // A later subsystem registers it; the dispatcher built before reaches it by name, with
     // the caller's context and popfield declared while it is open.
-    pickers().add("getguard", [this](const DataContext& c) {
+    pickers().replace("getguard", [this](const DataContext& c) {
         EXPECT_EQ(c.session, &session);
         PickerDescriptor p;
         p.caption = "Select Guardrail";
@@ -273,7 +273,7 @@ TEST_F(DispatcherTest, RowNamingAPickerNotYetRegisteredReachesItOnceRegistered) 
 TEST_F(DispatcherTest, ProgramsAndChoicesStandUnderPickerNames) {
     const PickerRegistry saved = pickers();
     QStringList heard;
-    pickers().addProgram("getcount", [&heard](const QString& popfield, const DataContext&) {
+    pickers().replaceProgram("getcount", [&heard](const QString& popfield, const DataContext&) {
         heard << "program " + popfield;
         return true;
     });
@@ -288,14 +288,14 @@ TEST_F(DispatcherTest, ProgramsAndChoicesStandUnderPickerNames) {
     });
     EXPECT_FALSE(openPicker("getcount", "bcount", ctx));
     // A picker under the name takes the program's place, and the other way round.
-    pickers().add("getcount", [](const DataContext&) {
+    pickers().replace("getcount", [](const DataContext&) {
         PickerDescriptor d;
         d.table = "count.dbf";
         return d;
     });
     EXPECT_FALSE(pickers().program("getcount"));
     EXPECT_FALSE(openPicker("getcount", "bcount", ctx));
-    pickers().addProgram("getcount", [](const QString&, const DataContext&) { return true; });
+    pickers().replaceProgram("getcount", [](const QString&, const DataContext&) { return true; });
     EXPECT_FALSE(pickers().descriptor("getcount", ctx));
     EXPECT_EQ(heard,
               (QStringList{"program bcount", "getcount bcount ", "getcount bcount count.dbf"}));

@@ -385,18 +385,18 @@ TEST_F(MaintFormTest, BrowseThatSelectsNoJobBeginsANumberedOne) {
     frame::ErrorLog log(root / "errorlog.txt");
     frame::AppContext app{vars, *paths, window, log};
     const frame::TargetFn saved = frame::findMenuTarget("brsmaint");
-    frame::addMenuTargets({{"brsmaint", [this](frame::AppContext&) {
-                                job().setFilter({[](const data::Cursor&) { return false; },
-                                                 ".F."});
-                                job().goEof();
-                            }}});
+    frame::replaceMenuTargets(
+        {{"brsmaint", [this](frame::AppContext&) {
+              job().setFilter({[](const data::Cursor&) { return false; }, ".F."});
+              job().goEof();
+          }}});
     form = std::make_unique<upkeep::MaintForm>(&app, ctx);
     ASSERT_TRUE(form->open());
     buttons().clickBrowse();
     EXPECT_TRUE(buttons().EditMode);
     EXPECT_FALSE(job().filter()) << "the selection's filter cleared";
     EXPECT_EQ(job().text("maint_id"), right("41"));
-    frame::addMenuTargets({{"brsmaint", saved}});
+    frame::replaceMenuTargets({{"brsmaint", saved}});
     form.reset();
 }
 

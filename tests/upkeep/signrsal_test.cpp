@@ -55,8 +55,8 @@ class SignRsal : public tbtest::InstallFixture {
                              {{"initial01", txt("MKR")}, {"rate01", num(18)}}});
         addRows("tabcause", {{{"rep_cause", txt("KNOCKED DOWN")}}});
         session.setPrompts(&ui::prompts());
-        ui::dispatchers().add(QStringLiteral("signrpop"), upkeep::signrpop());
-        ui::dispatchers().add(QStringLiteral("sgnrpop2"), upkeep::sgnrpop2());
+        ui::dispatchers().replace(QStringLiteral("signrpop"), upkeep::signrpop());
+        ui::dispatchers().replace(QStringLiteral("sgnrpop2"), upkeep::sgnrpop2());
         form = std::make_unique<upkeep::SignRsalForm>(ctx);
         ASSERT_TRUE(form->open());
     }
@@ -303,7 +303,6 @@ namespace {
 
 TEST_F(SignRsal, F5WaitsForAnEditAndF6OpensInEitherState) {
     QStringList opened;
-    upkeep::addReplacementPopups(ui::pickers(), ui::dispatchers());
     ui::pickers().setRunner([&opened](const QString& name, const ui::PickerDescriptor&,
                                       const QString&, const ui::DataContext&) {
         opened << name;

@@ -1,0 +1,174 @@
+// Every name one part of the program gives another resolves: the registries' own rows
+// (dispatcher rows, menu bars, index steps) and the names the code passes as literals
+// (targets run by name, pickers and dispatchers opened by name). And registration refuses
+// a name, an index step or an update position given twice.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "frame/menu_targets.h"
+#include "frame/table_registry.h"
+#include "ui/dispatcher.h"
+#include "ui/picker.h"
+#include "wiring/wiring.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Names, EveryRegistryRowResolves) {
+    std::ostringstream all;
+    for (const std::string& line : tb::wiring::unresolvedNames()) all << line << "\n";
+    EXPECT_EQ(all.str(), "");
+    EXPECT_FALSE(tb::ui::pickers().names().isEmpty());
+    EXPECT_FALSE(tb::ui::dispatchers().names().isEmpty());
+
+    // A row naming a picker nobody registered is found, with where it stands.
+    tb::ui::dispatchers().add("tst_pop",
+                              tb::ui::Dispatcher({tb::ui::PopupCase::name("a.b", "getnone")}));
+    const std::vector<std::string> found = tb::wiring::unresolvedNames();
+    tb::ui::dispatchers().replace("tst_pop", tb::ui::Dispatcher());
+    EXPECT_EQ(found, std::vector<std::string>{
+                         "dispatcher tst_pop: a.b opens picker getnone, which is not registered"});
+}
+
+// A literal name the code hands on, where it stands.
+struct Use {
+    std::string name;
+    std::string where;
+};
+
+// Every literal the patterns capture (group 1) in the source tree, by kind, line by line.
+std::map<std::string, std::vector<Use>> literalNames() {
+    const std::vector<std::pair<std::string, std::regex>> kinds = {
+        {"target", std::regex(R"re(\b(?:runNamed|runMenuTarget)\(\s*"(\w+)")re")},
+        {"target", std::regex(R"re(\bbrowse\s*=\s*"(\w+)")re")},
+        // A "get..." name: a picker of a dispatcher row, a sort twin, a form's own opening,
+        // or a bar of that name.
+        {"get", std::regex(R"re("(get\w+)")re")},
+        {"picker",
+         std::regex(
+             R"re(\b(?:openPicker|pickers\(\)\.open)\(\s*(?:q|L|QStringLiteral)?\(?"(\w+)")re")},
+        {"dispatcher",
+         std::regex(R"re(\bdispatchers\(\)\.(?:run|find)\(\s*(?:QStringLiteral)?\(?"(\w+)")re")},
+    };
+    // "get..." names of other things: a session's and a dialog's own name.
+    const std::regex notAName(R"re(Session \w+\(|setObjectName)re");
+    std::map<std::string, std::vector<Use>> out;
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(TB_SOURCE_DIR) / "src")) {
+        const std::string ext = entry.path().extension().string();
+        if (ext != ".cpp" && ext != ".h") continue;
+        std::ifstream in(entry.path());
+        const std::string file = fs::relative(entry.path(), TB_SOURCE_DIR).string();
+        int lineNo = 0;
+        for (std::string line; std::getline(in, line);) {
+            ++lineNo;
+            if (std::regex_search(line, notAName)) continue;
+            for (const auto& [kind, re] : kinds)
+                for (std::sregex_iterator m(line.begin(), line.end(), re), end; m != end; ++m)
+                    out[kind].push_back({(*m)[1].str(), file + ":" + std::to_string(lineNo)});
+        }
+    }
+    return out;
+}
+
+TEST(Names, EveryNameTheCodeUsesResolves) {
+    auto uses = literalNames();
+    // The scan itself works: each kind is found where the code is known to use it.
+    ASSERT_GT(uses["target"].size(), 10u);
+    ASSERT_GT(uses["get"].size(), 300u);
+    ASSERT_GT(uses["picker"].size(), 3u);
+    ASSERT_GT(uses["dispatcher"].size(), 0u);
+    auto picker = [](const std::string& n) {
+        return tb::ui::pickers().has(QString::fromStdString(n));
+    };
+    for (const Use& u : uses["target"])
+        EXPECT_TRUE(tb::frame::findMenuTarget(u.name)) << u.where << " runs " << u.name;
+    for (const Use& u : uses["get"])
+        EXPECT_TRUE(picker(u.name) || tb::frame::findMenuTarget(u.name))
+            << u.where << " names " << u.name << ", neither a picker nor a bar";
+    for (const Use& u : uses["picker"])
+        EXPECT_TRUE(picker(u.name)) << u.where << " opens picker " << u.name;
+    for (const Use& u : uses["dispatcher"])
+        EXPECT_TRUE(tb::ui::dispatchers().has(QString::fromStdString(u.name)))
+            << u.where << " runs dispatcher " << u.name;
+}
+
+TEST(Names, RegistrationRefusesANameTwice) {
+    using tb::ui::PickerDescriptor;
+    tb::ui::PickerRegistry pickers;
+    auto make = [](const char* table) {
+        return [table](const tb::ui::DataContext&) {
+            PickerDescriptor d;
+            d.table = table;
+            return d;
+        };
+    };
+    pickers.add("getone", make("first"));
+    EXPECT_THROW(pickers.add("getone", make("second")), std::logic_error);
+    EXPECT_THROW(pickers.addProgram(
+                     "getone", [](const QString&, const tb::ui::DataContext&) { return false; }),
+                 std::logic_error);
+    pickers.replace("getone", make("second"));
+    EXPECT_EQ(pickers.descriptor("getone", {})->table, "second");
+    pickers.addProgram("gettwo", [](const QString&, const tb::ui::DataContext&) { return true; });
+    EXPECT_EQ(pickers.names(), (QStringList{"getone", "gettwo"}));
+
+    tb::ui::DispatcherRegistry dispatchers;
+    dispatchers.add("popone", tb::ui::Dispatcher({tb::ui::PopupCase::name("a.b", "getone")}));
+    const tb::ui::Dispatcher* held = dispatchers.find("popone");
+    EXPECT_THROW(dispatchers.add("popone", tb::ui::Dispatcher()), std::logic_error);
+    dispatchers.replace("popone", tb::ui::Dispatcher());
+    EXPECT_EQ(dispatchers.find("popone"), held);  // who holds it sees the new cases
+    EXPECT_TRUE(held->cases().empty());
+    EXPECT_EQ(dispatchers.names(), QStringList{"popone"});
+
+    tb::frame::addMenuTargets({{"tst_names_once", [](tb::frame::AppContext&) {}}});
+    EXPECT_THROW(tb::frame::addMenuTargets({{"tst_names_once", {}}}), std::logic_error);
+    EXPECT_THROW(tb::frame::addMenuTargets({{"tst_names_a", {}}, {"tst_names_a", {}}}),
+                 std::logic_error);
+    EXPECT_FALSE(tb::frame::findMenuTarget("tst_names_a"));  // a refused set adds nothing
+    tb::frame::replaceMenuTargets({{"tst_names_once", [](tb::frame::AppContext&) {}}});
+    int named = 0;
+    for (const tb::frame::MenuTarget& t : tb::frame::menuTargets())
+        named += t.name == "tst_names_once";
+    EXPECT_EQ(named, 1);
+}
+
+TEST(Names, TablesRefuseASharedNameIndexStepOrUpdatePosition) {
+    using tb::frame::TableDef;
+    const auto& all = tb::frame::tableRegistry();
+    const TableDef* stepped = nullptr;
+    const TableDef* updated = nullptr;
+    for (const TableDef& t : all) {
+        if (!stepped && t.indexStep > 0) stepped = &t;
+        if (!updated && t.update) updated = &t;
+    }
+    ASSERT_TRUE(stepped && updated);
+    const size_t before = all.size();
+    TableDef twin;
+    twin.name = all.front().name;
+    TableDef step;
+    step.name = "tst_step";
+    step.indexStep = stepped->indexStep;
+    TableDef update;
+    update.name = "tst_update";
+    update.update = tb::frame::UpdateSpec{updated->update->order, "cfs"};
+    TableDef fresh;
+    fresh.name = "tst_fresh";
+    for (const TableDef& t : {twin, step, update}) {
+        TableDef ok = fresh;  // a sound table beside it is refused with it
+        EXPECT_THROW(tb::frame::addTables({ok, t}), std::logic_error) << t.name;
+    }
+    EXPECT_THROW(tb::frame::addTables({fresh, fresh}), std::logic_error);
+    EXPECT_EQ(all.size(), before);
+}
+
+}  // namespace
