@@ -26,12 +26,12 @@ using xbase::Error;
 const std::map<std::string_view, std::set<std::string_view>>& knownKeys() {
     static const std::map<std::string_view, std::set<std::string_view>> keys = {
         {"layout",
-         {"name", "page", "font", "variables", "groups", "title", "pageHeader", "detail", "summary",
-          "pageFooter", "childDetail"}},
+         {"name", "page", "font", "variables", "groups", "pageHeading", "title", "pageHeader",
+          "detail", "summary", "pageFooter", "childDetail"}},
         {"page", {"paper", "orientation", "margins"}},
         {"margins", {"left", "top", "right", "bottom"}},
         {"font", {"family", "size", "bold", "italic"}},
-        {"variable", {"name", "expr", "calc", "reset"}},
+        {"variable", {"name", "expr", "calc", "reset", "child"}},
         {"group", {"name", "expr", "header", "footer"}},
         {"band", {"height", "items"}},
         {"childDetail", {"source", "height", "items"}},
