@@ -210,7 +210,9 @@ TEST_F(AccessKeys, PageKeysTurnEveryPagedForm) {
             EXPECT_TRUE(form->isAncestorOf(QApplication::focusWidget())) << where;
             key(Qt::Key_PageUp, Qt::ControlModifier);
             EXPECT_EQ(pages->currentIndex(), 0) << where;
-            if (list) EXPECT_EQ(list->currentIndex(), value) << where;
+            if (list) {
+                EXPECT_EQ(list->currentIndex(), value) << where;
+            }
             key(Qt::Key_Tab, Qt::ControlModifier);
             EXPECT_EQ(pages->currentIndex(), 1) << where;
             key(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);

@@ -149,7 +149,9 @@ TEST_F(ClerkDay, ARefusedBoxStopsTheSavePageChangeAndClose) {
                 << where << ": " << prompter.texts().join(" | ").toStdString();
             EXPECT_EQ(QApplication::focusWidget(), box) << where;
             EXPECT_TRUE(form->txtbtns1->EditMode) << where;
-            if (pages) EXPECT_EQ(pages->currentIndex(), 0) << where;
+            if (pages) {
+                EXPECT_EQ(pages->currentIndex(), 0) << where;
+            }
             EXPECT_EQ(rows(r.table).size(), before) << where << ": saved";
             // Revert leaves the refused box unchecked and drops the record.
             prompter.clear();
