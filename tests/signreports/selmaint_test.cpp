@@ -300,10 +300,11 @@ TEST_F(JobReports, EveryLayoutToAPdf) {
                             << text;
                         // Each material line's value is its quantity times its unit cost;
                         // job 1 and the report add them up (2 x 12.500 + 4 x 0.375).
-                        if (mat[0] == 'Y')
+                        if (mat[0] == 'Y') {
                             EXPECT_TRUE(std::regex_search(
                                 text, std::regex("POST-8.*2\\.000 +12\\.500 +25\\.00")))
                                 << text;
+                        }
                         EXPECT_TRUE(std::regex_search(text, std::regex("Job Total.*26\\.50")))
                             << text;
                         EXPECT_TRUE(std::regex_search(

@@ -123,10 +123,11 @@ TEST_F(Counters, NextNumberRuleThroughEveryCounter) {
             }
             EXPECT_EQ(prompter.texts().size(), c.use ? 0 : 1) << "a refusal says why";
             // ... and where to correct it: the counter's file and field.
-            if (!c.use)
+            if (!c.use) {
                 EXPECT_TRUE(prompter.texts().value(0).endsWith(QString::fromStdString(
                     "\nCorrect the field NEXTNUM of the file " + k.file(*this).string())))
                     << prompter.texts().value(0).toStdString();
+            }
         }
     }
     session.select("rm3head");
