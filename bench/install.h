@@ -22,6 +22,7 @@
 #include "frame/table_registry.h"
 #include "report/output.h"
 #include "ui/data_context.h"
+#include "ui/report_selection.h"
 #include "ui/scripted_prompter.h"
 #include "wiring/wiring.h"
 #include "xbase/table.h"
@@ -102,9 +103,10 @@ class NoPreview : public tb::report::OutputHost {
 
 // A report-selection form over the installation, its output to host, the source tree's
 // layouts.
-template <class Form>
-std::unique_ptr<Form> openReport(Install& in, tb::report::OutputHost& host) {
-    auto form = std::make_unique<Form>(in.ctx);
+inline std::unique_ptr<tb::ui::ReportSelectionForm> openReport(Install& in,
+                                                               tb::report::OutputHost& host,
+                                                               tb::ui::ReportSelection screen) {
+    auto form = std::make_unique<tb::ui::ReportSelectionForm>(std::move(screen), in.ctx, nullptr);
     form->host = &host;
     form->layoutFolder = TB_SOURCE_DIR "/reports";
     return form;

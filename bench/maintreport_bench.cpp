@@ -84,7 +84,7 @@ void complete(Install& in) {
 void BM_MaintenanceFirstPreviewPage(benchmark::State& state) {
     Install& in = installation();
     NoPreview host;
-    auto form = openReport<signreports::Selmaint>(in, host);
+    auto form = openReport(in, host, signreports::selmaintScreen());
     complete(in);
     int64_t rows = 0;
     form->beforeOutputRows = [&](report::ReportSource& src) {
@@ -106,7 +106,7 @@ void BM_MaintenanceFirstPreviewPage(benchmark::State& state) {
 void BM_MaintenanceMonthPdf(benchmark::State& state) {
     Install& in = installation();
     NoPreview host;
-    auto form = openReport<signreports::Selmaint>(in, host);
+    auto form = openReport(in, host, signreports::selmaintScreen());
     complete(in);
     in.vars.set("dateb2", Value::date(xbase::Date::fromYmd(2020, 3, 1)));
     in.vars.set("datee2", Value::date(xbase::Date::fromYmd(2020, 3, 31)));
@@ -121,7 +121,7 @@ void BM_MaintenanceMonthPdf(benchmark::State& state) {
 void BM_LabourSummaryPdf(benchmark::State& state) {
     Install& in = installation();
     NoPreview host;
-    auto form = openReport<signreports::Sellabor>(in, host);
+    auto form = openReport(in, host, signreports::sellaborScreen());
     in.vars.setText("rpt_type2", "Summary");
     in.vars.setText("rpt_srt2", "Sign Work");
     const fs::path pdf = in.root / "pdffiles" / "signlab.pdf";

@@ -58,8 +58,8 @@ Install& installation(int count) {
 
 // The form as a user runs it: every sign, the due dates computed (a To date before the
 // default), in road-name order, "One Line Format".
-std::unique_ptr<signreports::Selsign> openForm(Install& in, report::OutputHost& host) {
-    auto form = openReport<signreports::Selsign>(in, host);
+std::unique_ptr<ui::ReportSelectionForm> openForm(Install& in, report::OutputHost& host) {
+    auto form = openReport(in, host, signreports::selsignScreen());
     in.vars.set("datede2", Value::date(xbase::Date::fromYmd(9999, 1, 1)));
     return form;
 }

@@ -82,7 +82,7 @@ ui::ReportSelection listingScreen(const ListingDef& def) {
 }
 
 void runListing(const ListingDef& def, frame::AppContext& app) {
-    frame::runModeless<CodeListing>(app, def);
+    frame::runSelection(app, listingScreen(def));
 }
 
 }  // namespace tb::codes

@@ -36,19 +36,6 @@ const ListingDef* findListing(std::string_view launcher);
 // pop-up keys, no sheet; "<table> File not found" when the table is missing.
 ui::ReportSelection listingScreen(const ListingDef& def);
 
-class CodeListing : public ui::ReportSelectionForm {
-    Q_OBJECT
-  public:
-    explicit CodeListing(const ListingDef& def, const ui::DataContext& ctx,
-                         QWidget* parent = nullptr)
-        : ui::ReportSelectionForm(listingScreen(def), ctx, parent), def(def) {}
-
-    const ListingDef& definition() const { return def; }
-
-  private:
-    const ListingDef& def;
-};
-
 // Opens the listing over the main window, modeless.
 void runListing(const ListingDef& def, frame::AppContext& app);
 

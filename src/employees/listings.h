@@ -31,13 +31,4 @@ data::Filter activeFilter(const QString& choice);
 // The listing as a report-selection table: its table filtered in the chosen order.
 ui::ReportSelection listingScreen(const ListingDef& def);
 
-class EmployeeListing : public ui::ReportSelectionForm {
-    Q_OBJECT
-  public:
-    explicit EmployeeListing(const ListingDef& def,
-                             const ui::DataContext& ctx,
-                             QWidget* parent = nullptr)
-        : ui::ReportSelectionForm(listingScreen(def), ctx, parent) {}
-};
-
 }  // namespace tb::employees

@@ -11,9 +11,8 @@ std::vector<frame::MenuTarget> employeeMenuTargets() {
     return {
         {"dwsfmast", [](AppContext& app) { openEmployeeForm(frame::callerContext(app)); }},
         {"rm3crew", [](AppContext& app) { openCrewForm(frame::callerContext(app)); }},
-        {"selemp", [](AppContext& app) { frame::runModeless<EmployeeListing>(app, selempDef()); }},
-        {"selcrew",
-         [](AppContext& app) { frame::runModeless<EmployeeListing>(app, selcrewDef()); }},
+        {"selemp", [](AppContext& app) { frame::runSelection(app, listingScreen(selempDef())); }},
+        {"selcrew", [](AppContext& app) { frame::runSelection(app, listingScreen(selcrewDef())); }},
     };
 }
 

@@ -72,11 +72,15 @@ bool runMenuTarget(std::string_view name, const ui::DataContext& caller, AppCont
     return true;
 }
 
+void runSelection(AppContext& app, ui::ReportSelection screen) {
+    runModeless<ui::ReportSelectionForm>(app, screen);
+}
+
 std::vector<MenuTarget> frameMenuTargets() {
     return {
         {"tabexcel", &modal<TabExcelForm>},
         {"tabtext", &modal<TabTextForm>},
-        {"selfiles", &modeless<SelFiles>},
+        {"selfiles", &selection<&selfilesScreen>},
         {"sysvarb", &sysvarb},
         {"nqxbidx", [](AppContext& app) { nqxbidx(app); }},
         {"updnqxb", [](AppContext& app) { updnqxb(app); }},

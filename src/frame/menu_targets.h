@@ -13,6 +13,7 @@
 #include "frame/app_context.h"
 #include "ui/data_context.h"
 #include "ui/main_window.h"
+#include "ui/report_selection.h"
 
 namespace tb::frame {
 
@@ -83,6 +84,16 @@ void runModeless(AppContext& app, const Args&... args) {
 template <class Form>
 void modeless(AppContext& app) {
     runModeless<Form>(app);
+}
+
+// The launcher of a report-selection screen: its table in a ReportSelectionForm over the
+// main window, modeless.
+void runSelection(AppContext& app, ui::ReportSelection screen);
+
+// runSelection as a bar's target, of the table Screen makes.
+template <ui::ReportSelection (*Screen)()>
+void selection(AppContext& app) {
+    runSelection(app, Screen());
 }
 
 // The application frame's own bars (export, files, settings, reindex, update).

@@ -27,15 +27,7 @@ std::string listingLayout(std::string_view choice);
 
 // The listing as a report-selection table: "Select Module to Print" (selmod), the filter
 // and layout of the module; after a PDF or a sheet the restriction stays on `filestat`
-// until the next output.
+// until the next output. The form object is `selfiles`.
 ui::ReportSelection selfilesScreen();
-
-class SelFiles : public ui::ReportSelectionForm {
-    Q_OBJECT
-  public:
-    explicit SelFiles(const ui::DataContext& ctx, QWidget* parent = nullptr);
-
-    ui::DropDown* module = nullptr;  // "Select Module to Print", bound to selmod
-};
 
 }  // namespace tb::frame

@@ -7,6 +7,7 @@ using ui::toQ;
 ui::ReportSelection selfilesScreen() {
     ui::ReportSelection s;
     s.formName = QStringLiteral("SELFILES");
+    s.objectName = QStringLiteral("selfiles");
     s.caption = QStringLiteral("NQX Table Listing");
     QStringList choices;
     for (const ListingModule& m : listingModules()) choices << toQ(std::string(m.choice));
@@ -22,12 +23,6 @@ ui::ReportSelection selfilesScreen() {
     };
     s.keepFilter = [](const std::string& target) { return target == "PDF" || target == "XLS"; };
     return s;
-}
-
-SelFiles::SelFiles(const ui::DataContext& ctx, QWidget* parent)
-    : ui::ReportSelectionForm(selfilesScreen(), ctx, parent) {
-    setObjectName(QStringLiteral("selfiles"));
-    module = findChild<ui::DropDown*>(QStringLiteral("selmod"));
 }
 
 }  // namespace tb::frame

@@ -1,7 +1,8 @@
 // The Inventory Master File Report Selection form `selraw` (form object KVTMAST): the
 // ranges over `raw`, the period, the report type from `rawrpts`, nine orders and the
 // options; its dispatcher selects the items, computes the period totals or the ledger
-// with its FIFO values, filters, and runs the layout of the report type.
+// with its FIFO values, filters, and runs the layout of the report type. The report types
+// read when it opens, the period and heading boxes and the refusal of a period are its own.
 #pragma once
 
 #include "ui/report_selection.h"

@@ -1,6 +1,7 @@
 // The usage report selection `selrsal` (Reports > Inventory Usage Reports) and the receipt
 // report selection `selrrcp` (run by its launcher only): report-selection forms over the
-// usage lines and the receipts, with their ranges, orders, types and layouts.
+// usage lines and the receipts, with their ranges, orders, types and layouts. Each runs its
+// own dispatcher over a work table of its own selection, hence a class of its own.
 #pragma once
 
 #include "ui/report_selection.h"

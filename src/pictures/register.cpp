@@ -24,7 +24,7 @@ void registerSubsystem() {
         {"getspadd", [](AppContext& app) { frame::runModeless<BatchForm>(app, pictureBatch()); }},
         {"signpic", [](AppContext& app) { openSignpicForm(&app, frame::callerContext(app)); }},
         // Both "Sign Picture File Listing" bars.
-        {"selspic", &frame::modeless<Selspic>},
+        {"selspic", &frame::selection<&selspicScreen>},
         {"delsignp", [](AppContext& app) { delsignp(app.paths); }},
         // The map window's programs, on the caller's records.
         {"viewmaps", [](AppContext& app) { viewmaps(frame::callerContext(app)); }},

@@ -8,11 +8,4 @@ namespace tb::pictures {
 
 ui::ReportSelection selspicScreen();
 
-class Selspic : public ui::ReportSelectionForm {
-    Q_OBJECT
-  public:
-    explicit Selspic(const ui::DataContext& ctx, QWidget* parent = nullptr)
-        : ui::ReportSelectionForm(selspicScreen(), ctx, parent) {}
-};
-
 }  // namespace tb::pictures

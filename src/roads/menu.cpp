@@ -21,11 +21,11 @@ std::vector<frame::MenuTarget> roadMenuTargets() {
         {"rdclass", [](AppContext& app) { openRdclass(frame::callerContext(app)); }},
         {"rdtype", [](AppContext& app) { openRdtype(frame::callerContext(app)); }},
         {"selclass",
-         [](AppContext& app) { frame::runModeless<RoadCodeListing>(app, selclassSpec()); }},
+         [](AppContext& app) { frame::runSelection(app, roadListingScreen(selclassSpec())); }},
         {"seltype",
-         [](AppContext& app) { frame::runModeless<RoadCodeListing>(app, seltypeSpec()); }},
-        {"selrdmast", &frame::modeless<Selrdmast>},
-        {"seltown", &frame::modeless<Seltown>},
+         [](AppContext& app) { frame::runSelection(app, roadListingScreen(seltypeSpec())); }},
+        {"selrdmast", &frame::selection<&selrdmastScreen>},
+        {"seltown", &frame::selection<&seltownScreen>},
         {"addroute", &addroute},
         // The quick edit of the selected section, for the forms that add one; its result
         // is left in keepedit.

@@ -20,13 +20,4 @@ const RoadListingDef& seltypeSpec();
 // The listing as a report-selection table: the whole table in code order.
 ui::ReportSelection roadListingScreen(const RoadListingDef& def);
 
-class RoadCodeListing : public ui::ReportSelectionForm {
-    Q_OBJECT
-  public:
-    explicit RoadCodeListing(const RoadListingDef& def,
-                             const ui::DataContext& ctx,
-                             QWidget* parent = nullptr)
-        : ui::ReportSelectionForm(roadListingScreen(def), ctx, parent) {}
-};
-
 }  // namespace tb::roads

@@ -10,11 +10,4 @@ namespace tb::roads {
 // The screen's table: ranges, lists, tables, F5 dispatcher, sort, layout and link.
 ui::ReportSelection selrdmastScreen();
 
-class Selrdmast : public ui::ReportSelectionForm {
-    Q_OBJECT
-  public:
-    explicit Selrdmast(const ui::DataContext& ctx, QWidget* parent = nullptr)
-        : ui::ReportSelectionForm(selrdmastScreen(), ctx, parent) {}
-};
-
 }  // namespace tb::roads

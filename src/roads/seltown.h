@@ -15,11 +15,4 @@ QString seltownLayout(const QString& type);
 // The screen's table: the township range, the two lists, town, poptown, sort and layout.
 ui::ReportSelection seltownScreen();
 
-class Seltown : public ui::ReportSelectionForm {
-    Q_OBJECT
-  public:
-    explicit Seltown(const ui::DataContext& ctx, QWidget* parent = nullptr)
-        : ui::ReportSelectionForm(seltownScreen(), ctx, parent) {}
-};
-
 }  // namespace tb::roads

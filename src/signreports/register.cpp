@@ -8,11 +8,11 @@
 namespace tb::signreports {
 
 void registerSubsystem() {
-    frame::addMenuTargets({{"selsign", &frame::modeless<Selsign>},
-                           {"selmaint", &frame::modeless<Selmaint>},
-                           {"selinsp2", &frame::modeless<Selinsp2>},
-                           {"sellabor", &frame::modeless<Sellabor>},
-                           {"sellab2", &frame::modeless<Sellab2>}});
+    frame::addMenuTargets({{"selsign", &frame::selection<&selsignScreen>},
+                           {"selmaint", &frame::selection<&selmaintScreen>},
+                           {"selinsp2", &frame::selection<&selinsp2Screen>},
+                           {"sellabor", &frame::selection<&sellaborScreen>},
+                           {"sellab2", &frame::selection<&sellab2Screen>}});
 }
 
 }  // namespace tb::signreports

@@ -38,18 +38,4 @@ std::string sellab2Key(const QString& order, const data::Cursor& row);
 ui::ReportSelection sellaborScreen();
 ui::ReportSelection sellab2Screen();
 
-class Sellabor : public ui::ReportSelectionForm {
-    Q_OBJECT
-  public:
-    explicit Sellabor(const ui::DataContext& ctx, QWidget* parent = nullptr)
-        : ui::ReportSelectionForm(sellaborScreen(), ctx, parent) {}
-};
-
-class Sellab2 : public ui::ReportSelectionForm {
-    Q_OBJECT
-  public:
-    explicit Sellab2(const ui::DataContext& ctx, QWidget* parent = nullptr)
-        : ui::ReportSelectionForm(sellab2Screen(), ctx, parent) {}
-};
-
 }  // namespace tb::signreports

@@ -282,4 +282,7 @@ ui::ReportSelection jobReportScreen(const JobReport& report) {
     return s;
 }
 
+ui::ReportSelection selmaintScreen() { return jobReportScreen(selmaintReport()); }
+ui::ReportSelection selinsp2Screen() { return jobReportScreen(selinsp2Report()); }
+
 }  // namespace tb::signreports

@@ -40,19 +40,7 @@ QString selmaintLayout(const QString& type, const QString& order, bool memo, boo
 QString selinsp2Layout(const QString& type, const QString& order, bool memo);
 
 ui::ReportSelection jobReportScreen(const JobReport& report);
-
-class Selmaint : public ui::ReportSelectionForm {
-    Q_OBJECT
-  public:
-    explicit Selmaint(const ui::DataContext& ctx, QWidget* parent = nullptr)
-        : ui::ReportSelectionForm(jobReportScreen(selmaintReport()), ctx, parent) {}
-};
-
-class Selinsp2 : public ui::ReportSelectionForm {
-    Q_OBJECT
-  public:
-    explicit Selinsp2(const ui::DataContext& ctx, QWidget* parent = nullptr)
-        : ui::ReportSelectionForm(jobReportScreen(selinsp2Report()), ctx, parent) {}
-};
+ui::ReportSelection selmaintScreen();  // jobReportScreen(selmaintReport())
+ui::ReportSelection selinsp2Screen();
 
 }  // namespace tb::signreports

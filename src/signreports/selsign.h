@@ -46,11 +46,4 @@ void prepareSelsign(ui::SelectionRun& run);
 
 ui::ReportSelection selsignScreen();
 
-class Selsign : public ui::ReportSelectionForm {
-    Q_OBJECT
-  public:
-    explicit Selsign(const ui::DataContext& ctx, QWidget* parent = nullptr)
-        : ui::ReportSelectionForm(selsignScreen(), ctx, parent) {}
-};
-
 }  // namespace tb::signreports

@@ -169,7 +169,7 @@ ReportSelectionForm::ReportSelectionForm(ReportSelection selection, const DataCo
       sel(std::move(selection)) {
     session.setName(fromQ(sel.formName.toLower()));
     const DataContext& own = context();
-    setObjectName(sel.formName);
+    setObjectName(sel.objectName.isEmpty() ? sel.formName : sel.objectName);
     setWindowTitle(sel.caption);
     if (sel.titleLabel) Label1->setText(sel.caption);
     if (sel.declare && ctx.vars) sel.declare(*ctx.vars);

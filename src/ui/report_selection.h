@@ -142,6 +142,7 @@ struct SelectionRun {
 
 struct ReportSelection {
     QString formName;        // the form object, also the preset PDF name ("RDMAST")
+    QString objectName{};    // the form object when it is not formName
     QString caption;         // window title and title label
     bool titleLabel = true;  // the caption also in Label1
     std::vector<SelectionRange> ranges;

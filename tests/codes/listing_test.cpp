@@ -36,7 +36,7 @@ class ListingTest : public tbtest::CodesTest {
   protected:
     // Writes the listing as a PDF and returns its text.
     std::string writePdf(const ListingDef& def) {
-        CodeListing form(def, ctx);
+        tb::ui::ReportSelectionForm form(listingScreen(def), ctx, nullptr);
         form.host = &host;
         form.layoutFolder = TB_SOURCE_DIR "/reports";
         EXPECT_TRUE(form.ok());
@@ -95,7 +95,7 @@ TEST_F(ListingTest, PresetsTheFormsPdfNameAndSetsNoTitle) {
         const ListingDef* def = findListing(c.launcher);
         ASSERT_NE(def, nullptr) << c.launcher;
         make(codeTableDef(*findCodeTable(def->table)), {});
-        CodeListing form(*def, ctx);
+        tb::ui::ReportSelectionForm form(listingScreen(*def), ctx, nullptr);
         EXPECT_EQ(form.windowTitle(), c.caption);
         EXPECT_TRUE(form.pdffilename->text().endsWith(QStringLiteral("pdffiles/") + c.pdf))
             << form.pdffilename->text().toStdString();
@@ -103,13 +103,13 @@ TEST_F(ListingTest, PresetsTheFormsPdfNameAndSetsNoTitle) {
         EXPECT_FALSE(form.button("XLSCOM"));
     }
     makeSleg({});
-    CodeListing sleg(selslegDef(), ctx);
+    tb::ui::ReportSelectionForm sleg(listingScreen(selslegDef()), ctx, nullptr);
     EXPECT_TRUE(sleg.pdffilename->text().endsWith(QStringLiteral("pdffiles/SIGNLEG.pdf")));
 }
 
 TEST_F(ListingTest, PrinterAndScreenStayOpenExitClosesWithoutOutput) {
     make(codeTableDef(*findCodeTable("tabcolor")), {{"RED"}});
-    CodeListing form(*findListing("selcolor"), ctx);
+    tb::ui::ReportSelectionForm form(listingScreen(*findListing("selcolor")), ctx, nullptr);
     form.host = &host;
     form.layoutFolder = TB_SOURCE_DIR "/reports";
     form.show();
@@ -133,19 +133,19 @@ TEST_F(ListingTest, WorkCodeListingsHoldAGlobalPrtwhereWhileOpen) {
     for (const char* t : {"tabcause", "tabstype", "tabcolor"})
         make(codeTableDef(*findCodeTable(t)), {});
     {
-        CodeListing form(*findListing("seltabrc"), ctx);
+        tb::ui::ReportSelectionForm form(listingScreen(*findListing("seltabrc")), ctx, nullptr);
         EXPECT_EQ(vars.text("prtwhere"), "Exit");
         form.reject();
         EXPECT_FALSE(vars.exists("prtwhere"));
     }
     vars.setText("prtwhere", "Screen");
     {
-        CodeListing form(*findListing("selcolor"), ctx);
+        tb::ui::ReportSelectionForm form(listingScreen(*findListing("selcolor")), ctx, nullptr);
         form.reject();
         EXPECT_EQ(vars.text("prtwhere"), "Screen");
     }
     {
-        CodeListing form(*findListing("selstype"), ctx);
+        tb::ui::ReportSelectionForm form(listingScreen(*findListing("selstype")), ctx, nullptr);
         form.reject();
         EXPECT_FALSE(vars.exists("prtwhere"));
     }
@@ -153,7 +153,7 @@ TEST_F(ListingTest, WorkCodeListingsHoldAGlobalPrtwhereWhileOpen) {
 
 TEST_F(ListingTest, AMissingTableIsNamedAndTheFormNotShown) {
     prompter.then(0);
-    CodeListing form(*findListing("selmanuf"), ctx);
+    tb::ui::ReportSelectionForm form(listingScreen(*findListing("selmanuf")), ctx, nullptr);
     EXPECT_FALSE(form.ok());
     EXPECT_EQ(prompter.texts(), QStringList{"tabmanuf File not found"});
 }

@@ -69,13 +69,7 @@ TEST_F(Journey, EmployeeAddedBrowsedAndListedAndACrewWithItsForeman) {
 
     // The listing to its preset PDF name.
     QString preset;
-    whenModal([&preset](QWidget* m) {
-        auto* name = m->findChild<QLineEdit*>("pdffilename");
-        ASSERT_NE(name, nullptr);
-        preset = name->text();
-        m->findChild<QPushButton*>("Command3")->click();  // Create File
-        m->findChild<QPushButton*>("cmdexit")->click();
-    });
+    whenPdfToPreset(preset);
     const Outcome o = run({"Reports", "Employee Rates File Listing"});
     EXPECT_EQ(o.dialogs, QStringList{"Employee Rates File Report Selection"});
     ASSERT_TRUE(fs::exists(preset.toStdString())) << o.describe();

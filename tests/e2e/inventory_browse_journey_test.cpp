@@ -110,13 +110,7 @@ TEST_F(Journey, ItemBrowseViewersAndAnOnHandEditThenTheUsageReportAndTransaction
 
     // The usage report to its preset PDF name.
     QString preset;
-    whenModal([&preset](QWidget* m) {
-        auto* name = m->findChild<QLineEdit*>("pdffilename");
-        ASSERT_NE(name, nullptr);
-        preset = name->text();
-        m->findChild<QPushButton*>("Command3")->click();  // Create File
-        m->findChild<QPushButton*>("cmdexit")->click();
-    });
+    whenPdfToPreset(preset);
     const Outcome o = run({"Reports", "Inventory Usage Reports"});
     EXPECT_EQ(o.dialogs, QStringList{"Inventory Usage Report Selection"});
     EXPECT_TRUE(preset.endsWith("pdffiles/KVTUSE2.pdf"));

@@ -75,6 +75,17 @@ class Journey : public ProgramRun {
         QTest::mouseClick(b, Qt::LeftButton);
         settle();
     }
+    // The next modal form, a report form, writes its PDF under the name it presets and
+    // exits; preset gets that name.
+    void whenPdfToPreset(QString& preset) {
+        whenModal([&preset](QWidget* m) {
+            auto* name = m->findChild<QLineEdit*>("pdffilename");
+            ASSERT_NE(name, nullptr) << m->windowTitle().toStdString();
+            preset = name->text();
+            m->findChild<QPushButton*>("Command3")->click();  // Create File
+            if (auto* exit = m->findChild<QPushButton*>("cmdexit")) exit->click();
+        });
+    }
     // The grid's shortcut menu entry n, as the user chooses it.
     void menu(tb::ui::DetailGrid* g, int bar) {
         QMenu* m = g->shortcutMenu(g);

@@ -292,13 +292,7 @@ TEST_F(Journey, CodeAddedToTheColorTableIsStored) {
 
 TEST_F(Journey, RoadReportToThePresetPdfName) {
     QString preset;
-    whenModal([&preset](QWidget* m) {
-        auto* name = m->findChild<QLineEdit*>("pdffilename");
-        ASSERT_NE(name, nullptr);
-        preset = name->text();
-        m->findChild<QPushButton*>("Command3")->click();  // Create File
-        m->findChild<QPushButton*>("cmdexit")->click();
-    });
+    whenPdfToPreset(preset);
     const Outcome o = run({"Reports", "Road Master File Reports"});
     EXPECT_EQ(o.dialogs, QStringList{"Road Master File Report Selection"});
     // The user is told where the file went.

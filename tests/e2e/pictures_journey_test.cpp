@@ -122,13 +122,7 @@ TEST_F(PicturesJourney, PhotosIntoSignsOnePageFilledTheListingAndTheDelete) {
     EXPECT_GE(pictures, 3u);
 
     QString preset;
-    whenModal([&preset](QWidget* m) {
-        auto* name = m->findChild<QLineEdit*>("pdffilename");
-        ASSERT_NE(name, nullptr);
-        preset = name->text();
-        m->findChild<QPushButton*>("Command3")->click();  // Create File
-        m->findChild<QPushButton*>("cmdexit")->click();
-    });
+    whenPdfToPreset(preset);
     o = run({"Reports", "Sign Picture File Listing"});
     EXPECT_EQ(o.dialogs, QStringList{"Sign Picture File Report Selection"});
     EXPECT_TRUE(preset.endsWith("pdffiles/SELSPIC.pdf")) << preset.toStdString();

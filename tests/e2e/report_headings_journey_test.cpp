@@ -39,13 +39,7 @@ TEST_F(Journey, EveryReportPageIsHeadedByOwnerTitleDateAndPageOf) {
     for (const Heading& r : reports) {
         SCOPED_TRACE(r.path.join(" > ").toStdString());
         QString preset;
-        whenModal([&preset](QWidget* m) {
-            auto* name = m->findChild<QLineEdit*>("pdffilename");
-            ASSERT_NE(name, nullptr);
-            preset = name->text();
-            m->findChild<QPushButton*>("Command3")->click();  // Create File
-            if (auto* exit = m->findChild<QPushButton*>("cmdexit")) exit->click();
-        });
+        whenPdfToPreset(preset);
         const Outcome o = run(r.path);
         ASSERT_FALSE(preset.isEmpty()) << o.describe();
         ASSERT_TRUE(fs::exists(preset.toStdString())) << o.describe();

@@ -169,7 +169,7 @@ class Listing : public EmployeesTest {
     // set writes the form's values as typing would.
     std::string writePdf(const ListingDef& def,
                          const std::function<void(data::Variables&)>& set = {}) {
-        EmployeeListing form(def, ctx);
+        ui::ReportSelectionForm form(listingScreen(def), ctx, nullptr);
         form.host = &host;
         form.layoutFolder = TB_SOURCE_DIR "/reports";
         EXPECT_TRUE(form.ok());
@@ -219,10 +219,10 @@ TEST_F(Listing, EmployeesByChoiceAndCrewsInCrewOrderWithoutSsn) {
     EXPECT_EQ(inOrder(crews, {"WEST", "EAST"}), (std::vector<std::string>{"EAST", "WEST"}));
     EXPECT_NE(crews.find("SMITH,JOHN D"), std::string::npos);
 
-    EmployeeListing form(selempDef(), ctx);
+    ui::ReportSelectionForm form(listingScreen(selempDef()), ctx, nullptr);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Employee Rates File Report Selection"));
     EXPECT_TRUE(form.pdffilename->text().endsWith(QStringLiteral("pdffiles/DWSFMAST.pdf")));
-    EmployeeListing crew(selcrewDef(), ctx);
+    ui::ReportSelectionForm crew(listingScreen(selcrewDef()), ctx, nullptr);
     EXPECT_TRUE(crew.pdffilename->text().endsWith(QStringLiteral("pdffiles/CREW.pdf")));
 }
 

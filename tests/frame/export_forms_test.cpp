@@ -114,14 +114,17 @@ TEST_F(ExportForms, TableListingByModule) {
     ui::ScriptedPrompter p;
     tbtest::RecordingHost host;
     host.acceptPrinter = true;
-    SelFiles form(ctx);
+    ui::ReportSelectionForm form(selfilesScreen(), ctx, nullptr);
     data::Variables& formVars = *form.context().vars;
     ASSERT_TRUE(form.ok());
     form.host = &host;
     form.layoutFolder = fs::path(TB_SOURCE_DIR) / "reports";
+    EXPECT_EQ(form.objectName(), "selfiles");
     EXPECT_EQ(form.windowTitle(), "NQX Table Listing");
     EXPECT_EQ(data::trimRight(formVars.text("selmod")), "All");
-    EXPECT_EQ(form.module->count(), 18);
+    auto* module = form.findChild<ui::DropDown*>("selmod");
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->count(), 18);
     EXPECT_TRUE(form.pdffilename->text().endsWith("SELFILES.pdf"));
 
     auto listed = [&] {

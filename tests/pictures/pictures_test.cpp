@@ -294,7 +294,7 @@ TEST_F(Pictures, ListingOrdersAndItsPdf) {
              Row{{"ROAD_NAME", "ELM"}, {"GPSTIME", "08:00:00"}},
              Row{{"ROAD_NAME", "BIRCH"}, {"DATE", "20240201"}, {"GPSTIME", "08:00:00"}}});
     tbtest::RecordingHost host;
-    pictures::Selspic form(ctx);
+    ui::ReportSelectionForm form(pictures::selspicScreen(), ctx, nullptr);
     data::Variables& formVars = *form.context().vars;
     form.host = &host;
     form.layoutFolder = TB_SOURCE_DIR "/reports";

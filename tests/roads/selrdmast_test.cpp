@@ -152,7 +152,7 @@ TEST_F(RoadReports, LayoutOfEachReportTypeAndOrder) {
 
 TEST_F(RoadReports, PdfShowsSectionsInOrderWithTheirTownships) {
     tbtest::RecordingHost host;
-    roads::Selrdmast form(ctx);
+    ui::ReportSelectionForm form(roads::selrdmastScreen(), ctx, nullptr);
     data::Variables& formVars = *form.context().vars;
     form.host = &host;
     form.layoutFolder = TB_SOURCE_DIR "/reports";
@@ -190,7 +190,7 @@ TEST_F(RoadReports, PdfShowsSectionsInOrderWithTheirTownships) {
 
 TEST_F(RoadReports, EveryLayoutRunsToAPdf) {
     tbtest::RecordingHost host;
-    roads::Selrdmast form(ctx);
+    ui::ReportSelectionForm form(roads::selrdmastScreen(), ctx, nullptr);
     data::Variables& formVars = *form.context().vars;
     form.host = &host;
     form.layoutFolder = TB_SOURCE_DIR "/reports";
@@ -214,7 +214,7 @@ TEST_F(RoadReports, EveryLayoutRunsToAPdf) {
 
 TEST_F(RoadReports, SheetClosesTheFormAndAnEmptyPdfNameIsRefused) {
     tbtest::RecordingHost host;
-    roads::Selrdmast form(ctx);
+    ui::ReportSelectionForm form(roads::selrdmastScreen(), ctx, nullptr);
     form.host = &host;
     form.layoutFolder = TB_SOURCE_DIR "/reports";
     ASSERT_TRUE(tbtest::activate(&form));
@@ -238,7 +238,7 @@ TEST_F(RoadReports, SheetClosesTheFormAndAnEmptyPdfNameIsRefused) {
 }
 
 TEST_F(RoadReports, F5OpensTheRoadDispatcherOnlyFromATextBox) {
-    roads::Selrdmast form(ctx);
+    ui::ReportSelectionForm form(roads::selrdmastScreen(), ctx, nullptr);
     data::Variables& formVars = *form.context().vars;
     ASSERT_TRUE(tbtest::activate(&form));
     form.findChild<QWidget*>("rpt_srt2")->setFocus();

@@ -21,7 +21,7 @@ class TownListing : public tbtest::RoadsTest {
                          {{"unit", txt("   ")}, {"tname", txt("UNNAMED")}},
                          {{"unit", txt("ABC")}, {"tname", txt("DOVER TOWNSHIP")}}});
     }
-    std::string units(roads::Seltown& form) {
+    std::string units(ui::ReportSelectionForm& form) {
         std::string s;
         data::Cursor* m = form.mycursor();
         if (!m) return "none";
@@ -50,7 +50,7 @@ TEST_F(TownListing, RangeOrderAndLayout) {
         {"B", "ZZZ", "Township I.D.", "One Line Format", "[DEF]", "Townc"},
     };
     tbtest::RecordingHost host;
-    roads::Seltown form(ctx);
+    ui::ReportSelectionForm form(roads::seltownScreen(), ctx, nullptr);
     data::Variables& formVars = *form.context().vars;
     form.host = &host;
     form.layoutFolder = TB_SOURCE_DIR "/reports";
@@ -82,7 +82,7 @@ TEST_F(TownListing, RangeOrderAndLayout) {
 
 TEST_F(TownListing, BothLayoutsRunToAPdf) {
     tbtest::RecordingHost host;
-    roads::Seltown form(ctx);
+    ui::ReportSelectionForm form(roads::seltownScreen(), ctx, nullptr);
     data::Variables& formVars = *form.context().vars;
     form.host = &host;
     form.layoutFolder = TB_SOURCE_DIR "/reports";
@@ -103,7 +103,7 @@ TEST_F(TownListing, BothLayoutsRunToAPdf) {
 }
 
 TEST_F(TownListing, F5InTheRangeOpensTheTownshipPicker) {
-    roads::Seltown form(ctx);
+    ui::ReportSelectionForm form(roads::seltownScreen(), ctx, nullptr);
     ASSERT_TRUE(tbtest::activate(&form));
     EXPECT_GE(roads::poptown().find("unitb3"), 0);
     EXPECT_GE(roads::poptown().find("unite3"), 0);

@@ -182,7 +182,7 @@ TEST_F(CodeForms, ListingWritesTheSheetAndCloses) {
     addRows("rdtype", {{{"type", txt("GRAVEL")}, {"desc", txt("Loose stone")}},
                        {{"type", txt("ASPHALT")}, {"desc", txt("Hot mix")}}});
     tbtest::RecordingHost host;
-    roads::RoadCodeListing listing(roads::seltypeSpec(), ctx);
+    ui::ReportSelectionForm listing(roads::roadListingScreen(roads::seltypeSpec()), ctx, nullptr);
     listing.host = &host;
     listing.layoutFolder = TB_SOURCE_DIR "/reports";
     ASSERT_TRUE(listing.ok());

@@ -46,18 +46,18 @@ class LabourReports : public tbtest::InstallFixture {
         addRows("dwsfmast", {{{"initial01", txt("JDS")}, {"name01", txt("Jane Smith")}}});
     }
 
-    template <class Form>
-    std::unique_ptr<Form> open() {
-        auto form = std::make_unique<Form>(ctx);
+    template <ui::ReportSelection (*Screen)()>
+    std::unique_ptr<ui::ReportSelectionForm> open() {
+        auto form = std::make_unique<ui::ReportSelectionForm>(Screen(), ctx, nullptr);
         form->host = &host;
         form->layoutFolder = TB_SOURCE_DIR "/reports";
         return form;
     }
 
     // "column:key" of every work-table row in the order the layout reads them.
-    template <class Form>
+    template <ui::ReportSelection (*Screen)()>
     std::string run(const Set& set, const char* column, const char* key) {
-        auto form = open<Form>();
+        auto form = open<Screen>();
         EXPECT_TRUE(form->ok());
         for (const auto& [n, v] : set) form->context().vars->set(n, v);
         std::string rows;
@@ -125,7 +125,7 @@ TEST_F(LabourReports, MaintenanceJoinOrdersAndGroupKeys) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        EXPECT_EQ(run<signreports::Sellabor>(k.set, "maint_id", "rep_m2"), k.rows);
+        EXPECT_EQ(run<&signreports::sellaborScreen>(k.set, "maint_id", "rep_m2"), k.rows);
     }
 }
 
@@ -180,7 +180,7 @@ TEST_F(LabourReports, OneRowPerInspectorSecondsAfterFirsts) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        EXPECT_EQ(run<signreports::Sellab2>(k.set, k.column, "sortby"), k.rows);
+        EXPECT_EQ(run<&signreports::sellab2Screen>(k.set, k.column, "sortby"), k.rows);
     }
 }
 
@@ -190,7 +190,7 @@ TEST_F(LabourReports, SummaryLeavesTheDetailBandOutOnEveryTarget) {
         for (const char* target : {"Printer", "Screen", "PDF"}) {
             SCOPED_TRACE(std::string(type) + " to " + target);
             const fs::path pdf = root / (std::string(type) + target + ".pdf");
-            auto form = open<signreports::Sellabor>();
+            auto form = open<&signreports::sellaborScreen>();
             ASSERT_TRUE(tbtest::activate(form.get()));
             form->context().vars->setText("rpt_type2", type);
             host.printTo = pdf;
@@ -211,7 +211,7 @@ TEST_F(LabourReports, SummaryLeavesTheDetailBandOutOnEveryTarget) {
     }
     // The inspection labour layout too.
     addRows("insp2", {{{"sign_id", txt("S1")}, {"inspector", txt("JDS")}, {"hours", num(2)}}});
-    auto form = open<signreports::Sellab2>();
+    auto form = open<&signreports::sellab2Screen>();
     ASSERT_TRUE(tbtest::activate(form.get()));
     EXPECT_EQ(form->pdffilename->text().endsWith(QStringLiteral("signlab.pdf")), true);
     const fs::path pdf = root / "insp.pdf";

@@ -101,21 +101,21 @@ class JobReports : public tbtest::InstallFixture {
         addRows("town", {{{"unit", txt("ABC")}, {"tname", txt("ALDER")}}});
     }
 
-    template <class Form>
-    std::unique_ptr<Form> open() {
-        auto form = std::make_unique<Form>(ctx);
+    template <ui::ReportSelection (*Screen)()>
+    std::unique_ptr<ui::ReportSelectionForm> open() {
+        auto form = std::make_unique<ui::ReportSelectionForm>(Screen(), ctx, nullptr);
         form->host = &host;
         form->layoutFolder = TB_SOURCE_DIR "/reports";
         return form;
     }
 
     // "sign:job" for each row the layout reads, in order.
-    template <class Form>
+    template <ui::ReportSelection (*Screen)()>
     std::string run(const std::vector<std::pair<const char*, data::Value>>& set = {}) {
-        auto form = open<Form>();
+        auto form = open<Screen>();
         EXPECT_TRUE(form->ok());
         for (const auto& [n, v] : set) form->context().vars->set(n, v);
-        const bool maint = std::is_same_v<Form, signreports::Selmaint>;
+        const bool maint = Screen == &signreports::selmaintScreen;
         std::string rows;
         data::Session* session = nullptr;
         form->beforeOutput = [&](ui::SelectionRun& r) { session = &r.session; };
@@ -182,7 +182,7 @@ TEST_F(JobReports, MaintenanceStepsEachSignThroughItsJobsInEntryOrder) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        EXPECT_EQ(run<signreports::Selmaint>(k.set), k.rows);
+        EXPECT_EQ(run<&signreports::selmaintScreen>(k.set), k.rows);
     }
 }
 
@@ -205,7 +205,7 @@ TEST_F(JobReports, InspectionsUnderTheirSigns) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        EXPECT_EQ(run<signreports::Selinsp2>(k.set), k.rows);
+        EXPECT_EQ(run<&signreports::selinsp2Screen>(k.set), k.rows);
     }
 }
 
@@ -237,7 +237,7 @@ TEST_F(JobReports, LayoutNamesWithTheirFallbacks) {
 }
 
 TEST_F(JobReports, AListTakesAnEntryLongerThanItsInitialOne) {
-    auto form = open<signreports::Selmaint>();
+    auto form = open<&signreports::selmaintScreen>();
     data::Variables& formVars = *form->context().vars;
     ASSERT_TRUE(tbtest::activate(form.get()));
     auto* mat = form->findChild<QComboBox*>("prtmat");
@@ -251,7 +251,7 @@ TEST_F(JobReports, AListTakesAnEntryLongerThanItsInitialOne) {
 }
 
 TEST_F(JobReports, ARefusedPdfClearsFiltersAndSteppingAndKeepsTheOrder) {
-    auto form = open<signreports::Selmaint>();
+    auto form = open<&signreports::selmaintScreen>();
     data::Variables& formVars = *form->context().vars;
     ASSERT_TRUE(tbtest::activate(form.get()));
     formVars.setText("rpt_srt2", "Township");
@@ -273,7 +273,7 @@ TEST_F(JobReports, ARefusedPdfClearsFiltersAndSteppingAndKeepsTheOrder) {
 
 TEST_F(JobReports, EveryLayoutToAPdf) {
     {
-        auto form = open<signreports::Selmaint>();
+        auto form = open<&signreports::selmaintScreen>();
         data::Variables& formVars = *form->context().vars;
         ASSERT_TRUE(tbtest::activate(form.get()));
         for (const char* type : {"Complete", "One Line Format"})
@@ -315,7 +315,7 @@ TEST_F(JobReports, EveryLayoutToAPdf) {
                     }
         form->reject();
     }
-    auto form = open<signreports::Selinsp2>();
+    auto form = open<&signreports::selinsp2Screen>();
     data::Variables& formVars = *form->context().vars;
     ASSERT_TRUE(tbtest::activate(form.get()));
     EXPECT_EQ(formVars.text("prtmemo"), "Yes");

@@ -131,8 +131,9 @@ class SignReport : public tbtest::InstallFixture {
         addRows("town", {{{"unit", txt("ABC")}, {"tname", txt("ALDER")}}});
     }
 
-    std::unique_ptr<signreports::Selsign> open() {
-        auto form = std::make_unique<signreports::Selsign>(ctx);
+    std::unique_ptr<ui::ReportSelectionForm> open() {
+        auto form =
+            std::make_unique<ui::ReportSelectionForm>(signreports::selsignScreen(), ctx, nullptr);
         form->host = &host;
         form->layoutFolder = TB_SOURCE_DIR "/reports";
         return form;
