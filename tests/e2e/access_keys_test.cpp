@@ -54,10 +54,7 @@ class AccessKeys : public Journey {
   public:
     void SetUp() override {
         Journey::SetUp();
-        window().resize(1366, 768);
-        window().show();
-        QApplication::setActiveWindow(&window());
-        settle();
+        showAt();
     }
     // The clashes on every page of the window's page frames.
     QStringList everyPage(QWidget* w) {
@@ -78,15 +75,6 @@ class AccessKeys : public Journey {
             settle();
         }
         return found;
-    }
-    void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
-        QWidget* to = QApplication::activePopupWidget();
-        if (!to) to = QApplication::focusWidget();
-        if (!to) to = &window();
-        QTest::keyClick(to, Qt::Key(k), m);
-        // A pad opened stays open (settling closes pads).
-        QCoreApplication::processEvents();
-        if (!QApplication::activePopupWidget()) settle();
     }
 };
 

@@ -27,35 +27,12 @@ class ClerkDay : public Journey {
   public:
     void SetUp() override {
         Journey::SetUp();
-        window().resize(1366, 768);
-        window().show();
-        QApplication::setActiveWindow(&window());
-        settle();
-    }
-    // A key as the clerk presses it, to whatever has the focus.
-    void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
-        QWidget* to = QApplication::activePopupWidget();
-        if (!to) to = QApplication::focusWidget();
-        if (!to) to = &window();
-        QTest::keyClick(to, Qt::Key(k), m);
-        // A pad opened stays open (settling closes pads).
-        QCoreApplication::processEvents();
-        if (!QApplication::activePopupWidget()) settle();
+        showAt();
     }
     void typeKeys(const QString& text) {
         for (QChar c : text) key(c.toLatin1());
     }
 };
-
-// Keys as the window system queues them: all on their way before the first is handled.
-void typeAhead(QWidget* to, const std::vector<int>& keys) {
-    for (int key : keys) {
-        const QString text = key == Qt::Key_Tab ? QStringLiteral("\t") : QString(QChar(key));
-        QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
-        QCoreApplication::postEvent(to,
-                                    new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
-    }
-}
 
 // The program's own wait windows, the script for every other question.
 class RealWaits : public tb::ui::ScriptedPrompter {

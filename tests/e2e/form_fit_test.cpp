@@ -185,10 +185,7 @@ class FormFit : public Journey {
     void SetUp() override {
         Journey::SetUp();
         // A 1366 x 768 screen under the window manager's title bar.
-        window().resize(kScreen.width(), kScreen.height() - kTitleBar);
-        window().show();
-        QApplication::setActiveWindow(&window());
-        settle();
+        showAt(kScreen.width(), kScreen.height() - kTitleBar);
     }
     // Keys typed one after the other into whatever has the focus.
     void typeKeys(const QString& text) {
@@ -235,16 +232,6 @@ class FormFit : public Journey {
         settle();
     }
 };
-
-// Keys as the window system queues them: all on their way before the first is handled.
-void typeAhead(QWidget* to, const std::vector<int>& keys) {
-    for (int key : keys) {
-        const QString text = key == Qt::Key_Tab ? QStringLiteral("\t") : QString(QChar(key));
-        QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
-        QCoreApplication::postEvent(to,
-                                    new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
-    }
-}
 
 // The program's own wait windows (which keep type-ahead), the script for every other box.
 class OwnWaitWindows : public tb::ui::Prompter {

@@ -2,6 +2,7 @@
 // as a user gives them, and the next picker's choice.
 #pragma once
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -106,6 +107,23 @@ class Journey : public ProgramRun {
         QTest::keyClick(editor, Qt::Key_Tab);
         settle();
     }
+    // A key as the user presses it, to whatever has the focus (an open pad first).
+    void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QWidget* to = QApplication::activePopupWidget();
+        if (!to) to = QApplication::focusWidget();
+        if (!to) to = &window();
+        QTest::keyClick(to, Qt::Key(k), m);
+        // A pad opened stays open (settling closes pads).
+        QCoreApplication::processEvents();
+        if (!QApplication::activePopupWidget()) settle();
+    }
+    // The main window shown and active at the size given, a 1366 x 768 screen by default.
+    void showAt(int width = 1366, int height = 768) {
+        window().resize(width, height);
+        window().show();
+        QApplication::setActiveWindow(&window());
+        settle();
+    }
     // The next picker chooses the row whose first column reads key.
     void pickNext(const QString& key) {
         whenModal([key](QWidget* m) {
@@ -124,5 +142,15 @@ class Journey : public ProgramRun {
         });
     }
 };
+
+// Keys as the window system queues them: all on their way before the first is handled.
+inline void typeAhead(QWidget* to, const std::vector<int>& keys) {
+    for (int key : keys) {
+        const QString text = key == Qt::Key_Tab ? QStringLiteral("\t") : QString(QChar(key));
+        QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+        QCoreApplication::postEvent(to,
+                                    new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+    }
+}
 
 }  // namespace e2e
