@@ -305,7 +305,8 @@ void FlRoad::revertSection() {
     ui::TxtBtns& b = *txtbtns1;
     if (data::Cursor* c = s.find(ui::fromQ(b.OldAlias()))) {
         s.select(c->alias());
-        if (b.OldRec() < 1 || b.OldRec() > int64_t(c->recordCount()) || !c->go(b.OldRec())) c->goTop();
+        if (b.OldRec() < 1 || b.OldRec() > int64_t(c->recordCount()) || !c->go(b.OldRec()))
+            c->goTop();
     }
     detrec = 0;
     headrec = road().recno();

@@ -105,8 +105,8 @@ class TwoForms : public Journey, public ::testing::WithParamInterface<Case> {
     // Edit on the record shown, the text typed and taken by the box.
     void editAndType(tb::ui::FlForm* form, const FormSpec& f, const QString& text) {
         click(form->txtbtns1->cmdEdit);
-        ASSERT_TRUE(form->txtbtns1->EditMode()) << f.name << ": "
-                                              << prompter.texts().join("|").toStdString();
+        ASSERT_TRUE(form->txtbtns1->EditMode())
+            << f.name << ": " << prompter.texts().join("|").toStdString();
         tb::ui::TextBox* b = box(form, f);
         ASSERT_NE(b, nullptr);
         type(b, text);
