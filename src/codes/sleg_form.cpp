@@ -78,7 +78,7 @@ SlegForm::SlegForm(const ui::DataContext& caller, QWidget* parent) : FlForm(call
     // The picture path goes into the record with the save, not while it is only viewed.
     txtbtns1->replace.updateRows = [this] {
         data::Cursor* c = mainCursor();
-        if (c && txtbtns1->EditMode && !c->eof()) {
+        if (c && txtbtns1->EditMode() && !c->eof()) {
             data::Value path = data::Value::text(ui::fromQ(picturePath()));
             if (data::compare(c->get("mutcdpic"), path) != 0) c->replace("mutcdpic", path);
         }

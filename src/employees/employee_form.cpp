@@ -234,7 +234,7 @@ bool EmployeeForm::timeOutCheck() {
 
 void EmployeeForm::timeWorked() {
     data::Cursor* c = mainCursor();
-    if (!c || c->eof() || !txtbtns1->EditMode) return;
+    if (!c || c->eof() || !txtbtns1->EditMode()) return;
     const std::string in = c->text("timein"), out = c->text("timeout");
     // Without both times there is nothing to tell.
     if (blankText(in) || blankText(out)) return;
@@ -258,7 +258,7 @@ void EmployeeForm::gridpop1(int bar) {
     data::Cursor* c = mainCursor();
     if (!c || c->eof() || !context().session) return;
     context().session->select(c->alias());
-    if (txtbtns1->EditMode) txtbtns1->clickAdd();  // the edit in progress is saved first
+    if (txtbtns1->EditMode()) txtbtns1->clickAdd();  // the edit in progress is saved first
     if (c->eof()) return;
     std::vector<data::Value> copy;
     for (size_t i = 0; i < c->fields().size(); ++i) copy.push_back(c->get(int(i)));

@@ -148,7 +148,7 @@ void Application::registerFramework() {
         return [this, slot, save, other = onForm(slot)] {
             QMdiSubWindow* sub = ctx.window.mdi()->activeSubWindow();
             auto* form = sub ? qobject_cast<ui::FlForm*>(sub->widget()) : nullptr;
-            if (!form || !form->txtbtns1->EditMode) {
+            if (!form || !form->txtbtns1->EditMode()) {
                 other();
                 return;
             }

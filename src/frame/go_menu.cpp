@@ -25,7 +25,7 @@ ui::FlForm* activeEntryForm(ui::MainWindow& w) {
 // one selected in the active window's session.
 data::Cursor* currentCursor(ui::MainWindow& w) {
     if (ui::FlForm* form = activeEntryForm(w))
-        return form->txtbtns1->EditMode ? nullptr : form->mainCursor();
+        return form->txtbtns1->EditMode() ? nullptr : form->mainCursor();
     data::Session* s = activeSession(w);
     return s ? s->selected() : nullptr;
 }

@@ -94,15 +94,10 @@ void RawForm::positionCursor() {
 
 void RawForm::forceEdit() {
     ui::TxtBtns& b = *txtbtns1;
-    if (b.EditMode) return;
+    if (b.EditMode()) return;
     data::Cursor* c = context().session ? context().session->find("raw") : nullptr;
-    b.OldAlias = QStringLiteral("raw");
-    b.OldRec = c ? c->recno() : 0;
-    b.EndFile = false;
-    b.EditMode = true;
-    b.AddMode = false;
-    b.ButtonRefresh();
-    b.NavRefresh();
+    b.setEnds(b.TopFile(), false);
+    b.enterEdit(QStringLiteral("raw"), c ? c->recno() : 0);
 }
 
 bool RawForm::eventFilter(QObject* o, QEvent* e) {

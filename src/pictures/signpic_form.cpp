@@ -135,7 +135,7 @@ SignpicForm::SignpicForm(const ui::DataContext& caller, QWidget* parent) : FlFor
 
 data::Cursor& SignpicForm::picture() const { return context().session->cursor("signpic"); }
 data::Cursor& SignpicForm::sign() const { return context().session->cursor("sign"); }
-bool SignpicForm::editing() const { return txtbtns1->EditMode; }
+bool SignpicForm::editing() const { return txtbtns1->EditMode(); }
 
 bool SignpicForm::rightb() const {
     return context().paths && context().paths->hasMarker(data::Marker::rightb);
@@ -199,7 +199,7 @@ void SignpicForm::signNumberLeft() {
 
 void SignpicForm::addOrSave() {
     ui::TxtBtns& b = *txtbtns1;
-    if (b.EditMode) {
+    if (b.EditMode()) {
         save();
         return;
     }
@@ -226,17 +226,13 @@ void SignpicForm::save() {
     const bool saved = b.UpdateRows();
     // Said once both are written; a failed save shows its error alone.
     if (saved && matched) ui::prompter().waitKey(said);
-    b.EditMode = b.AddMode = false;
-    b.TopFile = b.EndFile = false;
     context().session->select("signpic");
     if (saved && matched) {
         // The matched record is gone from the form.
         p.skip(1);
         if (p.eof() && !p.skip(-1)) p.goEof();
-        b.EndFile = p.eof();
     }
-    b.ButtonRefresh();
-    b.NavRefresh();
+    b.backToView(false, saved && matched && p.eof());
 }
 
 bool SignpicForm::updateRows() {
@@ -262,16 +258,14 @@ void SignpicForm::browse() {
     data::Cursor& p = picture();
     ui::TxtBtns& b = *txtbtns1;
     const data::RecNo keep = p.recno();
-    b.TopFile = b.EndFile = false;
-    b.NavRefresh();
+    b.atEnds(false, false);
     ui::forgetLastKey();  // only a key pressed in the browse counts
     if (!frame::runMenuTarget("brssignp", context(), app)) return;
     if (!s.isOpen("signpic")) return;
     s.select("signpic");
     if (ui::lastKey() == Qt::Key_Escape) {
         if (keep >= 1 && keep <= data::RecNo(p.recordCount())) p.go(keep);
-        b.EndFile = p.eof();
-        b.NavRefresh();
+        b.atEnd(p.eof());
     } else if (!p.eof()) {
         b.clickEdit();
         save();

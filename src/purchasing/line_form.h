@@ -46,7 +46,7 @@ class LineForm : public Base {
     }
     // The box bound to the field of the lines (or the named "alias.field"); nullptr when none.
     ui::TextBox* box(const QString& field) const { return Base::box(source(field)); }
-    bool editing() const { return this->txtbtns1->EditMode; }
+    bool editing() const { return this->txtbtns1->EditMode(); }
     data::Cursor* lines() const {
         const ui::DataContext& ctx = this->context();
         return ctx.session ? ctx.session->find(ui::fromQ(alias)) : nullptr;

@@ -82,9 +82,9 @@ void editLineItem(ui::FlForm& form, data::Cursor& lines, frame::AppContext* app,
     data::Session* s = form.context().session;
     ui::TxtBtns& btns = *form.txtbtns1;
     if (!s) return;
-    if (btns.EditMode) {
+    if (btns.EditMode()) {
         save();
-        if (btns.EditMode) return;
+        if (btns.EditMode()) return;
     }
     if (lines.eof() || !matchItem(*s, lines)) {
         ui::prompter().waitNoWait(kItemNotInInventory);
@@ -115,7 +115,7 @@ void editLineItem(ui::FlForm& form, data::Cursor& lines, frame::AppContext* app,
 std::function<void()> lineAdd(ui::FlForm& form, std::function<data::Cursor*()> lines,
                               std::function<void()> save) {
     return [&form, lines = std::move(lines), save = std::move(save)] {
-        if (form.txtbtns1->EditMode) {
+        if (form.txtbtns1->EditMode()) {
             save();
             return;
         }
@@ -126,9 +126,9 @@ std::function<void()> lineAdd(ui::FlForm& form, std::function<data::Cursor*()> l
 
 std::function<void()> lineExit(ui::FlForm& form, std::function<void()> save) {
     return [&form, save = std::move(save)] {
-        if (form.txtbtns1->EditMode) {
+        if (form.txtbtns1->EditMode()) {
             save();
-            if (form.txtbtns1->EditMode) return;
+            if (form.txtbtns1->EditMode()) return;
         }
         form.txtbtns1->doExit();
     };

@@ -214,7 +214,7 @@ ui::TextBox* FlRoad::box(int pageNo, const QString& source) const {
 
 data::Cursor& FlRoad::road() const { return context().session->cursor("rdmast"); }
 
-bool FlRoad::inEdit() const { return txtbtns1->EditMode; }
+bool FlRoad::inEdit() const { return txtbtns1->EditMode(); }
 
 void FlRoad::wireButtons() {
     ui::TxtBtns& b = *txtbtns1;
@@ -230,7 +230,7 @@ void FlRoad::wireButtons() {
     // The history page keeps its grid alias and its column layout.
     flframe1->activate = [this](int p) {
         if (p != 1) return;
-        txtbtns1->GridAlias = QStringLiteral("rdhist");
+        txtbtns1->setGridAlias(QStringLiteral("rdhist"));
         gridorder(*Roaddet1, context());
         Roaddet1->refreshGrid();
     };
@@ -267,11 +267,8 @@ void FlRoad::addSection() {
         ui::prompter().waitKey(QStringLiteral("returning"));
         return;
     }
-    b.OldRec = before;  // Revert goes back to the section shown before the Add
-    b.EditMode = b.AddMode = true;
-    b.TopFile = false;
-    b.ButtonRefresh();
-    b.NavRefresh();
+    b.rememberRecord(b.OldAlias(), before);  // Revert goes back to the section shown before the Add
+    b.enterAdd(/*keepEnd=*/true);
     positionCursor();
 }
 
@@ -280,9 +277,7 @@ void FlRoad::saveSection() {
     headrec = road().recno();
     ui::TxtBtns& b = *txtbtns1;
     b.UpdateRows();  // a failed save has said why and discarded its changes
-    b.EditMode = b.AddMode = b.TopFile = false;
-    b.ButtonRefresh();
-    b.NavRefresh();
+    b.leaveEdit(/*keepEnd=*/true);
 }
 
 void FlRoad::editSection() {
@@ -298,12 +293,7 @@ void FlRoad::editSection() {
         if (keep > 0) h->go(keep);
     }
     ui::TxtBtns& b = *txtbtns1;
-    b.OldAlias = QStringLiteral("rdmast");
-    b.OldRec = c.recno();
-    b.EditMode = true;
-    b.AddMode = false;
-    b.ButtonRefresh();
-    b.NavRefresh();
+    b.enterEdit(QStringLiteral("rdmast"), c.recno());
     positionCursor();
 }
 
@@ -313,15 +303,14 @@ void FlRoad::revertSection() {
     for (data::Cursor* c : s.cursors())
         if (c->hasChanges()) c->revert();
     ui::TxtBtns& b = *txtbtns1;
-    if (data::Cursor* c = s.find(ui::fromQ(b.OldAlias))) {
+    if (data::Cursor* c = s.find(ui::fromQ(b.OldAlias()))) {
         s.select(c->alias());
-        if (b.OldRec < 1 || b.OldRec > int64_t(c->recordCount()) || !c->go(b.OldRec)) c->goTop();
+        if (b.OldRec() < 1 || b.OldRec() > int64_t(c->recordCount()) || !c->go(b.OldRec()))
+            c->goTop();
     }
     detrec = 0;
     headrec = road().recno();
-    b.EditMode = b.AddMode = false;
-    b.ButtonRefresh();
-    b.NavRefresh();
+    b.backToView();
     positionCursor();
 }
 
@@ -330,7 +319,7 @@ void FlRoad::browseSections() {
     s.select("rdmast");
     data::Cursor& c = road();
     ui::TxtBtns& b = *txtbtns1;
-    b.EndFile = false;
+    b.setEnds(b.TopFile(), false);
     int64_t keep = c.recno();
     ui::forgetLastKey();  // only a key pressed in the screen counts
     browseScreen ? browseScreen() : defaultBrowseScreen();
@@ -347,9 +336,7 @@ void FlRoad::browseSections() {
         // The form shows no section that the filter now in force hides: then the first
         // one it lets through, or past the end when there is none.
         if (c.filter() && !c.eof() && !c.filter().test(c)) c.goTop();
-        b.TopFile = false;
-        b.EndFile = c.eof();
-        b.NavRefresh();
+        b.atEnds(false, c.eof());
     }
 }
 

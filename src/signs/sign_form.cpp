@@ -166,7 +166,7 @@ SignForm::SignForm(frame::AppContext* a, const ui::DataContext& ctx, QWidget* pa
 
 data::Cursor& SignForm::sign() const { return context().session->cursor("sign"); }
 
-bool SignForm::inEdit() const { return txtbtns1->EditMode; }
+bool SignForm::inEdit() const { return txtbtns1->EditMode(); }
 
 ui::DropDown* SignForm::list(const QString& source) const {
     auto it = lists.find(source);
@@ -362,10 +362,7 @@ bool SignForm::positionCursor() {
 
 void SignForm::leaveEdit() {
     ui::TxtBtns& b = *txtbtns1;
-    b.EditMode = b.AddMode = b.TopFile = false;
-    b.ButtonRefresh();
-    b.NavRefresh();
-    b.EndFile = false;
+    b.leaveEdit();
 }
 
 void SignForm::add(bool duplicate) {
@@ -386,20 +383,13 @@ void SignForm::add(bool duplicate) {
         c.replace("sign_no", data::Value::text(""));
         c.replace("sign_id", data::Value::text(""));
     }
-    b.EditMode = b.AddMode = true;
-    b.TopFile = false;
-    b.ButtonRefresh();
-    b.NavRefresh();
-    b.EndFile = false;
+    b.enterAdd();
     if (positionCursor()) return;
     // No ID could be drawn (the counter said why): no sign without one is begun.
     c.revertRecord(c.recno());
     if (beforeEof || !c.go(before)) c.goEof();
     headrec = c.recno();
-    b.EndFile = c.eof();
-    b.EditMode = b.AddMode = false;
-    b.ButtonRefresh();
-    b.NavRefresh();
+    b.backToView(false, c.eof());
 }
 
 void SignForm::duplicateRecord() {
@@ -469,10 +459,7 @@ void SignForm::deleteSign() {
     }
     headrec = c.recno();
     ui::TxtBtns& b = *txtbtns1;
-    b.TopFile = false;
-    b.EndFile = c.eof();
-    b.ButtonRefresh();
-    b.NavRefresh();
+    b.showPosition(false, c.eof());
 }
 
 bool SignForm::navigate(const QString& direction) {
@@ -487,8 +474,7 @@ void SignForm::browse() {
     data::Cursor& c = sign();
     ui::TxtBtns& b = *txtbtns1;
     const data::RecNo keep = c.recno();
-    b.TopFile = b.EndFile = false;
-    b.NavRefresh();
+    b.atEnds(false, false);
     ui::forgetLastKey();  // only a key pressed in the screen counts
     if (browseScreen)
         browseScreen();
@@ -509,8 +495,7 @@ void SignForm::browse() {
     // Escape: back to the sign it left.
     if (!(keep >= 1 && keep <= int64_t(c.recordCount()) && c.go(keep)) && c.eof()) c.goTop();
     headrec = c.recno();
-    b.EndFile = c.eof();
-    b.NavRefresh();
+    b.atEnd(c.eof());
 }
 
 // ---- Sign Master page
@@ -598,8 +583,7 @@ void SignForm::roadlen() {
     data::Session& s = *context().session;
     data::Cursor& c = sign();
     ui::TxtBtns& b = *txtbtns1;
-    b.OldAlias = QStringLiteral("sign");
-    b.OldRec = c.recno();
+    b.rememberRecord(QStringLiteral("sign"), c.recno());
     data::Cursor* road = s.find("rdmast");
     if (!road || c.eof() || data::trim(c.text("loccode")).empty()) return;
     const bool keepLocation =

@@ -254,7 +254,7 @@ void SignForm::buildGridPages() {
     flframe1->activate = [this](int p) {
         static const char* tables[] = {"rsal", "insp2", "maint2"};
         if (p < 3 || p > 5) return;
-        txtbtns1->GridAlias = QString::fromLatin1(tables[p - 3]);
+        txtbtns1->setGridAlias(QString::fromLatin1(tables[p - 3]));
         gridOrder(p);
     };
     flframe1->deactivate = [this](int p) { gridSave(p); };

@@ -233,10 +233,7 @@ bool editDetailRow(DetailHost& h, data::Cursor& child, data::Cursor& parent,
                    const std::function<void()>& openEditor) {
     const QString alias = toQ(child.alias());
     const data::RecNo row = child.recno();
-    if (h.buttons) {
-        h.buttons->OldAlias = alias;
-        h.buttons->OldRec = row;
-    }
+    if (h.buttons) h.buttons->rememberRecord(alias, row);
     if (h.ctx.vars) h.ctx.vars->setLogical("keepedit", false);
     if (openEditor) openEditor();
     const bool keep = h.ctx.vars && h.ctx.vars->logical("keepedit");

@@ -97,11 +97,8 @@ bool FlForm::openTables() {
     }
     if (!openFormTables(tables, ctx, opened)) return false;
     if (!tables.empty()) txtbtns1->nWorkArea = tables.front().alias;
-    txtbtns1->ButtonRefresh();
     data::Cursor* c = mainCursor();
-    txtbtns1->TopFile = true;
-    txtbtns1->EndFile = !c || c->eof();
-    txtbtns1->NavRefresh();
+    txtbtns1->showPosition(true, !c || c->eof());
     return true;
 }
 
@@ -127,7 +124,7 @@ void FlForm::refreshForm() {
 }
 
 bool FlForm::rereadRecords() {
-    if (!ctx.session || txtbtns1->EditMode) return false;
+    if (!ctx.session || txtbtns1->EditMode()) return false;
     std::vector<data::Cursor*> mine;
     if (own) {
         mine = ctx.session->cursors();  // with what its pickers opened
@@ -179,23 +176,21 @@ bool FlForm::event(QEvent* e) {
 }
 
 void FlForm::lockControls() {
-    const bool lock = !txtbtns1->EditMode;
+    const bool lock = !txtbtns1->EditMode();
     // Not the controls of a dialog the form has open (a browse screen).
     for (FieldController* c : controllers())
         if (c->widget() && c->widget()->window() == window()) c->setLocked(lock);
 }
 
 bool FlForm::goMove(const QString& direction) {
-    if (txtbtns1->EditMode) return false;
+    if (txtbtns1->EditMode()) return false;
     return txtbtns1->Navigate(direction);
 }
 
 void FlForm::followRecord() {
-    if (txtbtns1->EditMode) return;
+    if (txtbtns1->EditMode()) return;
     data::Cursor* c = mainCursor();
-    txtbtns1->EndFile = !c || c->eof();
-    txtbtns1->TopFile = c && c->bof();
-    txtbtns1->NavRefresh();
+    txtbtns1->atEnds(c && c->bof(), !c || c->eof());
 }
 
 bool FlForm::opensMaximised() const {
@@ -272,7 +267,7 @@ void FlForm::keyPressEvent(QKeyEvent* e) {
 }
 
 void FlForm::closeEvent(QCloseEvent* e) {
-    if (txtbtns1->EditMode) {
+    if (txtbtns1->EditMode()) {
         // What the focused box holds is part of the edit; a box that refuses its value
         // keeps the form open with the focus in it.
         if (!leaveFocusedField(this)) {
@@ -284,7 +279,7 @@ void FlForm::closeEvent(QCloseEvent* e) {
             txtbtns1->clickAdd();  // Save
         else if (a == Answer::No)
             txtbtns1->clickEdit();  // Revert
-        if (txtbtns1->EditMode) {
+        if (txtbtns1->EditMode()) {
             e->ignore();
             return;
         }

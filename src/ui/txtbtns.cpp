@@ -55,11 +55,11 @@ data::Cursor* TxtBtns::workCursor() const {
 // ---- dispatch to replacements
 
 void TxtBtns::clickAdd() {
-    if (!EditMode) takeBack.clear();
+    if (!editMode_) takeBack.clear();
     replace.add ? replace.add() : doAdd();
 }
 void TxtBtns::clickEdit() {
-    if (!EditMode) {
+    if (!editMode_) {
         takeBack.clear();
         form->rereadRecords();  // the clerk edits the record as stored now
     }
@@ -85,50 +85,111 @@ bool TxtBtns::Navigate(const QString& d) {
 bool TxtBtns::UpdateRows() { return replace.updateRows ? replace.updateRows() : doUpdateRows(); }
 void TxtBtns::NavRefresh() { replace.navRefresh ? replace.navRefresh() : doNavRefresh(); }
 
+// ---- state changes
+
+void TxtBtns::enterAdd(bool keepEnd) {
+    editMode_ = addMode_ = true;
+    topFile_ = false;
+    ButtonRefresh();
+    NavRefresh();
+    if (!keepEnd) endFile_ = false;
+}
+
+void TxtBtns::enterEdit(const QString& alias, int64_t rec) {
+    rememberRecord(alias, rec);
+    editMode_ = true;
+    addMode_ = false;
+    ButtonRefresh();
+    NavRefresh();
+}
+
+void TxtBtns::leaveEdit(bool keepEnd) {
+    editMode_ = addMode_ = false;
+    topFile_ = false;
+    ButtonRefresh();
+    NavRefresh();
+    if (!keepEnd) endFile_ = false;
+}
+
+void TxtBtns::backToView() {
+    editMode_ = addMode_ = false;
+    ButtonRefresh();
+    NavRefresh();
+}
+
+void TxtBtns::backToView(bool top, bool end) {
+    setEnds(top, end);
+    backToView();
+}
+
+void TxtBtns::showPosition(bool top, bool end) {
+    setEnds(top, end);
+    ButtonRefresh();
+    NavRefresh();
+}
+
+void TxtBtns::atEnds(bool top, bool end) {
+    setEnds(top, end);
+    NavRefresh();
+}
+
+void TxtBtns::atEnd(bool end) {
+    endFile_ = end;
+    NavRefresh();
+}
+
+void TxtBtns::setEnds(bool top, bool end) {
+    topFile_ = top;
+    endFile_ = end;
+}
+
+void TxtBtns::rememberRecord(const QString& alias, int64_t rec) {
+    oldAlias_ = alias;
+    oldRec_ = rec;
+}
+
+void TxtBtns::setGridAlias(const QString& alias) { gridAlias_ = alias; }
+
 // ---- class behaviour
 
 bool TxtBtns::AddRec() {
     const DataContext& ctx = form->context();
     data::Cursor* sel = ctx.session ? ctx.session->selected() : nullptr;
     if (!sel) return false;
-    OldAlias = toQ(sel->alias());
+    oldAlias_ = toQ(sel->alias());
     sel->append();
     // The new record's place in the count: Revert finds it gone when the count is smaller.
-    OldRec = int64_t(sel->recordCount());
+    oldRec_ = int64_t(sel->recordCount());
     return true;
 }
 
 void TxtBtns::ButtonRefresh() {
-    cmdAdd->setText(EditMode ? QStringLiteral("&Save") : QStringLiteral("&Add"));
-    cmdEdit->setText(EditMode ? QStringLiteral("&Revert") : QStringLiteral("&Edit"));
-    setSkipsFieldCheck(cmdEdit, EditMode);  // Revert drops what a refused box holds
+    cmdAdd->setText(editMode_ ? QStringLiteral("&Save") : QStringLiteral("&Add"));
+    cmdEdit->setText(editMode_ ? QStringLiteral("&Revert") : QStringLiteral("&Edit"));
+    setSkipsFieldCheck(cmdEdit, editMode_);  // Revert drops what a refused box holds
     for (QPushButton* b : {cmdDelete, cmdBrowse, cmdExit, cmdTop, cmdPrev, cmdNext, cmdEnd})
-        b->setEnabled(!EditMode);
+        b->setEnabled(!editMode_);
     form->lockControls();
 }
 
 void TxtBtns::doNavRefresh() {
-    if (!EditMode) {
-        cmdTop->setEnabled(!TopFile);
-        cmdPrev->setEnabled(!TopFile);
-        cmdNext->setEnabled(!EndFile);
-        cmdEnd->setEnabled(!EndFile);
+    if (!editMode_) {
+        cmdTop->setEnabled(!topFile_);
+        cmdPrev->setEnabled(!topFile_);
+        cmdNext->setEnabled(!endFile_);
+        cmdEnd->setEnabled(!endFile_);
     }
     form->refreshForm();
     if (afterNavRefresh) afterNavRefresh();
 }
 
 void TxtBtns::doAdd() {
-    if (EditMode) {
+    if (editMode_) {
         doSave();
         return;
     }
     if (!AddRec()) return;
-    EditMode = AddMode = true;
-    TopFile = false;
-    ButtonRefresh();
-    NavRefresh();
-    EndFile = false;
+    enterAdd();
     if (form->positioncursor) form->positioncursor();
 }
 
@@ -145,35 +206,26 @@ void TxtBtns::doSave() {
             return;
         }
     }
-    EditMode = AddMode = false;
-    TopFile = false;
-    ButtonRefresh();
-    NavRefresh();
-    EndFile = false;
+    leaveEdit();
 }
 
 void TxtBtns::doEdit() {
-    if (EditMode) {
+    if (editMode_) {
         doRevert();
         return;
     }
     const DataContext& ctx = form->context();
     data::Cursor* sel = ctx.session ? ctx.session->selected() : nullptr;
     if (!sel || sel->eof()) return;  // nothing to edit past the end
-    OldAlias = toQ(sel->alias());
-    OldRec = sel->recno();
-    EditMode = true;
-    AddMode = false;
-    ButtonRefresh();
-    NavRefresh();
+    enterEdit(toQ(sel->alias()), sel->recno());
     if (form->positioncursor) form->positioncursor();
 }
 
 void TxtBtns::discardPending() {
     const DataContext& ctx = form->context();
     if (!ctx.session) return;
-    if (UseDataEnv) {
-        for (const QString& a : {OldAlias, GridAlias})
+    if (useDataEnv_) {
+        for (const QString& a : {oldAlias_, gridAlias_})
             if (!a.isEmpty())
                 if (data::Cursor* c = ctx.session->find(fromQ(a)))
                     if (c->hasChanges()) c->revert();
@@ -192,14 +244,12 @@ void TxtBtns::doRevert() {
         for (data::Cursor* c : ctx.session->cursors())
             if (c->hasChanges()) c->revert();
     for (const auto& undo : std::exchange(takeBack, {})) undo();
-    if (ctx.session && !OldAlias.isEmpty())
-        if (data::Cursor* c = ctx.session->find(fromQ(OldAlias))) {
+    if (ctx.session && !oldAlias_.isEmpty())
+        if (data::Cursor* c = ctx.session->find(fromQ(oldAlias_))) {
             ctx.session->select(c->alias());
-            if (int64_t(c->recordCount()) < OldRec || !c->go(OldRec)) c->goTop();
+            if (int64_t(c->recordCount()) < oldRec_ || !c->go(oldRec_)) c->goTop();
         }
-    EditMode = AddMode = false;
-    ButtonRefresh();
-    NavRefresh();
+    backToView();
     if (form->positioncursor) form->positioncursor();
 }
 
@@ -214,20 +264,17 @@ void TxtBtns::doDelete() {
         sel->skip(1);
         if (sel->eof() && !sel->skip(-1)) sel->goEof();
     }
-    TopFile = false;
-    EndFile = sel->eof();
-    ButtonRefresh();
-    NavRefresh();
+    showPosition(false, sel->eof());
 }
 
 void TxtBtns::doExit() { closeForm(form); }
 
 bool TxtBtns::doNavigate(const QString& direction) {
-    data::NavFlags flags{TopFile, EndFile};
+    data::NavFlags flags{topFile_, endFile_};
     bool ok = data::navigate(workCursor(), fromQ(direction), flags);
     if (!ok) return false;
-    TopFile = flags.topFile;
-    EndFile = flags.endFile;
+    topFile_ = flags.topFile;
+    endFile_ = flags.endFile;
     NavRefresh();
     return true;
 }
@@ -242,15 +289,14 @@ void TxtBtns::browsePattern(const std::function<void()>& openScreen) {
     data::Cursor* c = workCursor();
     if (!c) return;
     int64_t keep = c->recno();
-    TopFile = EndFile = false;
-    NavRefresh();
+    atEnds(false, false);
     forgetLastKey();  // only a key pressed in the screen counts
     openScreen();
     if (lastKey() == Qt::Key_Escape) {
         if (keep >= 1 && keep <= int64_t(c->recordCount())) c->go(keep);
         NavRefresh();
     } else if (!c->eof()) {
-        EditMode = true;
+        editMode_ = true;
         clickAdd();  // Save: shows the record in View state
     } else if (form->emptyBrowse == EmptyBrowse::ReturnToRecord) {
         c->clearFilter();
@@ -266,12 +312,9 @@ void TxtBtns::browsePattern(const std::function<void()>& openScreen) {
 
 bool TxtBtns::linkedEdit(const std::function<void()>& openEditForm, const QString& resultVariable) {
     const DataContext& ctx = form->context();
-    if (EditMode) clickAdd();  // save the add or edit in progress
+    if (editMode_) clickAdd();  // save the add or edit in progress
     data::Cursor* sel = ctx.session ? ctx.session->selected() : nullptr;
-    if (sel) {
-        OldAlias = toQ(sel->alias());
-        OldRec = sel->recno();
-    }
+    if (sel) rememberRecord(toQ(sel->alias()), sel->recno());
     std::string var = fromQ(resultVariable);
     if (ctx.vars) ctx.vars->setLogical(var, false);
     openEditForm();
@@ -280,10 +323,10 @@ bool TxtBtns::linkedEdit(const std::function<void()>& openEditForm, const QStrin
         UpdateRows();
     } else {
         discardPending();
-        if (ctx.session && !OldAlias.isEmpty())
-            if (data::Cursor* c = ctx.session->find(fromQ(OldAlias))) {
+        if (ctx.session && !oldAlias_.isEmpty())
+            if (data::Cursor* c = ctx.session->find(fromQ(oldAlias_))) {
                 ctx.session->select(c->alias());
-                if (!c->exists(OldRec) || !c->go(OldRec)) c->goTop();
+                if (!c->exists(oldRec_) || !c->go(oldRec_)) c->goTop();
             }
     }
     NavRefresh();

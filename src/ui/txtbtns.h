@@ -20,16 +20,41 @@ class TxtBtns : public QWidget {
   public:
     explicit TxtBtns(FlForm* form);
 
-    // State of the form.
-    bool EditMode = false;
-    bool AddMode = false;
-    bool TopFile = false;
-    bool EndFile = false;
-    QString OldAlias;
-    int64_t OldRec = 0;
-    QString GridAlias;
-    bool UseDataEnv = true;
+    // State of the form, set through the state changes below.
+    bool EditMode() const { return editMode_; }
+    bool AddMode() const { return addMode_; }
+    bool TopFile() const { return topFile_; }
+    bool EndFile() const { return endFile_; }
+    const QString& OldAlias() const { return oldAlias_; }
+    int64_t OldRec() const { return oldRec_; }
+    const QString& GridAlias() const { return gridAlias_; }
+    bool UseDataEnv() const { return useDataEnv_; }
     QString nWorkArea;  // the alias the buttons navigate
+
+    // State changes. Each sets the flags and refreshes what they show.
+    // Adding the record just appended: EditMode and AddMode on, TopFile off, the buttons and
+    // the navigation refreshed; EndFile goes off after that unless keepEnd.
+    void enterAdd(bool keepEnd = false);
+    // Editing: the record rec of alias is the one Revert goes back to.
+    void enterEdit(const QString& alias, int64_t rec);
+    // View state after a save: TopFile off, the buttons and the navigation refreshed;
+    // EndFile goes off after that unless keepEnd.
+    void leaveEdit(bool keepEnd = false);
+    // View state with the position flags as they stand (after a revert).
+    void backToView();
+    // View state at a position the form moved to (a refused add, a saved record gone).
+    void backToView(bool top, bool end);
+    // The buttons and the navigation shown for a position (after opening, after a delete).
+    void showPosition(bool top, bool end);
+    // The navigation refreshed for a position the form moved to itself.
+    void atEnds(bool top, bool end);
+    void atEnd(bool end);
+    // The position flags alone; a later NavRefresh shows them (a browse begun).
+    void setEnds(bool top, bool end);
+    // The record a Revert or a discarded linked edit goes back to.
+    void rememberRecord(const QString& alias, int64_t rec);
+    // The table of the grid page shown, reverted together with OldAlias.
+    void setGridAlias(const QString& alias);
 
     QPushButton* cmdAdd;
     QPushButton* cmdEdit;
@@ -69,7 +94,6 @@ class TxtBtns : public QWidget {
 
     // The class behaviour.
     bool AddRec();
-    void ButtonRefresh();
     void doAdd();   // Add in View state, Save otherwise
     void doEdit();  // Edit in View state, Revert otherwise
     void doSave();
@@ -95,7 +119,17 @@ class TxtBtns : public QWidget {
     data::Cursor* workCursor() const;
 
   private:
+    void ButtonRefresh();
+
     FlForm* form;
+    bool editMode_ = false;
+    bool addMode_ = false;
+    bool topFile_ = false;
+    bool endFile_ = false;
+    QString oldAlias_;
+    int64_t oldRec_ = 0;
+    QString gridAlias_;
+    bool useDataEnv_ = true;
 };
 
 }  // namespace tb::ui

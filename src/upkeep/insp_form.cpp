@@ -40,7 +40,7 @@ InspForm::InspForm(const ui::DataContext& ctx, QWidget* parent) : ui::FlForm(ctx
     };
     browseScreen = [this] { brsinsp(context(), this); };
     ui::TxtBtns& b = *txtbtns1;
-    b.replace.add = [this] { txtbtns1->EditMode ? save() : add(); };
+    b.replace.add = [this] { txtbtns1->EditMode() ? save() : add(); };
     b.replace.browse = [this] { browse(); };
 }
 

@@ -201,7 +201,7 @@ void MaintForm::buildMaterialsPage() {
 
     flframe1->activate = [this](int pageNo) {
         if (pageNo != 1) return;
-        txtbtns1->GridAlias = QStringLiteral("rsal");
+        txtbtns1->setGridAlias(QStringLiteral("rsal"));
         if (Grid1->cursorModel()) Grid1->restoreLayoutFile(context());
         refreshForm();
     };
@@ -229,8 +229,7 @@ bool MaintForm::open() {
     s.select("maint2");
     job().goTop();
     headrec = job().recno();
-    txtbtns1->EndFile = job().eof();
-    txtbtns1->NavRefresh();
+    txtbtns1->atEnd(job().eof());
     return true;
 }
 
@@ -238,7 +237,7 @@ bool MaintForm::open() {
 
 void MaintForm::numberJob() {
     data::Cursor& j = job();
-    if (txtbtns1->EditMode && !j.eof() && data::trim(j.text("maint_id")).empty()) {
+    if (txtbtns1->EditMode() && !j.eof() && data::trim(j.text("maint_id")).empty()) {
         std::optional<std::string> id =
             context().paths ? takeMaintNumber(*context().paths, &ui::prompts()) : std::nullopt;
         if (!id) {
@@ -346,7 +345,7 @@ void MaintForm::signNumberLeft() {
 }
 
 void MaintForm::historyPicker() {
-    if (!txtbtns1->EditMode || sign().eof()) return;
+    if (!txtbtns1->EditMode() || sign().eof()) return;
     if (QWidget* f = QApplication::focusWidget())
         if (ui::FieldController* ctl = ui::FieldController::of(f)) ctl->commit();
     ui::openPicker(QStringLiteral("getisgnno"), QStringLiteral("sign.sign_no"), context());

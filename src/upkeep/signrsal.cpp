@@ -184,7 +184,7 @@ SignRsalForm::SignRsalForm(const ui::DataContext& ctx, QWidget* parent)
     b.replace.add = purchasing::lineAdd(
         *this, [this] { return lines(); }, [this] { saveLine(); });
     b.replace.exit = [this] {
-        if (txtbtns1->EditMode) saveLine();
+        if (txtbtns1->EditMode()) saveLine();
         txtbtns1->doExit();
     };
     b.replace.del = [this] { deleteLine(); };
@@ -322,9 +322,7 @@ bool SignRsalForm::open() {
     ui::bindF11();
     s->select(rsal->alias());
     rsal->goTop();
-    txtbtns1->TopFile = true;
-    txtbtns1->EndFile = rsal->eof();
-    txtbtns1->NavRefresh();
+    txtbtns1->atEnds(true, rsal->eof());
     return true;
 }
 
@@ -353,7 +351,7 @@ void SignRsalForm::positionCursor() {
     data::Cursor* rsal = lines();
     if (!editing() || !rsal || rsal->eof()) return;
     try {
-        if (txtbtns1->AddMode && blankText(rsal->text("signnum"))) {
+        if (txtbtns1->AddMode() && blankText(rsal->text("signnum"))) {
             rsal->replace("rcvdate", Value::date(savedate));
             rsal->replace("empid", Value::text(saveemp1));
             rsal->replace("empid2", Value::text(saveemp2));
@@ -541,10 +539,7 @@ void SignRsalForm::deleteLine() {
         if (rsal->eof() && !rsal->skip(-1)) rsal->goEof();
     }
     if (stamp) stamp->clear();
-    txtbtns1->TopFile = false;
-    txtbtns1->EndFile = rsal->eof();
-    txtbtns1->ButtonRefresh();
-    txtbtns1->NavRefresh();
+    txtbtns1->showPosition(false, rsal->eof());
 }
 
 bool SignRsalForm::updateRows() {
@@ -599,7 +594,7 @@ void SignRsalForm::browse() {
     data::Cursor* rsal = lines();
     if (!rsal) return;
     const data::RecNo keep = rsal->recno();
-    txtbtns1->TopFile = txtbtns1->EndFile = false;
+    txtbtns1->setEnds(false, false);
     ui::forgetLastKey();
     if (browseScreen)
         browseScreen();

@@ -111,7 +111,7 @@ TEST_P(CodeTableTest, BrowseMakesThePickedRowCurrent) {
     auto* box = qobject_cast<QLineEdit*>(form.code);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text().trimmed().toStdString(), picked);
-    EXPECT_FALSE(form.txtbtns1->EditMode);
+    EXPECT_FALSE(form.txtbtns1->EditMode());
 }
 
 TEST_P(CodeTableTest, ReindexRemovesDeletedRowsAndRebuildsTheTag) {

@@ -120,7 +120,7 @@ TEST_F(SlegFormTest, BrowseThatLeavesNoCodeBeginsANewOne) {
     });
     form->txtbtns1->clickBrowse();
     setSlegBrowseScreen(nullptr);
-    EXPECT_TRUE(form->txtbtns1->AddMode);
+    EXPECT_TRUE(form->txtbtns1->AddMode());
     EXPECT_FALSE(sleg().filter());
     EXPECT_EQ(QApplication::focusWidget(), form->box("sleg.legend"));
 }

@@ -114,7 +114,7 @@ TEST_F(AccessKeys, NoLetterIsTakenTwiceInAnyWindowOfTheMenu) {
             if (form->txtbtns1->cmdEdit->isEnabled()) {
                 form->txtbtns1->cmdEdit->click();
                 settle();
-                if (form->txtbtns1->EditMode) {
+                if (form->txtbtns1->EditMode()) {
                     for (const QString& f : everyPage(shown))
                         if (!found.contains(f)) found << QStringLiteral("Edit: ") + f;
                     form->txtbtns1->cmdEdit->click();  // Revert
@@ -159,7 +159,7 @@ TEST_F(AccessKeys, AltAloneReachesEveryPadWithAFormOpen) {
         window().focusActiveForm();
         settle();
     }
-    EXPECT_FALSE(form->txtbtns1->EditMode) << "no Add ran";
+    EXPECT_FALSE(form->txtbtns1->EditMode()) << "no Add ran";
 }
 
 // Ctrl+PgDn / Ctrl+PgUp and Ctrl+Tab / Ctrl+Shift+Tab turn the pages of every paged form

@@ -117,7 +117,7 @@ TEST_F(ClerkDay, ARefusedBoxStopsTheSavePageChangeAndClose) {
             }
             const size_t before = rows(r.table).size();
             key(Qt::Key_A, Qt::AltModifier);  // Add
-            ASSERT_TRUE(form->txtbtns1->AddMode) << where;
+            ASSERT_TRUE(form->txtbtns1->AddMode()) << where;
             QWidget* box = r.fill(*this, *form);
             prompter.clear();
             l.act(*this, *form);
@@ -125,7 +125,7 @@ TEST_F(ClerkDay, ARefusedBoxStopsTheSavePageChangeAndClose) {
             EXPECT_TRUE(prompter.showed(r.message))
                 << where << ": " << prompter.texts().join(" | ").toStdString();
             EXPECT_EQ(QApplication::focusWidget(), box) << where;
-            EXPECT_TRUE(form->txtbtns1->EditMode) << where;
+            EXPECT_TRUE(form->txtbtns1->EditMode()) << where;
             if (pages) {
                 EXPECT_EQ(pages->currentIndex(), 0) << where;
             }
@@ -133,7 +133,7 @@ TEST_F(ClerkDay, ARefusedBoxStopsTheSavePageChangeAndClose) {
             // Revert leaves the refused box unchecked and drops the record.
             prompter.clear();
             key(Qt::Key_R, Qt::AltModifier);
-            EXPECT_FALSE(form->txtbtns1->EditMode) << where;
+            EXPECT_FALSE(form->txtbtns1->EditMode()) << where;
             EXPECT_FALSE(prompter.showed(r.message)) << where;
             closeForms();
             ASSERT_TRUE(window().mdi()->subWindowList().isEmpty()) << where;
@@ -153,7 +153,7 @@ TEST_F(ClerkDay, KeysTypedAheadOfTheSignsLineKeepTheirMeaning) {
     QWidget* number = form->box("sign.sign_no");
     for (bool fast : {true, false}) {
         key(Qt::Key_A, Qt::AltModifier);
-        ASSERT_TRUE(form->txtbtns1->AddMode);
+        ASSERT_TRUE(form->txtbtns1->AddMode());
         ASSERT_EQ(QApplication::focusWidget(), id);
         RealWaits own;
         if (fast) {
@@ -183,7 +183,7 @@ TEST_F(ClerkDay, KeysTypedAheadOfTheSignsLineKeepTheirMeaning) {
                   fast ? "77" : "7")
             << fast;
         key(Qt::Key_R, Qt::AltModifier);  // Revert
-        ASSERT_FALSE(form->txtbtns1->EditMode);
+        ASSERT_FALSE(form->txtbtns1->EditMode());
     }
 }
 
@@ -214,7 +214,7 @@ TEST_F(ClerkDay, AMaintenanceDayByKeyboardWithTheSignFormBeside) {
 
     const size_t before = rows("maint2").size();
     key(Qt::Key_A, Qt::AltModifier);  // Add: the job numbered, the keyboard in its Sign ID
-    ASSERT_TRUE(maint->txtbtns1->AddMode);
+    ASSERT_TRUE(maint->txtbtns1->AddMode());
     ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(maint->box("maint2.sign_id")));
     typeKeys(QStringLiteral("1"));
     key(Qt::Key_Tab);  // the sign's line
@@ -232,7 +232,7 @@ TEST_F(ClerkDay, AMaintenanceDayByKeyboardWithTheSignFormBeside) {
     EXPECT_EQ(pages->currentIndex(), 0);
     EXPECT_EQ(maint->box("maint2.date")->text().toStdString(), "07/15/2030");
     key(Qt::Key_S, Qt::AltModifier);  // Save
-    EXPECT_FALSE(maint->txtbtns1->EditMode) << prompter.texts().join(" | ").toStdString();
+    EXPECT_FALSE(maint->txtbtns1->EditMode()) << prompter.texts().join(" | ").toStdString();
     const auto jobs = rows("maint2");
     ASSERT_EQ(jobs.size(), before + 1);
     EXPECT_EQ(jobs.back().at("sign_id"), std::string(19, ' ') + "1");

@@ -56,7 +56,7 @@ class CurrentViews : public Journey {
     void setLineQty(tb::signs::SignForm* sign, const char* item, const QString& qty) {
         activate(sign);
         click(sign->txtbtns1->cmdEdit);
-        ASSERT_TRUE(sign->txtbtns1->EditMode);
+        ASSERT_TRUE(sign->txtbtns1->EditMode());
         sign->flframe1->setCurrentIndex(3);
         tb::ui::DetailGrid* g = sign->Grid1;
         int row = -1;
@@ -66,7 +66,7 @@ class CurrentViews : public Journey {
         ASSERT_GE(row, 0) << item;
         typeIn(g, row, "rcvqty", qty);
         click(sign->txtbtns1->cmdAdd);  // Save
-        ASSERT_FALSE(sign->txtbtns1->EditMode) << prompter.texts().join("|").toStdString();
+        ASSERT_FALSE(sign->txtbtns1->EditMode()) << prompter.texts().join("|").toStdString();
     }
     void activate(QWidget* form) {
         window().mdi()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(form->parentWidget()));
@@ -139,11 +139,11 @@ TEST_F(CurrentViews, AFormShowsItsRecordAsStoredOnActivationAndEditUnlessItHolds
     otherStationSets(name, 15);
     prompter.clear();
     click(item->txtbtns1->cmdEdit);
-    ASSERT_TRUE(item->txtbtns1->EditMode);
+    ASSERT_TRUE(item->txtbtns1->EditMode());
     EXPECT_EQ(shown(item, "qtyhand"), 15);
     type(item->box("desc"), "EDITED AT THE DESK");
     click(item->txtbtns1->cmdAdd);  // Save
-    EXPECT_FALSE(item->txtbtns1->EditMode);
+    EXPECT_FALSE(item->txtbtns1->EditMode());
     EXPECT_FALSE(askedAboutAnotherUser()) << prompter.texts().join("|").toStdString();
     EXPECT_EQ(stored(name, at, "desc"), "EDITED AT THE DESK");
     EXPECT_EQ(stored(name, at, "qtyhand"), "15");
@@ -155,7 +155,7 @@ TEST_F(CurrentViews, AFormShowsItsRecordAsStoredOnActivationAndEditUnlessItHolds
     otherStationSets(name, 20);
     activate(sign);
     activate(item);
-    EXPECT_TRUE(item->txtbtns1->EditMode);
+    EXPECT_TRUE(item->txtbtns1->EditMode());
     EXPECT_EQ(item->box("desc")->text().trimmed(), "PENDING");
     EXPECT_EQ(shown(item, "qtyhand"), 15);
     click(item->txtbtns1->cmdEdit);  // Revert
@@ -177,7 +177,7 @@ TEST_F(CurrentViews, AMaterialsLineAddedAndRevertedLeavesNoLine) {
     for (int pass = 0; pass < 3; ++pass) {
         SCOPED_TRACE(pass);
         click(sign->txtbtns1->cmdEdit);
-        ASSERT_TRUE(sign->txtbtns1->EditMode);
+        ASSERT_TRUE(sign->txtbtns1->EditMode());
         sign->flframe1->setCurrentIndex(3);
         const int shownRows = g->model()->rowCount();
         menu(g, 1);  // Add Record
@@ -195,7 +195,7 @@ TEST_F(CurrentViews, AMaterialsLineAddedAndRevertedLeavesNoLine) {
         } else {
             click(sign->txtbtns1->cmdEdit);  // Revert
         }
-        EXPECT_FALSE(sign->txtbtns1->EditMode);
+        EXPECT_FALSE(sign->txtbtns1->EditMode());
         EXPECT_EQ(liveLines(), lines);
         EXPECT_EQ(g->model()->rowCount(), shownRows);
         EXPECT_EQ(stored("POST-U-10", "MAIN", "qtyhand"), onHand);

@@ -29,7 +29,7 @@ TEST_F(Journey, EmployeeAddedBrowsedAndListedAndACrewWithItsForeman) {
     EXPECT_EQ(box("regact")->text().trimmed(), "5100-200-REG");
     type(box("crew"), "NORTH");
     click(form->txtbtns1->cmdAdd);  // Save
-    EXPECT_FALSE(form->txtbtns1->EditMode);
+    EXPECT_FALSE(form->txtbtns1->EditMode());
     EXPECT_FALSE(prompter.showed(tb::employees::kDuplicateId));
 
     // Browse the identifiers from P on: the grid shows PTL alone.

@@ -344,7 +344,7 @@ TEST_F(FormFit, EveryFormOfTheMenuOpensFocusedAndWhole) {
                 where += " > Browse";
                 click(browse);
                 EXPECT_EQ(dialogs, seen + 1) << where;
-                if (entry->txtbtns1->EditMode) click(entry->txtbtns1->cmdEdit);  // an Add begun
+                if (entry->txtbtns1->EditMode()) click(entry->txtbtns1->cmdEdit);  // an Add begun
             }
         }
         closeForms();
@@ -428,12 +428,12 @@ TEST_F(FormFit, AltAReachesTheFormsAdd) {
     ASSERT_TRUE(focus && form->isAncestorOf(focus));
     QTest::keyClick(focus, Qt::Key_A, Qt::AltModifier);
     settle();
-    EXPECT_TRUE(form->txtbtns1->AddMode);
+    EXPECT_TRUE(form->txtbtns1->AddMode());
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     // Revert with Alt+R, then the pads are still there with Alt alone.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::AltModifier);
     settle();
-    EXPECT_FALSE(form->txtbtns1->EditMode);
+    EXPECT_FALSE(form->txtbtns1->EditMode());
 }
 
 // The journey: two forms from the menu, typed into from the keyboard only; the one closed
@@ -443,7 +443,7 @@ TEST_F(FormFit, TwoFormsByKeyboardOneClosedTypingGoesOnAndIsSaved) {
     auto* town = activeForm<tb::ui::FlForm>();
     ASSERT_NE(town, nullptr);
     alt('a');  // Add: the focus goes to the first box
-    ASSERT_TRUE(town->txtbtns1->AddMode);
+    ASSERT_TRUE(town->txtbtns1->AddMode());
     typeKeys(QStringLiteral("09"));
 
     menuByKeys({"Data Entry", "Road Class Table File"});
@@ -464,7 +464,7 @@ TEST_F(FormFit, TwoFormsByKeyboardOneClosedTypingGoesOnAndIsSaved) {
     settle();
     typeKeys(QStringLiteral("BIRCH TOWNSHIP"));
     alt('s');  // Save
-    EXPECT_FALSE(town->txtbtns1->EditMode) << prompter.texts().join(" | ").toStdString();
+    EXPECT_FALSE(town->txtbtns1->EditMode()) << prompter.texts().join(" | ").toStdString();
     bool saved = false;
     for (const auto& r : rows("town"))
         if (r.at("unit") == "09") saved = r.at("tname") == "BIRCH TOWNSHIP";
@@ -480,7 +480,7 @@ TEST_F(FormFit, MaintenanceJobTypedStraightThroughTheSignsLine) {
     auto* form = activeForm<tb::upkeep::MaintForm>();
     ASSERT_NE(form, nullptr);
     alt('a');  // Add: a numbered job, the keyboard in its Sign ID
-    ASSERT_TRUE(form->txtbtns1->AddMode);
+    ASSERT_TRUE(form->txtbtns1->AddMode());
     QWidget* id = QApplication::focusWidget();
     ASSERT_EQ(id, static_cast<QWidget*>(form->box("maint2.sign_id")));
     const size_t before = rows("maint2").size();
@@ -499,7 +499,7 @@ TEST_F(FormFit, MaintenanceJobTypedStraightThroughTheSignsLine) {
     EXPECT_EQ(form->box("maint2.date")->text().toStdString(), "07/15/2030");
     EXPECT_EQ(form->box("sign.sign_no")->text().trimmed().toStdString(), "1");
     alt('s');  // Save
-    EXPECT_FALSE(form->txtbtns1->EditMode) << prompter.texts().join(" | ").toStdString();
+    EXPECT_FALSE(form->txtbtns1->EditMode()) << prompter.texts().join(" | ").toStdString();
 
     const auto jobs = rows("maint2");
     ASSERT_EQ(jobs.size(), before + 1);

@@ -52,7 +52,7 @@ TEST_F(InspJourney, InspectASignThenDriveByItsRoad) {
     choose(form->list("insp2.cond_1"), "Poor");
     choose(form->list("insp2.cond_3"), "Fair");
     click(form->txtbtns1->cmdAdd);  // Save
-    EXPECT_FALSE(form->txtbtns1->EditMode);
+    EXPECT_FALSE(form->txtbtns1->EditMode());
     const auto inspected = sign("2");
     ASSERT_FALSE(inspected.empty());
     EXPECT_EQ(inspected.at("cond"), "Poor");

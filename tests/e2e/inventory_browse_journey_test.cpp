@@ -100,7 +100,7 @@ TEST_F(Journey, ItemBrowseViewersAndAnOnHandEditThenTheUsageReportAndTransaction
     EXPECT_FALSE(tb::items::historyKeyBound(Qt::Key_F1));
     EXPECT_EQ(viewerTitle, "RECEIPT ENTRIES - PRESS ESC TO QUIT or CTRL+W TO SAVE");
     EXPECT_EQ(receipts, QStringList({"03/12/2025", "11/05/2024"}));  // newest first
-    EXPECT_FALSE(items->txtbtns1->EditMode);
+    EXPECT_FALSE(items->txtbtns1->EditMode());
     for (const auto& r : rows("raw"))
         if (r.at("tagnum") == "R1-1 30" && r.at("loc") == "MAIN") {
             EXPECT_EQ(r.at("qtyhand"), "20");
@@ -153,7 +153,7 @@ TEST_F(Journey, ItemBrowseViewersAndAnOnHandEditThenTheUsageReportAndTransaction
         settle();
         EXPECT_NE(picked, 0);
         EXPECT_EQ(c.recno(), picked);
-        EXPECT_FALSE(form->txtbtns1->EditMode);
+        EXPECT_FALSE(form->txtbtns1->EditMode());
         closeForms();
     }
     EXPECT_TRUE(o.errors.isEmpty()) << o.describe();

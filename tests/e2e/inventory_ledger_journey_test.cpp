@@ -39,7 +39,7 @@ TEST_F(Journey, LedgerOfTheDemoItemsBalancesOnEveryItem) {
     type(receipt->box("rcvqty"), "4");
     type(receipt->box("cost"), "21.75");
     click(receipt->txtbtns1->cmdAdd);
-    EXPECT_FALSE(receipt->txtbtns1->EditMode) << prompter.texts().join(" | ").toStdString();
+    EXPECT_FALSE(receipt->txtbtns1->EditMode()) << prompter.texts().join(" | ").toStdString();
     closeForms();
 
     // A usage line of 3 of them.
@@ -53,7 +53,7 @@ TEST_F(Journey, LedgerOfTheDemoItemsBalancesOnEveryItem) {
     type(usage->box("loc"), "MAIN");
     type(usage->box("rcvqty"), "3");
     click(usage->txtbtns1->cmdAdd);
-    EXPECT_FALSE(usage->txtbtns1->EditMode) << prompter.texts().join(" | ").toStdString();
+    EXPECT_FALSE(usage->txtbtns1->EditMode()) << prompter.texts().join(" | ").toStdString();
     closeForms();
     ASSERT_GE(rows("rrcp").size(), 3u);
     ASSERT_GE(rows("rsal").size(), 3u);

@@ -89,7 +89,7 @@ TEST_F(Journey, ItemAddedAtTheDefaultLocationThenASignItemFromItsMutcdCodeAndIts
     press(form->box("supnum"), Qt::Key_Tab);
     EXPECT_EQ(form->box("supname")->text().trimmed(), "ACME SIGN SUPPLY");
     click(form->txtbtns1->cmdAdd);  // Save
-    EXPECT_FALSE(form->txtbtns1->EditMode);
+    EXPECT_FALSE(form->txtbtns1->EditMode());
 
     ASSERT_EQ(run({"Data Entry", "Consumable Inventory", "Inventory Master File-Road Inventory Only"})
                   .forms.size(),
@@ -182,7 +182,7 @@ TEST_F(Journey, SignAddedWithItsCodeRouteAndNewSectionKeepsItsHistory) {
         << prompter.texts().join("|").toStdString();
     EXPECT_EQ(box("unit")->text().trimmed(), "03");
     click(buttons.cmdAdd);  // Save
-    EXPECT_FALSE(buttons.EditMode);
+    EXPECT_FALSE(buttons.EditMode());
 
     // A new number, keeping the old one as history.
     click(buttons.cmdEdit);
@@ -204,7 +204,7 @@ TEST_F(Journey, SignAddedWithItsCodeRouteAndNewSectionKeepsItsHistory) {
     form = activeForm<tb::signs::SignForm>();
     ASSERT_NE(form, nullptr);
     QStringList numbers;
-    for (click(form->txtbtns1->cmdTop); !form->txtbtns1->EndFile; click(form->txtbtns1->cmdNext))
+    for (click(form->txtbtns1->cmdTop); !form->txtbtns1->EndFile(); click(form->txtbtns1->cmdNext))
         numbers << form->box("sign.sign_no")->text().trimmed();
     EXPECT_TRUE(numbers.contains("600") && numbers.contains("500"))
         << numbers.join(",").toStdString();
@@ -441,7 +441,7 @@ TEST_F(BrowseJourney, SignsWithARangeAndJobsAndInspectionsInBothArrangements) {
     tb::data::Cursor& sign = form->context().session->cursor("sign");
     EXPECT_EQ(QString::fromStdString(tb::data::trim(sign.text("sign_no"))),
               picked.back().section('/', 1));
-    EXPECT_FALSE(form->txtbtns1->EditMode);
+    EXPECT_FALSE(form->txtbtns1->EditMode());
     EXPECT_TRUE(sign.filter());  // the form goes on under the browse's filter
     closeForms();
 

@@ -34,7 +34,7 @@ TEST_F(MaintJourney, JobWithLabourAndAMaterialLineFromTheMenus) {
     tb::ui::TxtBtns& buttons = *form->txtbtns1;
 
     click(buttons.cmdAdd);
-    ASSERT_TRUE(buttons.EditMode);
+    ASSERT_TRUE(buttons.EditMode());
     type(form->box("maint2.sign_id"), "                   1");  // full: it moves on
     settle();
     // The demo's sign numbers are right-aligned, and the sign line keeps them so.
@@ -58,7 +58,7 @@ TEST_F(MaintJourney, JobWithLabourAndAMaterialLineFromTheMenus) {
     typeIn(g, 0, "tagnum", "POST-U-10");
     typeIn(g, 0, "rcvqty", "3");
     click(buttons.cmdAdd);  // Save
-    EXPECT_FALSE(buttons.EditMode);
+    EXPECT_FALSE(buttons.EditMode());
 
     EXPECT_EQ(onHand("POST-U-10", "MAIN"), "37");
     const auto jobs = rows("maint2");

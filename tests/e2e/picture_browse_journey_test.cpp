@@ -64,7 +64,7 @@ TEST_F(PictureBrowse, ARoadNameRangeShowsOnlyItsPictures) {
     settle();
     EXPECT_EQ(shown, QStringList({"ASH LANE 08:00:00", "ASH LANE 09:00:00"}));
     EXPECT_EQ(pictures.recno(), shownBefore);
-    EXPECT_FALSE(form->txtbtns1->EditMode);
+    EXPECT_FALSE(form->txtbtns1->EditMode());
     // The range stays on the form's picture file, in photo order.
     QStringList walked;
     pictures.goTop();

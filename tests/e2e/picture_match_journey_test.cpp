@@ -50,7 +50,7 @@ TEST_F(PictureMatchJourney, APictureRecordMatchedToASignAndSaved) {
     EXPECT_FALSE(form->cmdPhoto->isEnabled());
 
     click(b.cmdAdd);
-    ASSERT_TRUE(b.EditMode);
+    ASSERT_TRUE(b.EditMode());
     prompter.then(QString::fromStdString(shot.string()));
     click(form->cmdPhoto);
     EXPECT_FALSE(form->Imageviewer1->pixmap().isNull());
@@ -94,7 +94,7 @@ TEST_F(PictureMatchJourney, APictureRecordMatchedToASignAndSaved) {
     ASSERT_GE(prompter.texts().size(), 2) << prompter.texts().join(" | ").toStdString();
     EXPECT_EQ(prompter.texts()[0], tb::signs::kHistoryQuestion);
     EXPECT_TRUE(prompter.texts()[1].endsWith(" updated-Picture record will be deleted."));
-    EXPECT_FALSE(b.EditMode);  // the click did not begin another Add
+    EXPECT_FALSE(b.EditMode());  // the click did not begin another Add
 
     // Saved: the sign holds the photo, its position and address under the new number;
     // its old number lives on in a history copy; the new picture record is gone.

@@ -91,7 +91,7 @@ TEST_F(PicturesJourney, PhotosIntoSignsOnePageFilledTheListingAndTheDelete) {
     click(form->pictureButton[0]);
     EXPECT_FALSE(form->pictureFrame[0]->pixmap().isNull());
     click(form->txtbtns1->cmdAdd);  // Save
-    EXPECT_FALSE(form->txtbtns1->EditMode);
+    EXPECT_FALSE(form->txtbtns1->EditMode());
     const std::string shownId = form->header(7).value(4).trimmed().toStdString();
     bool found = false;
     for (const auto& s : rows("sign")) {

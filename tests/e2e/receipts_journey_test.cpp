@@ -32,7 +32,7 @@ TEST_F(Journey, ReceiptAgainstAnOpenOrderWithItsCostAndDeliveryNote) {
     auto* form = activeForm<tb::purchasing::ReceiptForm>();
     ASSERT_NE(form, nullptr);
     click(form->txtbtns1->cmdAdd);
-    ASSERT_TRUE(form->txtbtns1->EditMode);
+    ASSERT_TRUE(form->txtbtns1->EditMode());
 
     // Right-click on the item: "Select Order By Item", the open line of POST-U-10.
     QWidget* item = form->box("tagnum");
@@ -80,7 +80,7 @@ TEST_F(Journey, ReceiptAgainstAnOpenOrderWithItsCostAndDeliveryNote) {
     });
     click(form->txtbtns1->cmdAdd);
     EXPECT_TRUE(asked);
-    EXPECT_FALSE(form->txtbtns1->EditMode);
+    EXPECT_FALSE(form->txtbtns1->EditMode());
 
     const auto receipts = rows("rrcp");
     ASSERT_EQ(receipts.size(), demoReceipts + 1);

@@ -42,7 +42,7 @@ TEST_F(Journey, ReplaceASignForTwoEmployeesThenDeleteTheReplacement) {
     auto* form = activeForm<tb::upkeep::SignRsalForm>();
     ASSERT_NE(form, nullptr);
     click(form->txtbtns1->cmdAdd);
-    ASSERT_TRUE(form->txtbtns1->EditMode);
+    ASSERT_TRUE(form->txtbtns1->EditMode());
 
     // F5 on the item: the sign-inventory picker.
     pickNext("R1-1 30");
@@ -54,7 +54,7 @@ TEST_F(Journey, ReplaceASignForTwoEmployeesThenDeleteTheReplacement) {
     type(form->box(QStringLiteral("rsal.empid2")), "MKR");
     type(form->box(QStringLiteral("rsal.hours2")), "1");
     click(form->txtbtns1->cmdAdd);
-    EXPECT_FALSE(form->txtbtns1->EditMode);
+    EXPECT_FALSE(form->txtbtns1->EditMode());
 
     const Files saved = read();
     EXPECT_EQ(saved.onHand, before.onHand - 1);

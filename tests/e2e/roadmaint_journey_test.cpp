@@ -70,7 +70,7 @@ TEST_F(Journey, CrewForemanFromTheRoadMaintenanceListAndTheMaintenanceCodePopUp)
     focus(form->box("desc"));
     focus(form->box("vcode"));
     click(form->txtbtns1->cmdAdd);  // Save
-    EXPECT_FALSE(form->txtbtns1->EditMode);
+    EXPECT_FALSE(form->txtbtns1->EditMode());
     bool saved = false;
     for (const auto& r : rows("raw"))
         if (r.at("tagnum") == "OIL-5W30") {

@@ -105,7 +105,7 @@ TEST_F(SignGridJourney, MaterialLineFollowedOnTheItemAndTheRollUpsOnTheSummary) 
     EXPECT_EQ(form->box("sign.rdate")->text().trimmed(), "12/31/2030");
     EXPECT_EQ(form->box("sign.mantdate")->text().trimmed(), "12/30/2030");
     click(buttons.cmdAdd);
-    EXPECT_FALSE(buttons.EditMode);
+    EXPECT_FALSE(buttons.EditMode());
     const auto signs = rows("sign");
     ASSERT_FALSE(signs.empty());
     const auto jobs = rows("maint2");
@@ -152,7 +152,7 @@ TEST_F(SignGridJourney, ALineSavedOnTheUsageFormMeanwhilePostsFromTheLineAsStore
     click(usage->txtbtns1->cmdEdit);
     type(usage->box("rcvqty"), "5");
     click(usage->txtbtns1->cmdAdd);  // Save
-    EXPECT_FALSE(usage->txtbtns1->EditMode);
+    EXPECT_FALSE(usage->txtbtns1->EditMode());
     EXPECT_EQ(stock("qtyhand"), hand - 5);
     click(usage->txtbtns1->cmdExit);
 
@@ -160,7 +160,7 @@ TEST_F(SignGridJourney, ALineSavedOnTheUsageFormMeanwhilePostsFromTheLineAsStore
     settle();
     prompter.then(tb::ui::Answer::Yes);  // overwrite
     click(form->txtbtns1->cmdAdd);       // Save
-    EXPECT_FALSE(form->txtbtns1->EditMode) << prompter.texts().join("|").toStdString();
+    EXPECT_FALSE(form->txtbtns1->EditMode()) << prompter.texts().join("|").toStdString();
     EXPECT_TRUE(prompter.showed(QString::fromLatin1(tb::data::kOverwriteQuestion)));
     const auto lines = rows("rsal");
     ASSERT_GE(lines.size(), size_t(line));

@@ -41,23 +41,23 @@ TEST_F(TwoFormsJourney, EachFormSavesAndRevertsOnlyItsOwnEdit) {
 
     // A road name typed on the road form, not saved.
     click(road->txtbtns1->cmdEdit);
-    ASSERT_TRUE(road->txtbtns1->EditMode);
+    ASSERT_TRUE(road->txtbtns1->EditMode());
     type(road->box(0, QStringLiteral("rdmast.roadname")), "UNSAVED ROAD NAME");
 
     // A sign edited and saved on the sign form.
     click(sign->txtbtns1->cmdEdit);
-    ASSERT_TRUE(sign->txtbtns1->EditMode);
+    ASSERT_TRUE(sign->txtbtns1->EditMode());
     const std::string id =
         tb::data::trim(sign->context().session->cursor("sign").text("sign_id"));
     type(sign->box(QStringLiteral("sign.adddesc")), "SAVED COMMENT");
     click(sign->txtbtns1->cmdAdd);  // Save
-    EXPECT_FALSE(sign->txtbtns1->EditMode) << prompter.texts().join("|").toStdString();
+    EXPECT_FALSE(sign->txtbtns1->EditMode()) << prompter.texts().join("|").toStdString();
     EXPECT_EQ(signField(id, "adddesc"), "SAVED COMMENT");
-    EXPECT_TRUE(road->txtbtns1->EditMode);
+    EXPECT_TRUE(road->txtbtns1->EditMode());
 
     // The road form reverted: its file as it was, its name as stored.
     click(road->txtbtns1->cmdEdit);  // Revert
-    EXPECT_FALSE(road->txtbtns1->EditMode);
+    EXPECT_FALSE(road->txtbtns1->EditMode());
     EXPECT_EQ(bytes(dataFolder() / "rdmast.dbf"), roadsBefore);
     EXPECT_NE(bytes(dataFolder() / "sign.dbf"), signsBefore);
     EXPECT_NE(road->box(0, QStringLiteral("rdmast.roadname"))->text().trimmed(),
@@ -66,7 +66,7 @@ TEST_F(TwoFormsJourney, EachFormSavesAndRevertsOnlyItsOwnEdit) {
 
     // The sign holds an unsaved legend while the maintenance form adds and saves a job.
     click(sign->txtbtns1->cmdEdit);
-    ASSERT_TRUE(sign->txtbtns1->EditMode);
+    ASSERT_TRUE(sign->txtbtns1->EditMode());
     type(sign->box(QStringLiteral("sign.legend")), "W1-2");
     const std::string legendBefore = signField(id, "legend");
     ASSERT_NE(legendBefore, "W1-2");
@@ -76,21 +76,21 @@ TEST_F(TwoFormsJourney, EachFormSavesAndRevertsOnlyItsOwnEdit) {
     ASSERT_NE(maint, nullptr);
     const size_t jobsBefore = rows("maint2").size();
     click(maint->txtbtns1->cmdAdd);
-    ASSERT_TRUE(maint->txtbtns1->EditMode);
+    ASSERT_TRUE(maint->txtbtns1->EditMode());
     type(maint->box("maint2.sign_id"), "                   1");
     settle();
     type(maint->box("maint2.project"), "SIDE BY SIDE");
     click(maint->txtbtns1->cmdAdd);  // Save
-    EXPECT_FALSE(maint->txtbtns1->EditMode) << prompter.texts().join("|").toStdString();
+    EXPECT_FALSE(maint->txtbtns1->EditMode()) << prompter.texts().join("|").toStdString();
     ASSERT_EQ(rows("maint2").size(), jobsBefore + 1);
     EXPECT_EQ(rows("maint2").back().at("project"), "SIDE BY SIDE");
 
     // The legend is still pending, then written by the sign form's Save.
-    EXPECT_TRUE(sign->txtbtns1->EditMode);
+    EXPECT_TRUE(sign->txtbtns1->EditMode());
     EXPECT_EQ(sign->box(QStringLiteral("sign.legend"))->text().trimmed(), "W1-2");
     EXPECT_EQ(signField(id, "legend"), legendBefore);
     click(sign->txtbtns1->cmdAdd);  // Save
-    EXPECT_FALSE(sign->txtbtns1->EditMode) << prompter.texts().join("|").toStdString();
+    EXPECT_FALSE(sign->txtbtns1->EditMode()) << prompter.texts().join("|").toStdString();
     EXPECT_EQ(signField(id, "legend"), "W1-2");
     expectIndexesSound(dataFolder() / "sign.dbf");
     expectIndexesSound(dataFolder() / "maint2.dbf");

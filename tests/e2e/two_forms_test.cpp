@@ -105,8 +105,8 @@ class TwoForms : public Journey, public ::testing::WithParamInterface<Case> {
     // Edit on the record shown, the text typed and taken by the box.
     void editAndType(tb::ui::FlForm* form, const FormSpec& f, const QString& text) {
         click(form->txtbtns1->cmdEdit);
-        ASSERT_TRUE(form->txtbtns1->EditMode) << f.name << ": "
-                                              << prompter.texts().join("|").toStdString();
+        ASSERT_TRUE(form->txtbtns1->EditMode())
+            << f.name << ": " << prompter.texts().join("|").toStdString();
         tb::ui::TextBox* b = box(form, f);
         ASSERT_NE(b, nullptr);
         type(b, text);
@@ -125,12 +125,12 @@ void addReplacementLine(TwoForms& t, tb::ui::FlForm* form) {
     ASSERT_NE(rsal, nullptr);
     auto box = [rsal](const char* f) { return rsal->box(QStringLiteral("rsal.") + f); };
     t.click(form->txtbtns1->cmdAdd);
-    ASSERT_TRUE(form->txtbtns1->EditMode);
+    ASSERT_TRUE(form->txtbtns1->EditMode());
     t.pickNext("R1-1 30");
     t.press(box("tagnum"), Qt::Key_F5);
     t.type(box("signnum"), "1");
     t.click(form->txtbtns1->cmdAdd);
-    ASSERT_FALSE(form->txtbtns1->EditMode) << t.prompter.texts().join("|").toStdString();
+    ASSERT_FALSE(form->txtbtns1->EditMode()) << t.prompter.texts().join("|").toStdString();
 }
 
 TEST_P(TwoForms, TheOtherFormsPendingEditStaysAndEachSaveWritesOnlyItsOwn) {
@@ -160,7 +160,7 @@ TEST_P(TwoForms, TheOtherFormsPendingEditStaysAndEachSaveWritesOnlyItsOwn) {
 
     auto stillPending = [&](const char* after) {
         SCOPED_TRACE(after);
-        EXPECT_TRUE(pending->txtbtns1->EditMode);
+        EXPECT_TRUE(pending->txtbtns1->EditMode());
         EXPECT_EQ(held.recno(), recno);
         EXPECT_EQ(held.order(), order);
         EXPECT_EQ(held.filter() ? held.filter().text : "", filter);
@@ -192,7 +192,7 @@ TEST_P(TwoForms, TheOtherFormsPendingEditStaysAndEachSaveWritesOnlyItsOwn) {
             case Act::Save: {
                 const auto mine = uint32_t(main(actor, c.actor).recno());
                 click(btns.cmdAdd);  // Save
-                EXPECT_FALSE(btns.EditMode) << prompter.texts().join("|").toStdString();
+                EXPECT_FALSE(btns.EditMode()) << prompter.texts().join("|").toStdString();
                 EXPECT_EQ(stored(c.actor, mine), c.actor.typed) << "its own row is written";
                 stillPending("Save");
                 break;
@@ -200,7 +200,7 @@ TEST_P(TwoForms, TheOtherFormsPendingEditStaysAndEachSaveWritesOnlyItsOwn) {
             case Act::Revert: {
                 const auto mine = uint32_t(main(actor, c.actor).recno());
                 click(btns.cmdEdit);  // Revert
-                EXPECT_FALSE(btns.EditMode);
+                EXPECT_FALSE(btns.EditMode());
                 EXPECT_EQ(stored(c.actor, mine), c.actor.typed);
                 stillPending("Revert");
                 break;
@@ -216,7 +216,7 @@ TEST_P(TwoForms, TheOtherFormsPendingEditStaysAndEachSaveWritesOnlyItsOwn) {
 
     // Saved at last, the edit is written.
     click(pending->txtbtns1->cmdAdd);
-    EXPECT_FALSE(pending->txtbtns1->EditMode) << prompter.texts().join("|").toStdString();
+    EXPECT_FALSE(pending->txtbtns1->EditMode()) << prompter.texts().join("|").toStdString();
     EXPECT_EQ(stored(c.pending, recno), c.pending.typed);
     closeForms();
 }

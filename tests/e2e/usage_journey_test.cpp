@@ -23,7 +23,7 @@ TEST_F(Journey, UsageLineIssuesUnitsOfAnItem) {
     auto* form = activeForm<tb::purchasing::UsageForm>();
     ASSERT_NE(form, nullptr);
     click(form->txtbtns1->cmdAdd);
-    ASSERT_TRUE(form->txtbtns1->EditMode);
+    ASSERT_TRUE(form->txtbtns1->EditMode());
 
     // F5 in the item box: the item picker, at the main garage.
     pickNext("POST-U-10");
@@ -40,7 +40,7 @@ TEST_F(Journey, UsageLineIssuesUnitsOfAnItem) {
     focus(form->box("supname"));
     EXPECT_EQ(form->box("supname")->text().trimmed(), "ACME SIGN SUPPLY");
     click(form->txtbtns1->cmdAdd);
-    EXPECT_FALSE(form->txtbtns1->EditMode);
+    EXPECT_FALSE(form->txtbtns1->EditMode());
 
     const auto usage = rows("rsal");
     ASSERT_EQ(usage.size(), lines + 1);

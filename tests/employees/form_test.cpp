@@ -210,7 +210,7 @@ TEST_F(EmployeeFormTest, DuplicateRecordIsSavedAndMustGetAnIdentifierOfItsOwn) {
     EXPECT_EQ(stored("dwsfmast", 6, "initial01"), "JDS  ");
     EXPECT_EQ(stored("dwsfmast", 6, "emp01"), "101");
     EXPECT_EQ(stored("dwsfmast", 6, "crew"), "NORTH     ");
-    EXPECT_TRUE(btns().EditMode);
+    EXPECT_TRUE(btns().EditMode());
     EXPECT_EQ(dws().recno(), 6u);
     EXPECT_EQ(QApplication::focusWidget(), box("initial01"));
     EXPECT_FALSE(typeId("JDS"));
@@ -231,7 +231,7 @@ TEST_F(EmployeeFormTest, BrowseThatSelectsNobodyStartsANewRecord) {
     });
     btns().cmdBrowse->click();
     EXPECT_FALSE(dws().filter());
-    EXPECT_TRUE(btns().AddMode);
+    EXPECT_TRUE(btns().AddMode());
     btns().clickEdit();  // Revert the new record
 
     // Escape goes back to the record shown before.
@@ -244,7 +244,7 @@ TEST_F(EmployeeFormTest, BrowseThatSelectsNobodyStartsANewRecord) {
     });
     btns().cmdBrowse->click();
     EXPECT_EQ(dws().recno(), 3u);
-    EXPECT_FALSE(btns().EditMode);
+    EXPECT_FALSE(btns().EditMode());
 }
 
 TEST_F(EmployeesTest, CrewFormForemanTakesTheEmployeeName) {

@@ -155,7 +155,7 @@ TEST_F(GoOnAForm, MovesTheFormAndDeleteRemovesTheRecordShown) {
     EXPECT_EQ(shown(), "CEDAR");
     go("Next");
     EXPECT_EQ(shown(), "ASH");
-    EXPECT_FALSE(form->txtbtns1->TopFile);
+    EXPECT_FALSE(form->txtbtns1->TopFile());
     go("Bottom");
     EXPECT_EQ(shown(), "BIRCH");
     EXPECT_FALSE(form->txtbtns1->cmdNext->isEnabled());
@@ -183,7 +183,7 @@ TEST_F(GoOnAForm, NothingMovesWhileARecordIsEdited) {
     go("Go to...");
     EXPECT_EQ(form->mainCursor()->recno(), 1);
     EXPECT_EQ(shown(), "CEDAR");
-    EXPECT_TRUE(form->txtbtns1->EditMode);
+    EXPECT_TRUE(form->txtbtns1->EditMode());
 }
 
 TEST_F(GoMenuTest, ArrangeAllKeepsTheWindowOnTheScreen) {

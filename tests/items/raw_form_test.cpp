@@ -70,7 +70,7 @@ TEST_F(RawFormTest, NewRecordTakesTheDefaultsAndTheNumberIsJustifiedWithTheMarke
         EXPECT_EQ(raw().text("tagnum"),
                   marker ? std::string(14, ' ') + "AB12" : "CD34" + std::string(14, ' '));
         f.txtbtns1->clickAdd();  // Save
-        EXPECT_FALSE(f.txtbtns1->EditMode);
+        EXPECT_FALSE(f.txtbtns1->EditMode());
     }
 }
 
@@ -91,13 +91,13 @@ TEST_F(RawFormTest, DuplicateItemAndLocationIsRefusedAndForcesEditState) {
     raw().go(4);
     f.refreshForm();
     prompter.clear();
-    ASSERT_FALSE(f.txtbtns1->EditMode);
+    ASSERT_FALSE(f.txtbtns1->EditMode());
     f.box("tagnum")->setFocus();
     QTest::keyClick(f.box("tagnum"), Qt::Key_Tab);
     EXPECT_TRUE(prompter.showed(kItemExists));
-    EXPECT_TRUE(f.txtbtns1->EditMode);
-    EXPECT_FALSE(f.txtbtns1->AddMode);
-    EXPECT_EQ(f.txtbtns1->OldRec, 4);
+    EXPECT_TRUE(f.txtbtns1->EditMode());
+    EXPECT_FALSE(f.txtbtns1->AddMode());
+    EXPECT_EQ(f.txtbtns1->OldRec(), 4);
     EXPECT_FALSE(f.txtbtns1->cmdBrowse->isEnabled());
     EXPECT_EQ(QApplication::focusWidget(), f.box("tagnum"));
 }

@@ -129,7 +129,7 @@ TEST_F(SignpicFormTest, SaveWritesTheSignAndDeletesThePictureRecord) {
     set("sign_no", "A-1");
     form->addOrSave();
     EXPECT_EQ(prompter.texts(), QStringList{"SIGN A-1-R1-1-STOP updated-Picture record will be deleted."});
-    EXPECT_FALSE(b().EditMode);
+    EXPECT_FALSE(b().EditMode());
     EXPECT_EQ(p().recno(), tb::data::RecNo(pics));  // on the next record
     EXPECT_TRUE(readTable("signpic")->read(pics - 1).deleted());
     const uint32_t s = storedSign("501");
@@ -149,7 +149,7 @@ TEST_F(SignpicFormTest, SaveWritesTheSignAndDeletesThePictureRecord) {
         prompter.clear();
         form->addOrSave();
         EXPECT_TRUE(prompter.texts().isEmpty());
-        EXPECT_FALSE(b().EditMode);
+        EXPECT_FALSE(b().EditMode());
         EXPECT_FALSE(readTable("signpic")->read(pics).deleted());
         EXPECT_EQ(tb::data::trim(stored("signpic", pics, "ROAD_NAME")), "KEPT");
     }
@@ -203,10 +203,10 @@ TEST_F(SignpicFormTest, ANewNumberAsksForAHistoryCopy) {
         if (c.answer) prompter.then(*c.answer);
         form->signNumberLeft();
         EXPECT_EQ(prompter.texts(), c.shown);
-        EXPECT_EQ(b().EditMode, !c.matched);
+        EXPECT_EQ(b().EditMode(), !c.matched);
         EXPECT_EQ(readTable("sign")->recordCount(), signs + (c.copied ? 1 : 0));
         EXPECT_EQ(readTable("signpic")->read(pics - 1).deleted(), c.matched);
-        if (b().EditMode) b().clickEdit();  // Revert
+        if (b().EditMode()) b().clickEdit();  // Revert
     }
     const uint32_t copy = signs + 1;
     EXPECT_EQ(tb::data::trim(stored("sign", copy, "SIGN_NO")), "A-1");
@@ -254,7 +254,7 @@ TEST_F(SignpicFormTest, AddBrowseAndThePhoto) {
     EXPECT_FALSE(form->cmdPhoto->isEnabled());
     p().setFilter({[](const tb::data::Cursor&) { return false; }, "none"});
     form->addOrSave();
-    EXPECT_TRUE(b().EditMode && b().AddMode);
+    EXPECT_TRUE(b().EditMode() && b().AddMode());
     EXPECT_FALSE(p().filter());
     EXPECT_TRUE(form->cmdPhoto->isEnabled());
 
@@ -310,15 +310,15 @@ TEST_F(SignpicFormTest, AddBrowseAndThePhoto) {
     p().go(pics);
     form->browse();
     EXPECT_EQ(p().recno(), tb::data::RecNo(pics));
-    EXPECT_FALSE(b().EditMode);
+    EXPECT_FALSE(b().EditMode());
     EXPECT_FALSE(readTable("signpic")->read(pics - 1).deleted());
     leave = 1;
     form->browse();
-    EXPECT_FALSE(b().EditMode);
+    EXPECT_FALSE(b().EditMode());
     EXPECT_TRUE(readTable("signpic")->read(pics - 1).deleted());  // its Sign ID matched it
     leave = 2;
     form->browse();
-    EXPECT_TRUE(b().EditMode && b().AddMode);
+    EXPECT_TRUE(b().EditMode() && b().AddMode());
     b().clickEdit();  // Revert
     tb::frame::replaceMenuTargets({{"brssignp", saved}});
 }

@@ -275,7 +275,7 @@ TEST_F(ReceiptsTest, AddVendorSaysAFailedWriteAndGoesNoFurther) {
     EXPECT_FALSE(own().cursor("name").hasChanges());
     EXPECT_EQ(edits, 0);
     EXPECT_EQ(readTable("rrcp")->recordCount(), receipts);  // the receipt waits for its Save
-    EXPECT_TRUE(btns().EditMode);
+    EXPECT_TRUE(btns().EditMode());
 }
 
 // The other workstation saves the vendor while the "Vendor Updated" window waits.
@@ -482,7 +482,7 @@ TEST_F(ReceiptsTest, AReceiptWithoutItemNumberIsRefusedWithNothingWritten) {
         prompter.clear();
         save();
         EXPECT_TRUE(prompter.showed(QString::fromLatin1(tb::rules::kReceiptNeedsItem)));
-        EXPECT_TRUE(btns().EditMode) << "the edit is kept";
+        EXPECT_TRUE(btns().EditMode()) << "the edit is kept";
         EXPECT_EQ(n("rcvqty"), 4);
         EXPECT_EQ(readTable("rrcp")->recordCount(), 0u);
         EXPECT_EQ(readTable("raw")->recordCount(), 3u);
@@ -491,7 +491,7 @@ TEST_F(ReceiptsTest, AReceiptWithoutItemNumberIsRefusedWithNothingWritten) {
     }
     set("tagnum", txt("POST"));
     btns().clickAdd();
-    EXPECT_FALSE(btns().EditMode);
+    EXPECT_FALSE(btns().EditMode());
     EXPECT_EQ(stored("raw", 2, "qtyhand"), 104);
 }
 
@@ -500,7 +500,7 @@ TEST_F(ReceiptsTest, SaveDeleteAndExitPostToTheItemAndTheOrderLinesOnDisk) {
     openForm();
     addReceipt("POST", "MAIN", 10, 5);
     btns().clickAdd();  // Save
-    ASSERT_FALSE(btns().EditMode);
+    ASSERT_FALSE(btns().EditMode());
     EXPECT_EQ(stored("raw", 2, "qtyhand"), 110);
     EXPECT_EQ(stored("rord", 1, "totrcvd"), 6);
     EXPECT_EQ(stored("rord", 2, "totrcvd"), 4);

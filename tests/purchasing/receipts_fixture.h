@@ -154,7 +154,7 @@ class ReceiptsTest : public InstallFixture {
     // A new receipt of qty of item at loc, at cost, left in Add state.
     void addReceipt(const char* item, const char* loc, double qty, double cost) {
         btns().clickAdd();
-        ASSERT_TRUE(btns().EditMode);
+        ASSERT_TRUE(btns().EditMode());
         set("tagnum", txt(item));
         set("loc", txt(loc));
         set("rcvqty", num(qty));

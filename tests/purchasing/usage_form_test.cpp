@@ -129,7 +129,7 @@ TEST_F(UsageTest, SaveExitAndDeletePostTheLinesChangesToItsItemsOnDisk) {
         SCOPED_TRACE(s.what);
         s.act();
         ASSERT_TRUE(form);
-        EXPECT_FALSE(btns().EditMode);
+        EXPECT_FALSE(btns().EditMode());
         EXPECT_EQ(onDisk(1, "qtyhand"), s.aHand);
         EXPECT_EQ(onDisk(1, "sellqty"), s.aUsed);
         EXPECT_EQ(onDisk(2, "qtyhand"), s.bHand);
@@ -323,7 +323,7 @@ TEST_F(UsageTest, F5OutsideViewStateAndF6AlwaysRunTheInventoryDispatchers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + (c.key == Qt::Key_F5 ? " F5" : " F6"));
-        if (c.edit != btns().EditMode) btns().clickEdit();
+        if (c.edit != btns().EditMode()) btns().clickEdit();
         opened.clear();
         prompter.clear();
         QWidget* b = form->box(QString::fromLatin1(c.field));

@@ -301,7 +301,7 @@ TEST_F(RoadFormBrowse, EscapeReturnsToTheRememberedSection) {
     const data::RecNo at = road().recno();
     form->txtbtns1->cmdBrowse->click();
     EXPECT_EQ(road().recno(), at);
-    EXPECT_FALSE(form->txtbtns1->EditMode);
+    EXPECT_FALSE(form->txtbtns1->EditMode());
     EXPECT_EQ(road().number("recnum"), (data::Decimal{0, 0}));  // no Edit and Save ran
 }
 
@@ -313,8 +313,8 @@ TEST_F(RoadFormBrowse, AChosenSectionIsShownInViewStateUnderTheFilter) {
     });
     form->txtbtns1->cmdBrowse->click();
     EXPECT_EQ(data::trimRight(road().text("loccode")), "S2");
-    EXPECT_FALSE(form->txtbtns1->EditMode);
-    EXPECT_FALSE(form->txtbtns1->AddMode);
+    EXPECT_FALSE(form->txtbtns1->EditMode());
+    EXPECT_FALSE(form->txtbtns1->AddMode());
     EXPECT_TRUE(road().filter());
     EXPECT_NE(road().number("recnum"), (data::Decimal{0, 0}));  // numbered by Edit and saved
     EXPECT_EQ(stored("rdmast", 3, "recnum"), "1");
@@ -328,7 +328,7 @@ TEST_F(RoadFormBrowse, NothingMatchedStartsANewSectionWithoutTheFilter) {
         s.button("cmdcont")->click();
     });
     form->txtbtns1->cmdBrowse->click();
-    EXPECT_TRUE(form->txtbtns1->AddMode);
+    EXPECT_TRUE(form->txtbtns1->AddMode());
     EXPECT_FALSE(road().filter());
 }
 
@@ -347,7 +347,7 @@ TEST_F(RoadFormBrowse, EscapeShowsNoSectionTheNewFilterHides) {
     EXPECT_TRUE(road().filter());
     EXPECT_EQ(data::trimRight(road().text("loccode")), "S2");
     EXPECT_EQ(form->box(0, QStringLiteral("rdmast.loccode"))->text().trimmed(), "S2");
-    EXPECT_FALSE(form->txtbtns1->EditMode);
+    EXPECT_FALSE(form->txtbtns1->EditMode());
 }
 
 TEST_F(RoadFormBrowse, AnEscapeBeforeTheBrowseDoesNotCount) {

@@ -113,14 +113,14 @@ TEST_F(RoadForm, AddNumbersFromTheCounterAndRevertSpendsTheNumber) {
     openForm();
     EXPECT_EQ(recnum(), 5);
     btns().cmdAdd->click();
-    EXPECT_TRUE(btns().AddMode);
+    EXPECT_TRUE(btns().AddMode());
     EXPECT_EQ(recnum(), 120);
     EXPECT_EQ(box("recnum")->text().trimmed(), "120");
     EXPECT_EQ(counter(), 121);
     EXPECT_EQ(QApplication::focusWidget(), box("route"));
 
     btns().cmdEdit->click();  // Revert
-    EXPECT_FALSE(btns().EditMode);
+    EXPECT_FALSE(btns().EditMode());
     EXPECT_EQ(readTable("rdmast")->recordCount(), 3u);
     EXPECT_EQ(counter(), 121);  // spent
     EXPECT_EQ(recnum(), 5);
@@ -170,8 +170,8 @@ TEST_F(RoadForm, DuplicateFromViewEditsTheCopy) {
 
     form->createDuplicateRecord();
     EXPECT_EQ(readTable("rdmast")->recordCount(), 3u);
-    EXPECT_TRUE(btns().EditMode);
-    EXPECT_FALSE(btns().AddMode);
+    EXPECT_TRUE(btns().EditMode());
+    EXPECT_FALSE(btns().AddMode());
     EXPECT_EQ(road().recno(), 3);
     EXPECT_EQ(recnum(), 5);  // the source's number
     EXPECT_EQ(stored("rdmast", 3, "loccode"), stored("rdmast", 1, "loccode"));
@@ -184,7 +184,7 @@ TEST_F(RoadForm, DuplicateWhileEditingSavesAndReturnsToView) {
     btns().cmdEdit->click();
     road().replace("roadname", txt("CHANGED"));
     form->createDuplicateRecord();
-    EXPECT_FALSE(btns().EditMode);
+    EXPECT_FALSE(btns().EditMode());
     EXPECT_EQ(road().recno(), 1);
     EXPECT_EQ(data::trimRight(stored("rdmast", 1, "roadname")), "CHANGED");
     EXPECT_EQ(data::trimRight(stored("rdmast", 3, "roadname")), "CHANGED");
@@ -231,7 +231,7 @@ TEST_F(RoadForm, EditPastTheEndDoesNothing) {
     btns().Navigate(QStringLiteral("NEXT"));
     ASSERT_TRUE(road().eof());
     btns().cmdEdit->click();
-    EXPECT_FALSE(btns().EditMode);
+    EXPECT_FALSE(btns().EditMode());
     EXPECT_TRUE(box("route")->isReadOnly());
     EXPECT_EQ(counter(), 120);  // no number drawn
 }
@@ -328,7 +328,7 @@ TEST_F(RoadForm, BrowseShowsTheChosenSectionNumberedOrStartsANewOne) {
         QTest::keyClick(box("route"), Qt::Key_Return);
     };
     btns().cmdBrowse->click();
-    EXPECT_FALSE(btns().EditMode);
+    EXPECT_FALSE(btns().EditMode());
     EXPECT_EQ(stored("rdmast", 2, "recnum"), "120");
 
     form->browseScreen = [this] {
@@ -337,7 +337,7 @@ TEST_F(RoadForm, BrowseShowsTheChosenSectionNumberedOrStartsANewOne) {
         QTest::keyClick(box("route"), Qt::Key_Return);
     };
     btns().cmdBrowse->click();
-    EXPECT_TRUE(btns().AddMode);
+    EXPECT_TRUE(btns().AddMode());
     EXPECT_FALSE(road().filter());
     EXPECT_EQ(recnum(), 121);
 }
@@ -362,7 +362,7 @@ TEST_F(RoadForm, RightClickOutsideAFieldOffersTheDuplicate) {
     QApplication::sendEvent(form.get(), &e);
     EXPECT_EQ(offered, QStringList{roads::kDuplicate});
     EXPECT_EQ(readTable("rdmast")->recordCount(), 3u);
-    EXPECT_TRUE(btns().EditMode);
+    EXPECT_TRUE(btns().EditMode());
 }
 
 }  // namespace

@@ -251,7 +251,7 @@ TEST_F(SignFormBrowse, LeavingTheBrowse) {
     browseWith([](ui::BrowseSelectionForm& s) { s.newFilter(); },
                [](const ui::BrowseView& v) { v.rows->go(5); });
     EXPECT_EQ(cur().recno(), 5);
-    EXPECT_FALSE(form->txtbtns1->AddMode);
+    EXPECT_FALSE(form->txtbtns1->AddMode());
     // Nothing matched: back to the sign it left, without the filter, and no Add began.
     const uint32_t count = cur().recordCount();
     browseWith(
@@ -262,7 +262,7 @@ TEST_F(SignFormBrowse, LeavingTheBrowse) {
         [](const ui::BrowseView& v) { EXPECT_TRUE(v.rows->eof()); });
     EXPECT_EQ(cur().recno(), 5);
     EXPECT_FALSE(cur().filter());
-    EXPECT_FALSE(form->txtbtns1->AddMode);
+    EXPECT_FALSE(form->txtbtns1->AddMode());
     EXPECT_EQ(cur().recordCount(), count);
 }
 

@@ -98,7 +98,7 @@ TEST_F(PickerTest, ReinstateKeepingTheSignAsHistory) {
     prompter.then(Answer::Yes);
     f.historyPicker();
     f.save();
-    EXPECT_FALSE(buttons().EditMode);
+    EXPECT_FALSE(buttons().EditMode());
     auto t = readTable("sign");
     ASSERT_EQ(t->recordCount(), 5u);
     EXPECT_TRUE(t->read(4).deleted());

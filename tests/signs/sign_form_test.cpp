@@ -37,12 +37,12 @@ TEST_F(SignForms, AddShowsTheNextIdAndClearsTheBrowseFilter) {
     sign().setFilter({[](const tb::data::Cursor& c) { return c.text("sign_no") == "nothing"; },
                       "sign_no = 'nothing'"});
     f.add();
-    EXPECT_TRUE(buttons().EditMode && buttons().AddMode);
+    EXPECT_TRUE(buttons().EditMode() && buttons().AddMode());
     EXPECT_FALSE(sign().filter());
     EXPECT_EQ(sign().text("sign_id"), right("4"));
     EXPECT_EQ(f.box("sign.sign_id")->text().trimmed(), "4");
     f.save();
-    EXPECT_FALSE(buttons().EditMode);
+    EXPECT_FALSE(buttons().EditMode());
     EXPECT_EQ(readTable("sign")->recordCount(), 4u);
     EXPECT_EQ(stored("sign", 4, "sign_id"), right("4"));
     EXPECT_EQ(stored("signnum", 1, "nextnum"), right("5"));
@@ -59,7 +59,7 @@ TEST_F(SignForms, AnAddThatGetsNoIdIsRefused) {
         f.add();
     }
     EXPECT_TRUE(prompter.showed(tb::signs::kSignIdLocked));
-    EXPECT_FALSE(buttons().EditMode);
+    EXPECT_FALSE(buttons().EditMode());
     EXPECT_FALSE(sign().hasChanges());
     EXPECT_EQ(sign().recno(), shown);
     f.save();  // nothing to store
@@ -152,11 +152,11 @@ TEST_F(SignForms, NavigatingWritesNothing) {
         f.refreshSign();
         EXPECT_FALSE(sign().hasChanges()) << d;
     }
-    EXPECT_TRUE(buttons().TopFile);
+    EXPECT_TRUE(buttons().TopFile());
     f.navigate("END");
     f.navigate("NEXT");  // the empty record past the end
     EXPECT_TRUE(sign().eof());
-    EXPECT_TRUE(buttons().EndFile);
+    EXPECT_TRUE(buttons().EndFile());
     EXPECT_EQ(f.box("sign.sign_no")->text().trimmed(), "");
     f.navigate("PREV");
     EXPECT_EQ(text("sign_no"), "OLD");
@@ -309,7 +309,7 @@ TEST_F(MissingSection, SavedThereSavesTheWholeForm) {
     EXPECT_EQ(stored("rdmast", 2, "route"), "NEWRTE1");
     EXPECT_EQ(stored("rdmast", 2, "roadname"), tb::data::padRight("NEW ROAD", 32));
     EXPECT_EQ(stored("sign", 1, "adddesc"), tb::data::padRight("TYPED", 30));
-    EXPECT_TRUE(buttons().EditMode);
+    EXPECT_TRUE(buttons().EditMode());
     EXPECT_EQ(text("route_no"), "NEWRTE1");
     EXPECT_EQ(text("road_name"), "NEW ROAD");
     EXPECT_EQ(text("unit"), "07");
@@ -321,7 +321,7 @@ TEST_F(MissingSection, SavedThereSavesTheWholeForm) {
 TEST_F(MissingSection, NotSavedThereRevertsTheWholeForm) {
     addSection(false);
     EXPECT_EQ(readTable("rdmast")->recordCount(), 1u);
-    EXPECT_FALSE(buttons().EditMode);
+    EXPECT_FALSE(buttons().EditMode());
     EXPECT_FALSE(sign().hasChanges());
     EXPECT_FALSE(own().cursor("rdmast").hasChanges());
     EXPECT_EQ(stored("sign", 1, "adddesc"), std::string(30, ' '));
@@ -335,7 +335,7 @@ TEST_F(SignForms, DecliningToAddTheSectionChangesNothing) {
     f.roadSectionLeft();
     EXPECT_EQ(readTable("rdmast")->recordCount(), 1u);
     EXPECT_FALSE(own().cursor("rdmast").hasChanges());
-    EXPECT_TRUE(buttons().EditMode);
+    EXPECT_TRUE(buttons().EditMode());
     EXPECT_EQ(text("loccode"), "NOWHERE");
 }
 
@@ -393,7 +393,7 @@ TEST_F(SignForms, DuplicateRecordCopiesAllButNumberAndId) {
     set("road_name", "MILL CREEK ROAD");
     tb::data::UpdateRows(own(), nullptr);
     f.duplicateRecord();
-    EXPECT_TRUE(buttons().AddMode);
+    EXPECT_TRUE(buttons().AddMode());
     EXPECT_EQ(sign().text("sign_id"), right("4"));
     EXPECT_EQ(text("sign_no"), "");
     EXPECT_EQ(text("notes"), "MEMO TEXT");
@@ -423,7 +423,7 @@ TEST_F(SignForms, BrowseHandsOverByName) {
         f.browse();
         EXPECT_EQ(shown, "Sign Master File Browse");
         EXPECT_TRUE(prompter.texts().isEmpty());
-        EXPECT_FALSE(buttons().EditMode);
+        EXPECT_FALSE(buttons().EditMode());
     }
     // Left on a sign: it is saved with the computer's date and shown in View state.
     Stub onSign("brssign", [this](tb::frame::AppContext&) {
@@ -432,7 +432,7 @@ TEST_F(SignForms, BrowseHandsOverByName) {
         tb::ui::flushKeyboard();
     });
     openForm().browse();
-    EXPECT_FALSE(buttons().EditMode);
+    EXPECT_FALSE(buttons().EditMode());
     EXPECT_EQ(sign().recno(), 2);
     EXPECT_EQ(storedDate("sign", 2, "editdate"), tb::data::Date::today().dtos());
     // Nothing matched: the filter is cleared and an Add begins, with the next sign ID.
@@ -445,8 +445,8 @@ TEST_F(SignForms, BrowseHandsOverByName) {
         const uint32_t signs = sign().recordCount();
         const std::string counter = stored("signnum", 1, "nextnum");
         f.browse();
-        EXPECT_TRUE(buttons().EditMode);
-        EXPECT_TRUE(buttons().AddMode);
+        EXPECT_TRUE(buttons().EditMode());
+        EXPECT_TRUE(buttons().AddMode());
         EXPECT_FALSE(sign().filter());
         EXPECT_EQ(sign().recordCount(), signs + 1);
         EXPECT_EQ(sign().text("sign_id"), counter);
@@ -463,7 +463,7 @@ TEST_F(SignForms, BrowseHandsOverByName) {
     const tb::data::RecNo before = sign().recno();
     const std::string counter = stored("signnum", 1, "nextnum");
     f.browse();
-    EXPECT_FALSE(buttons().EditMode);
+    EXPECT_FALSE(buttons().EditMode());
     EXPECT_EQ(sign().recno(), before);
     EXPECT_EQ(stored("signnum", 1, "nextnum"), counter);
 }
@@ -491,7 +491,7 @@ TEST_F(SaveMatrix, NoOtherChangeSavesWithoutAWord) {
     SignForm& f = editing();
     f.save();
     EXPECT_TRUE(prompter.shown.empty());
-    EXPECT_FALSE(buttons().EditMode);
+    EXPECT_FALSE(buttons().EditMode());
     EXPECT_EQ(stored("sign", 1, "adddesc"), tb::data::padRight("MINE", 30));
 }
 
@@ -507,7 +507,7 @@ TEST_F(SaveMatrix, TheOtherChangedTheShownSignYes) {
     EXPECT_EQ(shown[0].text, QString::fromLatin1(tb::data::kOverwriteQuestion));
     EXPECT_EQ(stored("sign", 1, "adddesc"), tb::data::padRight("MINE", 30));
     EXPECT_EQ(stored("sign", 1, "city"), tb::data::padRight("THEIRS", 15));  // not edited here
-    EXPECT_FALSE(buttons().EditMode);
+    EXPECT_FALSE(buttons().EditMode());
 }
 
 TEST_F(SaveMatrix, TheOtherChangedTheShownSignNo) {
@@ -522,7 +522,7 @@ TEST_F(SaveMatrix, TheOtherChangedTheShownSignNo) {
     EXPECT_EQ(shown[1].text,
               QString::fromLatin1(tb::data::kFailedToUpdate) + tb::signs::kNotOverwritten);
     EXPECT_EQ(stored("sign", 1, "adddesc"), tb::data::padRight("THEIRS", 30));
-    EXPECT_TRUE(buttons().EditMode);
+    EXPECT_TRUE(buttons().EditMode());
     EXPECT_EQ(text("adddesc"), "MINE");
     // Saved again, the question comes again; Yes stores it.
     prompter.clear();
@@ -530,7 +530,7 @@ TEST_F(SaveMatrix, TheOtherChangedTheShownSignNo) {
     f.save();
     EXPECT_EQ(messages().size(), 1u);
     EXPECT_EQ(stored("sign", 1, "adddesc"), tb::data::padRight("MINE", 30));
-    EXPECT_FALSE(buttons().EditMode);
+    EXPECT_FALSE(buttons().EditMode());
 }
 
 TEST_F(SaveMatrix, TheOtherHoldsALockOnAChangedRoadSection) {
@@ -550,7 +550,7 @@ TEST_F(SaveMatrix, TheOtherHoldsALockOnAChangedRoadSection) {
     // The sign was stored; the section's change stays for another try.
     EXPECT_EQ(stored("sign", 1, "adddesc"), tb::data::padRight("MINE", 30));
     EXPECT_EQ(stored("rdmast", 1, "fromloc"), tb::data::padRight("SR 4", 30));
-    EXPECT_TRUE(buttons().EditMode);
+    EXPECT_TRUE(buttons().EditMode());
     EXPECT_TRUE(road.hasChanges());
     prompter.clear();
     f.save();

@@ -204,7 +204,7 @@ TEST_F(SignGrids, APickedValueSavedStraightAwayPostsOnce) {
     ASSERT_EQ(opened, QStringList{"getmatgp rsal.tagnum"});
     f.txtbtns1->cmdAdd->setFocus();  // straight to Save
     f.txtbtns1->cmdAdd->click();
-    EXPECT_FALSE(buttons().EditMode);
+    EXPECT_FALSE(buttons().EditMode());
     EXPECT_EQ(item(1), (Stock{18, 2}));
     edit();
     f.save();

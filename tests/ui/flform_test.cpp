@@ -77,27 +77,27 @@ TEST_F(EntryForm, OpensFromDataFolderAndNavigatesPastTheEnd) {
     openForm();
     EXPECT_EQ(tb::ui::toQ(cur().store().name()), "tabcause");
     EXPECT_EQ(shown(), "ALPHA");
-    EXPECT_TRUE(btns().TopFile);
-    EXPECT_FALSE(btns().EndFile);
+    EXPECT_TRUE(btns().TopFile());
+    EXPECT_FALSE(btns().EndFile());
 
     btns().cmdEnd->click();
     EXPECT_EQ(shown(), "CHARLIE");
-    EXPECT_TRUE(btns().EndFile);
+    EXPECT_TRUE(btns().EndFile());
 
     btns().Navigate("prev");  // direction recognised in any case
     EXPECT_EQ(shown(), "BRAVO");
-    EXPECT_FALSE(btns().EndFile);
+    EXPECT_FALSE(btns().EndFile());
     btns().Navigate("NEXT");
     btns().Navigate("NEXT");  // past the last: an empty record
     EXPECT_TRUE(cur().eof());
-    EXPECT_TRUE(btns().EndFile);
+    EXPECT_TRUE(btns().EndFile());
     EXPECT_EQ(shown(), "");
     EXPECT_FALSE(btns().cmdNext->isEnabled());
     btns().Navigate("PREV");
     EXPECT_EQ(shown(), "CHARLIE");
 
     btns().Navigate("TOP");
-    EXPECT_TRUE(btns().TopFile);
+    EXPECT_TRUE(btns().TopFile());
     EXPECT_EQ(shown(), "ALPHA");
     EXPECT_FALSE(btns().Navigate("SIDEWAYS") && false);
 }
@@ -105,8 +105,8 @@ TEST_F(EntryForm, OpensFromDataFolderAndNavigatesPastTheEnd) {
 TEST_F(EntryForm, AddThenSaveWritesTheFile) {
     openForm();
     btns().cmdAdd->click();
-    EXPECT_TRUE(btns().EditMode);
-    EXPECT_TRUE(btns().AddMode);
+    EXPECT_TRUE(btns().EditMode());
+    EXPECT_TRUE(btns().AddMode());
     EXPECT_FALSE(btns().cmdBrowse->isEnabled());
     EXPECT_EQ(positioned, 1);
     EXPECT_EQ(shown(), "");
@@ -114,7 +114,7 @@ TEST_F(EntryForm, AddThenSaveWritesTheFile) {
     EXPECT_EQ(key->text(), "DELTA");
     QTest::keyClick(key, Qt::Key_Tab);
     btns().cmdAdd->click();  // Save
-    EXPECT_FALSE(btns().EditMode);
+    EXPECT_FALSE(btns().EditMode());
     EXPECT_TRUE(btns().cmdBrowse->isEnabled());
 
     auto t = tb::xbase::Table::open(dataFile("tabcause.dbf"), tb::xbase::OpenMode::ReadOnly);
@@ -129,7 +129,7 @@ TEST_F(EntryForm, RevertOfAnAddGoesToTheFirstRecord) {
     QTest::keyClicks(key, "ECHO");
     QTest::keyClick(key, Qt::Key_Tab);
     btns().cmdEdit->click();  // Revert
-    EXPECT_FALSE(btns().EditMode);
+    EXPECT_FALSE(btns().EditMode());
     EXPECT_FALSE(cur().hasChanges());
     EXPECT_EQ(cur().recordCount(), 3u);
     EXPECT_EQ(shown(), "ALPHA");
@@ -140,8 +140,8 @@ TEST_F(EntryForm, RevertOfAnEditRestoresTheRecord) {
     openForm();
     btns().cmdNext->click();
     btns().cmdEdit->click();
-    EXPECT_EQ(btns().OldAlias, "tabcause");
-    EXPECT_EQ(btns().OldRec, 2);
+    EXPECT_EQ(btns().OldAlias(), "tabcause");
+    EXPECT_EQ(btns().OldRec(), 2);
     desc->setFocus();
     desc->selectAll();
     QTest::keyClicks(desc, "changed");
@@ -183,7 +183,7 @@ TEST_F(EntryForm, DeletingTheOnlyRecordLeavesTheTableEmpty) {
     prompter.then(Answer::Yes);
     btns().cmdDelete->click();
     EXPECT_TRUE(cur().eof());
-    EXPECT_TRUE(btns().EndFile);
+    EXPECT_TRUE(btns().EndFile());
     EXPECT_EQ(shown(), "");
     // Nothing left to delete: no question.
     size_t asked = prompter.shown.size();
@@ -200,7 +200,7 @@ TEST_F(EntryForm, BrowseLeftWithEscapeRestoresTheRecord) {
     };
     btns().cmdBrowse->click();
     EXPECT_EQ(shown(), "BRAVO");
-    EXPECT_FALSE(btns().EditMode);
+    EXPECT_FALSE(btns().EditMode());
 }
 
 TEST_F(EntryForm, BrowseOnARecordShowsItInView) {
@@ -211,7 +211,7 @@ TEST_F(EntryForm, BrowseOnARecordShowsItInView) {
     };
     btns().cmdBrowse->click();
     EXPECT_EQ(shown(), "CHARLIE");
-    EXPECT_FALSE(btns().EditMode);
+    EXPECT_FALSE(btns().EditMode());
     EXPECT_TRUE(btns().cmdBrowse->isEnabled());
 }
 
@@ -224,7 +224,7 @@ TEST_F(EntryForm, BrowsePastTheEndClearsTheFilterAndAdds) {
     };
     btns().cmdBrowse->click();
     EXPECT_FALSE(cur().filter());
-    EXPECT_TRUE(btns().AddMode);
+    EXPECT_TRUE(btns().AddMode());
     EXPECT_EQ(positioned, 1);
     EXPECT_EQ(cur().recordCount(), 4u);
 }
@@ -348,7 +348,7 @@ TEST_F(EntryForm, SaveAsksBeforeOverwritingAnotherUsersChange) {
               "Data has been changed by another user. Overwrite changes with your edits?");
     EXPECT_EQ(prompter.shown[0].icon, Icon::Exclamation);
     EXPECT_EQ(prompter.shown[0].buttons, Buttons::YesNo);
-    EXPECT_FALSE(btns().EditMode);  // back in View whatever the outcome
+    EXPECT_FALSE(btns().EditMode());  // back in View whatever the outcome
     EXPECT_FALSE(cur().hasChanges());
     auto t = tb::xbase::Table::open(dataFile("tabcause.dbf"), tb::xbase::OpenMode::ReadOnly);
     EXPECT_EQ(t->get(t->read(1), 1).asText(), "theirs              ");
@@ -372,7 +372,7 @@ TEST_F(EntryForm, ASaveWhoseWriteFailsStaysInEditWithItsChanges) {
     btns().cmdAdd->click();  // Save
     ASSERT_EQ(prompter.shown.size(), 1u);
     EXPECT_EQ(prompter.shown[0].text, "Failed to update table: Error: disk full");
-    EXPECT_TRUE(btns().EditMode);
+    EXPECT_TRUE(btns().EditMode());
     EXPECT_EQ(btns().cmdAdd->text(), "&Save");
     EXPECT_FALSE(btns().cmdBrowse->isEnabled());
     EXPECT_TRUE(cur().hasChanges());
@@ -385,7 +385,7 @@ TEST_F(EntryForm, ASaveWhoseWriteFailsStaysInEditWithItsChanges) {
 
     tb::data::clearCommitHooks(cur());
     btns().cmdAdd->click();  // Save again
-    EXPECT_FALSE(btns().EditMode);
+    EXPECT_FALSE(btns().EditMode());
     EXPECT_FALSE(cur().hasChanges());
     EXPECT_EQ(stored(), "mine                ");
 }
@@ -415,7 +415,7 @@ TEST_F(EntryForm, DefaultBrowseLetsTheUserPickARecord) {
     });
     btns().cmdBrowse->click();
     EXPECT_EQ(shown(), "CHARLIE");
-    EXPECT_FALSE(btns().EditMode);
+    EXPECT_FALSE(btns().EditMode());
 }
 
 TEST_F(EntryForm, ExitInTheMainWindowClosesTheFormsFrame) {
@@ -481,7 +481,7 @@ TEST_F(EntryForm, EditPastTheEndDoesNothing) {
     btns().Navigate("NEXT");  // the blank record past the end
     ASSERT_TRUE(cur().eof());
     btns().cmdEdit->click();
-    EXPECT_FALSE(btns().EditMode);
+    EXPECT_FALSE(btns().EditMode());
     EXPECT_EQ(positioned, 0);
     EXPECT_TRUE(key->isReadOnly());
     EXPECT_TRUE(btns().cmdBrowse->isEnabled());
@@ -501,7 +501,7 @@ TEST_F(EntryForm, BrowseCountsOnlyTheKeysPressedInTheScreen) {
     btns().cmdBrowse->click();
     EXPECT_EQ(shown(), "CHARLIE");
     EXPECT_EQ(cur().recno(), 3);
-    EXPECT_FALSE(btns().EditMode);
+    EXPECT_FALSE(btns().EditMode());
 }
 
 TEST_F(EntryForm, TheCloseBoxWhileEditingAsksToSaveOrRevert) {
@@ -525,7 +525,7 @@ TEST_F(EntryForm, TheCloseBoxWhileEditingAsksToSaveOrRevert) {
         ASSERT_EQ(prompter.shown.size(), 1u);
         EXPECT_EQ(prompter.shown[0].text, kSaveOnClose);
         EXPECT_EQ(prompter.shown[0].buttons, Buttons::YesNoCancel);
-        EXPECT_EQ(btns().EditMode, !c.closes);
+        EXPECT_EQ(btns().EditMode(), !c.closes);
         EXPECT_EQ(own().isOpen("tabcause"), !c.closes);
         auto t = tb::xbase::Table::open(dataFile("tabcause.dbf"), tb::xbase::OpenMode::ReadOnly);
         EXPECT_EQ(tb::data::trimRight(t->get(t->read(1), 1).asText()), c.stored);

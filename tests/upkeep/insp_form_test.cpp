@@ -119,14 +119,14 @@ TEST_P(InspRollUp, SaveRollsTheNewestInspectionIntoItsSign) {
     const RollUpCase& c = GetParam();
     open();
     btns().cmdAdd->click();
-    ASSERT_TRUE(btns().AddMode);
+    ASSERT_TRUE(btns().AddMode());
     enter("sign_id", QString::fromLatin1(c.typedId));
     insp().replace("date", frame::fieldValue(insp().fields()[size_t(insp().fieldIndex("date"))],
                                              c.date));
     insp().replace("cond_1", data::Value::text(c.rating));
     insp().replace("reflect2", data::Value::number(data::Decimal{75, 0}));
     btns().cmdAdd->click();  // Save
-    EXPECT_FALSE(btns().EditMode);
+    EXPECT_FALSE(btns().EditMode());
     EXPECT_EQ(data::trimRight(stored("sign", c.sign, "cond")), c.cond);
     EXPECT_EQ(dateOf("sign", c.sign, "rdate"), c.rdate);
     // Nothing but the one sign's summary changes.
@@ -226,8 +226,8 @@ TEST_F(InspBrowse, OnARecordItIsSavedAndRolledUp) {
     browseWith([](ui::BrowseSelectionForm& s) { s.newFilter(); },
                [](const ui::BrowseView& v) { ASSERT_TRUE(v.rows->go(2)); });
     EXPECT_EQ(insp().recno(), 2);
-    EXPECT_FALSE(btns().EditMode);
-    EXPECT_FALSE(btns().AddMode);
+    EXPECT_FALSE(btns().EditMode());
+    EXPECT_FALSE(btns().AddMode());
     EXPECT_EQ(data::trimRight(stored("sign", 1, "cond")), "Poor") << "saved as by Save";
     EXPECT_EQ(dateOf("sign", 1, "rdate"), "20160101");
     EXPECT_TRUE(insp().filter()) << "the browse's filter stays until an Add";
@@ -242,7 +242,7 @@ TEST_F(InspBrowse, OnNothingTheFilterGoesAndAnAddBegins) {
         },
         [](const ui::BrowseView& v) { EXPECT_TRUE(v.rows->eof()); });
     EXPECT_FALSE(insp().filter());
-    EXPECT_TRUE(btns().AddMode);
+    EXPECT_TRUE(btns().AddMode());
     EXPECT_EQ(insp().recordCount(), 3u);
     EXPECT_TRUE(data::trim(insp().text("sign_id")).empty()) << "a blank inspection";
     EXPECT_EQ(stored("sign", 1, "cond").substr(0, 4), "Good");

@@ -128,7 +128,7 @@ TEST_F(MaintFormTest, AddNumbersTheJobFromTheCounter) {
         const uint32_t before = readTable("maint2")->recordCount();
         prompter.clear();
         buttons().clickAdd();
-        EXPECT_EQ(buttons().EditMode, c.numbered) << c.counter;
+        EXPECT_EQ(buttons().EditMode(), c.numbered) << c.counter;
         if (c.numbered) {
             EXPECT_EQ(job().text("maint_id"), c.id);
             buttons().clickAdd();  // Save
@@ -150,11 +150,11 @@ TEST_F(MaintFormTest, HeldCounterGivesNoJobAndAddWorksAgainAfter) {
         ASSERT_TRUE(holder.holding);
         buttons().clickAdd();
         EXPECT_TRUE(prompter.showed(upkeep::kMaintNumberLocked));
-        EXPECT_FALSE(buttons().EditMode);
+        EXPECT_FALSE(buttons().EditMode());
         EXPECT_FALSE(job().hasChanges());
     }
     buttons().clickAdd();
-    ASSERT_TRUE(buttons().EditMode);
+    ASSERT_TRUE(buttons().EditMode());
     EXPECT_EQ(job().text("maint_id"), right("41"));
     // Given up without saving: the number is not given back.
     buttons().clickEdit();  // Revert
@@ -264,7 +264,7 @@ TEST_F(MaintFormTest, TheDateStampsOnlyTheMaintenanceDate) {
     choose(work, "REPLACE SIGN");
     leave(work);
     buttons().clickAdd();  // saves the job and its stamps
-    ASSERT_FALSE(buttons().EditMode);
+    ASSERT_FALSE(buttons().EditMode());
     EXPECT_EQ(data::trim(stored("sign", 1, "times")), "3");
     // The saved REPLACE SIGN job re-dated: the sign is not renewed again.
     buttons().clickEdit();
@@ -331,7 +331,7 @@ TEST_F(MaintFormTest, RevertTakesBackTheSignNumberTypedSoTheNextJobLeavesIt) {
     EXPECT_FALSE(sign().hasChanges());
     newJob("06/03/2015");
     buttons().clickAdd();  // Save
-    EXPECT_FALSE(buttons().EditMode);
+    EXPECT_FALSE(buttons().EditMode());
     EXPECT_EQ(stored2("sign", 1, "sign_no"), "100");
     EXPECT_EQ(readTable("sign")->recordCount(), 2u);
 }
@@ -393,7 +393,7 @@ TEST_F(MaintFormTest, BrowseThatSelectsNoJobBeginsANumberedOne) {
     form = std::make_unique<upkeep::MaintForm>(&app, ctx);
     ASSERT_TRUE(form->open());
     buttons().clickBrowse();
-    EXPECT_TRUE(buttons().EditMode);
+    EXPECT_TRUE(buttons().EditMode());
     EXPECT_FALSE(job().filter()) << "the selection's filter cleared";
     EXPECT_EQ(job().text("maint_id"), right("41"));
     frame::replaceMenuTargets({{"brsmaint", saved}});

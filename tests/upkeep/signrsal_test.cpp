@@ -111,7 +111,7 @@ class SignRsal : public tbtest::InstallFixture {
 
 TEST_F(SignRsal, SavingATwoEmployeeLinePostsStampsCostsAndWritesTwoJobsOnce) {
     addLine();
-    EXPECT_FALSE(btns().EditMode);
+    EXPECT_FALSE(btns().EditMode());
     EXPECT_EQ(onHand(), 4);
     EXPECT_EQ(sign("mantdate"), "20250301");
     EXPECT_EQ(sign("replace"), "20250301");
@@ -192,7 +192,7 @@ TEST_F(SignRsal, WithNoLineItShowsNoSignAndNothingToGoBackToOrDelete) {
     noLine("after the last delete");
     // A new line starts from there as from the opening.
     btns().clickAdd();
-    EXPECT_TRUE(btns().AddMode);
+    EXPECT_TRUE(btns().AddMode());
 }
 
 TEST_F(SignRsal, DeletingGoesNoLowerThanNoReplacementsAndOnlyForTheSignInHand) {
@@ -349,7 +349,7 @@ TEST_F(SignRsal, TheBrowseSavesTheLineLeftOnOrBeginsANewOneOverEveryReplacement)
         rsal().goEof();
     };
     btns().clickBrowse();
-    EXPECT_TRUE(btns().AddMode);
+    EXPECT_TRUE(btns().AddMode());
     EXPECT_EQ(rsal().filter().text, "NEWSIGN=\"Y\"");
     btns().clickEdit();  // Revert the new line
     // Left on a line: it is saved at once, and the sign update applies as in any save.
@@ -359,7 +359,7 @@ TEST_F(SignRsal, TheBrowseSavesTheLineLeftOnOrBeginsANewOneOverEveryReplacement)
     t->unlock(1);
     form->browseScreen = [this] { rsal().goTop(); };
     btns().clickBrowse();
-    EXPECT_FALSE(btns().EditMode);
+    EXPECT_FALSE(btns().EditMode());
     EXPECT_EQ(onHand(), 4);
     EXPECT_EQ(sign("mantdate"), "20250101");
     EXPECT_EQ(liveJobs().size(), 2u);
