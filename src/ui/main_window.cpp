@@ -205,14 +205,15 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(area);
+    // The area, not this: focus moves while the window is torn down, after its own part.
     connect(qApp, &QApplication::focusChanged, area,
-            [this](QWidget*, QWidget* now) { scrollIntoView(area, now); });
+            [a = area](QWidget*, QWidget* now) { scrollIntoView(a, now); });
     // The area makes a bar's page as long as the windows (its thumb then fills the bar and
     // what is left of the groove looks like a thumb moving the other way): a page is what
     // the view shows, so the thumb is as long as the part in view.
     for (QScrollBar* bar : {area->horizontalScrollBar(), area->verticalScrollBar()}) {
-        auto page = [this, bar] {
-            const QSize view = area->viewport()->size();
+        auto page = [a = area, bar] {
+            const QSize view = a->viewport()->size();
             const int step = bar->orientation() == Qt::Horizontal ? view.width() : view.height();
             if (step > 0 && bar->pageStep() != step) bar->setPageStep(step);
         };
