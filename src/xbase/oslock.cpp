@@ -122,8 +122,7 @@ OsFile OsFile::create(const std::filesystem::path& p) {
     // Shared for delete too: a file made under a scratch name can be renamed while held.
     HANDLE h = CreateFileW(p.wstring().c_str(), GENERIC_READ | GENERIC_WRITE,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) fail(p, "cannot create file");
     f.handle = h;
     f.canWrite = true;
