@@ -286,7 +286,7 @@ std::vector<MenuNode> mainMenuTree(const std::string& appCaption) {
         pad("&Tools", "ALT+T", {}, {}, toolsPad()),
         pad("&Window", "ALT+W", {}, {}, windowPad()),
         pad("F&avorites", "ALT+A", "ALT+A", "Easy access to favorite documents", favoritesPad()),
-        pad("&Data Entry", "ALT+D", {}, {}, dataEntryPad()),
+        pad("Data Entr&y", "ALT+Y", {}, {}, dataEntryPad()),
         pad("&Maintenance", "ALT+M", {}, {}, maintenancePad()),
         pad("&Reports", "ALT+R", "ALT+R", "Report Menu", reportsPad()),
         pad("&System", "ALT+S", "ALT+S", {}, systemPad()),

@@ -94,7 +94,7 @@ Window [ALT+W]
 Favorites [ALT+A] {Easy access to favorite documents}
   Add to Favorites... {Add to Favorites menu} -> fw favadd
   Clear Favorites {Clear list of Favorites} -> fw favclear
-Data Entry [ALT+D]
+Data Entry [ALT+Y]
   Sign Master File Form -> form sign
   Sign Maintenance File Form -> form maint2
   Sign Replacement Form -> form signrsal
@@ -199,7 +199,7 @@ Go [ALT+G] {Navigates the currently selected table, cursor, or view}
 }
 
 // The access letters: every pad's letter is the one its hot key names, and no two pads
-// share one (Data Entry answers ALT+D, Favorites ALT+A).
+// share one (Data Entry answers ALT+Y: its D and A are the entry forms' Delete and Add).
 TEST(MenuTree, PadAccessLettersMatchTheirHotKeysAndDiffer) {
     std::set<char> seen;
     for (const MenuNode& p : mainMenuTree("APP")) {
