@@ -1,5 +1,8 @@
 #include "codes/menu.h"
 
+#include <iterator>
+#include <stdexcept>
+
 #include "codes/chgmutcd.h"
 #include "codes/code_form.h"
 #include "codes/fixsleg.h"
@@ -15,23 +18,57 @@ void openCode(const CodeTable& c, frame::AppContext& app) {
     openCodeForm(c, frame::callerContext(app));
 }
 
-void append(std::vector<frame::MenuTarget>& to, std::vector<frame::MenuTarget> rows) {
-    for (frame::MenuTarget& r : rows) to.push_back(std::move(r));
-}
+// The bars of the code tables' entry forms and listings, in the order of the tables.
+struct CodeBars {
+    const char* form;
+    const char* listing;
+};
+constexpr CodeBars kCodeBars[] = {
+    {"Repair Reason Table File Form", "Repair Reason Table File Listing"},
+    {"Post Work Table File Form", "Post Work Table File Listing"},
+    {"Sign Work Table File Form", "Sign Work Table File Listing"},
+    {"Sign Type Table File", "Sign Type Table File Listing"},
+    {"Material Type Table File", "Material Type Table File Listing"},
+    {"Color Table File", "Color Table File Listing"},
+    {"Support Type Table File", "Support Type Table File Listing"},
+    {"Sheeting Table File", "Sheeting Table File Listing"},
+    {"Maintenance Responsiblity Table File", "Maintenance Responsibility Table File Listing"},
+    {"Classification Table File", "Classification Table File Listing"},
+    {"Size Table File", "Size Table File"},
+};
 
 }  // namespace
 
 std::vector<frame::MenuTarget> codeMenuTargets() {
+    using frame::formBar;
+    using frame::programBar;
+    using H = frame::MenuHolder;
     std::vector<frame::MenuTarget> v = {
-        {"sleg", [](frame::AppContext& app) { openSlegForm(frame::callerContext(app)); }},
-        {"chgmutcd", &chgmutcd},
-        {"fixsleg", &fixsleg},
+        {"sleg",
+         [](frame::AppContext& app) { openSlegForm(frame::callerContext(app)); },
+         {formBar(H::DataEntry, 60, "Sign MUTCD Code File Form")}},
+        {"chgmutcd", &chgmutcd, {programBar(H::Maintenance, 10, "Change MUTCD Code")}},
+        {"fixsleg",
+         &fixsleg,
+         {programBar(H::Maintenance, 80, "Remove Duplicate Records from MUTCD File")}},
+        {selslegDef().launcher,
+         [](frame::AppContext& app) { runListing(selslegDef(), app); },
+         {programBar(H::Reports, 70, "Sign MUTCD Code Listing")}},
     };
     // The entry forms by table name, the listings by launcher name.
-    append(v, frame::menuRows(codeTables(), &CodeTable::table, &openCode));
-    std::vector<ListingDef> listings = codeListings();
-    listings.push_back(selslegDef());
-    append(v, frame::menuRows(listings, &ListingDef::launcher, &runListing));
+    const std::vector<CodeTable>& tables = codeTables();
+    const std::vector<ListingDef>& listings = codeListings();
+    if (tables.size() != std::size(kCodeBars) || listings.size() != tables.size())
+        throw std::logic_error("the code tables' bars do not match their tables");
+    for (size_t i = 0; i < tables.size(); ++i) {
+        const int rank = int(i + 1) * 10;
+        v.push_back({tables[i].table,
+                     [&c = tables[i]](frame::AppContext& app) { openCode(c, app); },
+                     {formBar(H::DataEntryTables, rank, kCodeBars[i].form)}});
+        v.push_back({listings[i].launcher,
+                     [&d = listings[i]](frame::AppContext& app) { runListing(d, app); },
+                     {programBar(H::ReportTables, rank, kCodeBars[i].listing)}});
+    }
     return v;
 }
 

@@ -8,11 +8,22 @@ namespace tb::employees {
 
 std::vector<frame::MenuTarget> employeeMenuTargets() {
     using frame::AppContext;
+    using frame::formBar;
+    using frame::programBar;
+    using H = frame::MenuHolder;
     return {
-        {"dwsfmast", [](AppContext& app) { openEmployeeForm(frame::callerContext(app)); }},
-        {"rm3crew", [](AppContext& app) { openCrewForm(frame::callerContext(app)); }},
-        {"selemp", [](AppContext& app) { frame::runSelection(app, listingScreen(selempDef())); }},
-        {"selcrew", [](AppContext& app) { frame::runSelection(app, listingScreen(selcrewDef())); }},
+        {"dwsfmast",
+         [](AppContext& app) { openEmployeeForm(frame::callerContext(app)); },
+         {formBar(H::DataEntry, 70, "Employee Rates File Form")}},
+        {"rm3crew",
+         [](AppContext& app) { openCrewForm(frame::callerContext(app)); },
+         {formBar(H::DataEntry, 80, "Crew Table File Form")}},
+        {"selemp",
+         [](AppContext& app) { frame::runSelection(app, listingScreen(selempDef())); },
+         {programBar(H::Reports, 80, "Employee Rates File Listing")}},
+        {"selcrew",
+         [](AppContext& app) { frame::runSelection(app, listingScreen(selcrewDef())); },
+         {programBar(H::Reports, 90, "Crew Listing")}},
     };
 }
 

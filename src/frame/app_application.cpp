@@ -107,7 +107,7 @@ QPrinter& Application::printer() {
 }
 
 void Application::install() {
-    bars = mainMenuTree(config.caption.toStdString());
+    bars = mainMenuTree(config.caption.toStdString(), menuBars());
     addFavoriteBars();
     byAction.clear();
     indexBars(bars, byAction);

@@ -19,6 +19,24 @@ std::vector<MenuTarget>& wired() {
     static std::vector<MenuTarget> rows;
     return rows;
 }
+
+// What stands at the bar's place already, among the rows wired and those before it in rows;
+// empty when the place is free.
+std::string takenBy(const MenuBar& bar, const std::vector<MenuTarget>& rows, size_t before) {
+    std::string entry = holderEntryAt(bar.holder, bar.rank);
+    if (!entry.empty()) return entry;
+    auto at = [&](const MenuTarget& t) {
+        for (const MenuBar& b : t.bars)
+            if (&b != &bar && b.holder == bar.holder && b.rank == bar.rank) return true;
+        return false;
+    };
+    for (const MenuTarget& t : wired())
+        if (at(t)) return t.name;
+    for (size_t j = 0; j <= before && j < rows.size(); ++j)
+        if (at(rows[j])) return rows[j].name;
+    return {};
+}
+
 }  // namespace
 
 void addMenuTargets(std::vector<MenuTarget> rows) {
@@ -28,6 +46,13 @@ void addMenuTargets(std::vector<MenuTarget> rows) {
         for (const MenuTarget& t : all) twice = twice || t.name == rows[i].name;
         for (size_t j = 0; j < i && !twice; ++j) twice = rows[j].name == rows[i].name;
         if (twice) throw std::logic_error("menu target wired twice: " + rows[i].name);
+        for (const MenuBar& b : rows[i].bars) {
+            const std::string other = takenBy(b, rows, i);
+            if (!other.empty())
+                throw std::logic_error("menu bar " + b.caption + " of " + rows[i].name + " at " +
+                                       holderName(b.holder) + " " + std::to_string(b.rank) +
+                                       " stands where " + other + " does");
+        }
     }
     for (MenuTarget& r : rows) all.push_back(std::move(r));
 }
@@ -41,11 +66,18 @@ void replaceMenuTargets(std::vector<MenuTarget> rows) {
             t.run = r.run;
             replaced = true;
         }
-        if (!replaced) all.push_back(std::move(r));
+        if (!replaced) addMenuTargets({std::move(r)});
     }
 }
 
 const std::vector<MenuTarget>& menuTargets() { return wired(); }
+
+std::vector<PlacedBar> menuBars() {
+    std::vector<PlacedBar> out;
+    for (const MenuTarget& t : wired())
+        for (const MenuBar& b : t.bars) out.push_back({b, t.name});
+    return out;
+}
 
 TargetFn findMenuTarget(std::string_view name) {
     for (const MenuTarget& t : menuTargets())
@@ -77,13 +109,20 @@ void runSelection(AppContext& app, ui::ReportSelection screen) {
 }
 
 std::vector<MenuTarget> frameMenuTargets() {
+    using H = MenuHolder;
     return {
-        {"tabexcel", &modal<TabExcelForm>},
-        {"tabtext", &modal<TabTextForm>},
-        {"selfiles", &selection<&selfilesScreen>},
-        {"sysvarb", &sysvarb},
-        {"nqxbidx", [](AppContext& app) { nqxbidx(app); }},
-        {"updnqxb", [](AppContext& app) { updnqxb(app); }},
+        {"nqxbidx",
+         [](AppContext& app) { nqxbidx(app); },
+         {programBar(H::System, 10, "Index Data Files")}},
+        {"sysvarb", &sysvarb, {formBar(H::System, 20, "System Variables")}},
+        {"tabexcel", &modal<TabExcelForm>, {formBar(H::System, 30, "Export Tables to Excel")}},
+        {"tabtext", &modal<TabTextForm>, {formBar(H::System, 40, "Export Tables to Text Files")}},
+        {"selfiles",
+         &selection<&selfilesScreen>,
+         {programBar(H::System, 60, "Print List of NQX Tables")}},
+        {"updnqxb",
+         [](AppContext& app) { updnqxb(app); },
+         {programBar(H::System, 70, "Run System Update")}},
     };
 }
 

@@ -1,6 +1,6 @@
-// The forms and programs the application's bars run, by the name the menu gives them.
-// Each subsystem adds its rows from its register function at start-up; a row can carry
-// data, so one function serves every row of a definition table.
+// The forms and programs of the application, by the name their callers know them by, each
+// with the menu bars that run it (its caption and place in the tree). Each subsystem adds
+// its rows from its register function at start-up.
 #pragma once
 
 #include <QObject>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "frame/app_context.h"
+#include "frame/menu_tree.h"
 #include "ui/data_context.h"
 #include "ui/main_window.h"
 #include "ui/report_selection.h"
@@ -20,16 +21,20 @@ namespace tb::frame {
 using TargetFn = std::function<void(AppContext&)>;
 
 struct MenuTarget {
-    std::string name;  // the form or program name of the bar
+    std::string name;  // the form or program name
     TargetFn run;
+    std::vector<MenuBar> bars = {};  // none: run by name only
 };
 
-// Wires the bars of rows; a name already wired (or twice in rows) throws std::logic_error.
+// Wires the rows; a name already wired (or twice in rows), or a bar at a rank its holder
+// has taken, throws std::logic_error.
 void addMenuTargets(std::vector<MenuTarget> rows);
-// Wires the bars of rows in place of what their names run (a subsystem that takes over a
-// name another wired, a test's stand-in); a name not wired yet is added.
+// Wires what the names of rows run in place of what they ran (a subsystem that takes over a
+// name another wired, a test's stand-in), keeping their bars; a name not wired yet is added.
 void replaceMenuTargets(std::vector<MenuTarget> rows);
 const std::vector<MenuTarget>& menuTargets();
+// Every row's bars, for the tree.
+std::vector<PlacedBar> menuBars();
 // Empty when no subsystem has wired the name yet.
 TargetFn findMenuTarget(std::string_view name);
 // Runs a form or program of another subsystem by the name its callers know it by, in the
@@ -37,16 +42,6 @@ TargetFn findMenuTarget(std::string_view name);
 // with app or else the running application's context. False after "Feature not
 // available." when nothing is wired under the name (or no application context exists).
 bool runMenuTarget(std::string_view name, const ui::DataContext& caller, AppContext* app = nullptr);
-
-// One bar per row of a definition table, named by the row's field name; every bar runs
-// run with its own copy of the row.
-template <class Row, class Run>
-std::vector<MenuTarget> menuRows(const std::vector<Row>& rows, std::string Row::*name, Run run) {
-    std::vector<MenuTarget> out;
-    for (const Row& r : rows)
-        out.push_back({r.*name, [row = r, run](AppContext& app) { run(row, app); }});
-    return out;
-}
 
 // The launcher of a modal form over the main window: Form(args..., context, window), run
 // when it could open what it needs (ok()).

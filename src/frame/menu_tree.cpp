@@ -1,5 +1,7 @@
 #include "frame/menu_tree.h"
 
+#include <algorithm>
+
 namespace tb::frame {
 
 namespace {
@@ -31,14 +33,6 @@ MenuNode fwBar(std::string caption, const char* target, std::string status = {},
                std::string key = {}) {
     return bar(std::move(caption), MenuAction::Framework, target, std::move(status),
                std::move(key));
-}
-
-MenuNode form(std::string caption, std::string target) {
-    return bar(std::move(caption), MenuAction::Form, std::move(target));
-}
-
-MenuNode prog(std::string caption, std::string target) {
-    return bar(std::move(caption), MenuAction::Program, std::move(target));
 }
 
 MenuNode sub(std::string caption, std::vector<MenuNode> children) {
@@ -128,113 +122,44 @@ std::vector<MenuNode> favoritesPad() {
     };
 }
 
-std::vector<MenuNode> dataEntryPad() {
-    return {
-        form("Sign Master File Form", "sign"),
-        form("Sign Maintenance File Form", "maint2"),
-        form("Sign Replacement Form", "signrsal"),
-        form("Sign Inspection File Form", "insp2"),
-        form("Drive By Inspection Form", "driveby"),
-        form("Sign MUTCD Code File Form", "sleg"),
-        form("Employee Rates File Form", "dwsfmast"),
-        form("Crew Table File Form", "rm3crew"),
-        form("Township Master File Form", "fltown"),
-        form("Road Master File Form", "flroad"),
-        form("Road Class Table File", "rdclass"),
-        form("Road Surface Type Table File Form", "rdtype"),
-        sub("Table Files",
-            {
-                form("Repair Reason Table File Form", "tabcause"),
-                form("Post Work Table File Form", "tabpwork"),
-                form("Sign Work Table File Form", "tabswork"),
-                form("Sign Type Table File", "tabstype"),
-                form("Material Type Table File", "tabmattp"),
-                form("Color Table File", "tabcolor"),
-                form("Support Type Table File", "tabsuptp"),
-                form("Sheeting Table File", "tabmanuf"),
-                form("Maintenance Responsiblity Table File", "tabmntre"),
-                form("Classification Table File", "tabclass"),
-                form("Size Table File", "tabsize"),
-            }),
-        sub("Consumable Inventory",
-            {
-                form("Inventory Master File-Road Inventory Only", "rawroad"),
-                form("Inventory Master File Form", "raw"),
-                form("Inventory Usage Transaction File Form", "rsal"),
-                form("Inventory Receipt Transaction File Form", "rrcp"),
-            }),
-    };
-}
+// The holders' own entries, by rank: the submenus, each a holder of its own, and the outside
+// program.
+struct Entry {
+    MenuHolder holder;
+    int rank;
+    const char* caption;
+    MenuHolder holds;               // a submenu's
+    const char* program = nullptr;  // an outside program's file name, instead
+};
 
-std::vector<MenuNode> maintenancePad() {
-    return {
-        prog("Change MUTCD Code", "chgmutcd"),
-        prog("Delete Sign Master File Records", "delsigns"),
-        prog("Right Justify Sign Number", "fixsign"),
-        prog("Left Justify Sign Number", "leftsign"),
-        prog("Add Missing Roads to Road Master File", "addroute"),
-        form("Assign Sign Numbers", "asssigno"),
-        prog("Remove Duplicate Records from Sign Master File", "fixsign2"),
-        prog("Remove Duplicate Records from MUTCD File", "fixsleg"),
-        prog("Update Sign Fields in Sign Master File and KVT Master File", "fixsign3"),
-        form("Create Records in Sign Master File from Pictures", "getpics"),
-        form("Reverse GEO-CODE Sign Records", "getsadd"),
-        sub("Work with Pictures",
-            {
-                form("Create Picture Records for New Pictures", "getpicse"),
-                form("Match picture records with Sign Master File Records", "signpic"),
-                form("Reverse GEO-CODE Picture Records", "getspadd"),
-                prog("Sign Picture File Listing", "selspic"),
-                prog("Delete Picture Records", "delsignp"),
-            }),
-    };
-}
+constexpr Entry kEntries[] = {
+    {MenuHolder::DataEntry, 130, "Table Files", MenuHolder::DataEntryTables},
+    {MenuHolder::DataEntry, 140, "Consumable Inventory", MenuHolder::Inventory},
+    {MenuHolder::Maintenance, 120, "Work with Pictures", MenuHolder::Pictures},
+    {MenuHolder::Reports, 150, "Table Files", MenuHolder::ReportTables},
+    {MenuHolder::System, 50, "Scan and Repair Data Files", MenuHolder::System, "Checkdata.EXE"},
+};
 
-std::vector<MenuNode> reportsPad() {
-    return {
-        prog("Sign Master File Reports", "selsign"),
-        prog("Sign Maintenance Reports", "selmaint"),
-        prog("Sign Maintenance-Labor Reports", "sellabor"),
-        prog("Sign Inspection Reports", "selinsp2"),
-        prog("Sign Inspections-Labor Reports", "sellab2"),
-        prog("Inventory Usage Reports", "selrsal"),
-        prog("Sign MUTCD Code Listing", "selsleg"),
-        prog("Employee Rates File Listing", "selemp"),
-        prog("Crew Listing", "selcrew"),
-        prog("Township Master File Listing", "seltown"),
-        prog("Road Master File Reports", "selrdmast"),
-        prog("Road Class Table File Listing", "selclass"),
-        prog("Road Surface Type Table File Listing", "seltype"),
-        prog("Inventory Master File Reports", "selraw"),
-        sub("Table Files",
-            {
-                prog("Repair Reason Table File Listing", "seltabrc"),
-                prog("Post Work Table File Listing", "seltabpw"),
-                prog("Sign Work Table File Listing", "seltabsw"),
-                prog("Sign Type Table File Listing", "selstype"),
-                prog("Material Type Table File Listing", "selmattp"),
-                prog("Color Table File Listing", "selcolor"),
-                prog("Support Type Table File Listing", "selsuptp"),
-                prog("Sheeting Table File Listing", "selmanuf"),
-                prog("Maintenance Responsibility Table File Listing", "selmntre"),
-                prog("Classification Table File Listing", "selsclas"),
-                prog("Size Table File", "selsize"),
-            }),
-        prog("Display Signs on Google Maps", "viewmap2"),
-        prog("Sign Picture File Listing", "selspic"),
-    };
-}
+struct Ranked {
+    int rank;
+    MenuNode node;
+};
 
-std::vector<MenuNode> systemPad() {
-    return {
-        prog("Index Data Files", "nqxbidx"),
-        form("System Variables", "sysvarb"),
-        form("Export Tables to Excel", "tabexcel"),
-        form("Export Tables to Text Files", "tabtext"),
-        bar("Scan and Repair Data Files", MenuAction::External, "Checkdata.EXE"),
-        prog("Print List of NQX Tables", "selfiles"),
-        prog("Run System Update", "updnqxb"),
-    };
+// The holder's entries and its bars, in rising rank; a submenu holds its own holder.
+std::vector<MenuNode> holder(MenuHolder h, const std::vector<PlacedBar>& bars) {
+    std::vector<Ranked> all;
+    for (const Entry& e : kEntries)
+        if (e.holder == h)
+            all.push_back({e.rank, e.program ? bar(e.caption, MenuAction::External, e.program)
+                                             : sub(e.caption, holder(e.holds, bars))});
+    for (const PlacedBar& b : bars)
+        if (b.bar.holder == h)
+            all.push_back({b.bar.rank, bar(b.bar.caption, b.bar.action, b.target)});
+    std::stable_sort(all.begin(), all.end(),
+                     [](const Ranked& x, const Ranked& y) { return x.rank < y.rank; });
+    std::vector<MenuNode> out;
+    for (Ranked& r : all) out.push_back(std::move(r.node));
+    return out;
 }
 
 std::vector<MenuNode> helpPad(const std::string& app) {
@@ -262,6 +187,34 @@ std::vector<MenuNode> goPad() {
 
 }  // namespace
 
+std::string holderName(MenuHolder h) {
+    switch (h) {
+        case MenuHolder::DataEntry:
+            return "Data Entry";
+        case MenuHolder::DataEntryTables:
+            return "Data Entry > Table Files";
+        case MenuHolder::Inventory:
+            return "Data Entry > Consumable Inventory";
+        case MenuHolder::Maintenance:
+            return "Maintenance";
+        case MenuHolder::Pictures:
+            return "Maintenance > Work with Pictures";
+        case MenuHolder::Reports:
+            return "Reports";
+        case MenuHolder::ReportTables:
+            return "Reports > Table Files";
+        case MenuHolder::System:
+            return "System";
+    }
+    return {};
+}
+
+std::string holderEntryAt(MenuHolder h, int rank) {
+    for (const Entry& e : kEntries)
+        if (e.holder == h && e.rank == rank) return e.caption;
+    return {};
+}
+
 std::string plainCaption(const std::string& caption) {
     std::string out;
     out.reserve(caption.size());
@@ -278,7 +231,8 @@ std::string plainCaption(const std::string& caption) {
     return out;
 }
 
-std::vector<MenuNode> mainMenuTree(const std::string& appCaption) {
+std::vector<MenuNode> mainMenuTree(const std::string& appCaption,
+                                   const std::vector<PlacedBar>& bars) {
     return {
         pad("&File", "ALT+F", {}, "Creates, opens, saves, prints files or quits " + appCaption,
             filePad(appCaption)),
@@ -286,10 +240,10 @@ std::vector<MenuNode> mainMenuTree(const std::string& appCaption) {
         pad("&Tools", "ALT+T", {}, {}, toolsPad()),
         pad("&Window", "ALT+W", {}, {}, windowPad()),
         pad("F&avorites", "ALT+A", "ALT+A", "Easy access to favorite documents", favoritesPad()),
-        pad("Data Entr&y", "ALT+Y", {}, {}, dataEntryPad()),
-        pad("&Maintenance", "ALT+M", {}, {}, maintenancePad()),
-        pad("&Reports", "ALT+R", "ALT+R", "Report Menu", reportsPad()),
-        pad("&System", "ALT+S", "ALT+S", {}, systemPad()),
+        pad("Data Entr&y", "ALT+Y", {}, {}, holder(MenuHolder::DataEntry, bars)),
+        pad("&Maintenance", "ALT+M", {}, {}, holder(MenuHolder::Maintenance, bars)),
+        pad("&Reports", "ALT+R", "ALT+R", "Report Menu", holder(MenuHolder::Reports, bars)),
+        pad("&System", "ALT+S", "ALT+S", {}, holder(MenuHolder::System, bars)),
         pad("&Help", "ALT+H", {}, {}, helpPad(appCaption)),
         pad("&Go", "ALT+G", "ALT+G", "Navigates the currently selected table, cursor, or view",
             goPad()),

@@ -1,5 +1,6 @@
 // The main menu and the Go menu as data: pads, bars, captions, hot keys, status texts and
-// the name of what each bar runs.
+// the name of what each bar runs. The application's own pads and submenus are holders the
+// subsystems' bars stand in, each bar where its row places it.
 #pragma once
 
 #include <string>
@@ -29,12 +30,53 @@ struct MenuNode {
     bool isSeparator() const { return action == MenuAction::Separator; }
 };
 
+// The pads and submenus the subsystems' bars stand in.
+enum class MenuHolder {
+    DataEntry,
+    DataEntryTables,  // Data Entry > Table Files
+    Inventory,        // Data Entry > Consumable Inventory
+    Maintenance,
+    Pictures,  // Maintenance > Work with Pictures
+    Reports,
+    ReportTables,  // Reports > Table Files
+    System,
+};
+
+// A bar of a form or a program: where it stands (its holder, and its rank there: a holder
+// shows its entries in rising rank) and its caption.
+struct MenuBar {
+    MenuHolder holder;
+    int rank;
+    std::string caption;
+    MenuAction action = MenuAction::Program;
+};
+
+inline MenuBar formBar(MenuHolder holder, int rank, std::string caption) {
+    return {holder, rank, std::move(caption), MenuAction::Form};
+}
+inline MenuBar programBar(MenuHolder holder, int rank, std::string caption) {
+    return {holder, rank, std::move(caption), MenuAction::Program};
+}
+
+// A bar with the name of what it runs.
+struct PlacedBar {
+    MenuBar bar;
+    std::string target;
+};
+
+// "Data Entry > Table Files".
+std::string holderName(MenuHolder holder);
+// The caption of the holder's own entry at rank (a submenu, an outside program); empty when
+// the rank is free for a bar.
+std::string holderEntryAt(MenuHolder holder, int rank);
+
 // Caption without its access-letter mark ("F&avorites" -> "Favorites").
 std::string plainCaption(const std::string& caption);
 
-// The whole bar from left to right, Go pad included. caption is the application's caption,
-// which some status texts and the about bar carry.
-std::vector<MenuNode> mainMenuTree(const std::string& appCaption);
+// The whole bar from left to right, Go pad included, with bars in their holders. caption is
+// the application's caption, which some status texts and the about bar carry.
+std::vector<MenuNode> mainMenuTree(const std::string& appCaption,
+                                   const std::vector<PlacedBar>& bars);
 
 // Framework action names used as targets of MenuAction::Framework bars.
 namespace fw {

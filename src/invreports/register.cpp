@@ -11,8 +11,12 @@ namespace tb::invreports {
 void registerSubsystem() {
     frame::addTables({rawrptsTable()});
     frame::addMenuTargets({
-        {"selraw", &frame::modeless<Selraw>},
-        {"selrsal", &frame::modeless<Selrsal>},
+        {"selraw",
+         &frame::modeless<Selraw>,
+         {frame::programBar(frame::MenuHolder::Reports, 140, "Inventory Master File Reports")}},
+        {"selrsal",
+         &frame::modeless<Selrsal>,
+         {frame::programBar(frame::MenuHolder::Reports, 60, "Inventory Usage Reports")}},
         {"selrrcp", &frame::modeless<Selrrcp>},
     });
 }

@@ -17,8 +17,9 @@ namespace {
 
 void browseItems(frame::AppContext& app, bool road) {
     const ui::DataContext ctx = frame::callerContext(app);
-    ui::withTablesOpen({{QStringLiteral("raw"), QStringLiteral("raw.dbf"), {}, data::Buffering::None}},
-                       ctx, [&] { brsraw(ctx, &app.window, road); });
+    ui::withTablesOpen(
+        {{QStringLiteral("raw"), QStringLiteral("raw.dbf"), {}, data::Buffering::None}}, ctx,
+        [&] { brsraw(ctx, &app.window, road); });
 }
 
 }  // namespace
@@ -27,8 +28,13 @@ void registerSubsystem() {
     frame::addTables(itemTableDefs());
     addItemPickers(ui::pickers());
     frame::addMenuTargets({
-        {"raw", [](frame::AppContext& app) { openRaw(false, frame::callerContext(app)); }},
-        {"rawroad", [](frame::AppContext& app) { openRaw(true, frame::callerContext(app)); }},
+        {"rawroad",
+         [](frame::AppContext& app) { openRaw(true, frame::callerContext(app)); },
+         {frame::formBar(frame::MenuHolder::Inventory, 10,
+                         "Inventory Master File-Road Inventory Only")}},
+        {"raw",
+         [](frame::AppContext& app) { openRaw(false, frame::callerContext(app)); },
+         {frame::formBar(frame::MenuHolder::Inventory, 20, "Inventory Master File Form")}},
         // The item forms' browses, over the caller's open `raw` (run otherwise, over one
         // of their own).
         {"brsraw", [](frame::AppContext& app) { browseItems(app, false); }},

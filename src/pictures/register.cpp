@@ -16,19 +16,38 @@ namespace tb::pictures {
 
 void registerSubsystem() {
     using frame::AppContext;
+    using frame::formBar;
+    using frame::programBar;
+    using H = frame::MenuHolder;
     frame::addTables(pictureTableDefs());
     frame::addMenuTargets({
-        {"getpics", [](AppContext& app) { frame::runModeless<ImportForm>(app, signImport()); }},
-        {"getpicse", [](AppContext& app) { frame::runModeless<ImportForm>(app, pictureImport()); }},
-        {"getsadd", [](AppContext& app) { frame::runModeless<BatchForm>(app, signBatch()); }},
-        {"getspadd", [](AppContext& app) { frame::runModeless<BatchForm>(app, pictureBatch()); }},
-        {"signpic", [](AppContext& app) { openSignpicForm(&app, frame::callerContext(app)); }},
-        // Both "Sign Picture File Listing" bars.
-        {"selspic", &frame::selection<&selspicScreen>},
-        {"delsignp", [](AppContext& app) { delsignp(app.paths); }},
+        {"getpics",
+         [](AppContext& app) { frame::runModeless<ImportForm>(app, signImport()); },
+         {formBar(H::Maintenance, 100, "Create Records in Sign Master File from Pictures")}},
+        {"getsadd",
+         [](AppContext& app) { frame::runModeless<BatchForm>(app, signBatch()); },
+         {formBar(H::Maintenance, 110, "Reverse GEO-CODE Sign Records")}},
+        {"getpicse",
+         [](AppContext& app) { frame::runModeless<ImportForm>(app, pictureImport()); },
+         {formBar(H::Pictures, 10, "Create Picture Records for New Pictures")}},
+        {"signpic",
+         [](AppContext& app) { openSignpicForm(&app, frame::callerContext(app)); },
+         {formBar(H::Pictures, 20, "Match picture records with Sign Master File Records")}},
+        {"getspadd",
+         [](AppContext& app) { frame::runModeless<BatchForm>(app, pictureBatch()); },
+         {formBar(H::Pictures, 30, "Reverse GEO-CODE Picture Records")}},
+        {"selspic",
+         &frame::selection<&selspicScreen>,
+         {programBar(H::Pictures, 40, "Sign Picture File Listing"),
+          programBar(H::Reports, 170, "Sign Picture File Listing")}},
+        {"delsignp",
+         [](AppContext& app) { delsignp(app.paths); },
+         {programBar(H::Pictures, 50, "Delete Picture Records")}},
         // The map window's programs, on the caller's records.
         {"viewmaps", [](AppContext& app) { viewmaps(frame::callerContext(app)); }},
-        {"viewmap2", [](AppContext& app) { viewmap2(frame::callerContext(app)); }},
+        {"viewmap2",
+         [](AppContext& app) { viewmap2(frame::callerContext(app)); },
+         {programBar(H::Reports, 160, "Display Signs on Google Maps")}},
         {"viewpics", [](AppContext& app) { viewpics(frame::callerContext(app)); }},
         {"viewgoo2", [](AppContext& app) { viewgoo2(frame::callerContext(app)); }},
     });

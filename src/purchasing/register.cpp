@@ -18,7 +18,8 @@ namespace tb::purchasing {
 void registerSubsystem() {
     frame::addTables(purchasingTableDefs());
     // The material line editor of the materials grids; its result is left in keepedit.
-    frame::addMenuTargets({{"rsala", [](frame::AppContext& app) { rsala(frame::callerContext(app)); }}});
+    frame::addMenuTargets(
+        {{"rsala", [](frame::AppContext& app) { rsala(frame::callerContext(app)); }}});
     addPurchasingPickers(ui::pickers());
     // Vendors and garage requisitions: the pickers, the numbering programs, the vendor edit
     // (its result reaches the receipt form as keeped2) and its dispatcher.
@@ -46,8 +47,14 @@ void registerSubsystem() {
     };
     frame::addMenuTargets({{"brsrsal", over("rsal", brsrsal)}, {"brsrrcp", over("rrcp", brsrrcp)}});
     frame::addMenuTargets({
-        {"rrcp", [](frame::AppContext& app) { openReceiptForm(frame::callerContext(app), &app); }},
-        {"rsal", [](frame::AppContext& app) { openUsageForm(frame::callerContext(app), &app); }},
+        {"rsal",
+         [](frame::AppContext& app) { openUsageForm(frame::callerContext(app), &app); },
+         {frame::formBar(frame::MenuHolder::Inventory, 30,
+                         "Inventory Usage Transaction File Form")}},
+        {"rrcp",
+         [](frame::AppContext& app) { openReceiptForm(frame::callerContext(app), &app); },
+         {frame::formBar(frame::MenuHolder::Inventory, 40,
+                         "Inventory Receipt Transaction File Form")}},
     });
 }
 

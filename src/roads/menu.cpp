@@ -14,19 +14,38 @@ namespace tb::roads {
 
 std::vector<frame::MenuTarget> roadMenuTargets() {
     using frame::AppContext;
+    using frame::formBar;
+    using frame::programBar;
+    using H = frame::MenuHolder;
     return {
-        {"flroad", [](AppContext& app) { openFlroad(frame::callerContext(app)); }},
-        {"fltown", [](AppContext& app) { openFltown(frame::callerContext(app)); }},
+        {"fltown",
+         [](AppContext& app) { openFltown(frame::callerContext(app)); },
+         {formBar(H::DataEntry, 90, "Township Master File Form")}},
+        {"flroad",
+         [](AppContext& app) { openFlroad(frame::callerContext(app)); },
+         {formBar(H::DataEntry, 100, "Road Master File Form")}},
+        {"rdclass",
+         [](AppContext& app) { openRdclass(frame::callerContext(app)); },
+         {formBar(H::DataEntry, 110, "Road Class Table File")}},
+        {"rdtype",
+         [](AppContext& app) { openRdtype(frame::callerContext(app)); },
+         {formBar(H::DataEntry, 120, "Road Surface Type Table File Form")}},
         {"mappoint", [](AppContext& app) { openMappoint(frame::callerContext(app)); }},
-        {"rdclass", [](AppContext& app) { openRdclass(frame::callerContext(app)); }},
-        {"rdtype", [](AppContext& app) { openRdtype(frame::callerContext(app)); }},
+        {"seltown",
+         &frame::selection<&seltownScreen>,
+         {programBar(H::Reports, 100, "Township Master File Listing")}},
+        {"selrdmast",
+         &frame::selection<&selrdmastScreen>,
+         {programBar(H::Reports, 110, "Road Master File Reports")}},
         {"selclass",
-         [](AppContext& app) { frame::runSelection(app, roadListingScreen(selclassSpec())); }},
+         [](AppContext& app) { frame::runSelection(app, roadListingScreen(selclassSpec())); },
+         {programBar(H::Reports, 120, "Road Class Table File Listing")}},
         {"seltype",
-         [](AppContext& app) { frame::runSelection(app, roadListingScreen(seltypeSpec())); }},
-        {"selrdmast", &frame::selection<&selrdmastScreen>},
-        {"seltown", &frame::selection<&seltownScreen>},
-        {"addroute", &addroute},
+         [](AppContext& app) { frame::runSelection(app, roadListingScreen(seltypeSpec())); },
+         {programBar(H::Reports, 130, "Road Surface Type Table File Listing")}},
+        {"addroute",
+         &addroute,
+         {programBar(H::Maintenance, 50, "Add Missing Roads to Road Master File")}},
         // The quick edit of the selected section, for the forms that add one; its result
         // is left in keepedit.
         {"flroada", [](AppContext& app) { flroada(frame::callerContext(app)); }},

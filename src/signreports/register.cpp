@@ -8,11 +8,25 @@
 namespace tb::signreports {
 
 void registerSubsystem() {
-    frame::addMenuTargets({{"selsign", &frame::selection<&selsignScreen>},
-                           {"selmaint", &frame::selection<&selmaintScreen>},
-                           {"selinsp2", &frame::selection<&selinsp2Screen>},
-                           {"sellabor", &frame::selection<&sellaborScreen>},
-                           {"sellab2", &frame::selection<&sellab2Screen>}});
+    using frame::programBar;
+    using H = frame::MenuHolder;
+    frame::addMenuTargets({
+        {"selsign",
+         &frame::selection<&selsignScreen>,
+         {programBar(H::Reports, 10, "Sign Master File Reports")}},
+        {"selmaint",
+         &frame::selection<&selmaintScreen>,
+         {programBar(H::Reports, 20, "Sign Maintenance Reports")}},
+        {"sellabor",
+         &frame::selection<&sellaborScreen>,
+         {programBar(H::Reports, 30, "Sign Maintenance-Labor Reports")}},
+        {"selinsp2",
+         &frame::selection<&selinsp2Screen>,
+         {programBar(H::Reports, 40, "Sign Inspection Reports")}},
+        {"sellab2",
+         &frame::selection<&sellab2Screen>,
+         {programBar(H::Reports, 50, "Sign Inspections-Labor Reports")}},
+    });
 }
 
 }  // namespace tb::signreports

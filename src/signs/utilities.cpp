@@ -490,13 +490,29 @@ void Delsigns::runDelete() {
 
 std::vector<frame::MenuTarget> utilityMenuTargets() {
     using frame::AppContext;
+    using frame::formBar;
+    using frame::programBar;
+    using H = frame::MenuHolder;
     return {
-        {"fixsign", [](AppContext& app) { rightJustifySignNumbers(app.paths); }},
-        {"leftsign", [](AppContext& app) { leftJustifySignNumbers(app.paths); }},
-        {"fixsign2", [](AppContext& app) { removeDuplicateSigns(app.paths); }},
-        {"fixsign3", [](AppContext& app) { refreshFromCodes(app.paths); }},
-        {"asssigno", &frame::modeless<Asssigno>},
-        {"delsigns", &frame::modeless<Delsigns>},
+        {"delsigns",
+         &frame::modeless<Delsigns>,
+         {programBar(H::Maintenance, 20, "Delete Sign Master File Records")}},
+        {"fixsign",
+         [](AppContext& app) { rightJustifySignNumbers(app.paths); },
+         {programBar(H::Maintenance, 30, "Right Justify Sign Number")}},
+        {"leftsign",
+         [](AppContext& app) { leftJustifySignNumbers(app.paths); },
+         {programBar(H::Maintenance, 40, "Left Justify Sign Number")}},
+        {"asssigno",
+         &frame::modeless<Asssigno>,
+         {formBar(H::Maintenance, 60, "Assign Sign Numbers")}},
+        {"fixsign2",
+         [](AppContext& app) { removeDuplicateSigns(app.paths); },
+         {programBar(H::Maintenance, 70, "Remove Duplicate Records from Sign Master File")}},
+        {"fixsign3",
+         [](AppContext& app) { refreshFromCodes(app.paths); },
+         {programBar(H::Maintenance, 90,
+                     "Update Sign Fields in Sign Master File and KVT Master File")}},
     };
 }
 

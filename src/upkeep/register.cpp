@@ -48,15 +48,20 @@ void registerSubsystem() {
     frame::addTables(upkeepTableDefs());
     addUpkeepPickers(ui::pickers());
     addReplacementPopups(ui::pickers(), ui::dispatchers());
-    frame::addMenuTargets({{"signrsal", [](frame::AppContext& app) {
-                                openSignRsal(frame::callerContext(app), &app);
-                            }}});
+    using frame::formBar;
+    using H = frame::MenuHolder;
+    frame::addMenuTargets(
+        {{"signrsal",
+          [](frame::AppContext& app) { openSignRsal(frame::callerContext(app), &app); },
+          {formBar(H::DataEntry, 30, "Sign Replacement Form")}}});
     // The linked edit forms of the sign form's grids; their result is left in keepedit.
     frame::addMenuTargets(
         {{"insp2a", [](frame::AppContext& app) { insp2a(frame::callerContext(app)); }},
          {"maint2a", [](frame::AppContext& app) { maint2a(frame::callerContext(app)); }}});
     frame::addMenuTargets({
-        {"maint2", [](frame::AppContext& app) { openMaintForm(&app, frame::callerContext(app)); }},
+        {"maint2",
+         [](frame::AppContext& app) { openMaintForm(&app, frame::callerContext(app)); },
+         {formBar(H::DataEntry, 20, "Sign Maintenance File Form")}},
         // Reached by name only: the road-maintenance code line's job and its form.
         {"adsmnt2", [](frame::AppContext& app) { adsmnt2(frame::callerContext(app)); }},
         {"maint3a",
@@ -73,8 +78,12 @@ void registerSubsystem() {
         {"brsmaint", [](frame::AppContext& app) { overJobTables(app, "maint2", brsmaint); }},
         {"brsinsp", [](frame::AppContext& app) { overJobTables(app, "insp2", brsinsp); }},
     });
-    frame::addMenuTargets({{"insp2", [](frame::AppContext& app) { openInspForm(frame::callerContext(app)); }},
-                           {"driveby", &frame::modeless<Driveby>}});
+    frame::addMenuTargets({{"insp2",
+                            [](frame::AppContext& app) { openInspForm(frame::callerContext(app)); },
+                            {formBar(H::DataEntry, 40, "Sign Inspection File Form")}},
+                           {"driveby",
+                            &frame::modeless<Driveby>,
+                            {formBar(H::DataEntry, 50, "Drive By Inspection Form")}}});
 }
 
 }  // namespace tb::upkeep

@@ -7,7 +7,6 @@
 #include "employees/register.h"
 #include "family/register.h"
 #include "frame/menu_targets.h"
-#include "frame/menu_tree.h"
 #include "frame/nqxbidx.h"
 #include "frame/register.h"
 #include "invreports/register.h"
@@ -50,23 +49,6 @@ void registerAll() {
     (void)done;
 }
 
-namespace {
-
-void walkMenu(const std::vector<frame::MenuNode>& nodes, const std::string& path,
-              std::vector<std::string>& out) {
-    for (const frame::MenuNode& n : nodes) {
-        const std::string here = path.empty() ? frame::plainCaption(n.caption)
-                                              : path + " > " + frame::plainCaption(n.caption);
-        const bool wiredByName =
-            n.action == frame::MenuAction::Form || n.action == frame::MenuAction::Program;
-        if (wiredByName && !frame::findMenuTarget(n.target))
-            out.push_back("menu bar " + here + " runs " + n.target + ", which is not wired");
-        walkMenu(n.children, here, out);
-    }
-}
-
-}  // namespace
-
 std::vector<std::string> unresolvedNames() {
     std::vector<std::string> out;
     const ui::DispatcherRegistry& all = ui::dispatchers();
@@ -76,7 +58,6 @@ std::vector<std::string> unresolvedNames() {
                 out.push_back("dispatcher " + name.toStdString() + ": " + c.text.toStdString() +
                               " opens picker " + c.picker.toStdString() +
                               ", which is not registered");
-    walkMenu(frame::mainMenuTree("Tollbrook"), {}, out);
     for (const std::string& shared : frame::sharedIndexSteps()) out.push_back("index " + shared);
     return out;
 }

@@ -13,8 +13,9 @@ namespace tb::wiring {
 void registerAll();
 
 // What the registries name but nobody registered, one line each: a registered dispatcher's
-// row whose picker is not registered, a menu bar whose form or program is not wired, and an
-// index step two tables or programs share. Empty when every name resolves.
+// row whose picker is not registered and an index step two tables or programs share. (A menu
+// bar is a row of what it runs, and registration refuses two bars at one place.) Empty when
+// every name resolves.
 std::vector<std::string> unresolvedNames();
 
 }  // namespace tb::wiring

@@ -1,10 +1,11 @@
-// The bars' targets: rows from a definition table served by one function, a bar wired
-// again, and the modal launcher.
+// The forms and programs by name: a target wired again, bars refused where another stands,
+// and the modal launcher.
 #include "frame/menu_targets.h"
 
 #include <gtest/gtest.h>
 
 #include <QWidget>
+#include <stdexcept>
 
 #include "data/paths.h"
 #include "data/variables.h"
@@ -21,10 +22,6 @@ struct Listing {
 };
 
 std::vector<std::string> ran;
-
-void runListingRow(const Listing& row, AppContext&) {
-    ran.push_back(row.launcher + "/" + std::to_string(row.table));
-}
 
 // Stands in for a report form: what it was made with, whether it ran.
 struct FakeForm {
@@ -50,30 +47,58 @@ class MenuTargets : public testing::TempFolderTest {
     ui::MainWindow window;
 };
 
-TEST_F(MenuTargets, OneRowFunctionServesEveryBarOfItsTable) {
-    {
-        // The table may go; each bar keeps its own row.
-        const std::vector<Listing> table = {{"tst_first", 1}, {"tst_second", 2}, {"tst_third", 3}};
-        addMenuTargets(menuRows(table, &Listing::launcher, &runListingRow));
-    }
+TEST_F(MenuTargets, ATargetWiredAgainRunsTheNewFunctionAndKeepsItsBars) {
+    addMenuTargets({{"tst_first", [](AppContext&) { ran.push_back("first"); }},
+                    {"tst_second", [](AppContext&) { ran.push_back("second"); }}});
     AppContext app{vars, *paths, window, *log};
-    for (const char* name : {"tst_third", "tst_first", "tst_second"}) {
-        TargetFn run = findMenuTarget(name);
-        ASSERT_NE(run, nullptr) << name;
-        run(app);
-    }
-    EXPECT_EQ(ran, (std::vector<std::string>{"tst_third/3", "tst_first/1", "tst_second/2"}));
-
-    // A bar wired in place of its target runs the new one; the others keep theirs.
-    ran.clear();
     replaceMenuTargets({{"tst_second", [](AppContext&) { ran.push_back("again"); }}});
     findMenuTarget("tst_second")(app);
     findMenuTarget("tst_first")(app);
-    EXPECT_EQ(ran, (std::vector<std::string>{"again", "tst_first/1"}));
+    EXPECT_EQ(ran, (std::vector<std::string>{"again", "first"}));
     size_t named = 0;
     for (const MenuTarget& t : menuTargets()) named += t.name == "tst_second";
     EXPECT_EQ(named, 1u);
     EXPECT_EQ(findMenuTarget("tst_unwired"), nullptr);
+
+    // The picture listing's two bars stay where they stand (and it gets its own back).
+    auto barsOf = [](const std::string& name) {
+        std::vector<std::string> out;
+        for (const PlacedBar& b : menuBars())
+            if (b.target == name) out.push_back(holderName(b.bar.holder));
+        return out;
+    };
+    const std::vector<std::string> before = barsOf("selspic");
+    ASSERT_EQ(before.size(), 2u);
+    const TargetFn own = findMenuTarget("selspic");
+    replaceMenuTargets({{"selspic", [](AppContext&) {}}});
+    EXPECT_EQ(barsOf("selspic"), before);
+    replaceMenuTargets({{"selspic", own}});
+}
+
+// A bar's place is taken by a wired bar, a holder's own entry, or another bar of the rows;
+// nothing of the refused rows is wired.
+TEST_F(MenuTargets, ABarWhereAnotherStandsIsRefused) {
+    struct Row {
+        MenuBar bar;
+        const char* names;
+    };
+    const Row rows[] = {
+        {formBar(MenuHolder::DataEntry, 10, "Here"), "stands where sign does"},
+        {programBar(MenuHolder::System, 50, "Here"), "stands where Scan and Repair Data Files"},
+        {formBar(MenuHolder::Pictures, 35, "Here"), "stands where tst_placed does"},
+    };
+    for (const Row& r : rows) {
+        std::vector<MenuTarget> wire = {{"tst_placed", [](AppContext&) {}, {r.bar}}};
+        if (r.bar.holder == MenuHolder::Pictures)
+            wire.push_back({"tst_twin", [](AppContext&) {}, {r.bar}});
+        try {
+            addMenuTargets(wire);
+            ADD_FAILURE() << r.names;
+        } catch (const std::logic_error& e) {
+            EXPECT_NE(std::string(e.what()).find(r.names), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(findMenuTarget("tst_placed"), nullptr);
+    }
 }
 
 TEST_F(MenuTargets, ModalLauncherShowsOnlyAFormThatOpened) {

@@ -5,6 +5,8 @@
 #include <set>
 #include <sstream>
 
+#include "frame/menu_targets.h"
+
 namespace tb::frame {
 namespace {
 
@@ -44,7 +46,7 @@ void render(std::ostringstream& out, const std::vector<MenuNode>& nodes, int dep
 
 TEST(MenuTree, SnapshotOfTheWholeBar) {
     std::ostringstream out;
-    render(out, mainMenuTree("APP"), 0);
+    render(out, mainMenuTree("APP", menuBars()), 0);
     const char* expected = R"(File [ALT+F] {Creates, opens, saves, prints files or quits APP}
   New... {Creates a document} -> fw new
   Open... {Opens a document} -> fw open
@@ -202,13 +204,41 @@ Go [ALT+G] {Navigates the currently selected table, cursor, or view}
 // share one (Data Entry answers ALT+Y: its D and A are the entry forms' Delete and Add).
 TEST(MenuTree, PadAccessLettersMatchTheirHotKeysAndDiffer) {
     std::set<char> seen;
-    for (const MenuNode& p : mainMenuTree("APP")) {
+    for (const MenuNode& p : mainMenuTree("APP", menuBars())) {
         const size_t amp = p.caption.find('&');
         ASSERT_NE(amp, std::string::npos) << p.caption;
         const char letter = static_cast<char>(std::toupper(p.caption[amp + 1]));
         EXPECT_EQ("ALT+" + std::string(1, letter), p.hotKey) << p.caption;
         EXPECT_TRUE(seen.insert(letter).second) << p.caption;
     }
+}
+
+// Bars stand in their holders by rank, among the holders' own entries, whatever order the
+// rows come in; a holder without bars keeps its entries.
+TEST(MenuTree, BarsStandInTheirHoldersByRank) {
+    const std::vector<PlacedBar> bars = {
+        {programBar(MenuHolder::System, 60, "Late"), "late"},
+        {formBar(MenuHolder::System, 10, "Early"), "early"},
+        {formBar(MenuHolder::ReportTables, 5, "Listing"), "listing"},
+    };
+    auto pad = [](const std::vector<MenuNode>& tree, const std::string& caption) {
+        for (const MenuNode& p : tree)
+            if (plainCaption(p.caption) == caption) return p.children;
+        return std::vector<MenuNode>{};
+    };
+    const std::vector<MenuNode> tree = mainMenuTree("APP", bars);
+    std::ostringstream out;
+    render(out, pad(tree, "System"), 0);
+    render(out, pad(tree, "Reports"), 0);
+    render(out, pad(tree, "Data Entry"), 0);
+    EXPECT_EQ(out.str(), R"(Early -> form early
+Scan and Repair Data Files -> run Checkdata.EXE
+Late -> prog late
+Table Files
+  Listing -> form listing
+Table Files
+Consumable Inventory
+)");
 }
 
 TEST(MenuTree, PlainCaptionDropsMarksButKeepsDoubledAmpersand) {
