@@ -1,10 +1,12 @@
 #include "employees/register.h"
 
 #include "employees/dispatchers.h"
+#include "employees/listings.h"
 #include "employees/menu.h"
 #include "employees/pickers.h"
 #include "employees/tables.h"
 #include "frame/table_registry.h"
+#include "ui/report_screens.h"
 
 namespace tb::employees {
 
@@ -15,6 +17,8 @@ void registerSubsystem() {
     if (!ui::dispatchers().has(kCrewDispatcher))
         ui::dispatchers().add(kCrewDispatcher, crewCases());
     frame::addMenuTargets(employeeMenuTargets());
+    ui::addReportScreens({{"selemp", [] { return listingScreen(selempDef()); }},
+                          {"selcrew", [] { return listingScreen(selcrewDef()); }}});
 }
 
 }  // namespace tb::employees

@@ -1,13 +1,16 @@
 #include "frame/register.h"
 
 #include "frame/menu_targets.h"
+#include "frame/selfiles.h"
 #include "frame/table_registry.h"
+#include "ui/report_screens.h"
 
 namespace tb::frame {
 
 void registerSubsystem() {
     addTables(frameTableDefs());
     addMenuTargets(frameMenuTargets());
+    ui::addReportScreens({{"selfiles", &selfilesScreen}});
 }
 
 }  // namespace tb::frame

@@ -11,6 +11,7 @@
 #include "pictures/signpic_form.h"
 #include "ui/browse_selection.h"
 #include "ui/data_context.h"
+#include "ui/report_screens.h"
 
 namespace tb::pictures {
 
@@ -60,6 +61,7 @@ void registerSubsystem() {
                                       QStringLiteral("gps1"), data::Buffering::None}},
                                     ctx, [&] { brssignp(ctx, &app.window); });
                             }}});
+    ui::addReportScreens({{"selspic", &selspicScreen}});
 }
 
 }  // namespace tb::pictures

@@ -4,6 +4,7 @@
 #include "signreports/sellabor.h"
 #include "signreports/selmaint.h"
 #include "signreports/selsign.h"
+#include "ui/report_screens.h"
 
 namespace tb::signreports {
 
@@ -27,6 +28,11 @@ void registerSubsystem() {
          &frame::selection<&sellab2Screen>,
          {programBar(H::Reports, 50, "Sign Inspections-Labor Reports")}},
     });
+    ui::addReportScreens({{"selsign", &selsignScreen},
+                          {"selmaint", &selmaintScreen},
+                          {"selinsp2", &selinsp2Screen},
+                          {"sellabor", &sellaborScreen},
+                          {"sellab2", &sellab2Screen}});
 }
 
 }  // namespace tb::signreports

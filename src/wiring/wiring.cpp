@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <system_error>
 
 #include "codes/register.h"
 #include "employees/register.h"
@@ -19,6 +20,7 @@
 #include "signs/register.h"
 #include "ui/dispatcher.h"
 #include "ui/picker.h"
+#include "ui/report_screens.h"
 #include "upkeep/register.h"
 
 namespace tb::wiring {
@@ -39,7 +41,11 @@ void registerAll() {
         pictures::registerSubsystem();
         family::registerSubsystem();
 #ifndef NDEBUG
-        const std::vector<std::string> unresolved = unresolvedNames();
+        // The layouts in the folder the report forms read them from, when it is there.
+        std::error_code ec;
+        const std::filesystem::path layouts =
+            std::filesystem::is_directory("reports", ec) ? "reports" : "";
+        const std::vector<std::string> unresolved = unresolvedNames(layouts);
         for (const std::string& line : unresolved)
             std::fprintf(stderr, "unresolved: %s\n", line.c_str());
         if (!unresolved.empty()) std::abort();
@@ -49,7 +55,7 @@ void registerAll() {
     (void)done;
 }
 
-std::vector<std::string> unresolvedNames() {
+std::vector<std::string> unresolvedNames(const std::filesystem::path& layouts) {
     std::vector<std::string> out;
     const ui::DispatcherRegistry& all = ui::dispatchers();
     for (const QString& name : all.names())
@@ -59,6 +65,10 @@ std::vector<std::string> unresolvedNames() {
                               " opens picker " + c.picker.toStdString() +
                               ", which is not registered");
     for (const std::string& shared : frame::sharedIndexSteps()) out.push_back("index " + shared);
+    if (!layouts.empty())
+        for (const ui::ReportScreen& screen : ui::reportScreens())
+            for (std::string& line : ui::unresolvedLayouts(screen, layouts))
+                out.push_back(std::move(line));
     return out;
 }
 

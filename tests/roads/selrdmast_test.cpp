@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <cstdio>
 
-#include "report/layout.h"
 #include "report/output.h"
 #include "roads/dispatchers.h"
 #include "roads/selrdmast_select.h"
@@ -140,12 +139,6 @@ TEST_F(RoadReports, LayoutOfEachReportTypeAndOrder) {
         for (const QString& order : roads::selrdmastOrders()) {
             if (order == u"Township") continue;
             EXPECT_EQ(roads::selrdmastLayout(k.type, order), k.other);
-        }
-        // Every layout is shipped and parses.
-        for (const char* name : {k.township, k.other}) {
-            auto file = report::findLayout(TB_SOURCE_DIR "/reports", name);
-            ASSERT_FALSE(file.empty()) << name;
-            EXPECT_NO_THROW(report::loadLayout(file));
         }
     }
 }

@@ -4,8 +4,10 @@
 // a name, an index step or an update position given twice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -13,30 +15,99 @@
 #include <stdexcept>
 #include <string>
 
+#include "data/value.h"
 #include "frame/menu_targets.h"
 #include "frame/table_registry.h"
+#include "invreports/selraw.h"
+#include "invreports/selraw_select.h"
+#include "invreports/selrrcp_select.h"
+#include "invreports/selrsal.h"
+#include "invreports/selrsal_select.h"
 #include "ui/dispatcher.h"
 #include "ui/picker.h"
+#include "ui/report_screens.h"
 #include "wiring/wiring.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+const fs::path kLayouts = fs::path(TB_SOURCE_DIR) / "reports";
+
 TEST(Names, EveryRegistryRowResolves) {
     std::ostringstream all;
-    for (const std::string& line : tb::wiring::unresolvedNames()) all << line << "\n";
+    for (const std::string& line : tb::wiring::unresolvedNames(kLayouts)) all << line << "\n";
     EXPECT_EQ(all.str(), "");
     EXPECT_FALSE(tb::ui::pickers().names().isEmpty());
     EXPECT_FALSE(tb::ui::dispatchers().names().isEmpty());
 
-    // A row naming a picker nobody registered is found, with where it stands.
+    EXPECT_FALSE(tb::ui::reportScreens().empty());
+
+    // A row naming a picker nobody registered is found, with where it stands; so is a
+    // report screen that can choose a layout the folder does not hold.
     tb::ui::dispatchers().add("tst_pop",
                               tb::ui::Dispatcher({tb::ui::PopupCase::name("a.b", "getnone")}));
-    const std::vector<std::string> found = tb::wiring::unresolvedNames();
+    tb::ui::addReportScreens({{"tst_report", [] {
+                                   tb::ui::ReportSelection s;
+                                   s.choices = {{QStringLiteral("Report Type"),
+                                                 QStringLiteral("rpt_type2"),
+                                                 {QStringLiteral("Shipped"), QStringLiteral("New")},
+                                                 QStringLiteral("Shipped")}};
+                                   s.layout = [](const tb::data::Variables& v) {
+                                       return tb::ui::toQ(v.text("rpt_type2")).trimmed() == u"New"
+                                                  ? QStringLiteral("signnew")
+                                                  : QStringLiteral("sign");
+                                   };
+                                   return s;
+                               }}});
+    const std::vector<std::string> found = tb::wiring::unresolvedNames(kLayouts);
+    // Without a layouts folder the layouts are not looked at.
+    const std::vector<std::string> withoutLayouts = tb::wiring::unresolvedNames({});
     tb::ui::dispatchers().replace("tst_pop", tb::ui::Dispatcher());
-    EXPECT_EQ(found, std::vector<std::string>{
-                         "dispatcher tst_pop: a.b opens picker getnone, which is not registered"});
+    tb::ui::removeReportScreen("tst_report");
+    const std::string pop = "dispatcher tst_pop: a.b opens picker getnone, which is not registered";
+    EXPECT_EQ(found, (std::vector<std::string>{
+                         pop, "report screen tst_report (rpt_type2=New, prtwhere=Printer) runs "
+                              "layout signnew, which is not in " +
+                                  kLayouts.string()}));
+    EXPECT_EQ(withoutLayouts, std::vector<std::string>{pop});
+}
+
+// The inventory report forms choose their layouts in runs of their own: each choice
+// function over every value of the lists the form offers, its report types as shipped and
+// one the table may add.
+TEST(Names, InventoryReportLayoutsResolve) {
+    namespace inv = tb::invreports;
+    using tb::ui::ReportSelection;
+    using tb::data::Variables;
+    auto sheet = [](const Variables& v) { return tb::data::trim(v.text("prtwhere")) == "XLS"; };
+    QStringList types;
+    for (const std::string& t : inv::shippedReportNames()) types << tb::ui::toQ(t);
+    types << QStringLiteral("Monthly Special");
+    const std::vector<tb::ui::ReportScreen> forms = {
+        {"selraw", &inv::selrawScreen,
+         {{QStringLiteral("Report Type"), QStringLiteral("whatform1"), types, types.front()}}},
+        {"selrsal",
+         [sheet] {
+             ReportSelection s = inv::selrsalScreen();
+             s.layout = [sheet](const Variables& v) {
+                 return tb::ui::toQ(inv::selrsalLayout(inv::usageOptions(v), sheet(v)));
+             };
+             return s;
+         }},
+        {"selrrcp",
+         [] {
+             ReportSelection s = inv::selrrcpScreen();
+             s.layout = [](const Variables& v) {
+                 return tb::ui::toQ(inv::selrrcpLayout(inv::receiptOptions(v)));
+             };
+             return s;
+         }},
+    };
+    for (const tb::ui::ReportScreen& f : forms) {
+        EXPECT_EQ(tb::ui::unresolvedLayouts(f, kLayouts), std::vector<std::string>{}) << f.name;
+        EXPECT_GT(tb::ui::layoutChoices(f.make(), f.more).size(), 2u) << f.name;
+    }
 }
 
 // A literal name the code hands on, where it stands.
@@ -99,6 +170,72 @@ TEST(Names, EveryNameTheCodeUsesResolves) {
     for (const Use& u : uses["dispatcher"])
         EXPECT_TRUE(tb::ui::dispatchers().has(QString::fromStdString(u.name)))
             << u.where << " runs dispatcher " << u.name;
+}
+
+// Every report screen a bar launches is a registered report screen, so the check sees its
+// layouts; and every registered one is a bar's.
+TEST(Names, EveryLaunchedReportScreenIsRegistered) {
+    // The screen functions the launchers are given (a lower-case name: not the launcher's
+    // own template parameter).
+    const std::regex launch(
+        R"re(\b(?:selection<&|runSelection\(\s*app\s*,\s*)(?:\w+::)*([a-z]\w*))re");
+    const std::regex word(R"re(\b[a-z]\w*)re");
+    std::vector<Use> launched;
+    std::set<std::string> registered;  // every word inside an addReportScreens(...) call
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(TB_SOURCE_DIR) / "src")) {
+        const std::string ext = entry.path().extension().string();
+        if (ext != ".cpp" && ext != ".h") continue;
+        std::ifstream in(entry.path());
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        const std::string file = fs::relative(entry.path(), TB_SOURCE_DIR).string();
+        for (std::sregex_iterator m(text.begin(), text.end(), launch), end; m != end; ++m) {
+            const auto line = std::count(text.begin(), text.begin() + m->position(), '\n') + 1;
+            launched.push_back({(*m)[1].str(), file + ":" + std::to_string(line)});
+        }
+        const std::string call = "addReportScreens(";
+        for (size_t at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) {
+            if (file == "src/ui/report_screens.h" || file == "src/ui/report_screens.cpp") break;
+            size_t end = at + call.size();
+            for (int depth = 1; end < text.size() && depth > 0; ++end)
+                depth += text[end] == '(' ? 1 : text[end] == ')' ? -1 : 0;
+            const std::string args = text.substr(at, end - at);
+            for (std::sregex_iterator w(args.begin(), args.end(), word), e; w != e; ++w)
+                registered.insert(w->str());
+        }
+    }
+    ASSERT_GT(launched.size(), 10u);
+    for (const Use& u : launched)
+        EXPECT_TRUE(registered.count(u.name))
+            << u.where << " launches " << u.name << ", which no addReportScreens registers";
+    for (const tb::ui::ReportScreen& s : tb::ui::reportScreens())
+        EXPECT_TRUE(tb::frame::findMenuTarget(s.name)) << "report screen " << s.name;
+}
+
+// A layout runs from a report screen's choice, which the check above resolves, or from the
+// inventory forms' own runs (InventoryReportLayoutsResolve): no other code runs or names one.
+TEST(Names, LayoutsRunOnlyFromReportScreens) {
+    const std::regex runs(R"re((?:\.|->|\b)output\(|\bReportFileName\s*=|\bfindLayout\()re");
+    const std::set<std::string> runners = {
+        "src/ui/report_selection.cpp",  // the screens' dispatcher
+        "src/invreports/selrsal.cpp",   // the usage and receipt forms' runs
+    };
+    std::vector<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(TB_SOURCE_DIR) / "src")) {
+        const std::string ext = entry.path().extension().string();
+        const std::string file = fs::relative(entry.path(), TB_SOURCE_DIR).generic_string();
+        if ((ext != ".cpp" && ext != ".h") || file.rfind("src/report/", 0) == 0 ||
+            file.rfind("src/ui/rptform.", 0) == 0 || file.rfind("src/ui/report_screens.", 0) == 0)
+            continue;
+        std::ifstream in(entry.path());
+        int lineNo = 0;
+        for (std::string line; std::getline(in, line);) {
+            ++lineNo;
+            if (std::regex_search(line, runs)) found.push_back(file + ":" + std::to_string(lineNo));
+        }
+    }
+    for (const std::string& at : found)
+        EXPECT_TRUE(runners.count(at.substr(0, at.rfind(':')))) << at << " runs a layout";
+    EXPECT_GE(found.size(), 3u);  // the scan finds the known runners
 }
 
 TEST(Names, RegistrationRefusesANameTwice) {

@@ -1,0 +1,141 @@
+#include "ui/report_screens.h"
+
+#include <algorithm>
+#include <exception>
+#include <set>
+#include <stdexcept>
+
+#include "report/layout.h"
+#include "ui/input_format.h"
+
+namespace tb::ui {
+
+namespace {
+
+std::vector<ReportScreen>& registered() {
+    static std::vector<ReportScreen> rows;
+    return rows;
+}
+
+// A list's value as the form holds it: as wide as its longest entry.
+std::string held(const QString& value, const QStringList& values) {
+    qsizetype width = value.size();
+    for (const QString& v : values) width = std::max(width, v.size());
+    return fromQ(value.leftJustified(width, u' '));
+}
+
+}  // namespace
+
+void addReportScreens(std::vector<ReportScreen> rows) {
+    // Checked before any is added: a refused set leaves the registry as it was.
+    std::set<std::string> seen;
+    for (const ReportScreen& s : registered()) seen.insert(s.name);
+    for (const ReportScreen& s : rows)
+        if (!seen.insert(s.name).second)
+            throw std::logic_error("report screen registered twice: " + s.name);
+    for (ReportScreen& s : rows) registered().push_back(std::move(s));
+}
+
+void removeReportScreen(std::string_view name) {
+    std::erase_if(registered(), [name](const ReportScreen& s) { return s.name == name; });
+}
+
+const std::vector<ReportScreen>& reportScreens() { return registered(); }
+
+const ReportScreen* findReportScreen(std::string_view name) {
+    for (const ReportScreen& s : registered())
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
+std::vector<LayoutChoice> layoutChoices(const ReportSelection& screen,
+                                        const std::vector<SelectionChoice>& more) {
+    if (!screen.layout) return {};
+    // The values as the form declares them when it opens.
+    data::Variables v;
+    if (screen.declare) screen.declare(v);
+    for (const SelectionRange& r : screen.ranges) {
+        v.declare(fromQ(r.from), rangeDefault(r, false));
+        v.declare(fromQ(r.to), rangeDefault(r, true));
+    }
+    for (const SelectionList& l : screen.lists)
+        v.declare(fromQ(l.name), data::Value::text(held(l.initial, l.values)));
+
+    std::vector<SelectionChoice> lists = screen.choices;
+    lists.insert(lists.end(), more.begin(), more.end());
+    QStringList targets = {QStringLiteral("Printer"), QStringLiteral("Screen"),
+                           QStringLiteral("PDF")};
+    if (screen.xls) targets << QStringLiteral("XLS");
+    lists.push_back({QStringLiteral("Output"), QStringLiteral("prtwhere"), targets, {}});
+    for (const SelectionChoice& c : lists) v.declare(fromQ(c.name), data::Value::text(""));
+    if (std::any_of(lists.begin(), lists.end(),
+                    [](const SelectionChoice& c) { return c.values.isEmpty(); }))
+        return {{{}, {}, QStringLiteral("a list offers no values")}};
+
+    std::vector<LayoutChoice> out;
+    std::set<QString> seen;
+    std::vector<qsizetype> at(lists.size(), 0);  // the value of each list, last fastest
+    for (bool going = true; going;) {
+        QStringList values;
+        for (size_t i = 0; i < lists.size(); ++i) {
+            const QString& value = lists[i].values[at[i]];
+            v.setText(fromQ(lists[i].name), held(value, lists[i].values));
+            values << lists[i].name + u'=' + value.trimmed();
+        }
+        LayoutChoice c{{}, values.join(QStringLiteral(", "))};
+        try {
+            c.layout = screen.layout(v).trimmed();
+        } catch (const std::exception& e) {
+            c.error = toQ(e.what());
+        }
+        if (seen.insert(c.error.isEmpty() ? c.layout.toLower() : u'!' + c.error).second)
+            out.push_back(std::move(c));
+        going = false;
+        for (size_t i = lists.size(); i-- > 0;) {
+            if (++at[i] < lists[i].values.size()) {
+                going = true;
+                break;
+            }
+            at[i] = 0;
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> unresolvedLayouts(const ReportScreen& screen,
+                                           const std::filesystem::path& folder) {
+    const std::string name = "report screen " + screen.name;
+    ReportSelection s;
+    try {
+        s = screen.make();
+    } catch (const std::exception& e) {
+        return {name + " is not made: " + e.what()};
+    }
+    if (!s.layout) return {name + " chooses no layout"};
+    std::vector<std::string> out;
+    for (const LayoutChoice& c : layoutChoices(s, screen.more)) {
+        const std::string at = name + " (" + fromQ(c.values) + ")";
+        if (!c.error.isEmpty()) {
+            out.push_back(at + " fails to choose a layout: " + fromQ(c.error));
+            continue;
+        }
+        if (c.layout.isEmpty()) {
+            out.push_back(at + " chooses no layout");
+            continue;
+        }
+        const std::string layout = fromQ(c.layout);
+        const std::filesystem::path file = report::findLayout(folder, layout);
+        if (file.empty()) {
+            out.push_back(at + " runs layout " + layout + ", which is not in " + folder.string());
+            continue;
+        }
+        try {
+            report::loadLayout(file);
+        } catch (const std::exception& e) {
+            out.push_back(at + " runs layout " + layout + ", which does not load: " + e.what());
+        }
+    }
+    return out;
+}
+
+}  // namespace tb::ui
