@@ -18,7 +18,7 @@ std::vector<ReportScreen>& registered() {
 }
 
 // A list's value as the form holds it: as wide as its longest entry.
-std::string held(const QString& value, const QStringList& values) {
+std::string heldValue(const QString& value, const QStringList& values) {
     qsizetype width = value.size();
     for (const QString& v : values) width = std::max(width, v.size());
     return fromQ(value.leftJustified(width, u' '));
@@ -59,7 +59,7 @@ std::vector<LayoutChoice> layoutChoices(const ReportSelection& screen,
         v.declare(fromQ(r.to), rangeDefault(r, true));
     }
     for (const SelectionList& l : screen.lists)
-        v.declare(fromQ(l.name), data::Value::text(held(l.initial, l.values)));
+        v.declare(fromQ(l.name), data::Value::text(heldValue(l.initial, l.values)));
 
     std::vector<SelectionChoice> lists = screen.choices;
     lists.insert(lists.end(), more.begin(), more.end());
@@ -72,28 +72,36 @@ std::vector<LayoutChoice> layoutChoices(const ReportSelection& screen,
                     [](const SelectionChoice& c) { return c.values.isEmpty(); }))
         return {{{}, {}, QStringLiteral("a list offers no values")}};
 
+    // Each list's values as the form holds them.
+    std::vector<std::vector<std::string>> held(lists.size());
+    for (size_t i = 0; i < lists.size(); ++i)
+        for (const QString& value : lists[i].values)
+            held[i].push_back(heldValue(value, lists[i].values));
     std::vector<LayoutChoice> out;
     std::set<QString> seen;
-    std::vector<qsizetype> at(lists.size(), 0);  // the value of each list, last fastest
+    std::vector<qsizetype> at(lists.size(), 0);  // the value of each list, the last fastest
+    size_t changed = 0;                          // the lists from here on hold a new value
     for (bool going = true; going;) {
-        QStringList values;
-        for (size_t i = 0; i < lists.size(); ++i) {
-            const QString& value = lists[i].values[at[i]];
-            v.setText(fromQ(lists[i].name), held(value, lists[i].values));
-            values << lists[i].name + u'=' + value.trimmed();
-        }
-        LayoutChoice c{{}, values.join(QStringLiteral(", "))};
+        for (size_t i = changed; i < lists.size(); ++i)
+            v.setText(fromQ(lists[i].name), held[i][size_t(at[i])]);
+        LayoutChoice c;
         try {
             c.layout = screen.layout(v).trimmed();
         } catch (const std::exception& e) {
             c.error = toQ(e.what());
         }
-        if (seen.insert(c.error.isEmpty() ? c.layout.toLower() : u'!' + c.error).second)
+        if (seen.insert(c.error.isEmpty() ? c.layout.toLower() : u'!' + c.error).second) {
+            QStringList values;
+            for (size_t i = 0; i < lists.size(); ++i)
+                values << lists[i].name + u'=' + lists[i].values[at[i]].trimmed();
+            c.values = values.join(QStringLiteral(", "));
             out.push_back(std::move(c));
+        }
         going = false;
         for (size_t i = lists.size(); i-- > 0;) {
             if (++at[i] < lists[i].values.size()) {
                 going = true;
+                changed = i;
                 break;
             }
             at[i] = 0;

@@ -62,9 +62,10 @@ TEST(ReportScreens, LayoutChoicesRunEveryCombinationOnce) {
         return chosen(v, "prtwhere") == u"XLS" ? chosen(v, "extra") : QStringLiteral("road");
     };
     got.clear();
-    for (const LayoutChoice& c : layoutChoices(
-             s, {{QStringLiteral("Extra"), QStringLiteral("extra"),
-                  {QStringLiteral("A"), QStringLiteral("B")}, QStringLiteral("A")}}))
+    for (const LayoutChoice& c : layoutChoices(s, {{QStringLiteral("Extra"),
+                                                    QStringLiteral("extra"),
+                                                    {QStringLiteral("A"), QStringLiteral("B")},
+                                                    QStringLiteral("A")}}))
         got.push_back(c.layout);
     EXPECT_EQ(got, (std::vector<QString>{"road", "A", "B"}));
 
@@ -98,23 +99,22 @@ TEST(ReportScreens, UnresolvedLayoutsNameTheScreenTheValuesAndTheLayout) {
     const std::vector<std::string> found = unresolvedLayouts(screen, folder);
     ASSERT_EQ(found.size(), 4u);
     const std::string at = "report screen tst_screen (kind=";
-    EXPECT_EQ(found[0].rfind(at + "Typo, prtwhere=Printer) runs layout Typo, which does not load: ",
-                             0),
-              0u)
+    EXPECT_EQ(
+        found[0].rfind(at + "Typo, prtwhere=Printer) runs layout Typo, which does not load: ", 0),
+        0u)
         << found[0];
     EXPECT_NE(found[0].find("unknown key \"heigth\""), std::string::npos) << found[0];
-    EXPECT_EQ(found[1], at + "Gone, prtwhere=Printer) runs layout gone, which is not in " +
-                            folder.string());
+    EXPECT_EQ(found[1],
+              at + "Gone, prtwhere=Printer) runs layout gone, which is not in " + folder.string());
     EXPECT_EQ(found[2], at + "None, prtwhere=Printer) chooses no layout");
-    EXPECT_EQ(found[3],
-              at + "Throws, prtwhere=Printer) fails to choose a layout: no such value");
+    EXPECT_EQ(found[3], at + "Throws, prtwhere=Printer) fails to choose a layout: no such value");
 
     // A screen without a layout function, or one that cannot be made, is named too.
     EXPECT_EQ(unresolvedLayouts({"tst_none", [] { return ReportSelection{}; }}, folder),
               std::vector<std::string>{"report screen tst_none chooses no layout"});
-    EXPECT_EQ(unresolvedLayouts({"tst_broken",
-                                 []() -> ReportSelection { throw std::runtime_error("no table"); }},
-                                folder),
+    EXPECT_EQ(unresolvedLayouts(
+                  {"tst_broken", []() -> ReportSelection { throw std::runtime_error("no table"); }},
+                  folder),
               std::vector<std::string>{"report screen tst_broken is not made: no table"});
     fs::remove_all(folder);
 }

@@ -67,9 +67,10 @@ TEST(Names, EveryRegistryRowResolves) {
     tb::ui::removeReportScreen("tst_report");
     const std::string pop = "dispatcher tst_pop: a.b opens picker getnone, which is not registered";
     EXPECT_EQ(found, (std::vector<std::string>{
-                         pop, "report screen tst_report (rpt_type2=New, prtwhere=Printer) runs "
-                              "layout signnew, which is not in " +
-                                  kLayouts.string()}));
+                         pop,
+                         "report screen tst_report (rpt_type2=New, prtwhere=Printer) runs "
+                         "layout signnew, which is not in " +
+                             kLayouts.string()}));
     EXPECT_EQ(withoutLayouts, std::vector<std::string>{pop});
 }
 
@@ -78,14 +79,15 @@ TEST(Names, EveryRegistryRowResolves) {
 // one the table may add.
 TEST(Names, InventoryReportLayoutsResolve) {
     namespace inv = tb::invreports;
-    using tb::ui::ReportSelection;
     using tb::data::Variables;
+    using tb::ui::ReportSelection;
     auto sheet = [](const Variables& v) { return tb::data::trim(v.text("prtwhere")) == "XLS"; };
     QStringList types;
     for (const std::string& t : inv::shippedReportNames()) types << tb::ui::toQ(t);
     types << QStringLiteral("Monthly Special");
     const std::vector<tb::ui::ReportScreen> forms = {
-        {"selraw", &inv::selrawScreen,
+        {"selraw",
+         &inv::selrawScreen,
          {{QStringLiteral("Report Type"), QStringLiteral("whatform1"), types, types.front()}}},
         {"selrsal",
          [sheet] {
@@ -230,7 +232,11 @@ TEST(Names, LayoutsRunOnlyFromReportScreens) {
         int lineNo = 0;
         for (std::string line; std::getline(in, line);) {
             ++lineNo;
-            if (std::regex_search(line, runs)) found.push_back(file + ":" + std::to_string(lineNo));
+            const bool maybe = line.find("output(") != std::string::npos ||
+                               line.find("ReportFileName") != std::string::npos ||
+                               line.find("findLayout(") != std::string::npos;
+            if (maybe && std::regex_search(line, runs))
+                found.push_back(file + ":" + std::to_string(lineNo));
         }
     }
     for (const std::string& at : found)
