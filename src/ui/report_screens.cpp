@@ -67,10 +67,10 @@ std::vector<LayoutChoice> layoutChoices(const ReportSelection& screen,
                            QStringLiteral("PDF")};
     if (screen.xls) targets << QStringLiteral("XLS");
     lists.push_back({QStringLiteral("Output"), QStringLiteral("prtwhere"), targets, {}});
-    for (const SelectionChoice& c : lists) v.declare(fromQ(c.name), data::Value::text(""));
-    if (std::any_of(lists.begin(), lists.end(),
-                    [](const SelectionChoice& c) { return c.values.isEmpty(); }))
-        return {{{}, {}, QStringLiteral("a list offers no values")}};
+    for (const SelectionChoice& c : lists) {
+        if (c.values.isEmpty()) return {{{}, c.name, QStringLiteral("the list offers no values")}};
+        v.declare(fromQ(c.name), data::Value::text(""));
+    }
 
     // Each list's values as the form holds them.
     std::vector<std::vector<std::string>> held(lists.size());

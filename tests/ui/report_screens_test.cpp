@@ -116,6 +116,16 @@ TEST(ReportScreens, UnresolvedLayoutsNameTheScreenTheValuesAndTheLayout) {
                   {"tst_broken", []() -> ReportSelection { throw std::runtime_error("no table"); }},
                   folder),
               std::vector<std::string>{"report screen tst_broken is not made: no table"});
+    ReportScreen empty{"tst_empty",
+                       [] {
+                           ReportSelection s;
+                           s.layout = [](const tb::data::Variables&) { return QString(); };
+                           return s;
+                       },
+                       {{QStringLiteral("Extra"), QStringLiteral("extra"), {}, {}}}};
+    EXPECT_EQ(unresolvedLayouts(empty, folder),
+              std::vector<std::string>{"report screen tst_empty (extra) fails to choose a layout: "
+                                       "the list offers no values"});
     fs::remove_all(folder);
 }
 
