@@ -5,7 +5,6 @@
 
 #include "codes/tables.h"
 #include "data/paths.h"
-#include "frame/menu_targets.h"
 #include "ui/prompter.h"
 
 namespace tb::codes {
@@ -79,10 +78,6 @@ ui::ReportSelection listingScreen(const ListingDef& def) {
         return std::filesystem::exists(file, ec) ? QString() : ui::toQ(table + " File not found");
     };
     return s;
-}
-
-void runListing(const ListingDef& def, frame::AppContext& app) {
-    frame::runSelection(app, listingScreen(def));
 }
 
 }  // namespace tb::codes

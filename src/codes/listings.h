@@ -9,10 +9,6 @@
 
 #include "ui/report_selection.h"
 
-namespace tb::frame {
-struct AppContext;
-}
-
 namespace tb::codes {
 
 struct ListingDef {
@@ -35,8 +31,5 @@ const ListingDef* findListing(std::string_view launcher);
 // The listing as a report-selection table: the whole table in its order, no ranges, no
 // pop-up keys, no sheet; "<table> File not found" when the table is missing.
 ui::ReportSelection listingScreen(const ListingDef& def);
-
-// Opens the listing over the main window, modeless.
-void runListing(const ListingDef& def, frame::AppContext& app);
 
 }  // namespace tb::codes

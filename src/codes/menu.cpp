@@ -51,24 +51,33 @@ std::vector<frame::MenuTarget> codeMenuTargets() {
         {"fixsleg",
          &fixsleg,
          {programBar(H::Maintenance, 80, "Remove Duplicate Records from MUTCD File")}},
-        {selslegDef().launcher,
-         [](frame::AppContext& app) { runListing(selslegDef(), app); },
-         {programBar(H::Reports, 70, "Sign MUTCD Code Listing")}},
     };
-    // The entry forms by table name, the listings by launcher name.
+    // The entry forms by table name.
     const std::vector<CodeTable>& tables = codeTables();
-    const std::vector<ListingDef>& listings = codeListings();
-    if (tables.size() != std::size(kCodeBars) || listings.size() != tables.size())
+    if (tables.size() != std::size(kCodeBars))
         throw std::logic_error("the code tables' bars do not match their tables");
-    for (size_t i = 0; i < tables.size(); ++i) {
-        const int rank = int(i + 1) * 10;
+    for (size_t i = 0; i < tables.size(); ++i)
         v.push_back({tables[i].table,
                      [&c = tables[i]](frame::AppContext& app) { openCode(c, app); },
-                     {formBar(H::DataEntryTables, rank, kCodeBars[i].form)}});
+                     {formBar(H::DataEntryTables, int(i + 1) * 10, kCodeBars[i].form)}});
+    return v;
+}
+
+std::vector<frame::ReportTarget> codeReportTargets() {
+    using H = frame::MenuHolder;
+    std::vector<frame::ReportTarget> v = {
+        {selslegDef().launcher,
+         [] { return listingScreen(selslegDef()); },
+         {frame::programBar(H::Reports, 70, "Sign MUTCD Code Listing")}},
+    };
+    // The code tables' listings by launcher name.
+    const std::vector<ListingDef>& listings = codeListings();
+    if (listings.size() != std::size(kCodeBars))
+        throw std::logic_error("the code tables' bars do not match their listings");
+    for (size_t i = 0; i < listings.size(); ++i)
         v.push_back({listings[i].launcher,
-                     [&d = listings[i]](frame::AppContext& app) { runListing(d, app); },
-                     {programBar(H::ReportTables, rank, kCodeBars[i].listing)}});
-    }
+                     [&d = listings[i]] { return listingScreen(d); },
+                     {frame::programBar(H::ReportTables, int(i + 1) * 10, kCodeBars[i].listing)}});
     return v;
 }
 

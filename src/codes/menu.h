@@ -9,5 +9,7 @@
 namespace tb::codes {
 
 std::vector<frame::MenuTarget> codeMenuTargets();
+// The listings of the code tables and the MUTCD code file, with their bars.
+std::vector<frame::ReportTarget> codeReportTargets();
 
 }  // namespace tb::codes

@@ -1,13 +1,10 @@
 #include "codes/register.h"
 
 #include "codes/getsleg.h"
-#include "codes/listings.h"
 #include "codes/menu.h"
 #include "codes/pickers.h"
-#include "codes/selsleg.h"
 #include "codes/tables.h"
 #include "frame/table_registry.h"
-#include "ui/report_screens.h"
 
 namespace tb::codes {
 
@@ -22,9 +19,7 @@ void registerSubsystem() {
         return slegPickerDescriptor(SlegOrder::Description, ctx);
     });
     frame::addMenuTargets(codeMenuTargets());
-    std::vector<ListingDef> listings = codeListings();
-    listings.push_back(selslegDef());
-    ui::addReportScreens(ui::reportScreenRows(listings, &ListingDef::launcher, &listingScreen));
+    frame::addReportTargets(codeReportTargets());
 }
 
 }  // namespace tb::codes

@@ -18,11 +18,18 @@ std::vector<frame::MenuTarget> employeeMenuTargets() {
         {"rm3crew",
          [](AppContext& app) { openCrewForm(frame::callerContext(app)); },
          {formBar(H::DataEntry, 80, "Crew Table File Form")}},
+    };
+}
+
+std::vector<frame::ReportTarget> employeeReportTargets() {
+    using frame::programBar;
+    using H = frame::MenuHolder;
+    return {
         {"selemp",
-         [](AppContext& app) { frame::runSelection(app, listingScreen(selempDef())); },
+         [] { return listingScreen(selempDef()); },
          {programBar(H::Reports, 80, "Employee Rates File Listing")}},
         {"selcrew",
-         [](AppContext& app) { frame::runSelection(app, listingScreen(selcrewDef())); },
+         [] { return listingScreen(selcrewDef()); },
          {programBar(H::Reports, 90, "Crew Listing")}},
     };
 }

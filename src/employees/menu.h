@@ -8,5 +8,7 @@
 namespace tb::employees {
 
 std::vector<frame::MenuTarget> employeeMenuTargets();
+// The listings, with their bars.
+std::vector<frame::ReportTarget> employeeReportTargets();
 
 }  // namespace tb::employees

@@ -1,12 +1,10 @@
 #include "employees/register.h"
 
 #include "employees/dispatchers.h"
-#include "employees/listings.h"
 #include "employees/menu.h"
 #include "employees/pickers.h"
 #include "employees/tables.h"
 #include "frame/table_registry.h"
-#include "ui/report_screens.h"
 
 namespace tb::employees {
 
@@ -17,8 +15,7 @@ void registerSubsystem() {
     if (!ui::dispatchers().has(kCrewDispatcher))
         ui::dispatchers().add(kCrewDispatcher, crewCases());
     frame::addMenuTargets(employeeMenuTargets());
-    ui::addReportScreens({{"selemp", [] { return listingScreen(selempDef()); }},
-                          {"selcrew", [] { return listingScreen(selcrewDef()); }}});
+    frame::addReportTargets(employeeReportTargets());
 }
 
 }  // namespace tb::employees

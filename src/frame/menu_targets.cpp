@@ -108,6 +108,23 @@ void runSelection(AppContext& app, ui::ReportSelection screen) {
     runModeless<ui::ReportSelectionForm>(app, screen);
 }
 
+void addReportTargets(std::vector<ReportTarget> rows) {
+    std::vector<ui::ReportScreen> screens;
+    std::vector<MenuTarget> targets;
+    for (ReportTarget& r : rows) {
+        screens.push_back({r.name, r.make, std::move(r.more)});
+        targets.push_back({r.name, [make = r.make](AppContext& app) { runSelection(app, make()); },
+                           std::move(r.bars)});
+    }
+    ui::addReportScreens(screens);
+    try {
+        addMenuTargets(std::move(targets));
+    } catch (...) {
+        for (const ui::ReportScreen& s : screens) ui::removeReportScreen(s.name);
+        throw;
+    }
+}
+
 std::vector<MenuTarget> frameMenuTargets() {
     using H = MenuHolder;
     return {
@@ -117,9 +134,6 @@ std::vector<MenuTarget> frameMenuTargets() {
         {"sysvarb", &sysvarb, {formBar(H::System, 20, "System Variables")}},
         {"tabexcel", &modal<TabExcelForm>, {formBar(H::System, 30, "Export Tables to Excel")}},
         {"tabtext", &modal<TabTextForm>, {formBar(H::System, 40, "Export Tables to Text Files")}},
-        {"selfiles",
-         &selection<&selfilesScreen>,
-         {programBar(H::System, 60, "Print List of NQX Tables")}},
         {"updnqxb",
          [](AppContext& app) { updnqxb(app); },
          {programBar(H::System, 70, "Run System Update")}},

@@ -14,6 +14,7 @@
 #include "frame/menu_tree.h"
 #include "ui/data_context.h"
 #include "ui/main_window.h"
+#include "ui/report_screens.h"
 #include "ui/report_selection.h"
 
 namespace tb::frame {
@@ -85,11 +86,19 @@ void modeless(AppContext& app) {
 // main window, modeless.
 void runSelection(AppContext& app, ui::ReportSelection screen);
 
-// runSelection as a bar's target, of the table Screen makes.
-template <ui::ReportSelection (*Screen)()>
-void selection(AppContext& app) {
-    runSelection(app, Screen());
-}
+// A report-selection screen, one row: its name, the function that makes its table, its bars
+// and the lists the form offers besides its table's choices (for the layouts check).
+struct ReportTarget {
+    std::string name;
+    std::function<ui::ReportSelection()> make;
+    std::vector<MenuBar> bars = {};
+    std::vector<ui::SelectionChoice> more = {};
+};
+
+// Wires each row as a target that runs its screen from its table (runSelection) and lists
+// the screen in ui::reportScreens(); a name already wired or listed, or a bar where another
+// stands, throws std::logic_error and wires nothing of rows.
+void addReportTargets(std::vector<ReportTarget> rows);
 
 // The application frame's own bars (export, files, settings, reindex, update).
 std::vector<MenuTarget> frameMenuTargets();

@@ -10,7 +10,9 @@ namespace tb::frame {
 void registerSubsystem() {
     addTables(frameTableDefs());
     addMenuTargets(frameMenuTargets());
-    ui::addReportScreens({{"selfiles", &selfilesScreen}});
+    addReportTargets({{"selfiles",
+                       &selfilesScreen,
+                       {programBar(MenuHolder::System, 60, "Print List of NQX Tables")}}});
 }
 
 }  // namespace tb::frame

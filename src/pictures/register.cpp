@@ -37,10 +37,6 @@ void registerSubsystem() {
         {"getspadd",
          [](AppContext& app) { frame::runModeless<BatchForm>(app, pictureBatch()); },
          {formBar(H::Pictures, 30, "Reverse GEO-CODE Picture Records")}},
-        {"selspic",
-         &frame::selection<&selspicScreen>,
-         {programBar(H::Pictures, 40, "Sign Picture File Listing"),
-          programBar(H::Reports, 170, "Sign Picture File Listing")}},
         {"delsignp",
          [](AppContext& app) { delsignp(app.paths); },
          {programBar(H::Pictures, 50, "Delete Picture Records")}},
@@ -52,6 +48,10 @@ void registerSubsystem() {
         {"viewpics", [](AppContext& app) { viewpics(frame::callerContext(app)); }},
         {"viewgoo2", [](AppContext& app) { viewgoo2(frame::callerContext(app)); }},
     });
+    frame::addReportTargets({{"selspic",
+                              &selspicScreen,
+                              {programBar(H::Pictures, 40, "Sign Picture File Listing"),
+                               programBar(H::Reports, 170, "Sign Picture File Listing")}}});
     // The matching form's Browse (runNamed): over the form's open `signpic`; run otherwise,
     // over a `signpic` of its own.
     frame::addMenuTargets({{"brssignp", [](AppContext& app) {
@@ -61,7 +61,6 @@ void registerSubsystem() {
                                       QStringLiteral("gps1"), data::Buffering::None}},
                                     ctx, [&] { brssignp(ctx, &app.window); });
                             }}});
-    ui::addReportScreens({{"selspic", &selspicScreen}});
 }
 
 }  // namespace tb::pictures

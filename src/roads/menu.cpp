@@ -31,24 +31,27 @@ std::vector<frame::MenuTarget> roadMenuTargets() {
          [](AppContext& app) { openRdtype(frame::callerContext(app)); },
          {formBar(H::DataEntry, 120, "Road Surface Type Table File Form")}},
         {"mappoint", [](AppContext& app) { openMappoint(frame::callerContext(app)); }},
-        {"seltown",
-         &frame::selection<&seltownScreen>,
-         {programBar(H::Reports, 100, "Township Master File Listing")}},
-        {"selrdmast",
-         &frame::selection<&selrdmastScreen>,
-         {programBar(H::Reports, 110, "Road Master File Reports")}},
-        {"selclass",
-         [](AppContext& app) { frame::runSelection(app, roadListingScreen(selclassSpec())); },
-         {programBar(H::Reports, 120, "Road Class Table File Listing")}},
-        {"seltype",
-         [](AppContext& app) { frame::runSelection(app, roadListingScreen(seltypeSpec())); },
-         {programBar(H::Reports, 130, "Road Surface Type Table File Listing")}},
         {"addroute",
          &addroute,
          {programBar(H::Maintenance, 50, "Add Missing Roads to Road Master File")}},
         // The quick edit of the selected section, for the forms that add one; its result
         // is left in keepedit.
         {"flroada", [](AppContext& app) { flroada(frame::callerContext(app)); }},
+    };
+}
+
+std::vector<frame::ReportTarget> roadReportTargets() {
+    using frame::programBar;
+    using H = frame::MenuHolder;
+    return {
+        {"seltown", &seltownScreen, {programBar(H::Reports, 100, "Township Master File Listing")}},
+        {"selrdmast", &selrdmastScreen, {programBar(H::Reports, 110, "Road Master File Reports")}},
+        {"selclass",
+         [] { return roadListingScreen(selclassSpec()); },
+         {programBar(H::Reports, 120, "Road Class Table File Listing")}},
+        {"seltype",
+         [] { return roadListingScreen(seltypeSpec()); },
+         {programBar(H::Reports, 130, "Road Surface Type Table File Listing")}},
     };
 }
 

@@ -8,5 +8,7 @@
 namespace tb::roads {
 
 std::vector<frame::MenuTarget> roadMenuTargets();
+// The report screens of the side, with their bars.
+std::vector<frame::ReportTarget> roadReportTargets();
 
 }  // namespace tb::roads

@@ -3,11 +3,7 @@
 #include "roads/class_tables.h"
 #include "roads/menu.h"
 #include "roads/pickers.h"
-#include "roads/road_code_listing.h"
-#include "roads/selrdmast.h"
-#include "roads/seltown.h"
 #include "roads/tables.h"
-#include "ui/report_screens.h"
 
 namespace tb::roads {
 
@@ -16,10 +12,7 @@ void registerSubsystem() {
     frame::addTables(roadCodeTableDefs());
     addRoadPickers(ui::pickers());
     frame::addMenuTargets(roadMenuTargets());
-    ui::addReportScreens({{"selclass", [] { return roadListingScreen(selclassSpec()); }},
-                          {"seltype", [] { return roadListingScreen(seltypeSpec()); }},
-                          {"selrdmast", &selrdmastScreen},
-                          {"seltown", &seltownScreen}});
+    frame::addReportTargets(roadReportTargets());
 }
 
 }  // namespace tb::roads

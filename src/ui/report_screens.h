@@ -1,7 +1,8 @@
 // The report-selection screens by the name their bar knows them by, so the program can
 // list them and resolve every layout each can choose: a screen's `layout` runs over every
 // combination of the values it offers, and each layout it names must be in the layouts'
-// folder and load. Each subsystem adds its screens from its register function.
+// folder and load. Each subsystem adds its screens with their bars from its register function
+// (frame::addReportTargets).
 #pragma once
 
 #include <QString>
@@ -29,16 +30,6 @@ void addReportScreens(std::vector<ReportScreen> rows);
 void removeReportScreen(std::string_view name);
 const std::vector<ReportScreen>& reportScreens();
 const ReportScreen* findReportScreen(std::string_view name);
-
-// One screen per row of a definition table, named by the row's field name, made by make
-// from its own copy of the row.
-template <class Row>
-std::vector<ReportScreen> reportScreenRows(const std::vector<Row>& rows, std::string Row::*name,
-                                           ReportSelection (*make)(const Row&)) {
-    std::vector<ReportScreen> out;
-    for (const Row& r : rows) out.push_back({r.*name, [row = r, make] { return make(row); }});
-    return out;
-}
 
 // A layout a screen chooses, with the first values that choose it ("rpt_type2=Detail,
 // prtwhere=PDF"); error says why none was chosen (the layout function threw).

@@ -176,39 +176,37 @@ TEST(Names, EveryNameTheCodeUsesResolves) {
 
 // Every report screen a bar launches is a registered report screen, so the check sees its
 // layouts; and every registered one is a bar's.
-TEST(Names, EveryLaunchedReportScreenIsRegistered) {
-    // The screen functions the launchers are given (a lower-case name: not the launcher's
-    // own template parameter).
-    const std::regex launch(
-        R"re(\b(?:selection<&|runSelection\(\s*app\s*,\s*)(?:\w+::)*([a-z]\w*))re");
-    const std::regex word(R"re(\b[a-z]\w*)re");
-    std::vector<Use> launched;
-    std::set<std::string> registered;  // every word inside an addReportScreens(...) call
+// A report screen reaches its bar and the layouts check through its one row
+// (addReportTargets): no other code launches a report-selection screen.
+TEST(Names, EveryReportScreenIsLaunchedFromItsRow) {
+    const std::regex launch(R"re(\brunSelection\(|\bReportSelectionForm\b)re");
+    const std::set<std::string> launchers = {
+        "src/frame/menu_targets.h",
+        "src/frame/menu_targets.cpp",
+        // Until the inventory forms are tables of their own.
+        "src/invreports/selraw.h",
+        "src/invreports/selraw.cpp",
+        "src/invreports/selrsal.h",
+        "src/invreports/selrsal.cpp",
+    };
+    size_t found = 0;
     for (const auto& entry : fs::recursive_directory_iterator(fs::path(TB_SOURCE_DIR) / "src")) {
         const std::string ext = entry.path().extension().string();
-        if (ext != ".cpp" && ext != ".h") continue;
+        const std::string file = fs::relative(entry.path(), TB_SOURCE_DIR).generic_string();
+        if ((ext != ".cpp" && ext != ".h") || file.rfind("src/ui/report_selection.", 0) == 0)
+            continue;
         std::ifstream in(entry.path());
-        const std::string text((std::istreambuf_iterator<char>(in)), {});
-        const std::string file = fs::relative(entry.path(), TB_SOURCE_DIR).string();
-        for (std::sregex_iterator m(text.begin(), text.end(), launch), end; m != end; ++m) {
-            const auto line = std::count(text.begin(), text.begin() + m->position(), '\n') + 1;
-            launched.push_back({(*m)[1].str(), file + ":" + std::to_string(line)});
-        }
-        const std::string call = "addReportScreens(";
-        for (size_t at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) {
-            if (file == "src/ui/report_screens.h" || file == "src/ui/report_screens.cpp") break;
-            size_t end = at + call.size();
-            for (int depth = 1; end < text.size() && depth > 0; ++end)
-                depth += text[end] == '(' ? 1 : text[end] == ')' ? -1 : 0;
-            const std::string args = text.substr(at, end - at);
-            for (std::sregex_iterator w(args.begin(), args.end(), word), e; w != e; ++w)
-                registered.insert(w->str());
+        int lineNo = 0;
+        for (std::string line; std::getline(in, line);) {
+            ++lineNo;
+            if (!std::regex_search(line, launch)) continue;
+            ++found;
+            EXPECT_TRUE(launchers.count(file))
+                << file << ":" << lineNo << " launches a report screen outside its row";
         }
     }
-    ASSERT_GT(launched.size(), 10u);
-    for (const Use& u : launched)
-        EXPECT_TRUE(registered.count(u.name))
-            << u.where << " launches " << u.name << ", which no addReportScreens registers";
+    EXPECT_GE(found, 2u);  // the scan finds the launcher itself
+    ASSERT_GT(tb::ui::reportScreens().size(), 20u);
     for (const tb::ui::ReportScreen& s : tb::ui::reportScreens())
         EXPECT_TRUE(tb::frame::findMenuTarget(s.name)) << "report screen " << s.name;
 }
