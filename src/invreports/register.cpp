@@ -11,9 +11,9 @@ namespace tb::invreports {
 void registerSubsystem() {
     frame::addTables({rawrptsTable()});
     frame::addMenuTargets({
-        {"selraw", &frame::modeless<Selraw>},
-        {"selrsal", &frame::modeless<Selrsal>},
-        {"selrrcp", &frame::modeless<Selrrcp>},
+        {"selraw", &frame::selection<&selrawScreen>},
+        {"selrsal", &frame::selection<&selrsalScreen>},
+        {"selrrcp", &frame::selection<&selrrcpScreen>},
     });
 }
 
