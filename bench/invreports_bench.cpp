@@ -162,7 +162,7 @@ void BM_SelrawFormToPdf(benchmark::State& state) {
     tbtest::RecordingHost host;
     long peak = 0;
     {
-        inv::Selraw form(ctx);
+        ui::ReportSelectionForm form(inv::selrawScreen(), ctx, nullptr);
         if (!form.ok()) {
             state.SkipWithError("the form did not open");
             return;

@@ -3,7 +3,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <algorithm>
 #include <string_view>
 
@@ -76,6 +75,126 @@ void prepareRun(ui::SelectionRun& r) {
     };
 }
 
+// The report types, as rawrpts lists them when the form opens, sorted.
+QStringList reportTypes(const ui::ReportSelectionForm& form) {
+    QStringList types;
+    if (!form.ok() || !form.context().session) return types;
+    data::Cursor& names = form.context().session->cursor("rawrpts");
+    for (bool more = names.goTop(); more; more = names.skip(1))
+        if (QString n = ui::toQ(data::trim(names.text("rptname"))); !n.isEmpty()) types << n;
+    types.sort();
+    types.removeDuplicates();
+    names.goTop();
+    return types;
+}
+
+// The form's own rows below the lists: the report type, the period, the amount and the
+// year end headings; and the controls entered only under some report types.
+void buildSelraw(ui::ReportSelectionForm& form) {
+    const ui::DataContext& own = form.context();
+    QWidget* body = form.body;
+    auto* grid = qobject_cast<QGridLayout*>(body->layout());
+    if (!grid) return;
+    int row = grid->rowCount();
+
+    const QStringList types = reportTypes(form);
+    size_t widest = 40;
+    for (const QString& t : types) widest = std::max(widest, size_t(t.toUtf8().size()));
+    form.declareRange(QStringLiteral("whatform1"),
+                      data::Value::text(data::padRight("Complete Report", widest)));
+    form.declareRange(QStringLiteral("prtwhere"), data::Value::text(std::string(10, ' ')));
+    grid->addWidget(new QLabel(QStringLiteral("Report Type"), body), row, 0);
+    grid->addWidget(ui::choiceList(body, own, QStringLiteral("whatform1"), types), row++, 1, 1, 2);
+
+    // The period, entered only while the totals are recalculated.
+    form.declareRange(QStringLiteral("btdate"), data::Value::date({}));
+    form.declareRange(QStringLiteral("etdate"),
+                      data::Value::date(data::Date::fromYmd(2099, 12, 31)));
+    grid->addWidget(new QLabel(QStringLiteral("From"), body), row, 0);
+    ui::TextBox* from = ui::rangeBox(body, own, QStringLiteral("btdate"), true, {});
+    grid->addWidget(from, row++, 1);
+    // To beside From, in the To column: the form fits the screen.
+    auto* until = new QHBoxLayout;
+    until->setContentsMargins(0, 0, 0, 0);
+    until->addWidget(new QLabel(QStringLiteral("To"), body));
+    ui::TextBox* to = ui::rangeBox(body, own, QStringLiteral("etdate"), true, {});
+    until->addWidget(to, 1);
+    grid->addLayout(until, row - 1, 2);
+
+    data::Variables* vars = own.vars;
+    form.declareRange(QStringLiteral("minamount1"),
+                      data::Value::number(data::Decimal{-99999999, 2}));
+    grid->addWidget(
+        new QLabel(QStringLiteral("Include Inventory Amounts (Difference for Reconciliation) >=:"),
+                   body),
+        row, 0, 1, 2);  // over the From column: the labels' column stays narrow
+    ui::TextBox* amount = ui::rangeBox(body, own, QStringLiteral("minamount1"), false, {});
+    amount->ctl->setFormat(ui::InputFormat(QStringLiteral("9999999.99")));
+    grid->addWidget(amount, row++, 2);
+
+    // Year end headings.
+    const std::string company = vars && vars->exists("cfcompany") ? vars->text("cfcompany") : "";
+    int y = 0, m = 0, d = 0;
+    data::Date today = data::Date::today();
+    if (vars && vars->exists("cfsysdate") && !vars->get("cfsysdate").asDate().empty())
+        today = vars->get("cfsysdate").asDate();
+    today.toYmd(y, m, d);
+    form.declareRange(QStringLiteral("prtdept"), data::Value::text(data::padRight(company, 40)));
+    form.declareRange(QStringLiteral("prtfund"), data::Value::text(std::string(40, ' ')));
+    form.declareRange(QStringLiteral("prtyear"), data::Value::text(std::to_string(y)));
+    form.declareRange(QStringLiteral("rname"), data::Value::text(""));
+    // The department and fund on one row, the fiscal year on the heading's: the form fits
+    // the screen.
+    const int headingRow = row++;
+    grid->addWidget(new QLabel(QStringLiteral("Year End Report Headings"), body), headingRow, 0);
+    const std::pair<const char*, const char*> headings[] = {
+        {"Department", "prtdept"}, {"Fund", "prtfund"}, {"Fiscal Year", "prtyear"}};
+    for (auto [caption, name] : headings) {
+        auto* label = new QLabel(QString::fromLatin1(caption), body);
+        ui::TextBox* box = ui::rangeBox(body, own, QString::fromLatin1(name), false, {});
+        box->ctl->setFormat(ui::InputFormat());
+        if (name == std::string_view("prtdept")) {
+            grid->addWidget(label, row, 0);
+            grid->addWidget(box, row, 1);
+            continue;
+        }
+        auto* beside = new QHBoxLayout;
+        beside->setContentsMargins(0, 0, 0, 0);
+        beside->addWidget(label);
+        beside->addWidget(box, 1);
+        grid->addLayout(beside, name == std::string_view("prtfund") ? row : headingRow, 2);
+    }
+
+    // Controls entered only under some report types keep their value otherwise.
+    auto is = [vars](const char* name, const QString& value) {
+        return [vars, name, value] { return vars && chosen(*vars, name) == value; };
+    };
+    from->ctl->when = is("recalc1", kYes);
+    to->ctl->when = is("recalc1", kYes);
+    if (auto* po = form.findChild<ui::DropDown*>(QStringLiteral("mpoopt1")))
+        po->ctl->when = is("whatform1", QString::fromLatin1(rawtype::kCondensed));
+    if (auto* direct = form.findChild<ui::DropDown*>(QStringLiteral("mdirect1")))
+        direct->ctl->when = [vars] {
+            return vars && isUsageType(ui::fromQ(chosen(*vars, "whatform1")));
+        };
+}
+
+// A run over a refused period says why and runs nothing; else the title and the target
+// are the layouts' values.
+bool startSelraw(const ui::DataContext& own, const std::string& prtwhere) {
+    data::Variables& v = *own.vars;
+    const SelrawOptions o = selrawOptions(v);
+    if (refusedPeriod(o)) {
+        ui::prompter().message(ui::toQ(periodRefusal(o)), ui::Buttons::Ok, ui::Icon::Exclamation);
+        return false;
+    }
+    v.setText("rname", selrawTitle(o.type, o.order));
+    v.setText("prtwhere", prtwhere);
+    if (prtwhere == "Printer")
+        ui::prompter().waitNoWait(QStringLiteral("Printing Selected Report"));
+    return true;
+}
+
 }  // namespace
 
 ui::ReportSelection selrawScreen() {
@@ -107,6 +226,8 @@ ui::ReportSelection selrawScreen() {
         {QStringLiteral("rawrpts"), QStringLiteral("rawrpts.dbf")},
     };
     s.popup = QStringLiteral("popkvtr");
+    s.popupUnbound = true;  // F5 from any control, with an empty name from a button
+    s.xlsButton = QStringLiteral("XLSBUTTON");
     s.records = ui::Records::WorkTable;
     s.workAlias = QStringLiteral("workfile");
     s.computed = fifoColumn();
@@ -123,126 +244,9 @@ ui::ReportSelection selrawScreen() {
     s.after = [](ui::SelectionRun& r) {
         if (r.session.isOpen("rtranst")) r.session.close("rtranst");
     };
+    s.start = &startSelraw;
+    s.build = &buildSelraw;
     return s;
-}
-
-Selraw::Selraw(const ui::DataContext& ctx, QWidget* parent)
-    : ui::ReportSelectionForm(selrawScreen(), ctx, parent) {
-    const ui::DataContext& own = context();
-    auto* grid = qobject_cast<QGridLayout*>(body->layout());
-    if (!grid) return;
-    int row = grid->rowCount();
-
-    // The report types, as rawrpts lists them when the form opens.
-    if (ok() && own.session) {
-        data::Cursor& names = own.session->cursor("rawrpts");
-        for (bool more = names.goTop(); more; more = names.skip(1))
-            if (QString n = ui::toQ(data::trim(names.text("rptname"))); !n.isEmpty()) types << n;
-        types.sort();
-        types.removeDuplicates();
-        names.goTop();
-    }
-    size_t widest = 40;
-    for (const QString& t : types) widest = std::max(widest, size_t(t.toUtf8().size()));
-    declareRange(QStringLiteral("whatform1"),
-                 data::Value::text(data::padRight("Complete Report", widest)));
-    declareRange(QStringLiteral("prtwhere"), data::Value::text(std::string(10, ' ')));
-    grid->addWidget(new QLabel(QStringLiteral("Report Type"), body), row, 0);
-    grid->addWidget(ui::choiceList(body, own, QStringLiteral("whatform1"), types), row++, 1, 1, 2);
-
-    // The period, entered only while the totals are recalculated.
-    declareRange(QStringLiteral("btdate"), data::Value::date({}));
-    declareRange(QStringLiteral("etdate"), data::Value::date(data::Date::fromYmd(2099, 12, 31)));
-    grid->addWidget(new QLabel(QStringLiteral("From"), body), row, 0);
-    ui::TextBox* from = ui::rangeBox(body, own, QStringLiteral("btdate"), true, {});
-    grid->addWidget(from, row++, 1);
-    // To beside From, in the To column: the form fits the screen.
-    auto* until = new QHBoxLayout;
-    until->setContentsMargins(0, 0, 0, 0);
-    until->addWidget(new QLabel(QStringLiteral("To"), body));
-    ui::TextBox* to = ui::rangeBox(body, own, QStringLiteral("etdate"), true, {});
-    until->addWidget(to, 1);
-    grid->addLayout(until, row - 1, 2);
-
-    data::Variables* vars = own.vars;
-    declareRange(QStringLiteral("minamount1"), data::Value::number(data::Decimal{-99999999, 2}));
-    grid->addWidget(
-        new QLabel(QStringLiteral("Include Inventory Amounts (Difference for Reconciliation) >=:"),
-                   body),
-        row, 0, 1, 2);  // over the From column: the labels' column stays narrow
-    ui::TextBox* amount = ui::rangeBox(body, own, QStringLiteral("minamount1"), false, {});
-    amount->ctl->setFormat(ui::InputFormat(QStringLiteral("9999999.99")));
-    grid->addWidget(amount, row++, 2);
-
-    // Year end headings.
-    const std::string company = vars && vars->exists("cfcompany") ? vars->text("cfcompany") : "";
-    int y = 0, m = 0, d = 0;
-    data::Date today = data::Date::today();
-    if (vars && vars->exists("cfsysdate") && !vars->get("cfsysdate").asDate().empty())
-        today = vars->get("cfsysdate").asDate();
-    today.toYmd(y, m, d);
-    declareRange(QStringLiteral("prtdept"), data::Value::text(data::padRight(company, 40)));
-    declareRange(QStringLiteral("prtfund"), data::Value::text(std::string(40, ' ')));
-    declareRange(QStringLiteral("prtyear"), data::Value::text(std::to_string(y)));
-    declareRange(QStringLiteral("rname"), data::Value::text(""));
-    // The department and fund on one row, the fiscal year on the heading's: the form fits
-    // the screen.
-    const int headingRow = row++;
-    grid->addWidget(new QLabel(QStringLiteral("Year End Report Headings"), body), headingRow, 0);
-    const std::pair<const char*, const char*> headings[] = {
-        {"Department", "prtdept"}, {"Fund", "prtfund"}, {"Fiscal Year", "prtyear"}};
-    for (auto [caption, name] : headings) {
-        auto* label = new QLabel(QString::fromLatin1(caption), body);
-        ui::TextBox* box = ui::rangeBox(body, own, QString::fromLatin1(name), false, {});
-        box->ctl->setFormat(ui::InputFormat());
-        if (name == std::string_view("prtdept")) {
-            grid->addWidget(label, row, 0);
-            grid->addWidget(box, row, 1);
-            continue;
-        }
-        auto* beside = new QHBoxLayout;
-        beside->setContentsMargins(0, 0, 0, 0);
-        beside->addWidget(label);
-        beside->addWidget(box, 1);
-        grid->addLayout(beside, name == std::string_view("prtfund") ? row : headingRow, 2);
-    }
-    ++row;
-
-    // Controls entered only under some report types keep their value otherwise.
-    auto is = [vars](const char* name, const QString& value) {
-        return [vars, name, value] { return vars && chosen(*vars, name) == value; };
-    };
-    from->ctl->when = is("recalc1", kYes);
-    to->ctl->when = is("recalc1", kYes);
-    if (auto* po = findChild<ui::DropDown*>(QStringLiteral("mpoopt1")))
-        po->ctl->when = is("whatform1", QString::fromLatin1(rawtype::kCondensed));
-    if (auto* direct = findChild<ui::DropDown*>(QStringLiteral("mdirect1")))
-        direct->ctl->when = [vars] {
-            return vars && isUsageType(ui::fromQ(chosen(*vars, "whatform1")));
-        };
-
-    if (QPushButton* b = button(QStringLiteral("XLSCOM")))
-        b->setObjectName(QStringLiteral("XLSBUTTON"));
-    // F5 runs the dispatcher from any control, with an empty name from a button.
-    unboundCheck = false;
-    cmdoptsClick = [this] { run(); };
-    refreshForm();
-}
-
-void Selraw::run() {
-    if (!ok() || out.prtwhere == "Exit" || !context().vars) return;
-    for (ui::FieldController* f : findChildren<ui::FieldController*>()) f->commit();
-    data::Variables& v = *context().vars;
-    const SelrawOptions o = selrawOptions(v);
-    if (refusedPeriod(o)) {
-        ui::prompter().message(ui::toQ(periodRefusal(o)), ui::Buttons::Ok, ui::Icon::Exclamation);
-        return;
-    }
-    v.setText("rname", selrawTitle(o.type, o.order));
-    v.setText("prtwhere", out.prtwhere);
-    if (out.prtwhere == "Printer")
-        ui::prompter().waitNoWait(QStringLiteral("Printing Selected Report"));
-    dispatch();
 }
 
 }  // namespace tb::invreports

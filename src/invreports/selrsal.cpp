@@ -1,11 +1,8 @@
 #include "invreports/selrsal.h"
 
-#include <QPushButton>
-
 #include "data/paths.h"
 #include "invreports/selrrcp_select.h"
 #include "invreports/selrsal_select.h"
-#include "report/cursor_source.h"
 #include "ui/prompter.h"
 
 namespace tb::invreports {
@@ -24,64 +21,27 @@ data::Cursor* openIfThere(data::Session& s, const data::Paths* paths, const char
     return &c;
 }
 
-// The rows read, shown about ten times a second while a run selects.
-class Progress {
-  public:
-    Progress() : bar(ui::prompter().progress(QStringLiteral("Selecting Records"), 0)) {}
-    std::function<void(int64_t)> counter() {
-        return [this](int64_t n) { throttle(n); };
-    }
+// What one run keeps between the screen's hooks: its target and the tables it opened.
+struct RunState {
+    std::string prtwhere;
+    std::vector<std::string> opened;
 
-  private:
-    std::unique_ptr<ui::Progress> bar;
-    data::Throttle throttle{[this](int64_t n) {
-        if (!bar) return;
-        bar->setValue(int(n));
-        bar->setText(QStringLiteral("%1 records").arg(n));
-    }};
+    void sayPrinting() const {
+        if (prtwhere == "Printer")
+            ui::prompter().waitNoWait(QStringLiteral("Printing Selected Report"));
+    }
+    void closeOpened(data::Session& s) {
+        for (const std::string& a : opened)
+            if (s.isOpen(a)) s.close(a);
+        opened.clear();
+    }
 };
 
-void renameXls(ui::RptForm& form) {
-    if (QPushButton* b = form.button(QStringLiteral("XLSCOM")))
-        b->setObjectName(QStringLiteral("XLSBUTTON"));
-}
-
-// Whether the form can run to the target it holds; the boxes' values are committed first.
-bool readyToRun(ui::ReportSelectionForm& form) {
-    const ui::DataContext& ctx = form.context();
-    if (!form.ok() || form.out.prtwhere == "Exit" || !ctx.vars || !ctx.session) return false;
-    for (ui::FieldController* f : form.findChildren<ui::FieldController*>()) f->commit();
-    return true;
-}
-
-using Select = std::function<std::shared_ptr<data::MemoryStore>(std::function<void(int64_t)>)>;
-
-// One run of the form: prepare (when given) says whether to go on; select makes the rows
-// with their progress shown; they are opened as the work table and the layout named last
-// runs over them to the form's target. A failure is a message.
-void runOverWork(ui::ReportSelectionForm& form, const std::function<bool()>& prepare,
-                 const Select& select, const std::function<std::string()>& layout) {
-    data::Session& s = *form.context().session;
-    try {
-        if (prepare && !prepare()) return;
-        std::shared_ptr<data::MemoryStore> rows;
-        {
-            Progress progress;
-            rows = select(progress.counter());
-        }
-        data::Cursor& work = s.open("workfile", rows);
-        work.goTop();
-        s.select("workfile");
-        form.frx2xls1().rdata = "Workfile";
-        const std::string name = layout();
-        form.out.ReportFileName = name;
-        if (form.out.prtwhere == "Printer")
-            ui::prompter().waitNoWait(QStringLiteral("Printing Selected Report"));
-        report::CursorSource source(work);
-        form.output(ui::toQ(name), source, form.layoutFolder);
-    } catch (const std::exception& e) {
-        ui::prompter().message(ui::toQ(e.what()), ui::Buttons::Ok, ui::Icon::Stop);
-    }
+// The MUTCD order is printed by the sign usage report only.
+UsageOptions runOptions(const data::Variables& v) {
+    UsageOptions o = usageOptions(v);
+    if (o.order == usage::kMutcd) o.type = usage::kSignUsage;
+    return o;
 }
 
 }  // namespace
@@ -105,63 +65,58 @@ ui::ReportSelection selrsalScreen() {
     };
     s.popup = QStringLiteral("popkvtr");
     s.popup2 = QStringLiteral("popkvtr2");
-    return s;
-}
-
-Selrsal::Selrsal(const ui::DataContext& ctx, QWidget* parent)
-    : ui::ReportSelectionForm(selrsalScreen(), ctx, parent) {
-    // The MUTCD order is printed by the sign usage report only.
-    data::Variables* vars = context().vars;
-    auto tie = [this, vars] {
-        if (!vars || usageOptions(*vars).order != usage::kMutcd) return;
-        vars->setText("whatforms", usage::kSignUsage);
-        refreshForm();
+    s.xlsButton = QStringLiteral("XLSBUTTON");
+    s.records = ui::Records::Own;
+    s.progress = true;
+    s.build = [](ui::ReportSelectionForm& form) {
+        data::Variables* vars = form.context().vars;
+        auto tie = [&form, vars] {
+            if (!vars || usageOptions(*vars).order != usage::kMutcd) return;
+            vars->setText("whatforms", usage::kSignUsage);
+            form.refreshForm();
+        };
+        for (const char* name : {"whichsrt", "whatforms"})
+            if (auto* list = form.findChild<ui::DropDown*>(QString::fromLatin1(name)))
+                list->ctl->lostFocus = tie;
     };
-    for (const char* name : {"whichsrt", "whatforms"})
-        if (auto* list = findChild<ui::DropDown*>(QString::fromLatin1(name)))
-            list->ctl->lostFocus = tie;
-    renameXls(*this);
-    cmdoptsClick = [this] { run(); };
-    refreshForm();
-}
-
-void Selrsal::run() {
-    if (!readyToRun(*this)) return;
-    data::Variables& v = *context().vars;
-    data::Session& s = *context().session;
-    UsageOptions o = usageOptions(v);
-    if (o.order == usage::kMutcd) o.type = usage::kSignUsage;
-    UsageTables t{&s.cursor("rsal"), &s.cursor("raw")};
-    std::vector<std::string> opened;
-    auto open = [&](const char* alias, const char* order) {
-        const bool had = s.isOpen(alias);
-        data::Cursor* c = openIfThere(s, context().paths, alias, order);
-        if (c && !had) opened.push_back(alias);
-        return c;
-    };
-    auto prepare = [&] {
+    // The sign usage report reads the signs and their legends, the vehicle order the
+    // vehicles; without the sign table it runs nothing.
+    auto run = std::make_shared<RunState>();
+    s.start = [run](const ui::DataContext& own, const std::string& prtwhere) {
+        run->prtwhere = prtwhere;
+        data::Session& session = *own.session;
+        const UsageOptions o = runOptions(*own.vars);
+        auto open = [&](const char* alias, const char* order) {
+            const bool had = session.isOpen(alias);
+            data::Cursor* c = openIfThere(session, own.paths, alias, order);
+            if (c && !had) run->opened.push_back(alias);
+            return c;
+        };
         if (o.type == usage::kSignUsage) {
-            t.sign = open("sign", "sign_id");
-            if (!t.sign) {
+            if (!open("sign", "sign_id")) {
                 ui::prompter().waitKey(kSignFileNotFound);
                 return false;
             }
             ui::prompter().waitNoWait(kSignFileFound);
             open("sleg", "slgnd");
         }
-        if (o.order == "Vehicle") t.vehicle = open("vehicle", "inv_no");
+        if (o.order == "Vehicle") open("vehicle", "inv_no");
         return true;
     };
-    runOverWork(
-        *this, prepare,
-        [&](std::function<void(int64_t)> progress) {
-            return selectUsage(t, v, o, std::move(progress));
-        },
-        [&] { return selrsalLayout(o, out.prtwhere == "XLS"); });
-    for (const std::string& a : opened)
-        if (s.isOpen(a)) s.close(a);
-    if (s.isOpen("workfile")) s.close("workfile");
-    s.select("rsal");
+    s.select = [](data::Session& session, const data::Variables& v,
+                  const std::function<void(int64_t)>& progress) {
+        const UsageOptions o = runOptions(v);
+        UsageTables t{&session.cursor("rsal"), &session.cursor("raw")};
+        if (o.type == usage::kSignUsage) t.sign = session.find("sign");
+        if (o.order == "Vehicle") t.vehicle = session.find("vehicle");
+        return selectUsage(t, v, o, progress);
+    };
+    s.prepare = [run](ui::SelectionRun&) { run->sayPrinting(); };
+    s.layout = [run](const data::Variables& v) {
+        return ui::toQ(selrsalLayout(runOptions(v), run->prtwhere == "XLS"));
+    };
+    s.cleanup = [run](data::Session& session) { run->closeOpened(session); };
+    return s;
 }
 
 ui::ReportSelection selrrcpScreen() {
@@ -179,33 +134,25 @@ ui::ReportSelection selrrcpScreen() {
     };
     s.tables = {{QStringLiteral("rrcp"), QStringLiteral("rrcp.dbf")}};
     s.popup = QStringLiteral("popkvtr");
+    s.xlsButton = QStringLiteral("XLSBUTTON");
+    s.records = ui::Records::Own;
+    s.progress = true;
+    s.build = [](ui::ReportSelectionForm& form) {
+        form.declareRange(QStringLiteral("rname"), data::Value::text(""));
+    };
+    auto run = std::make_shared<RunState>();
+    s.start = [run](const ui::DataContext& own, const std::string& prtwhere) {
+        run->prtwhere = prtwhere;
+        own.vars->setText("rname", receiptHeading(receiptOptions(*own.vars).order));
+        return true;
+    };
+    s.select = [](data::Session& session, const data::Variables& v,
+                  const std::function<void(int64_t)>& progress) {
+        return selectReceipts(session.cursor("rrcp"), v, receiptOptions(v), progress);
+    };
+    s.prepare = [run](ui::SelectionRun&) { run->sayPrinting(); };
+    s.layout = [](const data::Variables& v) { return ui::toQ(selrrcpLayout(receiptOptions(v))); };
     return s;
-}
-
-Selrrcp::Selrrcp(const ui::DataContext& ctx, QWidget* parent)
-    : ui::ReportSelectionForm(selrrcpScreen(), ctx, parent) {
-    declareRange(QStringLiteral("rname"), data::Value::text(""));
-    renameXls(*this);
-    cmdoptsClick = [this] { run(); };
-    refreshForm();
-}
-
-void Selrrcp::run() {
-    if (!readyToRun(*this)) return;
-    data::Variables& v = *context().vars;
-    data::Session& s = *context().session;
-    const ReceiptOptions o = receiptOptions(v);
-    runOverWork(
-        *this, {},
-        [&](std::function<void(int64_t)> progress) {
-            return selectReceipts(s.cursor("rrcp"), v, o, std::move(progress));
-        },
-        [&] {
-            v.setText("rname", receiptHeading(o.order));
-            return selrrcpLayout(o);
-        });
-    if (s.isOpen("workfile")) s.close("workfile");
-    s.select("rrcp");
 }
 
 }  // namespace tb::invreports

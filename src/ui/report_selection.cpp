@@ -204,13 +204,14 @@ ReportSelectionForm::ReportSelectionForm(ReportSelection selection, const DataCo
     addReportButtons(sel.formName, sel.xls);
     if (QPushButton* b = button(QStringLiteral("cmdpdfname")))
         b->setObjectName(QStringLiteral("cmdGetDir"));
+    if (QPushButton* b = button(QStringLiteral("XLSCOM"))) b->setObjectName(sel.xlsButton);
     cmdoptsClick = [this] { dispatch(); };
     popup1 = sel.popupRows;
     if (!sel.popupRows) popupName1 = sel.popup;
     popupName2 = sel.popup2;
     popupName11 = sel.popup11;
     textBoxCheck = sel.textBoxOnly;
-    unboundCheck = true;
+    unboundCheck = !sel.popupUnbound;
     if (sel.refuse) {
         const QString why = sel.refuse(own);
         if (!why.isEmpty()) {
@@ -227,6 +228,7 @@ ReportSelectionForm::ReportSelectionForm(ReportSelection selection, const DataCo
         if (sel.tag && own.vars) src.setOrder(sel.tag(*own.vars));
         src.goTop();
     }
+    if (sel.build) sel.build(*this);
     refreshForm();
 }
 
@@ -345,6 +347,10 @@ void ReportSelectionForm::run() {
                     form.lastWorkTable = work->path();
                     work->remove();
                 }
+                if (form.sel.records == Records::Own) {
+                    if (form.session.isOpen(fromQ(workAlias))) form.session.close(fromQ(workAlias));
+                    form.session.select(source.alias());
+                }
                 if (filtered) {
                     source.clearFilter();
                     source.clearRelations();
@@ -357,7 +363,9 @@ void ReportSelectionForm::run() {
         }
     } cleanUp{*this, source, work, filtered, workAlias, sel.totalsAlias};
 
-    RunProgress progress(sel.progress);
+    if (sel.start && !sel.start(context(), out.prtwhere)) return;
+    // Rows of the form's own selection show their progress while it selects.
+    RunProgress progress(sel.progress && sel.records != Records::Own);
     if (sel.beforeQuery) sel.beforeQuery(session, v);
     data::Selection where = rangeSelection(sel.ranges, v);
     data::Selection lists = listSelection(sel.lists, v);
@@ -373,6 +381,15 @@ void ReportSelectionForm::run() {
         filtered = true;
         source.goTop();
         result = &source;
+    } else if (sel.records == Records::Own) {
+        std::shared_ptr<data::MemoryStore> rows;
+        {
+            RunProgress selecting(sel.progress);
+            rows = sel.select ? sel.select(session, v, selecting.counter()) : nullptr;
+        }
+        if (!rows) throw xbase::Error("No rows selected");
+        if (session.isOpen(fromQ(workAlias))) session.close(fromQ(workAlias));
+        result = &session.open(fromQ(workAlias), rows);
     } else {
         data::SelectSpec query;
         query.source = &source;

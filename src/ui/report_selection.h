@@ -2,10 +2,10 @@
 // bound to named values, condition lists, option lists (order, type, memo), the output
 // buttons and the report dispatcher. The dispatcher chooses the rows (a query into a
 // result set in memory, a query into a work table in the data folder, or a filter on the
-// form's own table in one of its orders), lets the form compute and prepare, runs the
-// chosen layout to the target in prtwhere and cleans up, also when the run fails. A run
-// reads the tables without locks and writes no shared table. A form is a ReportSelection
-// table handed to ReportSelectionForm.
+// form's own table in one of its orders, or rows the form selects itself), lets the form
+// compute and prepare, runs the chosen layout to the target in prtwhere and cleans up, also
+// when the run fails. A run reads the tables without locks and writes no shared table. A
+// form is a ReportSelection table handed to ReportSelectionForm.
 #pragma once
 
 #include <QString>
@@ -121,9 +121,11 @@ enum class Records {
     Query,      // a result set "mycursor" in memory
     WorkTable,  // a table in the data folder under workAlias, removed after the run
     Filter,     // the source table itself, in `tag`'s order, filtered
+    Own,        // the rows `select` makes, in memory under workAlias, closed after the run
 };
 
 struct ReportSelection;
+class ReportSelectionForm;
 
 // What a form's preparation sees of one run.
 struct SelectionRun {
@@ -156,8 +158,11 @@ struct ReportSelection {
     const Dispatcher* popupRows = nullptr;  // F5 cases of the form's own, instead of popup
     bool textBoxOnly = false;               // F5 only from a text box, else from any bound control
     bool xls = true;                        // offers "Create XLS File"
+    // F5 also from a control bound to nothing (a button), which passes an empty name.
+    bool popupUnbound = false;
+    QString xlsButton = QStringLiteral("XLSCOM");  // the object name of "Create XLS File"
     Records records = Records::Query;
-    QString workAlias = QStringLiteral("workfile");  // Records::WorkTable
+    QString workAlias = QStringLiteral("workfile");  // Records::WorkTable, Own
     std::vector<SelectionJoin> joins;
     std::vector<data::ComputedColumn> computed;
     // Computed columns of one run, over the form's open tables and values (a look-up made
@@ -165,6 +170,11 @@ struct ReportSelection {
     std::function<std::vector<data::ComputedColumn>(data::Session&, const data::Variables&)>
         runColumns{};
     bool progress = false;  // shows the rows read and written, about ten times a second
+    // Records::Own: the rows of a run, selected by the form from its tables and values, the
+    // rows read counted (the progress shown while it selects).
+    std::function<std::shared_ptr<data::MemoryStore>(data::Session&, const data::Variables&,
+                                                     const std::function<void(int64_t)>& progress)>
+        select{};
     // Over the current values: the sort of the rows (Query, WorkTable), the tag
     // (Filter), a further condition (all), and the layout to run.
     std::function<std::vector<data::SortKey>(const data::Variables&)> order{};
@@ -177,6 +187,9 @@ struct ReportSelection {
     std::function<void(SelectionRun&)> prepare{};
     // After the output, before the clean-up (what a form keeps of a run).
     std::function<void(SelectionRun&)> after{};
+    // First of a run, the boxes' values taken, with the form's own tables and values and the
+    // target: false runs nothing (the hook has said why). The clean-up runs all the same.
+    std::function<bool(const DataContext&, const std::string& prtwhere)> start{};
     // Before the rows are chosen: what the query's joins read (a filter on a joined table).
     std::function<void(data::Session&, const data::Variables&)> beforeQuery{};
     // The rows as the layout reads them: child rows, stepping through a child table.
@@ -197,6 +210,10 @@ struct ReportSelection {
     std::function<void(data::Variables&)> release{};
     // Says why the form cannot open (a table missing), or nothing.
     std::function<QString(const DataContext&)> refuse{};
+    // Controls of the form's own, made once its tables are open, below the lists (and after
+    // the buttons in the tab order): more rows in the body's grid, when a control takes
+    // input, what leaving a list does.
+    std::function<void(ReportSelectionForm&)> build{};
 };
 
 // Not deleted rows of source in the ranges, every field, sorted.

@@ -253,7 +253,7 @@ TEST_F(InventoryReports, FormListsTheReportNamesAndRunsEveryTypeLeavingTheReceip
     const std::string before = bytesOf(dataFile("rrcp.dbf"));
     const std::string beforeIndex = bytesOf(dataFile("rrcp.cdx"));
     tbtest::RecordingHost host;
-    inv::Selraw form(ctx);
+    ui::ReportSelectionForm form(inv::selrawScreen(), ctx, nullptr);
     data::Variables& formVars = *form.context().vars;
     form.host = &host;
     form.layoutFolder = TB_SOURCE_DIR "/reports";
@@ -261,12 +261,16 @@ TEST_F(InventoryReports, FormListsTheReportNamesAndRunsEveryTypeLeavingTheReceip
     QStringList shipped;
     for (const std::string& n : inv::shippedReportNames()) shipped << QString::fromStdString(n);
     shipped.sort();
-    EXPECT_EQ(form.reportTypes(), shipped);
+    auto* typeList = form.findChild<ui::DropDown*>("whatform1");
+    ASSERT_NE(typeList, nullptr);
+    QStringList types;
+    for (int i = 0; i < typeList->count(); ++i) types << typeList->itemText(i);
+    EXPECT_EQ(types, shipped);
     EXPECT_EQ(data::trim(formVars.text("whatform1")), "Complete Report");
     EXPECT_TRUE(form.pdffilename->text().endsWith("KVTMAST.pdf"));
     ASSERT_TRUE(tbtest::activate(&form));
     formVars.setDate("btdate", data::Date::fromYmd(2025, 3, 1));
-    for (const QString& type : form.reportTypes()) {
+    for (const QString& type : types) {
         SCOPED_TRACE(type.toStdString());
         formVars.setText("whatform1", ui::fromQ(type));
         const auto pdf = root / (type.toStdString() + ".pdf");
@@ -294,7 +298,7 @@ TEST_F(InventoryReports, FormListsTheReportNamesAndRunsEveryTypeLeavingTheReceip
 
 TEST_F(InventoryReports, ARefusedPeriodSaysSoAndRunsNothing) {
     tbtest::RecordingHost host;
-    inv::Selraw form(ctx);
+    ui::ReportSelectionForm form(inv::selrawScreen(), ctx, nullptr);
     data::Variables& formVars = *form.context().vars;
     form.host = &host;
     form.layoutFolder = TB_SOURCE_DIR "/reports";
@@ -321,7 +325,7 @@ TEST_F(InventoryReports, ARefusedPeriodSaysSoAndRunsNothing) {
 }
 
 TEST_F(InventoryReports, OptionsEnteredOnlyUnderTheirReportTypes) {
-    inv::Selraw form(ctx);
+    ui::ReportSelectionForm form(inv::selrawScreen(), ctx, nullptr);
     data::Variables& formVars = *form.context().vars;
     ASSERT_TRUE(form.ok());
     // Every entry of a list fits its value, the longest too.
@@ -448,7 +452,7 @@ TEST(SelrawTables, FifoUsageLinesByChargeAndSortKey) {
 }
 
 TEST_F(InventoryReports, ItemBoundsRightJustifiedUnderTheMarkerAndF5FromAnyControl) {
-    inv::Selraw form(ctx);
+    ui::ReportSelectionForm form(inv::selrawScreen(), ctx, nullptr);
     data::Variables& formVars = *form.context().vars;
     ASSERT_TRUE(tbtest::activate(&form));
     auto* from = form.findChild<ui::TextBox*>("btagnum");
@@ -487,7 +491,7 @@ TEST_F(InventoryReports, SheetsOfTheLedgerAndOfTheUsageLinesThenTheFormCloses) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.type + std::string(" / ") + k.order);
         tbtest::RecordingHost host;
-        inv::Selraw form(ctx);
+        ui::ReportSelectionForm form(inv::selrawScreen(), ctx, nullptr);
         data::Variables& formVars = *form.context().vars;
         form.host = &host;
         form.layoutFolder = TB_SOURCE_DIR "/reports";

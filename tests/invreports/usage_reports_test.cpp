@@ -152,7 +152,7 @@ TEST_F(UsageReports, SignUsageRowsHaveASignIdAndTheirSignsData) {
 
 TEST_F(UsageReports, MutcdOrderTiesTheTypeAndAMissingSignTableStopsTheRun) {
     tbtest::RecordingHost host;
-    Selrsal form(ctx);
+    ui::ReportSelectionForm form(selrsalScreen(), ctx, nullptr);
     data::Variables& formVars = *form.context().vars;
     form.host = &host;
     form.layoutFolder = TB_SOURCE_DIR "/reports";
@@ -185,7 +185,7 @@ TEST_F(UsageReports, MutcdOrderTiesTheTypeAndAMissingSignTableStopsTheRun) {
 TEST_F(UsageReports, EveryLayoutRunsToAPdf) {
     make({"sign", "sleg"});
     tbtest::RecordingHost host;
-    Selrsal usage(ctx);
+    ui::ReportSelectionForm usage(selrsalScreen(), ctx, nullptr);
     data::Variables& formVars = *usage.context().vars;
     usage.host = &host;
     usage.layoutFolder = TB_SOURCE_DIR "/reports";
@@ -221,7 +221,7 @@ TEST_F(UsageReports, EveryLayoutRunsToAPdf) {
     EXPECT_EQ(usage.out.ReportFileName, "rsalxls");
     EXPECT_FALSE(usage.isVisible());
 
-    Selrrcp receipts(ctx);
+    ui::ReportSelectionForm receipts(selrrcpScreen(), ctx, nullptr);
     data::Variables& receiptVars = *receipts.context().vars;
     receipts.host = &host;
     receipts.layoutFolder = TB_SOURCE_DIR "/reports";

@@ -18,11 +18,6 @@
 #include "data/value.h"
 #include "frame/menu_targets.h"
 #include "frame/table_registry.h"
-#include "invreports/selraw.h"
-#include "invreports/selraw_select.h"
-#include "invreports/selrrcp_select.h"
-#include "invreports/selrsal.h"
-#include "invreports/selrsal_select.h"
 #include "ui/dispatcher.h"
 #include "ui/picker.h"
 #include "ui/report_screens.h"
@@ -74,42 +69,15 @@ TEST(Names, EveryRegistryRowResolves) {
     EXPECT_EQ(withoutLayouts, std::vector<std::string>{pop});
 }
 
-// The inventory report forms choose their layouts in runs of their own: each choice
-// function over every value of the lists the form offers, its report types as shipped and
-// one the table may add.
-TEST(Names, InventoryReportLayoutsResolve) {
-    namespace inv = tb::invreports;
-    using tb::data::Variables;
-    using tb::ui::ReportSelection;
-    auto sheet = [](const Variables& v) { return tb::data::trim(v.text("prtwhere")) == "XLS"; };
-    QStringList types;
-    for (const std::string& t : inv::shippedReportNames()) types << tb::ui::toQ(t);
-    types << QStringLiteral("Monthly Special");
-    const std::vector<tb::ui::ReportScreen> forms = {
-        {"selraw",
-         &inv::selrawScreen,
-         {{QStringLiteral("Report Type"), QStringLiteral("whatform1"), types, types.front()}}},
-        {"selrsal",
-         [sheet] {
-             ReportSelection s = inv::selrsalScreen();
-             s.layout = [sheet](const Variables& v) {
-                 return tb::ui::toQ(inv::selrsalLayout(inv::usageOptions(v), sheet(v)));
-             };
-             return s;
-         }},
-        {"selrrcp",
-         [] {
-             ReportSelection s = inv::selrrcpScreen();
-             s.layout = [](const Variables& v) {
-                 return tb::ui::toQ(inv::selrrcpLayout(inv::receiptOptions(v)));
-             };
-             return s;
-         }},
-    };
-    for (const tb::ui::ReportScreen& f : forms) {
-        EXPECT_EQ(tb::ui::unresolvedLayouts(f, kLayouts), std::vector<std::string>{}) << f.name;
-        EXPECT_GT(tb::ui::layoutChoices(f.make(), f.more).size(), 2u) << f.name;
-    }
+// A report type the master file form lists from its table beside those it ships with
+// chooses a layout too.
+TEST(Names, AnInventoryReportTypeAddedToItsTableResolves) {
+    const tb::ui::ReportScreen* shipped = tb::ui::findReportScreen("selraw");
+    ASSERT_TRUE(shipped);
+    ASSERT_EQ(shipped->more.size(), 1u);
+    tb::ui::ReportScreen added = *shipped;
+    added.more.front().values << QStringLiteral("Monthly Special");
+    EXPECT_EQ(tb::ui::unresolvedLayouts(added, kLayouts), std::vector<std::string>{});
 }
 
 // A literal name the code hands on, where it stands.
@@ -179,15 +147,12 @@ TEST(Names, EveryNameTheCodeUsesResolves) {
 // A report screen reaches its bar and the layouts check through its one row
 // (addReportTargets): no other code launches a report-selection screen.
 TEST(Names, EveryReportScreenIsLaunchedFromItsRow) {
-    const std::regex launch(R"re(\brunSelection\(|\bReportSelectionForm\b)re");
+    // A launch, a form made or a form derived (a hook taking the form is none).
+    const std::regex launch(
+        R"re(\brunSelection\(|\bReportSelectionForm\s*[>(]|public\s+(?:ui::)?ReportSelectionForm)re");
     const std::set<std::string> launchers = {
         "src/frame/menu_targets.h",
         "src/frame/menu_targets.cpp",
-        // Until the inventory forms are tables of their own.
-        "src/invreports/selraw.h",
-        "src/invreports/selraw.cpp",
-        "src/invreports/selrsal.h",
-        "src/invreports/selrsal.cpp",
     };
     size_t found = 0;
     for (const auto& entry : fs::recursive_directory_iterator(fs::path(TB_SOURCE_DIR) / "src")) {
@@ -211,13 +176,12 @@ TEST(Names, EveryReportScreenIsLaunchedFromItsRow) {
         EXPECT_TRUE(tb::frame::findMenuTarget(s.name)) << "report screen " << s.name;
 }
 
-// A layout runs from a report screen's choice, which the check above resolves, or from the
-// inventory forms' own runs (InventoryReportLayoutsResolve): no other code runs or names one.
+// A layout runs from a report screen's choice, which the checks above resolve: no other code
+// runs or names one.
 TEST(Names, LayoutsRunOnlyFromReportScreens) {
     const std::regex runs(R"re((?:\.|->|\b)output\(|\bReportFileName\s*=|\bfindLayout\()re");
     const std::set<std::string> runners = {
         "src/ui/report_selection.cpp",  // the screens' dispatcher
-        "src/invreports/selrsal.cpp",   // the usage and receipt forms' runs
     };
     std::vector<std::string> found;
     for (const auto& entry : fs::recursive_directory_iterator(fs::path(TB_SOURCE_DIR) / "src")) {
@@ -239,7 +203,7 @@ TEST(Names, LayoutsRunOnlyFromReportScreens) {
     }
     for (const std::string& at : found)
         EXPECT_TRUE(runners.count(at.substr(0, at.rfind(':')))) << at << " runs a layout";
-    EXPECT_GE(found.size(), 3u);  // the scan finds the known runners
+    EXPECT_GE(found.size(), 2u);  // the scan finds the dispatcher's runs
 }
 
 TEST(Names, RegistrationRefusesANameTwice) {
