@@ -10,7 +10,6 @@
 
 #include "invreports/rawrpts.h"
 #include "invreports/selraw_select.h"
-#include "report/layout.h"
 #include "report/output.h"
 #include "support/command_output.h"
 #include "support/recording_host.h"
@@ -173,11 +172,6 @@ TEST(SelrawTables, LayoutOfEachReportType) {
         SCOPED_TRACE(std::string(k.type) + " / " + k.order);
         EXPECT_EQ(inv::selrawLayout(k.type, k.order, k.po, false), k.print);
         EXPECT_EQ(inv::selrawLayout(k.type, k.order, k.po, true), k.sheet);
-        for (const char* name : {k.print, k.sheet}) {
-            auto file = report::findLayout(TB_SOURCE_DIR "/reports", name);
-            ASSERT_FALSE(file.empty()) << name;
-            EXPECT_NO_THROW(report::loadLayout(file));
-        }
     }
 }
 

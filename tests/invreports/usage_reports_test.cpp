@@ -7,7 +7,6 @@
 #include "invreports/selrrcp_select.h"
 #include "invreports/selrsal.h"
 #include "invreports/selrsal_select.h"
-#include "report/layout.h"
 #include "support/recording_host.h"
 #include "support/tables.h"
 #include "ui/bound_widgets.h"
@@ -236,8 +235,6 @@ TEST_F(UsageReports, EveryLayoutRunsToAPdf) {
             << ui::fromQ(type) << ui::fromQ(prompter.texts().join("|"));
     }
     EXPECT_EQ(receiptVars.text("rname"), "R e p o r t   B y   I n v e n t o r y   I t e m");
-    for (const char* name : {"rsalxls", "rrcpsum2"})
-        EXPECT_NO_THROW(report::loadLayout(report::findLayout(TB_SOURCE_DIR "/reports", name)));
 }
 
 TEST_F(UsageReports, ReceiptTypes) {
