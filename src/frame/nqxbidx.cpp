@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <exception>
 #include <map>
+#include <stdexcept>
 
 #include "data/session.h"
 #include "frame/app_context.h"
@@ -31,22 +32,21 @@ std::map<std::string, Program>& indexPrograms() {
 }  // namespace
 
 void addIndexProgram(std::string name, int step, IndexProgram program) {
+    if (indexPrograms().count(name))
+        throw std::logic_error("index program registered twice: " + name);
+    std::string other = indexProgramAt(step);
+    for (const TableDef& t : tableRegistry())
+        if (other.empty() && t.indexStep == step) other = t.name;
+    if (!other.empty())
+        throw std::logic_error("index program " + name + " and " + other + " share index step " +
+                               std::to_string(step));
     indexPrograms()[std::move(name)] = {step, std::move(program)};
 }
 
-std::vector<std::string> sharedIndexSteps() {
-    std::map<int, std::vector<std::string>> at;
-    for (const TableDef& t : tableRegistry())
-        if (t.indexStep > 0) at[t.indexStep].push_back(t.name);
-    for (const auto& [name, p] : indexPrograms()) at[p.step].push_back(name);
-    std::vector<std::string> out;
-    for (const auto& [step, names] : at) {
-        if (names.size() < 2) continue;
-        std::string line = "step " + std::to_string(step) + ":";
-        for (size_t i = 0; i < names.size(); ++i) line += (i ? ", " : " ") + names[i];
-        out.push_back(line);
-    }
-    return out;
+std::string indexProgramAt(int step) {
+    for (const auto& [name, p] : indexPrograms())
+        if (p.step == step) return name;
+    return {};
 }
 
 std::vector<IndexStep> indexSteps() {

@@ -23,12 +23,12 @@ struct IndexStep {
 };
 
 // A step that is a program of a subsystem (the refresh of the usage rows), at its place
-// in the run among the tables' (TableDef::indexStep); a later registration under the same
-// name replaces the earlier.
+// in the run among the tables' (TableDef::indexStep). A name registered already, or a step
+// a table or another program holds, throws std::logic_error.
 void addIndexProgram(std::string name, int step, IndexProgram program);
 
-// The places in the run more than one table or program holds, each as "step N: a, b".
-std::vector<std::string> sharedIndexSteps();
+// The program at step; empty when none is.
+std::string indexProgramAt(int step);
 
 // The steps in the order they run: the registered tables with a place in the run and the
 // registered programs, by their places, and last the sweep of work files.

@@ -3,7 +3,6 @@
 #include "frame/menu_targets.h"
 #include "frame/selfiles.h"
 #include "frame/table_registry.h"
-#include "ui/report_screens.h"
 
 namespace tb::frame {
 

@@ -5,6 +5,7 @@
 
 #include "data/paths.h"
 #include "data/value.h"
+#include "frame/nqxbidx.h"
 #include "data/variables.h"
 #include "frame/dfilter.h"
 #include "frame/filestat.h"
@@ -74,6 +75,10 @@ void addTables(std::vector<TableDef> defs) {
             if (t.indexStep > 0 && o->indexStep == t.indexStep)
                 throw std::logic_error("tables " + o->name + " and " + t.name +
                                        " share index step " + std::to_string(t.indexStep));
+            if (t.indexStep > 0 && !indexProgramAt(t.indexStep).empty())
+                throw std::logic_error("table " + t.name + " and index program " +
+                                       indexProgramAt(t.indexStep) + " share index step " +
+                                       std::to_string(t.indexStep));
             if (t.update && o->update && t.update->order == o->update->order)
                 throw std::logic_error("tables " + o->name + " and " + t.name +
                                        " share update position " + std::to_string(t.update->order));

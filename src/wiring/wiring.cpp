@@ -8,7 +8,6 @@
 #include "employees/register.h"
 #include "family/register.h"
 #include "frame/menu_targets.h"
-#include "frame/nqxbidx.h"
 #include "frame/register.h"
 #include "invreports/register.h"
 #include "items/register.h"
@@ -64,7 +63,6 @@ std::vector<std::string> unresolvedNames(const std::filesystem::path& layouts) {
                 out.push_back("dispatcher " + name.toStdString() + ": " + c.text.toStdString() +
                               " opens picker " + c.picker.toStdString() +
                               ", which is not registered");
-    for (const std::string& shared : frame::sharedIndexSteps()) out.push_back("index " + shared);
     if (!layouts.empty())
         for (const ui::ReportScreen& screen : ui::reportScreens())
             for (std::string& line : ui::unresolvedLayouts(screen, layouts))

@@ -14,8 +14,7 @@ namespace tb::wiring {
 void registerAll();
 
 // What the registries name but nobody registered, one line each: a registered dispatcher's
-// row whose picker is not registered, an index step two tables or programs share and, with a
-// layouts folder, a layout a report screen can choose that is not in it or does not load
+// row whose picker is not registered and, with a layouts folder, a layout a report screen can choose that is not in it or does not load
 // (ui::unresolvedLayouts). (A menu bar is a row of what it runs, and registration refuses two
 // bars at one place.) Empty when every name resolves. The start-up check reads the layouts
 // from "reports" in the current folder when there is one.

@@ -17,6 +17,7 @@
 
 #include "data/value.h"
 #include "frame/menu_targets.h"
+#include "frame/nqxbidx.h"
 #include "frame/table_registry.h"
 #include "ui/dispatcher.h"
 #include "ui/picker.h"
@@ -247,7 +248,7 @@ TEST(Names, RegistrationRefusesANameTwice) {
     EXPECT_EQ(named, 1);
 }
 
-TEST(Names, TablesRefuseASharedNameIndexStepOrUpdatePosition) {
+TEST(Names, TablesAndIndexProgramsRefuseASharedNameIndexStepOrUpdatePosition) {
     using tb::frame::TableDef;
     const auto& all = tb::frame::tableRegistry();
     const TableDef* stepped = nullptr;
@@ -273,6 +274,18 @@ TEST(Names, TablesRefuseASharedNameIndexStepOrUpdatePosition) {
         EXPECT_THROW(tb::frame::addTables({ok, t}), std::logic_error) << t.name;
     }
     EXPECT_THROW(tb::frame::addTables({fresh, fresh}), std::logic_error);
+    EXPECT_EQ(all.size(), before);
+
+    // An index program's step is its own too.
+    const int programStep = 34;
+    ASSERT_EQ(tb::frame::indexProgramAt(programStep), "updrsal");
+    TableDef atProgram;
+    atProgram.name = "tst_at_program";
+    atProgram.indexStep = programStep;
+    EXPECT_THROW(tb::frame::addTables({atProgram}), std::logic_error);
+    EXPECT_THROW(tb::frame::addIndexProgram("tst_prog", stepped->indexStep, {}), std::logic_error);
+    EXPECT_THROW(tb::frame::addIndexProgram("updrsal", 999, {}), std::logic_error);
+    EXPECT_EQ(tb::frame::indexProgramAt(999), "");
     EXPECT_EQ(all.size(), before);
 }
 
