@@ -9,6 +9,7 @@
 #include "data/paths.h"
 #include "frame/helpers.h"
 #include "frame/table_registry.h"
+#include "invreports/run_target.h"
 #include "invreports/selraw_select.h"
 #include "report/cursor_source.h"
 #include "ui/prompter.h"
@@ -43,8 +44,9 @@ std::vector<data::ComputedColumn> fifoColumn() {
     if (raw)
         for (const xbase::FieldDef& f : raw->fields)
             if (data::upper(f.name) == "FIFOVAL") return {};
-    return {{xbase::field("FIFOVAL", 'N', 14, 3),
-             [](const data::Cursor&) { return data::Value::number(data::Decimal{0, 3}); }}};
+    return {{xbase::field("FIFOVAL", 'N', 14, 3), [](const data::Cursor&) {
+                 return data::Value::number(data::Decimal{0, 3});
+             }}};
 }
 
 // Once the items are in the work table: the computations, the filter, and the ledger
@@ -102,7 +104,7 @@ void buildSelraw(ui::ReportSelectionForm& form) {
     for (const QString& t : types) widest = std::max(widest, size_t(t.toUtf8().size()));
     form.declareRange(QStringLiteral("whatform1"),
                       data::Value::text(data::padRight("Complete Report", widest)));
-    form.declareRange(QStringLiteral("prtwhere"), data::Value::text(std::string(10, ' ')));
+    declareTarget(form);
     grid->addWidget(new QLabel(QStringLiteral("Report Type"), body), row, 0);
     grid->addWidget(ui::choiceList(body, own, QStringLiteral("whatform1"), types), row++, 1, 1, 2);
 
@@ -190,8 +192,7 @@ bool startSelraw(const ui::DataContext& own, const std::string& prtwhere) {
     }
     v.setText("rname", selrawTitle(o.type, o.order));
     v.setText("prtwhere", prtwhere);
-    if (prtwhere == "Printer")
-        ui::prompter().waitNoWait(QStringLiteral("Printing Selected Report"));
+    sayPrinting(v);
     return true;
 }
 
@@ -238,7 +239,7 @@ ui::ReportSelection selrawScreen() {
     };
     s.layout = [](const data::Variables& v) {
         const SelrawOptions o = selrawOptions(v);
-        return ui::toQ(selrawLayout(o.type, o.order, o.poNumbers, chosen(v, "prtwhere") == u"XLS"));
+        return ui::toQ(selrawLayout(o.type, o.order, o.poNumbers, target(v) == "XLS"));
     };
     s.prepare = &prepareRun;
     s.after = [](ui::SelectionRun& r) {

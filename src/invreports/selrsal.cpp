@@ -1,6 +1,7 @@
 #include "invreports/selrsal.h"
 
 #include "data/paths.h"
+#include "invreports/run_target.h"
 #include "invreports/selrrcp_select.h"
 #include "invreports/selrsal_select.h"
 #include "ui/prompter.h"
@@ -21,15 +22,10 @@ data::Cursor* openIfThere(data::Session& s, const data::Paths* paths, const char
     return &c;
 }
 
-// What one run keeps between the screen's hooks: its target and the tables it opened.
+// What one run keeps between the screen's hooks: the tables it opened.
 struct RunState {
-    std::string prtwhere;
     std::vector<std::string> opened;
 
-    void sayPrinting() const {
-        if (prtwhere == "Printer")
-            ui::prompter().waitNoWait(QStringLiteral("Printing Selected Report"));
-    }
     void closeOpened(data::Session& s) {
         for (const std::string& a : opened)
             if (s.isOpen(a)) s.close(a);
@@ -69,6 +65,7 @@ ui::ReportSelection selrsalScreen() {
     s.records = ui::Records::Own;
     s.progress = true;
     s.build = [](ui::ReportSelectionForm& form) {
+        declareTarget(form);
         data::Variables* vars = form.context().vars;
         auto tie = [&form, vars] {
             if (!vars || usageOptions(*vars).order != usage::kMutcd) return;
@@ -83,7 +80,7 @@ ui::ReportSelection selrsalScreen() {
     // vehicles; without the sign table it runs nothing.
     auto run = std::make_shared<RunState>();
     s.start = [run](const ui::DataContext& own, const std::string& prtwhere) {
-        run->prtwhere = prtwhere;
+        own.vars->setText("prtwhere", prtwhere);
         data::Session& session = *own.session;
         const UsageOptions o = runOptions(*own.vars);
         auto open = [&](const char* alias, const char* order) {
@@ -111,9 +108,9 @@ ui::ReportSelection selrsalScreen() {
         if (o.order == "Vehicle") t.vehicle = session.find("vehicle");
         return selectUsage(t, v, o, progress);
     };
-    s.prepare = [run](ui::SelectionRun&) { run->sayPrinting(); };
-    s.layout = [run](const data::Variables& v) {
-        return ui::toQ(selrsalLayout(runOptions(v), run->prtwhere == "XLS"));
+    s.prepare = [](ui::SelectionRun& r) { sayPrinting(r.vars); };
+    s.layout = [](const data::Variables& v) {
+        return ui::toQ(selrsalLayout(runOptions(v), target(v) == "XLS"));
     };
     s.cleanup = [run](data::Session& session) { run->closeOpened(session); };
     return s;
@@ -139,10 +136,10 @@ ui::ReportSelection selrrcpScreen() {
     s.progress = true;
     s.build = [](ui::ReportSelectionForm& form) {
         form.declareRange(QStringLiteral("rname"), data::Value::text(""));
+        declareTarget(form);
     };
-    auto run = std::make_shared<RunState>();
-    s.start = [run](const ui::DataContext& own, const std::string& prtwhere) {
-        run->prtwhere = prtwhere;
+    s.start = [](const ui::DataContext& own, const std::string& prtwhere) {
+        own.vars->setText("prtwhere", prtwhere);
         own.vars->setText("rname", receiptHeading(receiptOptions(*own.vars).order));
         return true;
     };
@@ -150,7 +147,7 @@ ui::ReportSelection selrrcpScreen() {
                   const std::function<void(int64_t)>& progress) {
         return selectReceipts(session.cursor("rrcp"), v, receiptOptions(v), progress);
     };
-    s.prepare = [run](ui::SelectionRun&) { run->sayPrinting(); };
+    s.prepare = [](ui::SelectionRun& r) { sayPrinting(r.vars); };
     s.layout = [](const data::Variables& v) { return ui::toQ(selrrcpLayout(receiptOptions(v))); };
     return s;
 }

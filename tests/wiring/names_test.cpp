@@ -81,6 +81,19 @@ TEST(Names, AnInventoryReportTypeAddedToItsTableResolves) {
     EXPECT_EQ(tb::ui::unresolvedLayouts(added, kLayouts), std::vector<std::string>{});
 }
 
+// The inventory screens' layouts follow the run's target: the check finds their sheet
+// layouts too.
+TEST(Names, TheInventoryScreensChooseTheirSheetLayouts) {
+    for (const auto& [screen, sheet] : {std::pair{"selrsal", "rsalxls"}, {"selraw", "Rawxls2"}}) {
+        const tb::ui::ReportScreen* s = tb::ui::findReportScreen(screen);
+        ASSERT_TRUE(s) << screen;
+        bool found = false;
+        for (const tb::ui::LayoutChoice& c : tb::ui::layoutChoices(s->make(), s->more))
+            found = found || c.layout.compare(QLatin1String(sheet), Qt::CaseInsensitive) == 0;
+        EXPECT_TRUE(found) << screen << " never chooses " << sheet;
+    }
+}
+
 // A literal name the code hands on, where it stands.
 struct Use {
     std::string name;
