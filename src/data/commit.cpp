@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "data/save_journal.h"
 #include "data/session.h"
@@ -109,17 +110,18 @@ class TableCommit {
             }
             locked_.push_back(rec);
             const PendingRow& p = *c_.pending(r);
+            std::optional<StoredRow> now;
             if (lines && !p.added && !p.deletedAsRead) {
                 // A line gone from the disk is neither edited back nor deleted again.
-                bool gone = store_.read(rec).deleted;
-                if (gone && !p.deleted) {
+                now = store_.read(rec);
+                if (now->deleted && !p.deleted) {
                     reason = kDeletedByOther;
                     return false;
                 }
-                if (gone) continue;
+                if (now->deleted) continue;
             }
             if (forced || asked || (opts_.check && !opts_.check(c_, r))) continue;
-            if (storedDiffers(store_, store_.read(rec), p)) {
+            if (storedDiffers(store_, now ? *now : store_.read(rec), p)) {
                 asked = true;
                 if (!prompts_ || !prompts_->question(kOverwriteQuestion)) {
                     reason = opts_.declinedReason;

@@ -8,7 +8,6 @@
 #include <random>
 #include <set>
 #include <system_error>
-#include <tuple>
 
 #include "data/record_store.h"
 #include "xbase/compound_index.h"
@@ -798,6 +797,7 @@ std::string unfinishedSavesText(const Recovery& r) {
 Recovery recoverFolder(const fs::path& folder) {
     Recovery out;
     if (gActive) return out;
+    const fs::path here = fs::absolute(folder).lexically_normal();
     auto& own = pending();
     for (auto it = own.begin(); it != own.end();) {
         const fs::path p = (*it)->path();
@@ -808,7 +808,7 @@ Recovery recoverFolder(const fs::path& folder) {
             it = own.erase(it);
             continue;
         }
-        if (p.parent_path() == fs::absolute(folder).lexically_normal()) {
+        if (p.parent_path() == here) {
             if (u == SaveJournal::Undone::Refused)
                 out.refused.push_back({p, why});
             else
@@ -835,13 +835,18 @@ Recovery recoverFolder(const fs::path& folder) {
     }
     std::sort(found.begin(), found.end());
     // Refused journals as they were when refused: not read again before every save.
-    static std::map<fs::path, std::tuple<uintmax_t, fs::file_time_type, std::string>> refused;
+    struct Refusal {
+        uintmax_t size;
+        fs::file_time_type time;
+        std::string why;
+    };
+    static std::map<fs::path, Refusal> refused;
     for (const fs::path& p : found) {
         const auto size = fs::file_size(p, ec);
         const auto time = fs::last_write_time(p, ec);
-        if (auto it = refused.find(p); it != refused.end() && std::get<0>(it->second) == size &&
-                                       std::get<1>(it->second) == time) {
-            out.refused.push_back({p, std::get<2>(it->second)});
+        if (auto it = refused.find(p);
+            it != refused.end() && it->second.size == size && it->second.time == time) {
+            out.refused.push_back({p, it->second.why});
             continue;
         }
         SaveJournal j;

@@ -254,13 +254,14 @@ std::optional<CostQuestion> ReceiptPosting::costQuestion(const data::Cursor& rec
 }
 
 bool ReceiptPosting::prepare(data::Cursor& lines, std::string& reason) {
-    for (const data::LinePosting& lp : data::linePostings(lines, kItemKey, "rcvqty"))
+    const std::vector<data::LinePosting> postings = data::linePostings(lines, kItemKey, "rcvqty");
+    for (const data::LinePosting& lp : postings)
         if (lp.hasPosting && data::trim(lp.newKey[0].asText()).empty()) {
             reason = kReceiptNeedsItem;
             return false;
         }
     if (!items_->prepare(lines, reason)) return false;
-    return !t_.orders || fillOrders(lines, reason);
+    return !t_.orders || fillOrders(postings, reason);
 }
 
 // The order lines of an item (any location), oldest order first, locked and read fresh.
@@ -300,7 +301,8 @@ bool ReceiptPosting::lockOrders(const Value& tagnum, std::vector<uint32_t>& recs
     return true;
 }
 
-bool ReceiptPosting::fillOrders(data::Cursor& lines, std::string& reason) {
+bool ReceiptPosting::fillOrders(const std::vector<data::LinePosting>& postings,
+                                std::string& reason) {
     data::RecordStore& orders = *t_.orders;
     int qtyF = orders.fieldIndex("rcvqty"), totF = orders.fieldIndex("totrcvd");
     if (qtyF < 0 || totF < 0) return true;
@@ -308,7 +310,7 @@ bool ReceiptPosting::fillOrders(data::Cursor& lines, std::string& reason) {
         auto it = received_.find(r);
         return it != received_.end() ? it->second : num(orders.value(orders.read(r), totF));
     };
-    for (const data::LinePosting& lp : data::linePostings(lines, kItemKey, "rcvqty")) {
+    for (const data::LinePosting& lp : postings) {
         bool fill = lp.hasPosting;
         Decimal rest = fill ? lp.difference() : lp.posted;
         if (!fill && !lp.hadPosting) continue;

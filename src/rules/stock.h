@@ -107,7 +107,7 @@ class ReceiptPosting : public data::CommitHook {
     bool postsLines() const override { return true; }
 
   private:
-    bool fillOrders(data::Cursor& lines, std::string& reason);
+    bool fillOrders(const std::vector<data::LinePosting>& postings, std::string& reason);
     bool lockOrders(const Value& tagnum, std::vector<uint32_t>& recs, std::string& reason);
 
     StockTables t_;

@@ -8,6 +8,8 @@
 
 namespace tb::xbase::extsort {
 
+namespace {
+
 // Sorts n items by (p0, p1), equal ones kept in the order they come: a byte at a time
 // from the last, each pass a stable scatter by one byte; bytes every item shares are
 // passed over. spare: room for n more.
@@ -38,6 +40,8 @@ void radixSort(SortItem* items, size_t n, std::vector<SortItem>& spare) {
     }
     if (src != items) std::copy(src, src + n, items);
 }
+
+}  // namespace
 
 // Sorts keys (keyLen bytes each, n of them, in record order) by key then record number
 // into space.items, whose `at` give the order: 16 key bytes at a time as two big-endian

@@ -32,11 +32,6 @@ struct SortItem {
     uint32_t at;
 };
 
-// Sorts n items by (p0, p1), equal ones kept in the order they come: a byte at a time
-// from the last, each pass a stable scatter by one byte; bytes every item shares are
-// passed over. spare: room for n more.
-void radixSort(SortItem* items, size_t n, std::vector<SortItem>& spare);
-
 // Room for sorting, kept from one sort to the next.
 struct SortSpace {
     std::vector<SortItem> items, spare;

@@ -49,6 +49,18 @@ std::vector<MapPoint> twoPoints() {
     return {{QStringLiteral("STOP-MAIN ST-1"), 40.5, -83.25, 20}, {QStringLiteral("YIELD-OAK-2"), 0, 0, 20}};
 }
 
+// The window of twoPoints after Show Map, its page loaded; null (a failure) when it is not.
+MapWindow* showLoaded(const MapWindowSetup& setup = {}) {
+    MapWindow* w = MapWindow::open(setup, twoPoints());
+    QSignalSpy loaded(w, &MapWindow::pageLoaded);
+    w->showMap();
+    if (!loaded.wait(30000) || !loaded.first().first().toBool()) {
+        ADD_FAILURE() << "the page did not load";
+        return nullptr;
+    }
+    return w;
+}
+
 // The result of a script run in the page, in its own world or the window's.
 QVariant js(QWebEnginePage* page, const QString& script,
             quint32 world = QWebEngineScript::MainWorld) {
@@ -191,13 +203,10 @@ TEST_F(MapWindowTest, ShowMapWritesThePageWithTheBrowsersSizeAtThatMoment) {
 TEST_F(MapWindowTest, TheOfflinePageLoadsAndAClickComesBackThroughTheBridge) {
     if (!QFile::exists(QStringLiteral("/usr/share/javascript/leaflet/leaflet.js")))
         GTEST_SKIP() << "the local map library is not installed";
-    MapWindow* w = MapWindow::open(MapWindowSetup{}, twoPoints());
-    QSignalSpy loaded(w, &MapWindow::pageLoaded);
+    MapWindow* w = showLoaded();
+    ASSERT_TRUE(w);
     QSignalSpy clicked(w->bridge(), &ClickBridge::clicked);
     QSignalSpy alerts(w, &MapWindow::alertShown);
-    w->showMap();
-    ASSERT_TRUE(loaded.wait(30000));
-    ASSERT_TRUE(loaded.first().first().toBool());
     // The page is the program's own, never a file.
     EXPECT_EQ(w->browser()->url(), w->pageUrl());
     EXPECT_EQ(w->pageUrl().scheme(), "tbmap");
@@ -225,12 +234,10 @@ TEST_F(MapWindowTest, TheOfflinePageLoadsAndAClickComesBackThroughTheBridge) {
 TEST_F(MapWindowTest, ThePageReachesTheBridgeOnlyWithAClickInRange) {
     if (!QFile::exists(QStringLiteral("/usr/share/javascript/leaflet/leaflet.js")))
         GTEST_SKIP() << "the local map library is not installed";
-    MapWindow* w = MapWindow::open(MapWindowSetup{}, twoPoints());
-    QSignalSpy loaded(w, &MapWindow::pageLoaded);
+    MapWindow* w = showLoaded();
+    ASSERT_TRUE(w);
     QSignalSpy clicked(w->bridge(), &ClickBridge::clicked);
     QSignalSpy refused(w->bridge(), &ClickBridge::refused);
-    w->showMap();
-    ASSERT_TRUE(loaded.wait(30000));
     QWebEnginePage* page = w->browser()->page();
     ASSERT_TRUE(bridgeReady(page));
     // The page's scripts cannot reach the channel or its object at all.
@@ -270,10 +277,8 @@ TEST_F(MapWindowTest, TheLocalLibraryIsServedFromItsFolderOnly) {
     write(QStringLiteral("lib/notes.txt"), "window.tbOutside = 'read';");
     ASSERT_TRUE(QFile::link(dir + "/outside.js", dir + "/lib/link.js"));
     QSettings().setValue(QStringLiteral("maps/leaflet"), dir + "/lib");
-    MapWindow* w = MapWindow::open(MapWindowSetup{}, twoPoints());
-    QSignalSpy loaded(w, &MapWindow::pageLoaded);
-    w->showMap();
-    ASSERT_TRUE(loaded.wait(30000));
+    MapWindow* w = showLoaded();
+    ASSERT_TRUE(w);
     QWebEnginePage* page = w->browser()->page();
     EXPECT_EQ(js(page, QStringLiteral("window.tbLibrary")).toString(), "served");
     const QStringList refused = {QStringLiteral("tbmap://map/leaflet/%2e%2e/outside.js"),
@@ -331,13 +336,10 @@ function GUnload() {}
                          QStringLiteral("ABQIAAAAtestkey0123456789abcdefghijklm"));
     MapWindowSetup setup;
     setup.type = MapType::Hybrid;
-    MapWindow* w = MapWindow::open(setup, twoPoints());
-    QSignalSpy loaded(w, &MapWindow::pageLoaded);
+    MapWindow* w = showLoaded(setup);
+    ASSERT_TRUE(w);
     QSignalSpy clicked(w->bridge(), &ClickBridge::clicked);
     QSignalSpy alerts(w, &MapWindow::alertShown);
-    w->showMap();
-    ASSERT_TRUE(loaded.wait(30000));
-    EXPECT_TRUE(loaded.first().first().toBool());
     EXPECT_EQ(host.requests, 1);
     EXPECT_EQ(host.lastTarget, "/maps?file=api&v=2&key=ABQIAAAAtestkey0123456789abcdefghijklm");
     QWebEnginePage* page = w->browser()->page();
