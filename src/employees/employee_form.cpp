@@ -87,13 +87,14 @@ EmployeeForm::EmployeeForm(const ui::DataContext& caller, QWidget* parent)
 
     using R = ui::FieldRow;
     auto* grid = new QGridLayout(body);
-    auto group = [&](const QString& caption, int row, int column, const QString& note = {}) {
+    auto group = [&](const QString& caption, int row, int column, const QString& note = {},
+                     int rows = 1) {
         auto* g = new QGroupBox(caption, body);
         auto* box = new QVBoxLayout(g);
         if (!note.isEmpty()) box->addWidget(new QLabel(note, g));
         auto* inner = new QWidget(g);
         box->addWidget(inner);
-        grid->addWidget(g, row, column);
+        grid->addWidget(g, row, column, rows, 1);
         return inner;
     };
     auto addRows = [&](QWidget* in, const std::vector<R>& rows) {
@@ -157,8 +158,9 @@ EmployeeForm::EmployeeForm(const ui::DataContext& caller, QWidget* parent)
         QStringLiteral("Press F10 or RIGHT MOUSE CLICK for Popup of Existing Snow Routes");
     const QString material = QStringLiteral("Press F10 (or RIGHT MOUSE CLICK) or F11 to SELECT ");
     const QString work = QStringLiteral("Press F10 for popup of valid Work Codes");
-    QWidget* sheet = group(QStringLiteral("Time Sheet and Schedule Entry Defaults:"), 0, 1);
-    grid->addWidget(sheet->parentWidget(), 0, 1, 3, 1);  // beside the first three groups
+    // Beside the first three groups.
+    QWidget* sheet =
+        group(QStringLiteral("Time Sheet and Schedule Entry Defaults:"), 0, 1, QString(), 3);
     QGridLayout* sheetGrid = addRows(
         sheet,
         {{.label = "Vehicle Number:", .source = "dwsfmast.vehicle", .width = 10},

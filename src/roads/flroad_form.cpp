@@ -292,8 +292,7 @@ void FlRoad::editSection() {
         if (!c.eof() && h->seek(c.get("recnum"))) detrec = h->recno();
         if (keep > 0) h->go(keep);
     }
-    ui::TxtBtns& b = *txtbtns1;
-    b.enterEdit(QStringLiteral("rdmast"), c.recno());
+    txtbtns1->enterEdit(QStringLiteral("rdmast"), c.recno());
     positionCursor();
 }
 

@@ -67,78 +67,89 @@ std::vector<ui::PopupCase> signNames(const char* alias) {
     return cases;
 }
 
-// The shared names of alias, then rows.
-ui::Dispatcher signCases(const char* alias, std::initializer_list<ui::PopupRow> rows) {
-    std::vector<ui::PopupCase> cases = signNames(alias);
-    const ui::Dispatcher own = ui::Dispatcher::rows(rows);
-    cases.insert(cases.end(), own.cases().begin(), own.cases().end());
-    return ui::Dispatcher(std::move(cases));
+// The fragments both sign forms share. None of them matches a name that a form's own
+// fragment matches, so a form's own fragments may follow them.
+const ui::Dispatcher& signFragments() {
+    static const ui::Dispatcher d = ui::Dispatcher::rows({
+        {Chars, 1, "unit", "gettwp"},
+        {Chars, 1, "rout", "getroute"},
+        {Chars, 1, "road", "getroad"},
+        {Chars, 1, "locc", "getrdsec"},
+        {Chars, 2, "rout", "getroute"},
+        {Chars, 2, "rdnam", "getroad"},
+        {Chars, 2, "twp", "gettwp"},
+        {Chars, 1, "emp", "getemp"},
+        {Chars, 3, "subdiv", "getsubd"},
+        {Chars, 3, "rout", "getroute"},
+        {Chars, 3, "road", "getroad"},
+        {Chars, 3, "unit", "gettwp"},
+        {Chars, 1, "project", "getwork", "project", "Ostravin Work Order"},
+    });
+    return d;
 }
 
-// The cases of rows with the numbering routines after the last exact name: every exact
-// name is tested before the first fragment.
-ui::Dispatcher withRoutines(const ui::Dispatcher& rows, std::vector<ui::PopupCase> routines) {
-    std::vector<ui::PopupCase> cases = rows.cases();
+// cases with more put after its leading exact names: every exact name is tested before
+// the first fragment.
+std::vector<ui::PopupCase> afterNames(std::vector<ui::PopupCase> cases,
+                                      const std::vector<ui::PopupCase>& more) {
     auto at = cases.begin();
     while (at != cases.end() && at->match == Name) ++at;
-    cases.insert(at, routines.begin(), routines.end());
-    return ui::Dispatcher(std::move(cases));
+    cases.insert(at, more.begin(), more.end());
+    return cases;
+}
+
+// A sign form's cases: the shared names of alias, the form's own names, the numbering
+// routines, the shared fragments, then the form's own fragments.
+ui::Dispatcher signCases(const char* alias, std::initializer_list<ui::PopupRow> own,
+                         std::vector<ui::PopupCase> routines) {
+    std::vector<ui::PopupCase> cases = signNames(alias);
+    const ui::Dispatcher rows = ui::Dispatcher::rows(own);
+    cases.insert(cases.end(), rows.cases().begin(), rows.cases().end());
+    cases = afterNames(std::move(cases), signFragments().cases());
+    return ui::Dispatcher(afterNames(std::move(cases), routines));
 }
 
 }  // namespace
 
 const ui::Dispatcher& nqxbpop() {
-    static const ui::Dispatcher d = withRoutines(
-        signCases("sign",
-                  {
-                      {Name, 1, "signpic.road_name", "getroad"},
-                      {Name, 1, "signpic.fromloc", "getrdblc"},
-                      {Name, 1, "sign2.type", "getstype"},
-                      {Name, 1, "sleg.type", "getstype"},
-                      {Name, 1, "sign.mattype", "getsmatt"},
-                      {Name, 1, "sign2.mattype", "getsmatt"},
-                      {Name, 1, "sleg.mattype", "getsmatt"},
-                      {Name, 1, "sleg2.mattype", "getsmatt"},
-                      {Name, 1, "sign.size", "getsize"},
-                      {Name, 1, "sign2.size", "getsize"},
-                      {Name, 1, "sleg.size", "getsize"},
-                      {Name, 1, "sign2.back_color", "getcolor"},
-                      {Name, 1, "sign2.leg_color", "getcolor"},
-                      {Name, 1, "sleg.back_color", "getcolor"},
-                      {Name, 1, "sleg.leg_color", "getcolor"},
-                      {Name, 1, "sign2.owner", "getmntre"},
-                      {Name, 1, "sign2.support", "getsuptp"},
-                      {Name, 1, "sign2.manuf", "getmanuf"},
-                      {Name, 1, "sign2.sign_class", "getsclas"},
-                      {Name, 1, "dwsfmast.crew", "getcrew"},
-                      {Name, 1, "insp2.insp2", "getemp"},
-                      {Name, 1, "sign.tagnum", "getmatgp"},
-                      {Name, 1, "rsal.loc", "getinvl"},
-                      {Name, 1, "signpic.sign_id", "getsignrd"},
-                      {Name, 1, "sign.latitude", "getsigno", "signold", "Old Sign"},
-                      {Name, 1, "sign.longitude", "getsigno", "signold", "Old Sign"},
-                      {Chars, 1, "size", "getsize"},
-                      {Chars, 2, "size", "getsize"},
-                      {Chars, 1, "unit", "gettwp"},
-                      {Chars, 1, "rout", "getroute"},
-                      {Chars, 1, "road", "getroad"},
-                      {Chars, 1, "locc", "getrdsec"},
-                      {Chars, 2, "loc", "getrdsec"},
-                      {Chars, 2, "rout", "getroute"},
-                      {Chars, 2, "rdnam", "getroad"},
-                      {Chars, 2, "twp", "gettwp"},
-                      {Chars, 1, "emp", "getemp"},
-                      {Chars, 3, "subdiv", "getsubd"},
-                      {Chars, 3, "rout", "getroute"},
-                      {Chars, 3, "road", "getroad"},
-                      {Chars, 3, "unit", "gettwp"},
-                      {Chars, 3, "lege", "getsleg"},
-                      {Chars, 3, "signno", "getsignno"},
-                      {Chars, 2, "mutcd", "getsleg"},
-                      {Chars, 1, "type", "getstype"},
-                      {Chars, 1, "project", "getwork", "project", "Ostravin Work Order"},
-                      {Chars, 3, "invloc", "getinvl", "rinvloc", "Inventory Locations"},
-                  }),
+    static const ui::Dispatcher d = signCases(
+        "sign",
+        {
+            {Name, 1, "signpic.road_name", "getroad"},
+            {Name, 1, "signpic.fromloc", "getrdblc"},
+            {Name, 1, "sign2.type", "getstype"},
+            {Name, 1, "sleg.type", "getstype"},
+            {Name, 1, "sign.mattype", "getsmatt"},
+            {Name, 1, "sign2.mattype", "getsmatt"},
+            {Name, 1, "sleg.mattype", "getsmatt"},
+            {Name, 1, "sleg2.mattype", "getsmatt"},
+            {Name, 1, "sign.size", "getsize"},
+            {Name, 1, "sign2.size", "getsize"},
+            {Name, 1, "sleg.size", "getsize"},
+            {Name, 1, "sign2.back_color", "getcolor"},
+            {Name, 1, "sign2.leg_color", "getcolor"},
+            {Name, 1, "sleg.back_color", "getcolor"},
+            {Name, 1, "sleg.leg_color", "getcolor"},
+            {Name, 1, "sign2.owner", "getmntre"},
+            {Name, 1, "sign2.support", "getsuptp"},
+            {Name, 1, "sign2.manuf", "getmanuf"},
+            {Name, 1, "sign2.sign_class", "getsclas"},
+            {Name, 1, "dwsfmast.crew", "getcrew"},
+            {Name, 1, "insp2.insp2", "getemp"},
+            {Name, 1, "sign.tagnum", "getmatgp"},
+            {Name, 1, "rsal.loc", "getinvl"},
+            {Name, 1, "signpic.sign_id", "getsignrd"},
+            {Name, 1, "sign.latitude", "getsigno", "signold", "Old Sign"},
+            {Name, 1, "sign.longitude", "getsigno", "signold", "Old Sign"},
+            {Chars, 1, "size", "getsize"},
+            {Chars, 2, "size", "getsize"},
+            {Chars, 2, "loc", "getrdsec"},
+            {Chars, 3, "lege", "getsleg"},
+            {Chars, 3, "signno", "getsignno"},
+            {Chars, 2, "mutcd", "getsleg"},
+            {Chars, 1, "type", "getstype"},
+            {Chars, 3, "invloc", "getinvl", "rinvloc", "Inventory Locations"},
+        },
         {numbering("sign.sign_no", Routine::Sign), numbering("signpic.sign_no", Routine::Picture)});
     return d;
 }
@@ -154,25 +165,8 @@ const ui::Dispatcher& nqxbpop2() {
 }
 
 const ui::Dispatcher& nqxbpop3() {
-    static const ui::Dispatcher d = withRoutines(
-        signCases("sign2",
-                  {
-                      {Name, 1, "sleg2.mattype", "getsmatt"},
-                      {Chars, 1, "unit", "gettwp"},
-                      {Chars, 1, "rout", "getroute"},
-                      {Chars, 1, "road", "getroad"},
-                      {Chars, 1, "locc", "getrdsec"},
-                      {Chars, 2, "rout", "getroute"},
-                      {Chars, 2, "rdnam", "getroad"},
-                      {Chars, 2, "twp", "gettwp"},
-                      {Chars, 1, "emp", "getemp"},
-                      {Chars, 3, "subdiv", "getsubd"},
-                      {Chars, 3, "rout", "getroute"},
-                      {Chars, 3, "road", "getroad"},
-                      {Chars, 3, "unit", "gettwp"},
-                      {Chars, 1, "project", "getwork", "project", "Ostravin Work Order"},
-                  }),
-        {numbering("sign2.sign_no", Routine::Sign2)});
+    static const ui::Dispatcher d = signCases("sign2", {{Name, 1, "sleg2.mattype", "getsmatt"}},
+                                              {numbering("sign2.sign_no", Routine::Sign2)});
     return d;
 }
 

@@ -361,8 +361,7 @@ bool SignForm::positionCursor() {
 }
 
 void SignForm::leaveEdit() {
-    ui::TxtBtns& b = *txtbtns1;
-    b.leaveEdit();
+    txtbtns1->leaveEdit();
 }
 
 void SignForm::add(bool duplicate) {
@@ -458,8 +457,7 @@ void SignForm::deleteSign() {
         if (headrec > 0 && c.exists(headrec)) c.go(headrec);
     }
     headrec = c.recno();
-    ui::TxtBtns& b = *txtbtns1;
-    b.showPosition(false, c.eof());
+    txtbtns1->showPosition(false, c.eof());
 }
 
 bool SignForm::navigate(const QString& direction) {

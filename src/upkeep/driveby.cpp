@@ -31,29 +31,35 @@ struct Values {
     const ui::DataContext& ctx;
     int row = 0;
 
-    ui::TextBox* box(const char* label, const char* name, int width, const QString& mask = {},
-                     const QString& format = {}, QHBoxLayout* in = nullptr) {
+    // The box bound to name, placed nowhere yet.
+    ui::TextBox* bound(const char* name, int width, const QString& mask = {},
+                       const QString& format = {}) {
         auto* b = new ui::TextBox(body);
         b->setObjectName(QString::fromLatin1(name));
         b->ctl->setContext(ctx);
         b->ctl->setControlSource(QString::fromLatin1(name));
         b->ctl->setFormat(ui::InputFormat(mask, format));
         if (width > 0) b->setMaxLength(width);
-        if (in) {
-            // Later in the row: its label beside it.
-            in->addWidget(new QLabel(QString::fromLatin1(label), body));
-            in->addWidget(b);
-        } else {
-            put(label, b);
-        }
         return b;
     }
-    // A row of boxes after the first's label, so the form fits the screen.
-    QHBoxLayout* across() {
+    ui::TextBox* box(const char* label, const char* name, int width, const QString& mask = {},
+                     const QString& format = {}) {
+        ui::TextBox* b = bound(name, width, mask, format);
+        put(label, b);
+        return b;
+    }
+    // A row of widgets after label, so the form fits the screen.
+    QHBoxLayout* across(const char* label) {
         auto* h = new QHBoxLayout;
         h->setContentsMargins(0, 0, 0, 0);
-        grid->addLayout(h, row - 1, 1, 1, 2);
+        grid->addWidget(new QLabel(QString::fromLatin1(label), body), row, 0);
+        grid->addLayout(h, row++, 1, 1, 2);
         return h;
+    }
+    // w later in a row, its label beside it.
+    void beside(QHBoxLayout* h, const char* label, QWidget* w) {
+        h->addWidget(new QLabel(QString::fromLatin1(label), body));
+        h->addWidget(w);
     }
     void put(const char* label, QWidget* w) {
         grid->addWidget(new QLabel(QString::fromLatin1(label), body), row, 0);
@@ -123,12 +129,12 @@ Driveby::Driveby(const ui::DataContext& ctx, QWidget* parent)
     // Each inspector with his hours and labour on one row.
     auto inspectorRow = [&v](const char* inspector, const char* hours, const char* labor,
                              ui::TextBox*& hoursBox) {
-        ui::TextBox* who = v.box("Inspector:", inspector, 5);
-        v.grid->removeWidget(who);
-        QHBoxLayout* row = v.across();
+        QHBoxLayout* row = v.across("Inspector:");
+        ui::TextBox* who = v.bound(inspector, 5);
         row->addWidget(who);
-        hoursBox = v.box("Hours:", hours, 0, QStringLiteral("99.99"), {}, row);
-        v.box("Labor Amount:", labor, 0, QStringLiteral("99999.99"), {}, row);
+        hoursBox = v.bound(hours, 0, QStringLiteral("99.99"));
+        v.beside(row, "Hours:", hoursBox);
+        v.beside(row, "Labor Amount:", v.bound(labor, 0, QStringLiteral("99999.99")));
         row->addStretch(1);
         return who;
     };

@@ -356,6 +356,34 @@ TEST_F(DispatcherTable, ExactNamesComeBeforeTheFragments) {
     }
 }
 
+// No name matches two fragments of a sign form that open different pickers: the order of
+// the fragments, and where the ones both forms share go, does not change what opens.
+TEST(SignFormFragments, NeverCompeteForOneName) {
+    using tb::ui::PopupCase;
+    // Some name matches both: where both look at a character, they want the same one.
+    auto bothMatchOne = [](const PopupCase& a, const PopupCase& b) {
+        for (int i = 0; i < a.text.size(); ++i) {
+            const int j = a.start + i - b.start;
+            if (j >= 0 && j < b.text.size() && a.text[i] != b.text[j]) return false;
+        }
+        return true;
+    };
+    for (Get d : {nqxbpop, nqxbpop3}) {
+        std::vector<PopupCase> fragments;
+        for (const PopupCase& c : d().cases())
+            if (c.match == PopupCase::Match::Chars) fragments.push_back(c);
+        ASSERT_FALSE(fragments.empty());
+        for (size_t i = 0; i < fragments.size(); ++i)
+            for (size_t k = i + 1; k < fragments.size(); ++k) {
+                const PopupCase& a = fragments[i];
+                const PopupCase& b = fragments[k];
+                if (a.picker == b.picker && a.table == b.table) continue;
+                EXPECT_FALSE(bothMatchOne(a, b)) << a.start << " " << a.text.toStdString() << " / "
+                                                 << b.start << " " << b.text.toStdString();
+            }
+    }
+}
+
 // A picker nobody registered yet answers so, and is reached once it is registered.
 TEST_F(DispatcherTable, ALaterPickerIsReachedByName) {
     const Row* later = nullptr;
