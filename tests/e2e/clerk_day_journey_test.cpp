@@ -1,7 +1,6 @@
 // A clerk's day at 1366 x 768 from the keyboard alone: a box that refuses its value stops
 // the Save, the page change or the close that would leave it; keys typed ahead of a wait
 // window keep their meaning; and the maintenance day itself, with the sign form open beside.
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QTimer>
@@ -166,14 +165,12 @@ TEST_F(ClerkDay, KeysTypedAheadOfTheSignsLineKeepTheirMeaning) {
             QTimer::singleShot(tb::ui::kTypeAheadMs + 250, form,
                                [form] { typeAhead(form, {Qt::Key_7, Qt::Key_7}); });
         }
-        QElapsedTimer waited;
-        waited.start();
-        while (own.waits.isEmpty() || !QApplication::focusWidget() ||
-               QApplication::focusWidget() != number ||
-               static_cast<QLineEdit*>(number)->text().trimmed().isEmpty()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            if (waited.elapsed() > 10000) break;
-        }
+        waitUntil(
+            [&] {
+                return !own.waits.isEmpty() && QApplication::focusWidget() == number &&
+                       !static_cast<QLineEdit*>(number)->text().trimmed().isEmpty();
+            },
+            "the sign's line shown and the number typed on");
         settle();
         ASSERT_EQ(own.waits.size(), 1) << fast;
         EXPECT_TRUE(own.waits.front().endsWith("1-R1-1-STOP-")) << own.waits.front().toStdString();
