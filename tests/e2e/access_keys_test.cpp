@@ -19,16 +19,13 @@ namespace {
 using tb::frame::MenuAction;
 using tb::frame::MenuNode;
 
-void bars(const std::vector<MenuNode>& nodes, const QStringList& path,
-          std::vector<std::pair<QStringList, MenuAction>>& out) {
-    for (const MenuNode& n : nodes) {
-        if (n.isSeparator()) continue;
-        QStringList here = path;
-        here << QString::fromStdString(tb::frame::plainCaption(n.caption));
-        if (n.children.empty() && (n.action == MenuAction::Form || n.action == MenuAction::Program))
-            out.emplace_back(here, n.action);
-        bars(n.children, here, out);
-    }
+// The bars that open a form or run a program, with what they run.
+std::vector<std::pair<QStringList, MenuAction>> bars(const std::vector<MenuNode>& tree) {
+    std::vector<std::pair<QStringList, MenuAction>> out;
+    for (const TreeBar& b : treeBars(tree))
+        if (b.node.action == MenuAction::Form || b.node.action == MenuAction::Program)
+            out.emplace_back(b.path, b.node.action);
+    return out;
 }
 
 QString nameOf(QWidget* w) {
@@ -79,8 +76,7 @@ class AccessKeys : public Journey {
 };
 
 TEST_F(AccessKeys, NoLetterIsTakenTwiceInAnyWindowOfTheMenu) {
-    std::vector<std::pair<QStringList, MenuAction>> all;
-    bars(app().tree(), {}, all);
+    const auto all = bars(app().tree());
     int windows = 0;
     for (const auto& [path, kind] : all) {
         const std::string where = path.join(" > ").toStdString();
@@ -165,8 +161,7 @@ TEST_F(AccessKeys, AltAloneReachesEveryPadWithAFormOpen) {
 // Ctrl+PgDn / Ctrl+PgUp and Ctrl+Tab / Ctrl+Shift+Tab turn the pages of every paged form
 // from its first control (a list keeps its value), and the window stays the active one.
 TEST_F(AccessKeys, PageKeysTurnEveryPagedForm) {
-    std::vector<std::pair<QStringList, MenuAction>> all;
-    bars(app().tree(), {}, all);
+    const auto all = bars(app().tree());
     // A second window open beside: Ctrl+Tab does not go there.
     ASSERT_EQ(run({"Data Entry", "Township Master File Form"}).forms.size(), 1);
     int paged = 0;

@@ -41,17 +41,14 @@ using tb::frame::MenuNode;
 constexpr QSize kScreen(1366, 768);
 constexpr int kTitleBar = 24;  // and a border of 4 around a dialog
 
-void formBars(const std::vector<MenuNode>& nodes, const QStringList& path,
-              std::vector<QStringList>& out) {
-    for (const MenuNode& n : nodes) {
-        if (n.isSeparator()) continue;
-        QStringList here = path;
-        here << QString::fromStdString(tb::frame::plainCaption(n.caption));
-        // The forms, and the report-selection forms the Reports pad's programs open.
-        const bool report = n.action == MenuAction::Program && here.front() == "Reports";
-        if (n.children.empty() && (n.action == MenuAction::Form || report)) out.push_back(here);
-        formBars(n.children, here, out);
+// The forms, and the report-selection forms the Reports pad's programs open.
+std::vector<QStringList> formBars(const std::vector<MenuNode>& tree) {
+    std::vector<QStringList> out;
+    for (const TreeBar& b : treeBars(tree)) {
+        const bool report = b.node.action == MenuAction::Program && b.path.front() == "Reports";
+        if (b.node.action == MenuAction::Form || report) out.push_back(b.path);
     }
+    return out;
 }
 
 // The width a line edit has for its text.
@@ -273,8 +270,7 @@ class OwnWaitWindows : public tb::ui::Prompter {
 };
 
 TEST_F(FormFit, EveryFormOfTheMenuOpensFocusedAndWhole) {
-    std::vector<QStringList> bars;
-    formBars(app().tree(), {}, bars);
+    const std::vector<QStringList> bars = formBars(app().tree());
     ASSERT_GT(bars.size(), 20u);
     int forms = 0, dialogs = 0, queued = 0;
     std::string where;

@@ -18,6 +18,19 @@ bool waitUntil(const std::function<bool()>& condition, const std::string& name, 
     return true;
 }
 
+std::vector<TreeBar> treeBars(const std::vector<tb::frame::MenuNode>& nodes,
+                              const QStringList& path) {
+    std::vector<TreeBar> out;
+    for (const tb::frame::MenuNode& n : nodes) {
+        if (n.isSeparator()) continue;
+        QStringList here = path;
+        here << QString::fromStdString(tb::frame::plainCaption(n.caption));
+        if (n.children.empty() && n.action != tb::frame::MenuAction::None) out.push_back({here, n});
+        for (TreeBar& b : treeBars(n.children, here)) out.push_back(std::move(b));
+    }
+    return out;
+}
+
 QStringList Outcome::messages() const {
     QStringList out;
     for (const auto& s : shown)
