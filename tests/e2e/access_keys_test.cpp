@@ -2,7 +2,6 @@
 // letter is taken twice among the controls shown together (each page, in View and in Edit
 // state), the menu bar is reached by Alt alone, the page keys turn every paged form from
 // any control on it, and Ctrl+F6 and the Window menu reach the open windows.
-#include <QAbstractButton>
 #include <QComboBox>
 #include <QMenuBar>
 #include <QTabWidget>
@@ -28,25 +27,6 @@ std::vector<std::pair<QStringList, MenuAction>> bars(const std::vector<MenuNode>
     return out;
 }
 
-QString nameOf(QWidget* w) {
-    if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
-    return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
-                                     : w->objectName();
-}
-
-// The letters taken twice in the window as it is shown now.
-QStringList clashes(QWidget* window) {
-    QStringList out;
-    for (QChar c = u'A'; c <= u'Z'; c = QChar(c.unicode() + 1)) {
-        const QList<QWidget*> on = tb::ui::accessKeyControls(window, c);
-        if (on.size() < 2) continue;
-        QStringList names;
-        for (QWidget* w : on) names << nameOf(w);
-        out << QStringLiteral("Alt+%1 on %2").arg(c).arg(names.join(QStringLiteral(", ")));
-    }
-    return out;
-}
-
 class AccessKeys : public Journey {
   public:
     void SetUp() override {
@@ -57,7 +37,7 @@ class AccessKeys : public Journey {
     QStringList everyPage(QWidget* w) {
         QStringList found;
         auto add = [&](const QString& where) {
-            for (const QString& f : clashes(w))
+            for (const QString& f : accessKeyClashes(w))
                 if (!found.contains(where + f)) found << where + f;
         };
         add({});

@@ -159,24 +159,6 @@ QStringList faults(QWidget* form, QWidget* view) {
     return out;
 }
 
-// Controls shown together that share an access key.
-QStringList accessKeyFaults(QWidget* form) {
-    QStringList out;
-    for (QChar c = u'A'; c <= u'Z'; c = QChar(c.unicode() + 1)) {
-        const QList<QWidget*> on = tb::ui::accessKeyControls(form, c);
-        if (on.size() > 1) {
-            QStringList names;
-            for (QWidget* w : on)
-                if (auto* b = qobject_cast<QAbstractButton*>(w))
-                    names << plain(b->text());
-                else
-                    names << w->objectName();
-            out << QStringLiteral("Alt+%1 on %2").arg(c).arg(names.join(QStringLiteral(", ")));
-        }
-    }
-    return out;
-}
-
 class FormFit : public Journey {
   public:
     void SetUp() override {
@@ -313,7 +295,7 @@ TEST_F(FormFit, EveryFormOfTheMenuOpensFocusedAndWhole) {
         QWidget* focus = QApplication::focusWidget();
         EXPECT_TRUE(focus && form->isAncestorOf(focus))
             << where << ": focus on " << (focus ? focus->metaObject()->className() : "nothing");
-        QStringList found = faults(form, window().mdi()->viewport()) + accessKeyFaults(form);
+        QStringList found = faults(form, window().mdi()->viewport()) + accessKeyClashes(form);
         // It opens with its top-left corner in view.
         const QPoint corner = sub->mapTo(window().mdi()->viewport(), QPoint(0, 0));
         if (corner.x() < 0 || corner.y() < 0)
@@ -325,7 +307,7 @@ TEST_F(FormFit, EveryFormOfTheMenuOpensFocusedAndWhole) {
                 pages->setCurrentIndex(i);
                 settle();
                 for (const QString& f :
-                     faults(form, window().mdi()->viewport()) + accessKeyFaults(form))
+                     faults(form, window().mdi()->viewport()) + accessKeyClashes(form))
                     if (!found.contains(f)) found << pages->tabText(i) + QStringLiteral(": ") + f;
             }
             pages->setCurrentIndex(0);

@@ -2,6 +2,7 @@
 // as a user gives them, and the next picker's choice.
 #pragma once
 
+#include <QAbstractButton>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -142,6 +143,26 @@ class Journey : public ProgramRun {
         });
     }
 };
+
+// The letters taken by more than one control shown in window now, each as "Alt+X on" the
+// controls' captions or names.
+inline QStringList accessKeyClashes(QWidget* window) {
+    QStringList out;
+    for (QChar c = u'A'; c <= u'Z'; c = QChar(c.unicode() + 1)) {
+        const QList<QWidget*> on = tb::ui::accessKeyControls(window, c);
+        if (on.size() < 2) continue;
+        QStringList names;
+        for (QWidget* w : on)
+            if (auto* b = qobject_cast<QAbstractButton*>(w))
+                names << QString::fromStdString(tb::frame::plainCaption(b->text().toStdString()));
+            else
+                names << (w->objectName().isEmpty()
+                              ? QString::fromLatin1(w->metaObject()->className())
+                              : w->objectName());
+        out << QStringLiteral("Alt+%1 on %2").arg(c).arg(names.join(QStringLiteral(", ")));
+    }
+    return out;
+}
 
 // Keys as the window system queues them: all on their way before the first is handled.
 inline void typeAhead(QWidget* to, const std::vector<int>& keys) {
