@@ -184,14 +184,6 @@ class FormFit : public Journey {
     // Runs the bar at path from the keyboard: Alt+F opens the first pad, the arrows go to
     // the pad and down its bars, Right opens a pop-up, Return runs the bar.
     void menuByKeys(const QStringList& path) {
-        auto key = [](int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
-            QWidget* to = QApplication::activePopupWidget();
-            if (!to) to = QApplication::focusWidget();
-            if (!to) to = QApplication::activeWindow();
-            ASSERT_NE(to, nullptr);
-            QTest::keyClick(to, Qt::Key(k), m);
-            QCoreApplication::processEvents();
-        };
         auto open = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
         key(Qt::Key_F, Qt::AltModifier);
         for (int i = 0; i < 20 && open() && plain(open()->title()) != path.front(); ++i)
