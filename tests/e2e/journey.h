@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -77,16 +78,21 @@ class Journey : public ProgramRun {
         QTest::mouseClick(b, Qt::LeftButton);
         settle();
     }
-    // The next modal form, a report form, writes its PDF under the name it presets and
-    // exits; preset gets that name.
+    // The report form m writes its PDF under the name it presets and exits; that name.
+    static QString pdfToPreset(QWidget* m) {
+        auto* name = m->findChild<QLineEdit*>("pdffilename");
+        if (!name) {
+            ADD_FAILURE() << "no PDF name on " << m->windowTitle().toStdString();
+            return {};
+        }
+        const QString preset = name->text();
+        m->findChild<QPushButton*>("Command3")->click();  // Create File
+        if (auto* exit = m->findChild<QPushButton*>("cmdexit")) exit->click();
+        return preset;
+    }
+    // The next modal form, a report form, does so; preset gets the name.
     void whenPdfToPreset(QString& preset) {
-        whenModal([&preset](QWidget* m) {
-            auto* name = m->findChild<QLineEdit*>("pdffilename");
-            ASSERT_NE(name, nullptr) << m->windowTitle().toStdString();
-            preset = name->text();
-            m->findChild<QPushButton*>("Command3")->click();  // Create File
-            if (auto* exit = m->findChild<QPushButton*>("cmdexit")) exit->click();
-        });
+        whenModal([&preset](QWidget* m) { preset = pdfToPreset(m); });
     }
     // The grid's shortcut menu entry n, as the user chooses it.
     void menu(tb::ui::DetailGrid* g, int bar) {
@@ -143,6 +149,18 @@ class Journey : public ProgramRun {
         });
     }
 };
+
+// Chooses the entry of form's list name as a user does from the open list, and leaves it.
+inline void choose(QWidget* form, const char* name, const QString& entry) {
+    auto* list = form->findChild<QComboBox*>(name);
+    ASSERT_NE(list, nullptr) << name;
+    const int i = list->findText(entry);
+    ASSERT_GE(i, 0) << entry.toStdString();
+    list->setFocus(Qt::MouseFocusReason);
+    list->setCurrentIndex(i);
+    emit list->activated(i);
+    QTest::keyClick(list, Qt::Key_Tab);
+}
 
 // The letters taken by more than one control shown in window now, each as "Alt+X on" the
 // controls' captions or names.
