@@ -1,5 +1,6 @@
 #include "program_run.h"
 
+#include "support/demo.h"
 #include "xbase/value.h"
 
 namespace e2e {
@@ -66,10 +67,7 @@ std::string Outcome::describe() const {
 
 void ProgramRun::SetUp() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root = fs::temp_directory_path() / ("tb_e2e_" + std::string(info->name()) + "_" +
-                                        std::to_string(QCoreApplication::applicationPid()));
-    fs::remove_all(root);
-    tb::frame::writeDemo(root, fs::path(TB_SOURCE_DIR) / "reports", tb::xbase::Date::today());
+    root = tbtest::freshDemo("tb_e2e_" + std::string(info->name()) + "_");
     beforeStart();
     startedIn = fs::current_path();
     // scripts/run starts the program in the demo folder.
