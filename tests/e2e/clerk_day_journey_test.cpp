@@ -33,19 +33,6 @@ class ClerkDay : public Journey {
     }
 };
 
-// The program's own wait windows, the script for every other question.
-class RealWaits : public tb::ui::ScriptedPrompter {
-  public:
-    QStringList waits;
-    int wait(const tb::ui::WaitSpec& req) override {
-        waits << req.text.trimmed();
-        tb::ui::setPrompter(nullptr);
-        const int key = tb::ui::prompter().wait(req);
-        tb::ui::setPrompter(this);
-        return key;
-    }
-};
-
 // The refusing checks: a date that is no date, an item number and location another item has.
 struct Refusal {
     const char* name;
@@ -154,7 +141,7 @@ TEST_F(ClerkDay, KeysTypedAheadOfTheSignsLineKeepTheirMeaning) {
         key(Qt::Key_A, Qt::AltModifier);
         ASSERT_TRUE(form->txtbtns1->AddMode());
         ASSERT_EQ(QApplication::focusWidget(), id);
-        RealWaits own;
+        OwnWaitWindows own(prompter);
         if (fast) {
             typeAhead(id, {Qt::Key_1, Qt::Key_Tab, Qt::Key_7, Qt::Key_7});
             QTimer::singleShot(tb::ui::kTypeAheadMs + 250, form,
@@ -173,7 +160,8 @@ TEST_F(ClerkDay, KeysTypedAheadOfTheSignsLineKeepTheirMeaning) {
             "the sign's line shown and the number typed on");
         settle();
         ASSERT_EQ(own.waits.size(), 1) << fast;
-        EXPECT_TRUE(own.waits.front().endsWith("1-R1-1-STOP-")) << own.waits.front().toStdString();
+        EXPECT_TRUE(own.waits.front().trimmed().endsWith("1-R1-1-STOP-"))
+            << own.waits.front().toStdString();
         EXPECT_EQ(form->box("maint2.sign_id")->text().trimmed().toStdString(), "1") << fast;
         EXPECT_EQ(QApplication::focusWidget(), number) << fast;
         EXPECT_EQ(static_cast<QLineEdit*>(number)->text().trimmed().toStdString(),

@@ -204,45 +204,6 @@ class FormFit : public Journey {
     }
 };
 
-// The program's own wait windows (which keep type-ahead), the script for every other box.
-class OwnWaitWindows : public tb::ui::Prompter {
-  public:
-    explicit OwnWaitWindows(tb::ui::ScriptedPrompter& scripted)
-        : scripted_(scripted), previous_(tb::ui::installedPrompter()) {
-        tb::ui::setPrompter(this);
-    }
-    ~OwnWaitWindows() override { tb::ui::setPrompter(previous_); }
-    QStringList waits;
-
-    using Prompter::message;
-    tb::ui::Answer message(const tb::ui::MessageSpec& req) override {
-        return scripted_.message(req);
-    }
-    int wait(const tb::ui::WaitSpec& req) override {
-        waits << req.text;
-        tb::ui::setPrompter(nullptr);
-        const int key = tb::ui::prompter().wait(req);
-        tb::ui::setPrompter(this);
-        return key;
-    }
-    std::optional<QString> input(const QString& prompt, const QString& title,
-                                 const QString& initial) override {
-        return scripted_.input(prompt, title, initial);
-    }
-    QString file(const tb::ui::FileSpec& req) override { return scripted_.file(req); }
-    QString folder(const QString& caption, const QString& start) override {
-        return scripted_.folder(caption, start);
-    }
-    bool printer(QPrinter* p) override { return scripted_.printer(p); }
-    std::unique_ptr<tb::ui::Progress> progress(const QString& title, int maximum) override {
-        return scripted_.progress(title, maximum);
-    }
-
-  private:
-    tb::ui::ScriptedPrompter& scripted_;
-    tb::ui::Prompter* previous_;
-};
-
 TEST_F(FormFit, EveryFormOfTheMenuOpensFocusedAndWhole) {
     const std::vector<QStringList> bars = formBars(app().tree());
     ASSERT_GT(bars.size(), 20u);

@@ -18,6 +18,7 @@
 #include "ui/detail_grid.h"
 #include "ui/grid.h"
 #include "ui/picker.h"
+#include "ui/prompter.h"
 #include "xbase/index_check.h"
 #include "xbase/table.h"
 
@@ -148,6 +149,46 @@ class Journey : public ProgramRun {
             p->reject();
         });
     }
+};
+
+// While it lives: the program's own wait windows (which keep type-ahead), each one's text
+// kept in waits, and the script for every other box.
+class OwnWaitWindows : public tb::ui::Prompter {
+  public:
+    explicit OwnWaitWindows(tb::ui::ScriptedPrompter& scripted)
+        : scripted_(scripted), previous_(tb::ui::installedPrompter()) {
+        tb::ui::setPrompter(this);
+    }
+    ~OwnWaitWindows() override { tb::ui::setPrompter(previous_); }
+    QStringList waits;
+
+    using Prompter::message;
+    tb::ui::Answer message(const tb::ui::MessageSpec& req) override {
+        return scripted_.message(req);
+    }
+    int wait(const tb::ui::WaitSpec& req) override {
+        waits << req.text;
+        tb::ui::setPrompter(nullptr);
+        const int key = tb::ui::prompter().wait(req);
+        tb::ui::setPrompter(this);
+        return key;
+    }
+    std::optional<QString> input(const QString& prompt, const QString& title,
+                                 const QString& initial) override {
+        return scripted_.input(prompt, title, initial);
+    }
+    QString file(const tb::ui::FileSpec& req) override { return scripted_.file(req); }
+    QString folder(const QString& caption, const QString& start) override {
+        return scripted_.folder(caption, start);
+    }
+    bool printer(QPrinter* p) override { return scripted_.printer(p); }
+    std::unique_ptr<tb::ui::Progress> progress(const QString& title, int maximum) override {
+        return scripted_.progress(title, maximum);
+    }
+
+  private:
+    tb::ui::ScriptedPrompter& scripted_;
+    tb::ui::Prompter* previous_;
 };
 
 // Chooses the entry of form's list name as a user does from the open list, and leaves it.
