@@ -2,7 +2,6 @@
 // letter is taken twice among the controls shown together (each page, in View and in Edit
 // state), the menu bar is reached by Alt alone, the page keys turn every paged form from
 // any control on it, and Ctrl+F6 and the Window menu reach the open windows.
-#include <QAbstractButton>
 #include <QComboBox>
 #include <QMenuBar>
 #include <QTabWidget>
@@ -19,34 +18,12 @@ namespace {
 using tb::frame::MenuAction;
 using tb::frame::MenuNode;
 
-void bars(const std::vector<MenuNode>& nodes, const QStringList& path,
-          std::vector<std::pair<QStringList, MenuAction>>& out) {
-    for (const MenuNode& n : nodes) {
-        if (n.isSeparator()) continue;
-        QStringList here = path;
-        here << QString::fromStdString(tb::frame::plainCaption(n.caption));
-        if (n.children.empty() && (n.action == MenuAction::Form || n.action == MenuAction::Program))
-            out.emplace_back(here, n.action);
-        bars(n.children, here, out);
-    }
-}
-
-QString nameOf(QWidget* w) {
-    if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
-    return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
-                                     : w->objectName();
-}
-
-// The letters taken twice in the window as it is shown now.
-QStringList clashes(QWidget* window) {
-    QStringList out;
-    for (QChar c = u'A'; c <= u'Z'; c = QChar(c.unicode() + 1)) {
-        const QList<QWidget*> on = tb::ui::accessKeyControls(window, c);
-        if (on.size() < 2) continue;
-        QStringList names;
-        for (QWidget* w : on) names << nameOf(w);
-        out << QStringLiteral("Alt+%1 on %2").arg(c).arg(names.join(QStringLiteral(", ")));
-    }
+// The bars that open a form or run a program, with what they run.
+std::vector<std::pair<QStringList, MenuAction>> bars(const std::vector<MenuNode>& tree) {
+    std::vector<std::pair<QStringList, MenuAction>> out;
+    for (const TreeBar& b : treeBars(tree))
+        if (b.node.action == MenuAction::Form || b.node.action == MenuAction::Program)
+            out.emplace_back(b.path, b.node.action);
     return out;
 }
 
@@ -60,7 +37,7 @@ class AccessKeys : public Journey {
     QStringList everyPage(QWidget* w) {
         QStringList found;
         auto add = [&](const QString& where) {
-            for (const QString& f : clashes(w))
+            for (const QString& f : accessKeyClashes(w))
                 if (!found.contains(where + f)) found << where + f;
         };
         add({});
@@ -79,8 +56,7 @@ class AccessKeys : public Journey {
 };
 
 TEST_F(AccessKeys, NoLetterIsTakenTwiceInAnyWindowOfTheMenu) {
-    std::vector<std::pair<QStringList, MenuAction>> all;
-    bars(app().tree(), {}, all);
+    const auto all = bars(app().tree());
     int windows = 0;
     for (const auto& [path, kind] : all) {
         const std::string where = path.join(" > ").toStdString();
@@ -165,8 +141,7 @@ TEST_F(AccessKeys, AltAloneReachesEveryPadWithAFormOpen) {
 // Ctrl+PgDn / Ctrl+PgUp and Ctrl+Tab / Ctrl+Shift+Tab turn the pages of every paged form
 // from its first control (a list keeps its value), and the window stays the active one.
 TEST_F(AccessKeys, PageKeysTurnEveryPagedForm) {
-    std::vector<std::pair<QStringList, MenuAction>> all;
-    bars(app().tree(), {}, all);
+    const auto all = bars(app().tree());
     // A second window open beside: Ctrl+Tab does not go there.
     ASSERT_EQ(run({"Data Entry", "Township Master File Form"}).forms.size(), 1);
     int paged = 0;

@@ -1,7 +1,6 @@
 // A clerk's day at 1366 x 768 from the keyboard alone: a box that refuses its value stops
 // the Save, the page change or the close that would leave it; keys typed ahead of a wait
 // window keep their meaning; and the maintenance day itself, with the sign form open beside.
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QTimer>
@@ -31,19 +30,6 @@ class ClerkDay : public Journey {
     }
     void typeKeys(const QString& text) {
         for (QChar c : text) key(c.toLatin1());
-    }
-};
-
-// The program's own wait windows, the script for every other question.
-class RealWaits : public tb::ui::ScriptedPrompter {
-  public:
-    QStringList waits;
-    int wait(const tb::ui::WaitSpec& req) override {
-        waits << req.text.trimmed();
-        tb::ui::setPrompter(nullptr);
-        const int key = tb::ui::prompter().wait(req);
-        tb::ui::setPrompter(this);
-        return key;
     }
 };
 
@@ -155,7 +141,7 @@ TEST_F(ClerkDay, KeysTypedAheadOfTheSignsLineKeepTheirMeaning) {
         key(Qt::Key_A, Qt::AltModifier);
         ASSERT_TRUE(form->txtbtns1->AddMode());
         ASSERT_EQ(QApplication::focusWidget(), id);
-        RealWaits own;
+        OwnWaitWindows own(prompter);
         if (fast) {
             typeAhead(id, {Qt::Key_1, Qt::Key_Tab, Qt::Key_7, Qt::Key_7});
             QTimer::singleShot(tb::ui::kTypeAheadMs + 250, form,
@@ -166,17 +152,16 @@ TEST_F(ClerkDay, KeysTypedAheadOfTheSignsLineKeepTheirMeaning) {
             QTimer::singleShot(tb::ui::kTypeAheadMs + 250, form,
                                [form] { typeAhead(form, {Qt::Key_7, Qt::Key_7}); });
         }
-        QElapsedTimer waited;
-        waited.start();
-        while (own.waits.isEmpty() || !QApplication::focusWidget() ||
-               QApplication::focusWidget() != number ||
-               static_cast<QLineEdit*>(number)->text().trimmed().isEmpty()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            if (waited.elapsed() > 10000) break;
-        }
+        waitUntil(
+            [&] {
+                return !own.waits.isEmpty() && QApplication::focusWidget() == number &&
+                       !static_cast<QLineEdit*>(number)->text().trimmed().isEmpty();
+            },
+            "the sign's line shown and the number typed on");
         settle();
         ASSERT_EQ(own.waits.size(), 1) << fast;
-        EXPECT_TRUE(own.waits.front().endsWith("1-R1-1-STOP-")) << own.waits.front().toStdString();
+        EXPECT_TRUE(own.waits.front().trimmed().endsWith("1-R1-1-STOP-"))
+            << own.waits.front().toStdString();
         EXPECT_EQ(form->box("maint2.sign_id")->text().trimmed().toStdString(), "1") << fast;
         EXPECT_EQ(QApplication::focusWidget(), number) << fast;
         EXPECT_EQ(static_cast<QLineEdit*>(number)->text().trimmed().toStdString(),

@@ -13,6 +13,7 @@
 
 #include "data/value.h"
 #include "rules/sign_rules.h"
+#include "support/demo.h"
 #include "xbase/table.h"
 
 namespace {
@@ -96,10 +97,7 @@ void expectSignsHoldTheirHistory(const fs::path& data) {
 }
 
 TEST(Demo, RowsReferToEachOtherAndTheProgramsFilesAreThere) {
-    const fs::path root = fs::temp_directory_path() /
-                          ("tb_demo_" + std::to_string(QCoreApplication::applicationPid()));
-    fs::remove_all(root);
-    tb::frame::writeDemo(root, fs::path(TB_SOURCE_DIR) / "reports", tb::xbase::Date::today());
+    const fs::path root = tbtest::freshDemo("tb_demo_");
     const fs::path data = root / "DATA";
 
     struct Ref {
@@ -147,9 +145,8 @@ TEST(Demo, RowsReferToEachOtherAndTheProgramsFilesAreThere) {
     EXPECT_TRUE(fs::is_directory(root / "pdffiles"));
     EXPECT_TRUE(fs::exists(data / "fxpcopy.exe"));
     // A second demo is not written over the first.
-    EXPECT_THROW(
-        tb::frame::writeDemo(root, fs::path(TB_SOURCE_DIR) / "reports", tb::xbase::Date::today()),
-        std::exception);
+    EXPECT_THROW(tb::frame::writeDemo(root, tbtest::demoLayouts(), tb::xbase::Date::today()),
+                 std::exception);
     fs::remove_all(root);
 }
 

@@ -41,17 +41,14 @@ using tb::frame::MenuNode;
 constexpr QSize kScreen(1366, 768);
 constexpr int kTitleBar = 24;  // and a border of 4 around a dialog
 
-void formBars(const std::vector<MenuNode>& nodes, const QStringList& path,
-              std::vector<QStringList>& out) {
-    for (const MenuNode& n : nodes) {
-        if (n.isSeparator()) continue;
-        QStringList here = path;
-        here << QString::fromStdString(tb::frame::plainCaption(n.caption));
-        // The forms, and the report-selection forms the Reports pad's programs open.
-        const bool report = n.action == MenuAction::Program && here.front() == "Reports";
-        if (n.children.empty() && (n.action == MenuAction::Form || report)) out.push_back(here);
-        formBars(n.children, here, out);
+// The forms, and the report-selection forms the Reports pad's programs open.
+std::vector<QStringList> formBars(const std::vector<MenuNode>& tree) {
+    std::vector<QStringList> out;
+    for (const TreeBar& b : treeBars(tree)) {
+        const bool report = b.node.action == MenuAction::Program && b.path.front() == "Reports";
+        if (b.node.action == MenuAction::Form || report) out.push_back(b.path);
     }
+    return out;
 }
 
 // The width a line edit has for its text.
@@ -162,24 +159,6 @@ QStringList faults(QWidget* form, QWidget* view) {
     return out;
 }
 
-// Controls shown together that share an access key.
-QStringList accessKeyFaults(QWidget* form) {
-    QStringList out;
-    for (QChar c = u'A'; c <= u'Z'; c = QChar(c.unicode() + 1)) {
-        const QList<QWidget*> on = tb::ui::accessKeyControls(form, c);
-        if (on.size() > 1) {
-            QStringList names;
-            for (QWidget* w : on)
-                if (auto* b = qobject_cast<QAbstractButton*>(w))
-                    names << plain(b->text());
-                else
-                    names << w->objectName();
-            out << QStringLiteral("Alt+%1 on %2").arg(c).arg(names.join(QStringLiteral(", ")));
-        }
-    }
-    return out;
-}
-
 class FormFit : public Journey {
   public:
     void SetUp() override {
@@ -205,14 +184,6 @@ class FormFit : public Journey {
     // Runs the bar at path from the keyboard: Alt+F opens the first pad, the arrows go to
     // the pad and down its bars, Right opens a pop-up, Return runs the bar.
     void menuByKeys(const QStringList& path) {
-        auto key = [](int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
-            QWidget* to = QApplication::activePopupWidget();
-            if (!to) to = QApplication::focusWidget();
-            if (!to) to = QApplication::activeWindow();
-            ASSERT_NE(to, nullptr);
-            QTest::keyClick(to, Qt::Key(k), m);
-            QCoreApplication::processEvents();
-        };
         auto open = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
         key(Qt::Key_F, Qt::AltModifier);
         for (int i = 0; i < 20 && open() && plain(open()->title()) != path.front(); ++i)
@@ -233,48 +204,8 @@ class FormFit : public Journey {
     }
 };
 
-// The program's own wait windows (which keep type-ahead), the script for every other box.
-class OwnWaitWindows : public tb::ui::Prompter {
-  public:
-    explicit OwnWaitWindows(tb::ui::ScriptedPrompter& scripted)
-        : scripted_(scripted), previous_(tb::ui::installedPrompter()) {
-        tb::ui::setPrompter(this);
-    }
-    ~OwnWaitWindows() override { tb::ui::setPrompter(previous_); }
-    QStringList waits;
-
-    using Prompter::message;
-    tb::ui::Answer message(const tb::ui::MessageSpec& req) override {
-        return scripted_.message(req);
-    }
-    int wait(const tb::ui::WaitSpec& req) override {
-        waits << req.text;
-        tb::ui::setPrompter(nullptr);
-        const int key = tb::ui::prompter().wait(req);
-        tb::ui::setPrompter(this);
-        return key;
-    }
-    std::optional<QString> input(const QString& prompt, const QString& title,
-                                 const QString& initial) override {
-        return scripted_.input(prompt, title, initial);
-    }
-    QString file(const tb::ui::FileSpec& req) override { return scripted_.file(req); }
-    QString folder(const QString& caption, const QString& start) override {
-        return scripted_.folder(caption, start);
-    }
-    bool printer(QPrinter* p) override { return scripted_.printer(p); }
-    std::unique_ptr<tb::ui::Progress> progress(const QString& title, int maximum) override {
-        return scripted_.progress(title, maximum);
-    }
-
-  private:
-    tb::ui::ScriptedPrompter& scripted_;
-    tb::ui::Prompter* previous_;
-};
-
 TEST_F(FormFit, EveryFormOfTheMenuOpensFocusedAndWhole) {
-    std::vector<QStringList> bars;
-    formBars(app().tree(), {}, bars);
+    const std::vector<QStringList> bars = formBars(app().tree());
     ASSERT_GT(bars.size(), 20u);
     int forms = 0, dialogs = 0, queued = 0;
     std::string where;
@@ -317,7 +248,7 @@ TEST_F(FormFit, EveryFormOfTheMenuOpensFocusedAndWhole) {
         QWidget* focus = QApplication::focusWidget();
         EXPECT_TRUE(focus && form->isAncestorOf(focus))
             << where << ": focus on " << (focus ? focus->metaObject()->className() : "nothing");
-        QStringList found = faults(form, window().mdi()->viewport()) + accessKeyFaults(form);
+        QStringList found = faults(form, window().mdi()->viewport()) + accessKeyClashes(form);
         // It opens with its top-left corner in view.
         const QPoint corner = sub->mapTo(window().mdi()->viewport(), QPoint(0, 0));
         if (corner.x() < 0 || corner.y() < 0)
@@ -329,7 +260,7 @@ TEST_F(FormFit, EveryFormOfTheMenuOpensFocusedAndWhole) {
                 pages->setCurrentIndex(i);
                 settle();
                 for (const QString& f :
-                     faults(form, window().mdi()->viewport()) + accessKeyFaults(form))
+                     faults(form, window().mdi()->viewport()) + accessKeyClashes(form))
                     if (!found.contains(f)) found << pages->tabText(i) + QStringLiteral(": ") + f;
             }
             pages->setCurrentIndex(0);

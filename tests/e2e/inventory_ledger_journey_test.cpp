@@ -4,13 +4,13 @@
 // read back, every item's beginning quantity plus what was received, less what was used,
 // plus what was adjusted is its ending quantity. The FIFO ledger of the demo prints the
 // values the library computes: each item's beginning and ending value and each line's.
-#include <QProcess>
 #include <QRegularExpression>
 
 #include "invreports/selraw_select.h"
 #include "journey.h"
 #include "purchasing/receipt_form.h"
 #include "purchasing/usage_form.h"
+#include "support/command_output.h"
 #include "ui/bound_widgets.h"
 #include "ui/rptform.h"
 #include "ui/txtbtns.h"
@@ -24,6 +24,14 @@ Decimal number(const QString& text) {
     Decimal d;
     Decimal::parse(QString(text).remove(',').toStdString(), d);
     return d.rescaled(3);
+}
+
+// The numbers of a printed line with three decimals, in order.
+std::vector<Decimal> numbers3(const QString& line) {
+    static const QRegularExpression n(QStringLiteral("-?[0-9,]+\\.[0-9]{3}(?![0-9])"));
+    std::vector<Decimal> out;
+    for (auto it = n.globalMatch(line); it.hasNext();) out.push_back(number(it.next().captured()));
+    return out;
 }
 
 TEST_F(Journey, LedgerOfTheDemoItemsBalancesOnEveryItem) {
@@ -59,43 +67,25 @@ TEST_F(Journey, LedgerOfTheDemoItemsBalancesOnEveryItem) {
     ASSERT_GE(rows("rsal").size(), 3u);
 
     QString preset;
-    whenModal([this, &preset](QWidget* m) {
-        auto* type = m->findChild<tb::ui::DropDown*>("whatform1");
-        ASSERT_NE(type, nullptr);
-        // Chosen as from the open list.
-        const int ledger = type->findText("Ledger Report (based on Posted Cost)");
-        ASSERT_GE(ledger, 0);
-        type->setCurrentIndex(ledger);
-        emit type->activated(ledger);
-        type->ctl->leave();
-        auto* recalc = m->findChild<tb::ui::DropDown*>("recalc1");
-        ASSERT_NE(recalc, nullptr);
-        recalc->setCurrentIndex(recalc->findText("Yes"));
-        emit recalc->activated(recalc->currentIndex());
-        recalc->ctl->leave();
+    whenModal([&preset](QWidget* m) {
+        choose(m, "whatform1", "Ledger Report (based on Posted Cost)");
+        choose(m, "recalc1", "Yes");
         auto* from = m->findChild<QLineEdit*>("btdate");
         ASSERT_NE(from, nullptr);
         from->setFocus();
         from->selectAll();
         QTest::keyClicks(from, "06012025");
         QTest::keyClick(from, Qt::Key_Tab);
-        auto* name = m->findChild<QLineEdit*>("pdffilename");
-        ASSERT_NE(name, nullptr);
-        preset = name->text();
-        m->findChild<QPushButton*>("Command3")->click();  // Create File
-        m->findChild<QPushButton*>("cmdexit")->click();
+        preset = pdfToPreset(m);
     });
     const Outcome o = run({"Reports", "Inventory Master File Reports"});
     EXPECT_EQ(o.dialogs, QStringList{"Inventory Master File Report Selection"});
     EXPECT_TRUE(o.messages().contains(tb::ui::kFileCreated + '\n' + preset)) << o.describe();
     ASSERT_TRUE(fs::exists(preset.toStdString())) << preset.toStdString();
 
-    QProcess text;
-    text.start("pdftotext", {"-layout", preset, "-"});
-    ASSERT_TRUE(text.waitForFinished(20000));
-    const QStringList lines = QString::fromUtf8(text.readAllStandardOutput()).split('\n');
+    const QStringList lines =
+        QString::fromStdString(tbtest::pdfText(preset.toStdString())).split('\n');
     // An item's line: its number, location and description, then B, R, U, A and E.
-    const QRegularExpression quantity(QStringLiteral("-?[0-9,]+\\.[0-9]{3}"));
     int items = 0;
     bool receiptListed = false;
     for (const QString& line : lines) {
@@ -103,24 +93,13 @@ TEST_F(Journey, LedgerOfTheDemoItemsBalancesOnEveryItem) {
             receiptListed = true;
         if (!line.startsWith(QStringLiteral("R1-1 30")) && !line.startsWith(QStringLiteral("POST-U-10")))
             continue;
-        QStringList q;
-        for (auto it = quantity.globalMatch(line); it.hasNext();) q << it.next().captured();
-        ASSERT_EQ(q.size(), 5) << line.toStdString();
-        const Decimal b = number(q[0]), r = number(q[1]), u = number(q[2]), a = number(q[3]),
-                      e = number(q[4]);
-        EXPECT_EQ(b + r - u + a, e) << line.toStdString();
+        const std::vector<Decimal> q = numbers3(line);
+        ASSERT_EQ(q.size(), 5u) << line.toStdString();
+        EXPECT_EQ(q[0] + q[1] - q[2] + q[3], q[4]) << line.toStdString();
         ++items;
     }
     EXPECT_EQ(items, 3) << lines.join('\n').toStdString();
     EXPECT_TRUE(receiptListed) << lines.join('\n').toStdString();
-}
-
-// The numbers of a printed line with three decimals, in order.
-std::vector<Decimal> numbers3(const QString& line) {
-    static const QRegularExpression n(QStringLiteral("-?[0-9,]+\\.[0-9]{3}(?![0-9])"));
-    std::vector<Decimal> out;
-    for (auto it = n.globalMatch(line); it.hasNext();) out.push_back(number(it.next().captured()));
-    return out;
 }
 
 TEST_F(Journey, FifoLedgerOfTheDemoPrintsTheLibrarysValues) {
@@ -129,24 +108,14 @@ TEST_F(Journey, FifoLedgerOfTheDemoPrintsTheLibrarysValues) {
     whenModal([&](QWidget* m) {
         auto* form = qobject_cast<tb::ui::RptForm*>(m);
         ASSERT_NE(form, nullptr);
-        auto* type = m->findChild<tb::ui::DropDown*>("whatform1");
-        ASSERT_NE(type, nullptr);
-        const int fifo = type->findText("Ledger Report (based on FIFO)");
-        ASSERT_GE(fifo, 0);
-        type->setCurrentIndex(fifo);
-        emit type->activated(fifo);
-        type->ctl->leave();
-        auto* name = m->findChild<QLineEdit*>("pdffilename");
-        ASSERT_NE(name, nullptr);
-        preset = name->text();
+        choose(m, "whatform1", "Ledger Report (based on FIFO)");
         // What the library is given below: the form's values as they stand.
         tb::data::Variables& v = *form->context().vars;
         for (const char* n :
              {"whatform1", "whichsrtp", "incactj", "mlow1", "recalc1", "mpoopt1", "mdirect1",
               "btdate", "etdate", "btagnum", "etagnum", "begloc", "endloc"})
             if (v.exists(n)) chosen.set(n, v.get(n));
-        m->findChild<QPushButton*>("Command3")->click();  // Create File
-        m->findChild<QPushButton*>("cmdexit")->click();
+        preset = pdfToPreset(m);
     });
     const Outcome o = run({"Reports", "Inventory Master File Reports"});
     EXPECT_TRUE(o.messages().contains(tb::ui::kFileCreated + '\n' + preset)) << o.describe();
@@ -189,10 +158,7 @@ TEST_F(Journey, FifoLedgerOfTheDemoPrintsTheLibrarysValues) {
     }
     ASSERT_FALSE(items.empty());
 
-    QProcess text;
-    text.start("pdftotext", {"-layout", preset, "-"});
-    ASSERT_TRUE(text.waitForFinished(20000));
-    const QString all = QString::fromUtf8(text.readAllStandardOutput());
+    const QString all = QString::fromStdString(tbtest::pdfText(preset.toStdString()));
     const QStringList lines = all.split('\n');
     std::map<std::string, std::vector<Decimal>> printedUsage;
     std::string current;

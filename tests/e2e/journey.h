@@ -2,6 +2,8 @@
 // as a user gives them, and the next picker's choice.
 #pragma once
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -16,6 +18,7 @@
 #include "ui/detail_grid.h"
 #include "ui/grid.h"
 #include "ui/picker.h"
+#include "ui/prompter.h"
 #include "xbase/index_check.h"
 #include "xbase/table.h"
 
@@ -76,16 +79,21 @@ class Journey : public ProgramRun {
         QTest::mouseClick(b, Qt::LeftButton);
         settle();
     }
-    // The next modal form, a report form, writes its PDF under the name it presets and
-    // exits; preset gets that name.
+    // The report form m writes its PDF under the name it presets and exits; that name.
+    static QString pdfToPreset(QWidget* m) {
+        auto* name = m->findChild<QLineEdit*>("pdffilename");
+        if (!name) {
+            ADD_FAILURE() << "no PDF name on " << m->windowTitle().toStdString();
+            return {};
+        }
+        const QString preset = name->text();
+        m->findChild<QPushButton*>("Command3")->click();  // Create File
+        if (auto* exit = m->findChild<QPushButton*>("cmdexit")) exit->click();
+        return preset;
+    }
+    // The next modal form, a report form, does so; preset gets the name.
     void whenPdfToPreset(QString& preset) {
-        whenModal([&preset](QWidget* m) {
-            auto* name = m->findChild<QLineEdit*>("pdffilename");
-            ASSERT_NE(name, nullptr) << m->windowTitle().toStdString();
-            preset = name->text();
-            m->findChild<QPushButton*>("Command3")->click();  // Create File
-            if (auto* exit = m->findChild<QPushButton*>("cmdexit")) exit->click();
-        });
+        whenModal([&preset](QWidget* m) { preset = pdfToPreset(m); });
     }
     // The grid's shortcut menu entry n, as the user chooses it.
     void menu(tb::ui::DetailGrid* g, int bar) {
@@ -142,6 +150,78 @@ class Journey : public ProgramRun {
         });
     }
 };
+
+// While it lives: the program's own wait windows (which keep type-ahead), each one's text
+// kept in waits, and the script for every other box.
+class OwnWaitWindows : public tb::ui::Prompter {
+  public:
+    explicit OwnWaitWindows(tb::ui::ScriptedPrompter& scripted)
+        : scripted_(scripted), previous_(tb::ui::installedPrompter()) {
+        tb::ui::setPrompter(this);
+    }
+    ~OwnWaitWindows() override { tb::ui::setPrompter(previous_); }
+    QStringList waits;
+
+    using Prompter::message;
+    tb::ui::Answer message(const tb::ui::MessageSpec& req) override {
+        return scripted_.message(req);
+    }
+    int wait(const tb::ui::WaitSpec& req) override {
+        waits << req.text;
+        tb::ui::setPrompter(nullptr);
+        const int key = tb::ui::prompter().wait(req);
+        tb::ui::setPrompter(this);
+        return key;
+    }
+    std::optional<QString> input(const QString& prompt, const QString& title,
+                                 const QString& initial) override {
+        return scripted_.input(prompt, title, initial);
+    }
+    QString file(const tb::ui::FileSpec& req) override { return scripted_.file(req); }
+    QString folder(const QString& caption, const QString& start) override {
+        return scripted_.folder(caption, start);
+    }
+    bool printer(QPrinter* p) override { return scripted_.printer(p); }
+    std::unique_ptr<tb::ui::Progress> progress(const QString& title, int maximum) override {
+        return scripted_.progress(title, maximum);
+    }
+
+  private:
+    tb::ui::ScriptedPrompter& scripted_;
+    tb::ui::Prompter* previous_;
+};
+
+// Chooses the entry of form's list name as a user does from the open list, and leaves it.
+inline void choose(QWidget* form, const char* name, const QString& entry) {
+    auto* list = form->findChild<QComboBox*>(name);
+    ASSERT_NE(list, nullptr) << name;
+    const int i = list->findText(entry);
+    ASSERT_GE(i, 0) << entry.toStdString();
+    list->setFocus(Qt::MouseFocusReason);
+    list->setCurrentIndex(i);
+    emit list->activated(i);
+    QTest::keyClick(list, Qt::Key_Tab);
+}
+
+// The letters taken by more than one control shown in window now, each as "Alt+X on" the
+// controls' captions or names.
+inline QStringList accessKeyClashes(QWidget* window) {
+    QStringList out;
+    for (QChar c = u'A'; c <= u'Z'; c = QChar(c.unicode() + 1)) {
+        const QList<QWidget*> on = tb::ui::accessKeyControls(window, c);
+        if (on.size() < 2) continue;
+        QStringList names;
+        for (QWidget* w : on)
+            if (auto* b = qobject_cast<QAbstractButton*>(w))
+                names << QString::fromStdString(tb::frame::plainCaption(b->text().toStdString()));
+            else
+                names << (w->objectName().isEmpty()
+                              ? QString::fromLatin1(w->metaObject()->className())
+                              : w->objectName());
+        out << QStringLiteral("Alt+%1 on %2").arg(c).arg(names.join(QStringLiteral(", ")));
+    }
+    return out;
+}
 
 // Keys as the window system queues them: all on their way before the first is handled.
 inline void typeAhead(QWidget* to, const std::vector<int>& keys) {

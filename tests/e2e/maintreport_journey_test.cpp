@@ -10,18 +10,6 @@
 namespace e2e {
 namespace {
 
-// Chooses a list's entry as a user does.
-void choose(QWidget* form, const char* name, const QString& entry) {
-    auto* list = form->findChild<QComboBox*>(name);
-    ASSERT_NE(list, nullptr) << name;
-    const int i = list->findText(entry);
-    ASSERT_GE(i, 0) << entry.toStdString();
-    list->setFocus(Qt::MouseFocusReason);
-    list->setCurrentIndex(i);
-    emit list->activated(i);
-    QTest::keyClick(list, Qt::Key_Tab);
-}
-
 TEST_F(Journey, MaintenanceReportOfASignWithItsMaterialsToPdf) {
     QString preset;
     whenModal([&](QWidget* m) {

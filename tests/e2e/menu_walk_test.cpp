@@ -30,17 +30,6 @@ struct Bar {
     QString action;
 };
 
-void collect(const std::vector<MenuNode>& nodes, const QStringList& path, std::vector<Bar>& out) {
-    for (const MenuNode& n : nodes) {
-        if (n.isSeparator()) continue;
-        QStringList here = path;
-        here << QString::fromStdString(tb::frame::plainCaption(n.caption));
-        if (n.children.empty() && n.action != MenuAction::None)
-            out.push_back({here, n, tb::frame::actionName(n)});
-        collect(n.children, here, out);
-    }
-}
-
 // What a bar does.
 enum class Does {
     OpensForm,    // a form in the main window, titled `what`
@@ -453,7 +442,8 @@ std::string mismatch(const Case& c, const Outcome& o) {
 
 TEST_F(MenuWalk, EveryBarDoesWhatItsCaseSays) {
     std::vector<Bar> bars;
-    collect(app().tree(), {}, bars);
+    for (const TreeBar& b : treeBars(app().tree()))
+        bars.push_back({b.path, b.node, tb::frame::actionName(b.node)});
     ASSERT_GT(bars.size(), 100u);
 
     std::multimap<QString, const Case*> byAction;

@@ -1,5 +1,6 @@
 #include "program_run.h"
 
+#include "support/demo.h"
 #include "xbase/value.h"
 
 namespace e2e {
@@ -16,6 +17,19 @@ bool waitUntil(const std::function<bool()>& condition, const std::string& name, 
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;
+}
+
+std::vector<TreeBar> treeBars(const std::vector<tb::frame::MenuNode>& nodes,
+                              const QStringList& path) {
+    std::vector<TreeBar> out;
+    for (const tb::frame::MenuNode& n : nodes) {
+        if (n.isSeparator()) continue;
+        QStringList here = path;
+        here << QString::fromStdString(tb::frame::plainCaption(n.caption));
+        if (n.children.empty() && n.action != tb::frame::MenuAction::None) out.push_back({here, n});
+        for (TreeBar& b : treeBars(n.children, here)) out.push_back(std::move(b));
+    }
+    return out;
 }
 
 QStringList Outcome::messages() const {
@@ -53,10 +67,7 @@ std::string Outcome::describe() const {
 
 void ProgramRun::SetUp() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root = fs::temp_directory_path() / ("tb_e2e_" + std::string(info->name()) + "_" +
-                                        std::to_string(QCoreApplication::applicationPid()));
-    fs::remove_all(root);
-    tb::frame::writeDemo(root, fs::path(TB_SOURCE_DIR) / "reports", tb::xbase::Date::today());
+    root = tbtest::freshDemo("tb_e2e_" + std::string(info->name()) + "_");
     beforeStart();
     startedIn = fs::current_path();
     // scripts/run starts the program in the demo folder.

@@ -29,6 +29,7 @@
 #include "frame/app_application.h"
 #include "frame/demo.h"
 #include "frame/error_log.h"
+#include "frame/menu_tree.h"
 #include "frame/start_program.h"
 #include "ui/keys.h"
 #include "ui/main_window.h"
@@ -42,6 +43,15 @@ namespace fs = std::filesystem;
 // failed with what was awaited (name) and for how long.
 bool waitUntil(const std::function<bool()>& condition, const std::string& name,
                int limitMs = 10000);
+
+// A bar of the menu tree that runs something, by the plain captions of its path.
+struct TreeBar {
+    QStringList path;
+    tb::frame::MenuNode node;
+};
+// Every such bar under nodes, depth first.
+std::vector<TreeBar> treeBars(const std::vector<tb::frame::MenuNode>& nodes,
+                              const QStringList& path = {});
 
 // What running one bar did.
 struct Outcome {

@@ -1,9 +1,10 @@
 // Every report of the Reports bar, written to its preset PDF from the demo with the form's
 // defaults: its first page is headed by the owner's name, the report's title, the run date
 // and "Page 1 of n".
-#include <QProcess>
+#include <QRegularExpression>
 
 #include "journey.h"
+#include "support/command_output.h"
 #include "ui/rptform.h"
 
 namespace e2e {
@@ -46,10 +47,8 @@ TEST_F(Journey, EveryReportPageIsHeadedByOwnerTitleDateAndPageOf) {
         // "File Created" is said first; the viewer comes after it.
         ASSERT_FALSE(o.messages().isEmpty()) << o.describe();
         EXPECT_EQ(o.messages().front(), tb::ui::kFileCreated + '\n' + preset) << o.describe();
-        QProcess text;
-        text.start("pdftotext", {"-layout", "-l", "1", preset, "-"});
-        ASSERT_TRUE(text.waitForFinished(20000));
-        const QString page = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+        const QString page =
+            QString::fromStdString(tbtest::pdfText(preset.toStdString(), 1)).simplified();
         EXPECT_TRUE(page.contains(owner)) << page.toStdString();
         EXPECT_TRUE(page.contains(today)) << page.toStdString();
         EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("Page 1 of [1-9][0-9]*"))))

@@ -42,9 +42,10 @@ class SignGridJourney : public Journey {
         if (run({"Data Entry", "Sign Master File Form"}).forms.size() != 1) return nullptr;
         return activeForm<tb::signs::SignForm>();
     }
-    std::string onHand(const char* item, const char* loc) {
+    // The item's on hand (or another field) in its file.
+    std::string onHand(const char* item, const char* loc, const char* field = "qtyhand") {
         for (const auto& r : rows("raw"))
-            if (r.at("tagnum") == item && r.at("loc") == loc) return r.at("qtyhand");
+            if (r.at("tagnum") == item && r.at("loc") == loc) return r.at(field);
         return "none";
     }
 };
@@ -122,10 +123,8 @@ TEST_F(SignGridJourney, ALineSavedOnTheUsageFormMeanwhilePostsFromTheLineAsStore
     auto* form = openSignForm();
     ASSERT_NE(form, nullptr);
     auto stock = [&](const char* field) {
-        for (const auto& r : rows("raw"))
-            if (r.at("tagnum") == "POST-U-10" && r.at("loc") == "MAIN")
-                return std::stod(r.at(field));
-        return -1.0;
+        const std::string v = onHand("POST-U-10", "MAIN", field);
+        return v == "none" ? -1.0 : std::stod(v);
     };
     const double hand = stock("qtyhand"), used = stock("sellqty");
     click(form->txtbtns1->cmdEdit);

@@ -3,14 +3,13 @@
 // on hand; the FIFO types value every usage line from the receipts.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <filesystem>
 #include <map>
 
 #include "data/session.h"
 #include "data/variables.h"
-#include "frame/demo.h"
 #include "invreports/selraw_select.h"
+#include "support/demo.h"
 
 namespace inv = tb::invreports;
 namespace fs = std::filesystem;
@@ -19,10 +18,7 @@ using tb::data::Decimal;
 namespace {
 
 TEST(DemoLedger, EveryLedgerTypeOfTheDemoStartsAtNothingAndBalances) {
-    const fs::path root = fs::temp_directory_path() /
-                          ("tb_demo_ledger_" + std::to_string(QCoreApplication::applicationPid()));
-    fs::remove_all(root);
-    tb::frame::writeDemo(root, fs::path(TB_SOURCE_DIR) / "reports", tb::xbase::Date::today());
+    const fs::path root = tbtest::freshDemo("tb_demo_ledger_");
     const fs::path data = root / "DATA";
 
     // What the demo's items have on hand.

@@ -19,8 +19,10 @@ inline std::string commandOutput(const std::string& cmd) {
     return out;
 }
 
-inline std::string pdfText(const std::filesystem::path& pdf) {
-    return commandOutput("pdftotext -layout '" + pdf.string() + "' - 2>/dev/null");
+// pages: only that many first pages (0: all).
+inline std::string pdfText(const std::filesystem::path& pdf, int pages = 0) {
+    const std::string first = pages > 0 ? " -l " + std::to_string(pages) : "";
+    return commandOutput("pdftotext -layout" + first + " '" + pdf.string() + "' - 2>/dev/null");
 }
 
 }  // namespace tbtest

@@ -104,7 +104,8 @@ struct Use {
 std::map<std::string, std::vector<Use>> literalNames() {
     const std::vector<std::pair<std::string, std::regex>> kinds = {
         {"target", std::regex(R"re(\b(?:runNamed|runMenuTarget)\(\s*"(\w+)")re")},
-        {"target", std::regex(R"re(\bbrowse\s*=\s*"(\w+)")re")},
+        // A line form's browse screen, by name.
+        {"browse", std::regex(R"re(\blineButtons\(.*"(\w+)"\s*\);)re")},
         // A "get..." name: a picker of a dispatcher row, a sort twin, a form's own opening,
         // or a bar of that name.
         {"get", std::regex(R"re("(get\w+)")re")},
@@ -137,15 +138,27 @@ std::map<std::string, std::vector<Use>> literalNames() {
 TEST(Names, EveryNameTheCodeUsesResolves) {
     auto uses = literalNames();
     // The scan itself works: each kind is found where the code is known to use it.
+    auto usedAt = [&](const std::string& kind, const std::string& name, const std::string& file) {
+        for (const Use& u : uses[kind])
+            if (u.name == name && fs::path(u.where).generic_string().rfind(file + ":", 0) == 0)
+                return true;
+        return false;
+    };
     ASSERT_GT(uses["target"].size(), 10u);
+    EXPECT_TRUE(usedAt("target", "brssign", "src/signs/sign_form.cpp"));
+    EXPECT_TRUE(usedAt("browse", "brsrsal", "src/purchasing/usage_form.cpp"));
+    EXPECT_TRUE(usedAt("browse", "brsrrcp", "src/purchasing/receipt_form.cpp"));
     ASSERT_GT(uses["get"].size(), 300u);
     ASSERT_GT(uses["picker"].size(), 3u);
-    ASSERT_GT(uses["dispatcher"].size(), 0u);
+    EXPECT_TRUE(usedAt("picker", "getisgnno", "src/upkeep/maint_form.cpp"));
+    ASSERT_GT(uses["dispatcher"].size(), 10u);
+    EXPECT_TRUE(usedAt("dispatcher", "nqxbpop", "src/upkeep/maint_form.cpp"));
     auto picker = [](const std::string& n) {
         return tb::ui::pickers().has(QString::fromStdString(n));
     };
-    for (const Use& u : uses["target"])
-        EXPECT_TRUE(tb::frame::findMenuTarget(u.name)) << u.where << " runs " << u.name;
+    for (const char* kind : {"target", "browse"})
+        for (const Use& u : uses[kind])
+            EXPECT_TRUE(tb::frame::findMenuTarget(u.name)) << u.where << " runs " << u.name;
     for (const Use& u : uses["get"])
         EXPECT_TRUE(picker(u.name) || tb::frame::findMenuTarget(u.name))
             << u.where << " names " << u.name << ", neither a picker nor a bar";
@@ -168,7 +181,12 @@ TEST(Names, EveryReportScreenIsLaunchedFromItsRow) {
         "src/frame/menu_targets.h",
         "src/frame/menu_targets.cpp",
     };
-    size_t found = 0;
+    // The pattern knows each way of launching.
+    for (const char* planted : {"runSelection(app, make());", "new ReportSelectionForm(s, ctx, w);",
+                                "runModeless<ui::ReportSelectionForm>(app, s);",
+                                "class SelX : public ui::ReportSelectionForm {"})
+        EXPECT_TRUE(std::regex_search(std::string(planted), launch)) << planted;
+    std::set<std::string> foundIn;
     for (const auto& entry : fs::recursive_directory_iterator(fs::path(TB_SOURCE_DIR) / "src")) {
         const std::string ext = entry.path().extension().string();
         const std::string file = fs::relative(entry.path(), TB_SOURCE_DIR).generic_string();
@@ -179,12 +197,12 @@ TEST(Names, EveryReportScreenIsLaunchedFromItsRow) {
         for (std::string line; std::getline(in, line);) {
             ++lineNo;
             if (!std::regex_search(line, launch)) continue;
-            ++found;
+            foundIn.insert(file);
             EXPECT_TRUE(launchers.count(file))
                 << file << ":" << lineNo << " launches a report screen outside its row";
         }
     }
-    EXPECT_GE(found, 2u);  // the scan finds the launcher itself
+    EXPECT_EQ(foundIn, launchers);  // the scan finds the launcher itself
     ASSERT_GT(tb::ui::reportScreens().size(), 20u);
     for (const tb::ui::ReportScreen& s : tb::ui::reportScreens())
         EXPECT_TRUE(tb::frame::findMenuTarget(s.name)) << "report screen " << s.name;
@@ -197,6 +215,16 @@ TEST(Names, LayoutsRunOnlyFromReportScreens) {
     const std::set<std::string> runners = {
         "src/ui/report_selection.cpp",  // the screens' dispatcher
     };
+    auto runsLayout = [&](const std::string& line) {
+        const bool maybe = line.find("output(") != std::string::npos ||
+                           line.find("ReportFileName") != std::string::npos ||
+                           line.find("findLayout(") != std::string::npos;
+        return maybe && std::regex_search(line, runs);
+    };
+    // The check knows each way of running or naming a layout.
+    for (const char* planted : {"output(layout, src, folder, false);", "form->output(name);",
+                                "out.ReportFileName = name;", "auto f = report::findLayout(d, n);"})
+        EXPECT_TRUE(runsLayout(planted)) << planted;
     std::vector<std::string> found;
     for (const auto& entry : fs::recursive_directory_iterator(fs::path(TB_SOURCE_DIR) / "src")) {
         const std::string ext = entry.path().extension().string();
@@ -208,11 +236,7 @@ TEST(Names, LayoutsRunOnlyFromReportScreens) {
         int lineNo = 0;
         for (std::string line; std::getline(in, line);) {
             ++lineNo;
-            const bool maybe = line.find("output(") != std::string::npos ||
-                               line.find("ReportFileName") != std::string::npos ||
-                               line.find("findLayout(") != std::string::npos;
-            if (maybe && std::regex_search(line, runs))
-                found.push_back(file + ":" + std::to_string(lineNo));
+            if (runsLayout(line)) found.push_back(file + ":" + std::to_string(lineNo));
         }
     }
     for (const std::string& at : found)
