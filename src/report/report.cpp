@@ -209,19 +209,15 @@ struct Walker {
             }
             // The variables over child rows first, so the row's own bands can print
             // what its child rows add up to.
-            for (size_t c = 0; c < p.childSources.size(); ++c) {
-                if (std::none_of(p.vars.begin(), p.vars.end(),
-                                 [c](const CompiledVar& v) { return v.child == int(c); }))
-                    continue;
+            for (size_t c = 0; c < p.childVars.size(); ++c) {
+                if (p.childVars[c].empty()) continue;
                 ReportSource* kids = p.source->children(p.childSources[c]);
                 s.childRows[c] = kids;
                 if (kids && kids->first()) {
                     do {
-                        for (size_t i = 0; i < p.vars.size(); ++i) {
+                        for (size_t i : p.childVars[c]) {
                             const CompiledVar& v = p.vars[i];
-                            if (v.child == int(c))
-                                s.vars[i] =
-                                    add(v, s.vars[i], v.expr ? v.expr->eval(curRow) : Value());
+                            s.vars[i] = add(v, s.vars[i], v.expr ? v.expr->eval(curRow) : Value());
                         }
                     } while (kids->next());
                 }
@@ -337,6 +333,9 @@ Report::Report(Layout layout, ReportSource& source, Globals globals)
         }
         p.vars.push_back(std::move(cv));
     }
+    p.childVars.resize(p.childSources.size());
+    for (size_t i = 0; i < p.vars.size(); ++i)
+        if (p.vars[i].child >= 0) p.childVars[size_t(p.vars[i].child)].push_back(i);
     for (const Group& g : l.groups) {
         p.groupKeys.push_back(compileIn(p, g.expr, scope));
         p.groupHeaders.push_back(compileBand(p, g.header, scope));

@@ -72,6 +72,7 @@ struct Report::Parts {
     std::vector<CompiledBand> groupHeaders, groupFooters, childBands;
     // The child sources: the child bands' first (by band), then those only variables use.
     std::vector<std::string> childSources;
+    std::vector<std::vector<size_t>> childVars;  // by child source, the variables taken over it
     CompiledBand pageHeading, title, pageHeader, detail, summary, pageFooter;
     bool usesPageTotal = false;  // an expression reads _pagetotal: count the pages first
     int countedFor = -1;         // the pages counted: -1 none, else whether summary only

@@ -1,7 +1,6 @@
 #include "ui/browse_filter.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "data/session.h"
 #include "ui/input_format.h"
@@ -10,24 +9,12 @@ namespace tb::ui {
 
 namespace {
 
-std::string mdy(data::Date d) {
-    if (d.empty()) return "  /  /    ";
-    int y = 0, m = 0, day = 0;
-    d.toYmd(y, m, day);
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", m, day, y);
-    return buf;
-}
-
 // Quoted for the description only; it is never read back.
 std::string quoted(const std::string& v) {
     if (v.find('"') == std::string::npos) return '"' + v + '"';
     if (v.find('\'') == std::string::npos) return '\'' + v + '\'';
     return '[' + v + ']';
 }
-
-bool isDate(const SelectionRange& r) { return r.width == 0 && r.mask.isEmpty(); }
-bool isNumber(const SelectionRange& r) { return !r.mask.isEmpty(); }
 
 // "sign.unit" -> {"sign", "unit"}; "unit" -> {"", "unit"}.
 std::pair<QString, std::string> splitField(const std::string& f) {
@@ -119,7 +106,7 @@ std::string BrowseCondition::describe() const {
     std::string lhs = value.isText() && !exact ? "UPPER(" + f + ")" : f;
     std::string rhs = value.isText()      ? quoted(value.asText())
                       : value.isNumeric() ? value.asDecimal().toString()
-                                          : mdy(value.asDate());
+                                          : fromQ(dateText(value.asDate()));
     return lhs + ops[int(op)] + rhs;
 }
 
@@ -187,8 +174,8 @@ SelectionRange browseRange(const QString& label, std::string field, const QStrin
 }
 
 bool boundDiffers(const SelectionRange& r, bool to, const data::Value& bound) {
-    if (isDate(r)) return to ? bound.asDate() != r.farDate : !bound.asDate().empty();
-    if (isNumber(r)) {
+    if (r.isDate()) return to ? bound.asDate() != r.farDate : !bound.asDate().empty();
+    if (r.isNumber()) {
         const data::Decimal v = bound.isNumeric() ? bound.asDecimal() : data::Decimal{};
         const data::Decimal d = to ? r.highest : r.lowest;
         return !(v.rescaled(r.decimals) == d.rescaled(r.decimals));
@@ -212,9 +199,9 @@ std::vector<BrowseCondition> rangeConditions(const std::vector<SelectionRange>& 
             BrowseCondition c;
             c.field = field;
             c.op = to ? BrowseCondition::Op::AtMost : BrowseCondition::Op::AtLeast;
-            if (isDate(r)) {
+            if (r.isDate()) {
                 c.value = data::Value::date(bound.asDate());
-            } else if (isNumber(r)) {
+            } else if (r.isNumber()) {
                 const data::Decimal b = bound.isNumeric() ? bound.asDecimal() : data::Decimal{};
                 const bool roundBound = r.boundDecimals >= 0;
                 c.value = data::Value::number(b.rescaled(roundBound ? r.boundDecimals : r.decimals));

@@ -31,16 +31,6 @@ bool accepts(QChar m, QChar c) {
     }
 }
 
-QString dateText(const data::Date& d) {
-    if (d.empty()) return QStringLiteral("  /  /    ");
-    int y, m, dd;
-    d.toYmd(y, m, dd);
-    return QStringLiteral("%1/%2/%3")
-        .arg(m, 2, 10, QLatin1Char('0'))
-        .arg(dd, 2, 10, QLatin1Char('0'))
-        .arg(y, 4, 10, QLatin1Char('0'));
-}
-
 std::optional<data::Date> parseDate(const QString& text) {
     QString t = text.trimmed();
     QString digits;
@@ -64,6 +54,16 @@ std::optional<data::Date> parseDate(const QString& text) {
 }
 
 }  // namespace
+
+QString dateText(const data::Date& d) {
+    if (d.empty()) return QStringLiteral("  /  /    ");
+    int y, m, dd;
+    d.toYmd(y, m, dd);
+    return QStringLiteral("%1/%2/%3")
+        .arg(m, 2, 10, QLatin1Char('0'))
+        .arg(dd, 2, 10, QLatin1Char('0'))
+        .arg(y, 4, 10, QLatin1Char('0'));
+}
 
 // Field text is bytes in the tables' code page (Windows Western), never UTF-8.
 QString toQ(const std::string& s) { return QString::fromStdString(xbase::toUtf8(s, 0x03)); }

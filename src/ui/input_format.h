@@ -57,6 +57,8 @@ class InputFormat {
     int decDigits_ = 0;
 };
 
+// "12/31/2025": month, day, year; "  /  /    " for the empty date.
+QString dateText(const data::Date& d);
 // "1234567.5" with 2 decimals and commas -> "1,234,567.50".
 QString formatNumber(const data::Decimal& d, int decimals, bool commas);
 // Text to and from the runtime's UTF-8 values.

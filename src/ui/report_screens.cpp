@@ -17,13 +17,6 @@ std::vector<ReportScreen>& registered() {
     return rows;
 }
 
-// A list's value as the form holds it: as wide as its longest entry.
-std::string heldValue(const QString& value, const QStringList& values) {
-    qsizetype width = value.size();
-    for (const QString& v : values) width = std::max(width, v.size());
-    return fromQ(value.leftJustified(width, u' '));
-}
-
 }  // namespace
 
 void addReportScreens(std::vector<ReportScreen> rows) {
@@ -59,7 +52,7 @@ std::vector<LayoutChoice> layoutChoices(const ReportSelection& screen,
         v.declare(fromQ(r.to), rangeDefault(r, true));
     }
     for (const SelectionList& l : screen.lists)
-        v.declare(fromQ(l.name), data::Value::text(heldValue(l.initial, l.values)));
+        v.declare(fromQ(l.name), data::Value::text(heldListValue(l.initial, l.values)));
 
     std::vector<SelectionChoice> lists = screen.choices;
     lists.insert(lists.end(), more.begin(), more.end());
@@ -67,23 +60,20 @@ std::vector<LayoutChoice> layoutChoices(const ReportSelection& screen,
                            QStringLiteral("PDF")};
     if (screen.xls) targets << QStringLiteral("XLS");
     lists.push_back({QStringLiteral("Output"), QStringLiteral("prtwhere"), targets, {}});
+    // Each list's values as the form holds them.
+    std::vector<std::vector<std::string>> held;
     for (const SelectionChoice& c : lists) {
         if (c.values.isEmpty()) return {{{}, c.name, QStringLiteral("the list offers no values")}};
-        v.declare(fromQ(c.name), data::Value::text(""));
+        std::vector<std::string>& h = held.emplace_back();
+        for (const QString& value : c.values) h.push_back(heldListValue(value, c.values));
+        v.declare(fromQ(c.name), data::Value::text(h.front()));
     }
 
-    // Each list's values as the form holds them.
-    std::vector<std::vector<std::string>> held(lists.size());
-    for (size_t i = 0; i < lists.size(); ++i)
-        for (const QString& value : lists[i].values)
-            held[i].push_back(heldValue(value, lists[i].values));
     std::vector<LayoutChoice> out;
     std::set<QString> seen;
-    std::vector<qsizetype> at(lists.size(), 0);  // the value of each list, the last fastest
-    size_t changed = 0;                          // the lists from here on hold a new value
-    for (bool going = true; going;) {
-        for (size_t i = changed; i < lists.size(); ++i)
-            v.setText(fromQ(lists[i].name), held[i][size_t(at[i])]);
+    std::vector<size_t> at(lists.size(), 0);  // the value of each list
+    for (size_t turned = lists.size(); turned > 0;) {
+        for (size_t i = 0; i < lists.size(); ++i) v.setText(fromQ(lists[i].name), held[i][at[i]]);
         LayoutChoice c;
         try {
             c.layout = screen.layout(v).trimmed();
@@ -93,19 +83,14 @@ std::vector<LayoutChoice> layoutChoices(const ReportSelection& screen,
         if (seen.insert(c.error.isEmpty() ? c.layout.toLower() : u'!' + c.error).second) {
             QStringList values;
             for (size_t i = 0; i < lists.size(); ++i)
-                values << lists[i].name + u'=' + lists[i].values[at[i]].trimmed();
+                values << lists[i].name + u'=' + lists[i].values[qsizetype(at[i])].trimmed();
             c.values = values.join(QStringLiteral(", "));
             out.push_back(std::move(c));
         }
-        going = false;
-        for (size_t i = lists.size(); i-- > 0;) {
-            if (++at[i] < lists[i].values.size()) {
-                going = true;
-                changed = i;
-                break;
-            }
-            at[i] = 0;
-        }
+        // The next combination, the last list turning fastest; none once the first has
+        // turned past its last value.
+        for (turned = lists.size(); turned > 0 && ++at[turned - 1] == held[turned - 1].size();)
+            at[--turned] = 0;
     }
     return out;
 }

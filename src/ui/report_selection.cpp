@@ -142,16 +142,11 @@ std::shared_ptr<data::MemoryStore> selectInRanges(data::Cursor& source,
     return data::selectRows(query, "mycursor");
 }
 
-namespace {
-
-// A list's value at the width of its longest entry, so each entry fits ("No" then "Yes").
-std::string listInitial(const QString& initial, const QStringList& values) {
-    qsizetype width = initial.size();
+std::string heldListValue(const QString& value, const QStringList& values) {
+    qsizetype width = value.size();
     for (const QString& v : values) width = std::max(width, v.size());
-    return fromQ(initial.leftJustified(width, u' '));
+    return fromQ(value.leftJustified(width, u' '));
 }
-
-}  // namespace
 
 data::Cursor& SelectionRun::reopenExclusive(const QString& alias) {
     if (!work) throw xbase::Error("No work table to open");
@@ -178,9 +173,9 @@ ReportSelectionForm::ReportSelectionForm(ReportSelection selection, const DataCo
         declareRange(r.to, rangeDefault(r, true));
     }
     for (const SelectionList& l : sel.lists)
-        declareRange(l.name, data::Value::text(listInitial(l.initial, l.values)));
+        declareRange(l.name, data::Value::text(heldListValue(l.initial, l.values)));
     for (const SelectionChoice& c : sel.choices)
-        declareRange(c.name, data::Value::text(listInitial(c.initial, c.values)));
+        declareRange(c.name, data::Value::text(heldListValue(c.initial, c.values)));
 
     auto* grid = new QGridLayout(body);
     int row = 0;
@@ -189,17 +184,13 @@ ReportSelectionForm::ReportSelectionForm(ReportSelection selection, const DataCo
         grid->addWidget(new QLabel(QStringLiteral("To"), body), 0, 2);
         row = addRangeRows(grid, body, own, sel.ranges, 1);
     }
-    auto& pairs = listRows;
-    for (const SelectionList& l : sel.lists) {
-        pairs.emplace_back(new QLabel(l.label, body), choiceList(body, own, l.name, l.values));
-        grid->addWidget(pairs.back().first, row, 0);
-        grid->addWidget(pairs.back().second, row++, 1, 1, 2);
-    }
-    for (const SelectionChoice& c : sel.choices) {
-        pairs.emplace_back(new QLabel(c.label, body), choiceList(body, own, c.name, c.values));
-        grid->addWidget(pairs.back().first, row, 0);
-        grid->addWidget(pairs.back().second, row++, 1, 1, 2);
-    }
+    auto addList = [&](const QString& label, const QString& name, const QStringList& values) {
+        listRows.emplace_back(new QLabel(label, body), choiceList(body, own, name, values));
+        grid->addWidget(listRows.back().first, row, 0);
+        grid->addWidget(listRows.back().second, row++, 1, 1, 2);
+    };
+    for (const SelectionList& l : sel.lists) addList(l.label, l.name, l.values);
+    for (const SelectionChoice& c : sel.choices) addList(c.label, c.name, c.values);
 
     addReportButtons(sel.formName, sel.xls);
     if (QPushButton* b = button(QStringLiteral("cmdpdfname")))

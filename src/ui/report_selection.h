@@ -98,6 +98,9 @@ struct SelectionList {
     QString initial = kAllEntries;
 };
 data::Selection listSelection(const std::vector<SelectionList>& lists, const data::Variables& vars);
+// A list's value as the form holds it: at the width of its longest entry, so each entry
+// fits ("No" then "Yes").
+std::string heldListValue(const QString& value, const QStringList& values);
 
 // An option list (no typing) of values bound to `name`: the order, the type, the memo.
 struct SelectionChoice {

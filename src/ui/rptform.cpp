@@ -296,7 +296,20 @@ void RptForm::addLinkedEditButtons(const QString& resultVariable) {
     layout()->addWidget(row);
 }
 
-report::OutputResult RptForm::handle(report::OutputResult r) {
+report::OutputResult RptForm::handle(
+    const std::function<report::OutputResult(report::OutputHost&)>& run) {
+    try {
+        OpenAfterMessage later(host ? *host : outputHost());
+        report::OutputResult r = said(run(later));
+        later.openNow();
+        return r;
+    } catch (const std::exception& e) {
+        prompter().message(toQ(e.what()), Buttons::Ok, Icon::Stop);
+        return {};
+    }
+}
+
+report::OutputResult RptForm::said(report::OutputResult r) {
     if (r.outcome == report::Outcome::Refused && !r.message.empty()) {
         prompter().message(toQ(r.message), Buttons::Ok, Icon::Information, QStringLiteral(" "));
         if (r.focusPdfName && pdffilename) pdffilename->setFocus();
@@ -320,15 +333,7 @@ report::OutputResult RptForm::output(const QString& layout, report::ReportSource
     // Layouts may print the program's and the form's values (m.name).
     std::optional<report::VariablesScope> scope;
     if (ctx.vars) job.globals = scope.emplace(*ctx.vars).globals();
-    try {
-        OpenAfterMessage later(host ? *host : outputHost());
-        report::OutputResult r = handle(out.run(fromQ(layout), job, later));
-        later.openNow();
-        return r;
-    } catch (const std::exception& e) {
-        prompter().message(toQ(e.what()), Buttons::Ok, Icon::Stop);
-        return {};
-    }
+    return handle([&](report::OutputHost& h) { return out.run(fromQ(layout), job, h); });
 }
 
 report::OutputResult RptForm::MakePDF(report::ReportSource& source,
@@ -341,15 +346,7 @@ report::OutputResult RptForm::MakePDF(report::ReportSource& source,
     job.currentFolder = ctx.paths ? ctx.paths->startFolder() : std::filesystem::current_path();
     std::optional<report::VariablesScope> scope;
     if (ctx.vars) job.globals = scope.emplace(*ctx.vars).globals();
-    try {
-        OpenAfterMessage later(host ? *host : outputHost());
-        report::OutputResult r = handle(out.MakePDF(job, later));
-        later.openNow();
-        return r;
-    } catch (const std::exception& e) {
-        prompter().message(toQ(e.what()), Buttons::Ok, Icon::Stop);
-        return {};
-    }
+    return handle([&](report::OutputHost& h) { return out.MakePDF(job, h); });
 }
 
 void RptForm::declareRange(const QString& name, const data::Value& initial) {

@@ -131,7 +131,12 @@ class RptForm : public QDialog {
     void done(int r) override;
 
   private:
-    report::OutputResult handle(report::OutputResult r);
+    // Runs an output to the form's host, the file shown once "File Created" is said; a
+    // failure is said too.
+    report::OutputResult handle(
+        const std::function<report::OutputResult(report::OutputHost&)>& run);
+    // Says what a refused or written output needs said.
+    report::OutputResult said(report::OutputResult r);
     void releaseVariables();
     QPushButton* addButton(QWidget* row, const QString& name, const QString& caption);
 

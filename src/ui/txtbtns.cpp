@@ -87,13 +87,7 @@ void TxtBtns::NavRefresh() { replace.navRefresh ? replace.navRefresh() : doNavRe
 
 // ---- state changes
 
-void TxtBtns::enterAdd(bool keepEnd) {
-    editMode_ = addMode_ = true;
-    topFile_ = false;
-    ButtonRefresh();
-    NavRefresh();
-    if (!keepEnd) endFile_ = false;
-}
+void TxtBtns::enterAdd(bool keepEnd) { setAdding(true, keepEnd); }
 
 void TxtBtns::enterEdit(const QString& alias, int64_t rec) {
     rememberRecord(alias, rec);
@@ -103,8 +97,10 @@ void TxtBtns::enterEdit(const QString& alias, int64_t rec) {
     NavRefresh();
 }
 
-void TxtBtns::leaveEdit(bool keepEnd) {
-    editMode_ = addMode_ = false;
+void TxtBtns::leaveEdit(bool keepEnd) { setAdding(false, keepEnd); }
+
+void TxtBtns::setAdding(bool on, bool keepEnd) {
+    editMode_ = addMode_ = on;
     topFile_ = false;
     ButtonRefresh();
     NavRefresh();
@@ -236,10 +232,9 @@ void TxtBtns::discardPending() {
 }
 
 void TxtBtns::doRevert() {
-    discardPending();
     const DataContext& ctx = form->context();
-    // What else the form changed in its session (the sign a job edits) goes too: a later
-    // Save would write it.
+    // Every pending change of the session: those of OldAlias and GridAlias, and what else
+    // the form changed (the sign a job edits), which a later Save would write.
     if (ctx.session)
         for (data::Cursor* c : ctx.session->cursors())
             if (c->hasChanges()) c->revert();

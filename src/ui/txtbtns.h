@@ -107,7 +107,7 @@ class TxtBtns : public QWidget {
     // record current.
     void browsePattern(const std::function<void()>& openScreen);
     // Discards the changes of OldAlias and GridAlias (of every table when !UseDataEnv), as
-    // the linked edit does; Revert then discards every other pending change of the session.
+    // the linked edit does; Revert discards every pending change of the session.
     void discardPending();
 
     // The linked edit protocol: save a pending add or edit, remember the record, clear
@@ -120,6 +120,8 @@ class TxtBtns : public QWidget {
 
   private:
     void ButtonRefresh();
+    // Add (on) or View state after a save (off): see enterAdd and leaveEdit.
+    void setAdding(bool on, bool keepEnd);
 
     FlForm* form;
     bool editMode_ = false;

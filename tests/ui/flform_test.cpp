@@ -58,6 +58,18 @@ class EntryForm : public UiTest {
     tb::data::Session& own() { return *form->context().session; }
     tb::data::Cursor& cur() { return own().cursor("tabcause"); }
     QString shown() { return key->text().trimmed(); }
+    // Types text over the description and leaves the box with Tab.
+    void typeDescription(const char* text) {
+        desc->setFocus();
+        desc->selectAll();
+        QTest::keyClicks(desc, text);
+        QTest::keyClick(desc, Qt::Key_Tab);
+    }
+    // The description of record rec as stored in the file.
+    std::string storedDescription(int rec) {
+        auto t = tb::xbase::Table::open(dataFile("tabcause.dbf"), tb::xbase::OpenMode::ReadOnly);
+        return t->get(t->read(rec), 1).asText();
+    }
 
     Dispatcher popups{{PopupCase::name("tabcause.rep_cause", [this](const QString& name) {
         seen.push_back(name);
@@ -142,10 +154,7 @@ TEST_F(EntryForm, RevertOfAnEditRestoresTheRecord) {
     btns().cmdEdit->click();
     EXPECT_EQ(btns().OldAlias(), "tabcause");
     EXPECT_EQ(btns().OldRec(), 2);
-    desc->setFocus();
-    desc->selectAll();
-    QTest::keyClicks(desc, "changed");
-    QTest::keyClick(desc, Qt::Key_Tab);
+    typeDescription("changed");
     EXPECT_TRUE(cur().hasChanges());
     btns().cmdEdit->click();
     EXPECT_EQ(shown(), "BRAVO");
@@ -323,17 +332,13 @@ TEST_F(EntryForm, LinkedEditSavesOrDiscardsByKeepedit) {
     });
     EXPECT_TRUE(kept);
     EXPECT_FALSE(cur().hasChanges());
-    auto t = tb::xbase::Table::open(dataFile("tabcause.dbf"), tb::xbase::OpenMode::ReadOnly);
-    EXPECT_EQ(t->get(t->read(2), 1).asText(), "edited              ");
+    EXPECT_EQ(storedDescription(2), "edited              ");
 }
 
 TEST_F(EntryForm, SaveAsksBeforeOverwritingAnotherUsersChange) {
     openForm();
     btns().cmdEdit->click();
-    desc->setFocus();
-    desc->selectAll();
-    QTest::keyClicks(desc, "mine");
-    QTest::keyClick(desc, Qt::Key_Tab);
+    typeDescription("mine");
     // Another workstation changes the record meanwhile.
     {
         auto other = tb::xbase::Table::open(dataFile("tabcause.dbf"), tb::xbase::OpenMode::Shared);
@@ -350,8 +355,7 @@ TEST_F(EntryForm, SaveAsksBeforeOverwritingAnotherUsersChange) {
     EXPECT_EQ(prompter.shown[0].buttons, Buttons::YesNo);
     EXPECT_FALSE(btns().EditMode());  // back in View whatever the outcome
     EXPECT_FALSE(cur().hasChanges());
-    auto t = tb::xbase::Table::open(dataFile("tabcause.dbf"), tb::xbase::OpenMode::ReadOnly);
-    EXPECT_EQ(t->get(t->read(1), 1).asText(), "theirs              ");
+    EXPECT_EQ(storedDescription(1), "theirs              ");
 }
 
 // The write itself fails (a full disk, a lost share): nothing is stored, the edit stays in
@@ -364,10 +368,7 @@ TEST_F(EntryForm, ASaveWhoseWriteFailsStaysInEditWithItsChanges) {
     };
     openForm();
     btns().cmdEdit->click();
-    desc->setFocus();
-    desc->selectAll();
-    QTest::keyClicks(desc, "mine");
-    QTest::keyClick(desc, Qt::Key_Tab);
+    typeDescription("mine");
     tb::data::addCommitHook(cur(), std::make_shared<FailingWrite>());
     btns().cmdAdd->click();  // Save
     ASSERT_EQ(prompter.shown.size(), 1u);
@@ -377,17 +378,13 @@ TEST_F(EntryForm, ASaveWhoseWriteFailsStaysInEditWithItsChanges) {
     EXPECT_FALSE(btns().cmdBrowse->isEnabled());
     EXPECT_TRUE(cur().hasChanges());
     EXPECT_EQ(desc->text().trimmed(), "mine");
-    auto stored = [this] {
-        auto t = tb::xbase::Table::open(dataFile("tabcause.dbf"), tb::xbase::OpenMode::ReadOnly);
-        return t->get(t->read(1), 1).asText();
-    };
-    EXPECT_EQ(stored(), "desc of ALPHA       ");
+    EXPECT_EQ(storedDescription(1), "desc of ALPHA       ");
 
     tb::data::clearCommitHooks(cur());
     btns().cmdAdd->click();  // Save again
     EXPECT_FALSE(btns().EditMode());
     EXPECT_FALSE(cur().hasChanges());
-    EXPECT_EQ(stored(), "mine                ");
+    EXPECT_EQ(storedDescription(1), "mine                ");
 }
 
 TEST_F(EntryForm, WithoutFolderVariablesTheDesignTimeLocationIsUsed) {
@@ -460,19 +457,14 @@ TEST_F(EntryForm, InViewStateTheBoxesTakeNoInputAndNothingTypedIsSaved) {
     EXPECT_FALSE(desc->isReadOnly());
     btns().cmdAdd->click();  // Save
     EXPECT_TRUE(desc->isReadOnly());
-    auto t = tb::xbase::Table::open(dataFile("tabcause.dbf"), tb::xbase::OpenMode::ReadOnly);
-    EXPECT_EQ(t->get(t->read(1), 1).asText(), "desc of ALPHA       ");
+    EXPECT_EQ(storedDescription(1), "desc of ALPHA       ");
 
     // Editing takes input again.
     QCoreApplication::processEvents();  // the Tab above has finished moving on
     btns().cmdEdit->click();
-    desc->setFocus();
-    desc->selectAll();
-    QTest::keyClicks(desc, "edited");
-    QTest::keyClick(desc, Qt::Key_Tab);
+    typeDescription("edited");
     btns().cmdAdd->click();
-    t = tb::xbase::Table::open(dataFile("tabcause.dbf"), tb::xbase::OpenMode::ReadOnly);
-    EXPECT_EQ(t->get(t->read(1), 1).asText(), "edited              ");
+    EXPECT_EQ(storedDescription(1), "edited              ");
 }
 
 TEST_F(EntryForm, EditPastTheEndDoesNothing) {
@@ -527,8 +519,7 @@ TEST_F(EntryForm, TheCloseBoxWhileEditingAsksToSaveOrRevert) {
         EXPECT_EQ(prompter.shown[0].buttons, Buttons::YesNoCancel);
         EXPECT_EQ(btns().EditMode(), !c.closes);
         EXPECT_EQ(own().isOpen("tabcause"), !c.closes);
-        auto t = tb::xbase::Table::open(dataFile("tabcause.dbf"), tb::xbase::OpenMode::ReadOnly);
-        EXPECT_EQ(tb::data::trimRight(t->get(t->read(1), 1).asText()), c.stored);
+        EXPECT_EQ(tb::data::trimRight(storedDescription(1)), c.stored);
         form.reset();
         session.closeAll();
     }

@@ -10,6 +10,7 @@
 #include "support/command_output.h"
 #include "support/recording_host.h"
 #include "ui/bound_widgets.h"
+#include "ui/dispatcher.h"
 #include "ui_fixture.h"
 
 using namespace tb;
@@ -36,6 +37,7 @@ class OwnRowsTest : public UiTest {
         s.records = ui::Records::Own;
         s.progress = true;
         s.popupUnbound = true;
+        s.popupRows = &popups;
         s.xlsButton = QStringLiteral("XLSBUTTON");
         s.start = [this](const ui::DataContext& own, const std::string& prtwhere) {
             targets.push_back(prtwhere);
@@ -73,6 +75,9 @@ class OwnRowsTest : public UiTest {
     }
 
     tbtest::RecordingHost host;
+    std::vector<QString> asked;  // the names F5 passed
+    ui::Dispatcher popups{
+        {ui::PopupCase::name(QString(), [this](const QString& name) { asked.push_back(name); })}};
     std::vector<std::string> targets;
     bool refuse = false, failSelect = false, counted = false;
     int rowsRun = -1, cleanups = 0;
@@ -134,7 +139,12 @@ TEST_F(OwnRowsTest, ARefusedStartRunsNothingButTheCleanUpAndBuiltControlsFollowT
     for (QWidget* w = xls->nextInFocusChain(); w && w != form.get(); w = w->nextInFocusChain())
         afterXls = afterXls || w == heading;
     EXPECT_TRUE(afterXls);
-    EXPECT_FALSE(form->unboundCheck);
+    ASSERT_TRUE(tbtest::activate(form.get()));
+    prompter.clear();
+    xls->setFocus();
+    QTest::keyClick(xls, Qt::Key_F5);
+    EXPECT_EQ(asked, std::vector<QString>{QString()});
+    EXPECT_TRUE(prompter.shown.empty());  // no "Place cursor in textbox first"
 }
 
 }  // namespace
