@@ -353,11 +353,14 @@ class ChildProcess {
         PROCESS_INFORMATION pi{};
         BOOL ok =
             CreateProcessA(exe, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+        const DWORD error = ok ? 0 : GetLastError();  // before the closes below reset it
         CloseHandle(downR);
         CloseHandle(upW);
         to_ = downW;
         from_ = upR;
-        if (!ok) throw std::runtime_error("CreateProcess");
+        if (!ok)
+            throw std::runtime_error("CreateProcess failed, error " + std::to_string(error) + ": " +
+                                     cmd);
         CloseHandle(pi.hThread);
         process_ = pi.hProcess;
         std::string msg;
