@@ -1,6 +1,5 @@
 #include "codes/listings.h"
 
-#include <iterator>
 #include <system_error>
 
 #include "codes/tables.h"
@@ -10,37 +9,13 @@
 namespace tb::codes {
 
 const std::vector<ListingDef>& codeListings() {
-    using G = ListingDef::Global;
-    struct Own {
-        const char* launcher;
-        const char* caption;
-        const char* formName;
-        G prtwhere;
-        bool storedOrder;
-    };
-    // In the order of the code tables; table, layout and tag come from their definitions.
-    static const Own own[] = {
-        {"seltabrc", "Repair Reason Table File Report Selection", "SIGNREP", G::Declare, false},
-        {"seltabpw", "Post Work Table File Report Selection", "SIGNPOST", G::Declare, false},
-        {"seltabsw", "Sign Work Table  File Report Selection", "SIGNWORK", G::Declare, false},
-        {"selstype", "Sign Type Table File Report Selection", "SELSTYPE", G::Release, false},
-        {"selmattp", "Material Type Table File Report Selection", "SELMATTP", G::None, false},
-        {"selcolor", "Color Table File Report Selection", "SELCOLOR", G::None, false},
-        {"selsuptp", "Support Type Table File Report Selection", "SIGNREP", G::None, false},
-        {"selmanuf", "Sheeting Table File Report Selection", "SELMANUF", G::None, false},
-        {"selmntre", "Maintenance Responsibility Table File Report Selection", "SIGNREP", G::None,
-         false},
-        {"selsclas", "Sign Classification Table File Report Selection", "SIGNREP", G::None, false},
-        // The size listing alone keeps the order the sizes were entered in.
-        {"selsize", "Size Table File Report Selection", "SIZE", G::None, true},
-    };
     static const std::vector<ListingDef> rows = [] {
         std::vector<ListingDef> v;
         const std::vector<CodeTable>& tables = codeTables();
-        for (size_t i = 0; i < std::size(own) && i < tables.size(); ++i) {
-            const CodeTable& t = tables[i];
-            v.push_back({own[i].launcher, t.table, own[i].caption, own[i].formName, t.table,
-                         own[i].storedOrder ? std::string() : t.tag, own[i].prtwhere});
+        for (const CodeTable& t : tables) {
+            const CodeListing& l = t.listing;
+            v.push_back({l.launcher, t.table, l.caption, l.formName, t.table,
+                         l.storedOrder ? std::string() : t.tag, l.prtwhere});
         }
         return v;
     }();

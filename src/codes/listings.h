@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "codes/tables.h"
 #include "ui/report_selection.h"
 
 namespace tb::codes {
@@ -18,12 +19,11 @@ struct ListingDef {
     std::string formName;  // form object name: the preset PDF name
     std::string layout;
     std::string tag;  // order; empty: stored order
-    // The global prtwhere: declared "Exit" while the form is open, or only released when
-    // it closes.
-    enum class Global { None, Declare, Release } prtwhere = Global::None;
+    using Global = ListingGlobal;
+    Global prtwhere = Global::None;
 };
 
-// The eleven code-table listings, in the order of the code tables.
+// The code tables' listings, in the order of the code tables.
 const std::vector<ListingDef>& codeListings();
 // nullptr for an unknown launcher name.
 const ListingDef* findListing(std::string_view launcher);

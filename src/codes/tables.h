@@ -17,6 +17,26 @@ enum class PickRule {
     WorkCode,   // "rep_" at 1 is a variable; any other name is a field
 };
 
+// A bar of the program's menu: its caption and its rank in its holder.
+struct CodeBar {
+    std::string caption;
+    int rank = 0;
+};
+
+// The global prtwhere of a listing: declared "Exit" while its form is open, or only
+// released when it closes.
+enum class ListingGlobal { None, Declare, Release };
+
+// A code table's listing: its launcher and form, and its bar under Reports > Table Files.
+struct CodeListing {
+    std::string launcher;
+    std::string caption;   // window caption
+    std::string formName;  // form object name: the preset PDF name
+    ListingGlobal prtwhere = ListingGlobal::None;
+    bool storedOrder = false;  // the order the values were entered in, not the tag's
+    CodeBar bar;
+};
+
 struct CodeTable {
     std::string table;    // file name and entry form name
     std::string field;    // value field, lower case
@@ -33,9 +53,14 @@ struct CodeTable {
     std::string heading;
     PickRule rule;
     std::vector<std::string> known;  // field names written by the field-list rule
+    // Its places in the Index Data Files run and in the system update.
+    int indexStep;
+    int updateOrder;
+    CodeBar formBar;  // Data Entry > Table Files
+    CodeListing listing;
 };
 
-// The eleven definitions, in the order of the data model.
+// The definitions, in the order of the data model.
 const std::vector<CodeTable>& codeTables();
 // nullptr when no code table (or picker) has that name.
 const CodeTable* findCodeTable(std::string_view table);

@@ -11,8 +11,8 @@ namespace keys = frame::keys;
 TableDef dwsfmastTable() {
     TableDef t;
     t.name = "dwsfmast";
-    t.indexStep = 9;
-    t.update = frame::UpdateSpec{26, "cfi"};
+    t.indexStep = 90;
+    t.update = frame::UpdateSpec{260, "cfi"};
     t.folder = frame::FolderVar::CFI;
     t.fields = {
         field("EMP01", 'N', 5),       field("NAME01", 'C', 25),     field("CLASS01", 'C', 30),
@@ -61,8 +61,8 @@ TableDef dwsfmastTable() {
 TableDef rm3crewTable() {
     TableDef t;
     t.name = "rm3crew";
-    t.indexStep = 22;
-    t.update = frame::UpdateSpec{34, "cfi"};
+    t.indexStep = 220;
+    t.update = frame::UpdateSpec{340, "cfi"};
     t.folder = frame::FolderVar::CFI;
     t.fields = {
         field("CREW", 'C', 10), field("DESC", 'C', 50),    field("FOREMAN", 'C', 30),

@@ -13,8 +13,8 @@ using xbase::field;
 TableDef vehicleTable() {
     TableDef t;
     t.name = "vehicle";
-    t.indexStep = 19;
-    t.update = frame::UpdateSpec{27, "cfi"};
+    t.indexStep = 190;
+    t.update = frame::UpdateSpec{270, "cfi"};
     t.folder = frame::FolderVar::CFI;
     t.fields = {
         field("INV_NO", 'C', 10),   field("DESC", 'C', 30),   field("DEPT", 'C', 10),

@@ -11,8 +11,8 @@ TableDef dfilterTable() {
     using xbase::field;
     TableDef t;
     t.name = "dfilter";
-    t.indexStep = 1;
-    t.update = UpdateSpec{30, ""};
+    t.indexStep = 10;
+    t.update = UpdateSpec{300, ""};
     t.folder = FolderVar::Current;
     t.variant = xbase::Variant::Old;
     t.fields = {field("TABLE1", 'C', 20), field("FILTER1", 'C', 254), field("ORDER1", 'C', 20)};

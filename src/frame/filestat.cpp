@@ -8,8 +8,8 @@ TableDef filestatTable() {
     using xbase::field;
     TableDef t;
     t.name = "filestat";
-    t.indexStep = 25;
-    t.update = UpdateSpec{42, "cfi", UpdateRule::Replace};
+    t.indexStep = 250;
+    t.update = UpdateSpec{420, "cfi", UpdateRule::Replace};
     t.fields = {field("TABLENAME", 'C', 20)};
     for (const char* m :
          {"SIGN", "CULVERT", "GUARD", "LOG", "ADDRESS", "ACCSTAT", "FLEET", "KVT", "ROADWORK",

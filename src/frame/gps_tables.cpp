@@ -22,11 +22,11 @@ TableDef gpsTable(const char* name, int updateOrder, std::vector<xbase::FieldDef
 std::vector<TableDef> gpsTableDefs() {
     using xbase::field;
     return {
-        gpsTable("gpsport", 43, {field("PORTNO", 'C', 10)},
+        gpsTable("gpsport", 430, {field("PORTNO", 'C', 10)},
                  {{"1"}, {"2"}, {"3"}, {"4"}, {"5"}, {"6"}, {"7"}, {"8"}}),
-        gpsTable("gpsbaud", 44, {field("BAUDRATE", 'C', 10)},
+        gpsTable("gpsbaud", 440, {field("BAUDRATE", 'C', 10)},
                  {{"4800"}, {"9600"}, {"19200"}, {"38400"}}),
-        gpsTable("gpsdeflt", 45, {field("PORTNO", 'C', 10), field("BAUDRATE", 'C', 10)},
+        gpsTable("gpsdeflt", 450, {field("PORTNO", 'C', 10), field("BAUDRATE", 'C', 10)},
                  {{"1", "4800"}}),
     };
 }

@@ -46,7 +46,7 @@ TableDef nqxbparmTable() {
     t.folder = FolderVar::CFI;
     t.shipped = false;
     t.reindexed = false;
-    t.update = UpdateSpec{31, "cfi"};
+    t.update = UpdateSpec{310, "cfi"};
     return t;
 }
 

@@ -11,7 +11,7 @@ namespace tb::frame {
 TableDef xlsfileTable() {
     TableDef t;
     t.name = "xlsfile";
-    t.update = UpdateSpec{41, "cfi", UpdateRule::CreateMissing};
+    t.update = UpdateSpec{410, "cfi", UpdateRule::CreateMissing};
     t.folder = FolderVar::CFI;
     t.fields = {xbase::field("FILENAME", 'C', 254)};
     t.reindexed = false;

@@ -13,7 +13,7 @@ frame::TableDef rawrptsTable() {
     for (const std::string& name : shippedReportNames()) t.rows.push_back({name});
     t.group = "Inventory Report Names File";
     // Supplied whole by every system update.
-    t.update = frame::UpdateSpec{40, "cfi", frame::UpdateRule::Replace};
+    t.update = frame::UpdateSpec{400, "cfi", frame::UpdateRule::Replace};
     return t;
 }
 

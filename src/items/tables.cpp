@@ -29,8 +29,8 @@ bool blank(xbase::Table& t, const xbase::Record& rec, int f) {
 TableDef rawTable() {
     TableDef t;
     t.name = "raw";
-    t.indexStep = 12;
-    t.update = frame::UpdateSpec{19, "cfi"};
+    t.indexStep = 120;
+    t.update = frame::UpdateSpec{190, "cfi"};
     t.folder = frame::FolderVar::CFI;
     t.fields = {
         field("TAGNUM", 'C', 18),     field("LOC", 'C', 10),        field("DESC", 'C', 100),
@@ -149,8 +149,8 @@ void repairRaw(xbase::Table& table) {
 TableDef radjTable() {
     TableDef t;
     t.name = "radj";
-    t.indexStep = 13;
-    t.update = frame::UpdateSpec{20, "cfi"};
+    t.indexStep = 130;
+    t.update = frame::UpdateSpec{200, "cfi"};
     t.folder = frame::FolderVar::CFI;
     t.fields = {
         field("TAGNUM", 'C', 18),    field("LOC", 'C', 10),     field("RCVDATE", 'D', 8),
@@ -186,8 +186,8 @@ TableDef radjTable() {
 TableDef rquoTable() {
     TableDef t;
     t.name = "rquo";
-    t.indexStep = 16;
-    t.update = frame::UpdateSpec{24, "cfi"};
+    t.indexStep = 160;
+    t.update = frame::UpdateSpec{240, "cfi"};
     t.folder = frame::FolderVar::CFI;
     t.fields = {
         field("TAGNUM", 'C', 18),  field("LOC", 'C', 10),      field("RCVDATE", 'D', 8),
@@ -222,8 +222,8 @@ TableDef rquoTable() {
 TableDef rinvlocTable() {
     TableDef t;
     t.name = "rinvloc";
-    t.indexStep = 20;
-    t.update = frame::UpdateSpec{32, "cfi", frame::UpdateRule::Rebuild, false,
+    t.indexStep = 200;
+    t.update = frame::UpdateSpec{320, "cfi", frame::UpdateRule::Rebuild, false,
                                  "Inventory Locations Table File"};
     t.folder = frame::FolderVar::CFI;
     t.fields = {
@@ -243,7 +243,7 @@ TableDef rinvlocTable() {
 TableDef rtransTable() {
     TableDef t;
     t.name = "rtrans";
-    t.update = frame::UpdateSpec{36, "cfi"};
+    t.update = frame::UpdateSpec{360, "cfi"};
     t.folder = frame::FolderVar::CFI;
     t.fields = {
         field("TAGNUM", 'C', 18),    field("LOC", 'C', 10),     field("RCVDATE", 'D', 8),

@@ -28,8 +28,8 @@ std::string mdy(const xbase::Date& d) {
 TableDef signpicTable() {
     TableDef t;
     t.name = "signpic";
-    t.indexStep = 35;
-    t.update = frame::UpdateSpec{39, "cfm", frame::UpdateRule::Rebuild, false, "Sign Picture File"};
+    t.indexStep = 350;
+    t.update = frame::UpdateSpec{390, "cfm", frame::UpdateRule::Rebuild, false, "Sign Picture File"};
     t.folder = frame::FolderVar::CFI;
     t.fields = signs::signFields();
     for (xbase::FieldDef& f : t.fields) {

@@ -20,8 +20,8 @@ const std::string kDate = keys::date("rcvdate");
 TableDef rrcpTable() {
     TableDef t;
     t.name = "rrcp";
-    t.indexStep = 14;
-    t.update = frame::UpdateSpec{22, "cfi"};
+    t.indexStep = 140;
+    t.update = frame::UpdateSpec{220, "cfi"};
     t.folder = frame::FolderVar::CFI;
     t.fields = {
         field("TAGNUM", 'C', 18),     field("LOC", 'C', 10),         field("RCVDATE", 'D', 8),
@@ -132,8 +132,8 @@ TableDef rrcpTable() {
 TableDef rordTable() {
     TableDef t;
     t.name = "rord";
-    t.indexStep = 17;
-    t.update = frame::UpdateSpec{21, "cfi"};
+    t.indexStep = 170;
+    t.update = frame::UpdateSpec{210, "cfi"};
     t.folder = frame::FolderVar::CFI;
     t.fields = {
         field("TAGNUM", 'C', 18),   field("LOC", 'C', 10),       field("DESC", 'C', 30),
@@ -170,8 +170,8 @@ TableDef rordTable() {
 TableDef rsalTable() {
     TableDef t;
     t.name = "rsal";
-    t.indexStep = 15;
-    t.update = frame::UpdateSpec{23, "cfi"};
+    t.indexStep = 150;
+    t.update = frame::UpdateSpec{230, "cfi"};
     t.folder = frame::FolderVar::CFI;
     t.fields = {
         field("TAGNUM", 'C', 18),    field("LOC", 'C', 10),        field("RCVDATE", 'D', 8),
@@ -237,8 +237,8 @@ TableDef rsalTable() {
 TableDef nameTable() {
     TableDef t;
     t.name = "name";
-    t.indexStep = 18;
-    t.update = frame::UpdateSpec{25, "cfi"};
+    t.indexStep = 180;
+    t.update = frame::UpdateSpec{250, "cfi"};
     t.folder = frame::FolderVar::CFI;
     t.fields = {
         field("VENDORNO", 'N', 7), field("VEND14C", 'C', 14),  field("SUPNAM", 'C', 40),

@@ -9,9 +9,9 @@ using xbase::field;
 frame::TableDef rdclassTable() {
     frame::TableDef t;
     t.name = "rdclass";
-    t.indexStep = 23;
+    t.indexStep = 230;
     t.update =
-        frame::UpdateSpec{37, "cfm", frame::UpdateRule::Rebuild, false, "Road Class Table File"};
+        frame::UpdateSpec{370, "cfm", frame::UpdateRule::Rebuild, false, "Road Class Table File"};
     t.fields = {field("CLASS", 'C', 20), field("DESC", 'C', 60), field("NOTES", 'M', 4)};
     t.tags = {{"class", "class"}};
     t.group = "Road Class Table File";
@@ -27,9 +27,9 @@ frame::TableDef rdclassTable() {
 frame::TableDef rdtypeTable() {
     frame::TableDef t;
     t.name = "rdtype";
-    t.indexStep = 24;
+    t.indexStep = 240;
     t.update =
-        frame::UpdateSpec{38, "cfm", frame::UpdateRule::Rebuild, false, "Road Type Table File"};
+        frame::UpdateSpec{380, "cfm", frame::UpdateRule::Rebuild, false, "Road Type Table File"};
     t.fields = {field("TYPE", 'C', 15), field("DESC", 'C', 60), field("NOTES", 'M', 4)};
     t.tags = {{"rdtype", "type"}};
     t.group = "Road Type Table File";

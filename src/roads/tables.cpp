@@ -11,8 +11,8 @@ using xbase::field;
 TableDef rdmastTable() {
     TableDef t;
     t.name = "rdmast";
-    t.indexStep = 10;
-    t.update = frame::UpdateSpec{29, "cfi"};
+    t.indexStep = 100;
+    t.update = frame::UpdateSpec{290, "cfi"};
     t.fields = {
         field("RECNUM", 'N', 7),        field("LOCCODE", 'C', 15),
         field("ROUTE", 'C', 7),         field("ROADNAME", 'C', 32),
@@ -129,8 +129,8 @@ TableDef rdmastTable() {
 TableDef rdhistTable() {
     TableDef t;
     t.name = "rdhist";
-    t.indexStep = 21;
-    t.update = frame::UpdateSpec{33, "cfi"};
+    t.indexStep = 210;
+    t.update = frame::UpdateSpec{330, "cfi"};
     t.fields = {
         field("RECNUM", 'N', 7),    field("DATE", 'D', 8),      field("ADT", 'N', 6),
         field("ACCIDENT", 'N', 4),  field("INSPECTOR", 'C', 5), field("PROJECT", 'C', 10),
@@ -162,7 +162,7 @@ TableDef rdhistTable() {
 TableDef rdrecTable() {
     TableDef t;
     t.name = "rdrec";
-    t.update = frame::UpdateSpec{35, "cfi", frame::UpdateRule::CreateMissing};
+    t.update = frame::UpdateSpec{350, "cfi", frame::UpdateRule::CreateMissing};
     t.fields = {field("RECNUM", 'N', 7)};
     t.rows = {{"1"}};
     t.reindexed = false;

@@ -25,8 +25,8 @@ frame::TableDef townTable() {
     using xbase::field;
     frame::TableDef t;
     t.name = "town";
-    t.indexStep = 11;
-    t.update = frame::UpdateSpec{28, "cft", frame::UpdateRule::Rebuild, false, {}, &townCodes};
+    t.indexStep = 110;
+    t.update = frame::UpdateSpec{280, "cft", frame::UpdateRule::Rebuild, false, {}, &townCodes};
     t.fields = {
         field("UNIT", 'C', 3),      field("TNAME", 'C', 40),      field("FNAME", 'C', 15),
         field("LNAME", 'C', 15),    field("AD1", 'C', 30),        field("AD2", 'C', 30),

@@ -41,7 +41,7 @@ frame::TableDef signnumTable() {
     using xbase::field;
     frame::TableDef t;
     t.name = "signnum";
-    t.update = frame::UpdateSpec{14, "cfs", frame::UpdateRule::Rebuild, true, {}, nullptr, &counterRow};
+    t.update = frame::UpdateSpec{140, "cfs", frame::UpdateRule::Rebuild, true, {}, nullptr, &counterRow};
     t.folder = frame::FolderVar::CFS;
     t.fields = {field("NEXTNUM", 'C', kSignNumberWidth), field("LASTSIGN", 'C', kSignNumberWidth)};
     // The one counter record: a new installation hands out sign ID 1 first.

@@ -106,8 +106,8 @@ std::vector<frame::TagDef> signTags() {
 TableDef signTable() {
     TableDef t;
     t.name = "sign";
-    t.indexStep = 2;
-    t.update = frame::UpdateSpec{1, "cfs", frame::UpdateRule::Rebuild, false, {}, &signRatings};
+    t.indexStep = 20;
+    t.update = frame::UpdateSpec{10, "cfs", frame::UpdateRule::Rebuild, false, {}, &signRatings};
     t.folder = frame::FolderVar::CFI;
     t.fields = signFields();
     t.tags = signTags();
@@ -209,7 +209,7 @@ TableDef signTable() {
 TableDef signoldTable() {
     TableDef t;
     t.name = "signold";
-    t.indexStep = 36;
+    t.indexStep = 360;
     t.folder = frame::FolderVar::CFI;
     t.fields = signFields();
     t.tags = signTags();

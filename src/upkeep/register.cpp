@@ -72,7 +72,7 @@ void registerSubsystem() {
          }},
     });
     // The refresh of the usage rows runs after the code tables of the index run.
-    frame::addIndexProgram("updrsal", 34, updrsal);
+    frame::addIndexProgram("updrsal", 340, updrsal);
     // The job forms' Browse by name: over the form's open tables, else over their own.
     frame::addMenuTargets({
         {"brsmaint", [](frame::AppContext& app) { overJobTables(app, "maint2", brsmaint); }},

@@ -21,8 +21,8 @@ std::string rightAligned(const std::string& s, size_t width = 20) {
 TableDef maint2Table() {
     TableDef t;
     t.name = "maint2";
-    t.indexStep = 8;
-    t.update = frame::UpdateSpec{18, "cfs", frame::UpdateRule::Rebuild, true};
+    t.indexStep = 80;
+    t.update = frame::UpdateSpec{180, "cfs", frame::UpdateRule::Rebuild, true};
     t.folder = frame::FolderVar::CFI;
     t.fields = {
         field("MAINT_ID", 'C', 20),  field("SIGN_ID", 'C', 20),    field("DATE", 'D', 8),
@@ -69,7 +69,7 @@ TableDef maint2Table() {
 TableDef maintnumTable() {
     TableDef t;
     t.name = "maintnum";
-    t.update = frame::UpdateSpec{15, "cfi", frame::UpdateRule::CreateMissing};
+    t.update = frame::UpdateSpec{150, "cfi", frame::UpdateRule::CreateMissing};
     t.folder = frame::FolderVar::CFI;
     t.fields = {field("NEXTNUM", 'C', 20)};
     // The one counter record: a new installation's first job takes 1.
@@ -82,8 +82,8 @@ TableDef maintnumTable() {
 TableDef insp2Table() {
     TableDef t;
     t.name = "insp2";
-    t.indexStep = 7;
-    t.update = frame::UpdateSpec{17, "cfs", frame::UpdateRule::Rebuild, true};
+    t.indexStep = 70;
+    t.update = frame::UpdateSpec{170, "cfs", frame::UpdateRule::Rebuild, true};
     t.folder = frame::FolderVar::CFI;
     t.fields = {
         field("SIGN_ID", 'C', 20), field("DATE", 'D', 8),        field("RECTYPE", 'C', 8),
@@ -125,7 +125,7 @@ TableDef insp2Table() {
 TableDef signmatTable() {
     TableDef t;
     t.name = "signmat";
-    t.update = frame::UpdateSpec{16, "cfs", frame::UpdateRule::Rebuild, true};
+    t.update = frame::UpdateSpec{160, "cfs", frame::UpdateRule::Rebuild, true};
     t.folder = frame::FolderVar::CFI;
     t.fields = {
         field("SIGN_ID", 'C', 20),  field("TAGNUM", 'C', 18), field("DATE", 'D', 8),

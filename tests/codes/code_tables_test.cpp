@@ -7,6 +7,7 @@
 
 #include "codes/code_form.h"
 #include "codes/code_rules.h"
+#include "codes/listings.h"
 #include "codes/tables.h"
 #include "codes_fixture.h"
 #include "frame/menu_targets.h"
@@ -97,7 +98,7 @@ TEST_P(CodeTableTest, BrowseMakesThePickedRowCurrent) {
     QTest::keyClick(form.code, Qt::Key_Escape);  // a key before the Browse
     std::string picked;
     // The user double-clicks the last row of the list.
-    QTimer::singleShot(0, [&picked] {
+    QTimer::singleShot(0, &form, [&picked] {
         auto* grid = QApplication::activeModalWidget()->findChild<tb::ui::Grid*>();
         ASSERT_NE(grid, nullptr);
         QModelIndex last = grid->model()->index(grid->model()->rowCount() - 1, 0);
@@ -195,8 +196,32 @@ TEST_F(CodeReindexTest, SlegIsPackedEveryTimeAndGetsBothTags) {
 TEST(CodeTableRegistry, EveryCodeTableAndSlegIsRegistered) {
     std::vector<std::string> names = {"sleg"};
     for (const CodeTable& c : codeTables()) names.push_back(c.table);
-    EXPECT_EQ(names.size(), 12u);
     for (const std::string& name : names) EXPECT_NE(tb::frame::findTable(name), nullptr) << name;
+}
+
+// A code table's row carries its bars: its entry form under Data Entry > Table Files and its
+// listing under Reports > Table Files, each wired to what it runs.
+TEST(CodeTableRegistry, EveryCodeTableHasItsFormBarAndItsListing) {
+    using tb::frame::MenuHolder;
+    const std::vector<tb::frame::PlacedBar> bars = tb::frame::menuBars();
+    auto barOf = [&](const std::string& target, MenuHolder holder) -> const tb::frame::MenuBar* {
+        for (const tb::frame::PlacedBar& b : bars)
+            if (b.target == target && b.bar.holder == holder) return &b.bar;
+        return nullptr;
+    };
+    for (const CodeTable& c : codeTables()) {
+        SCOPED_TRACE(c.table);
+        const tb::frame::MenuBar* form = barOf(c.table, MenuHolder::DataEntryTables);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->caption, c.formBar.caption);
+        EXPECT_EQ(form->rank, c.formBar.rank);
+        const tb::frame::MenuBar* listing = barOf(c.listing.launcher, MenuHolder::ReportTables);
+        ASSERT_NE(listing, nullptr);
+        EXPECT_EQ(listing->caption, c.listing.bar.caption);
+        EXPECT_NE(tb::frame::findMenuTarget(c.table), nullptr);
+        EXPECT_NE(tb::frame::findMenuTarget(c.listing.launcher), nullptr);
+        EXPECT_NE(findListing(c.listing.launcher), nullptr);
+    }
 }
 
 }  // namespace

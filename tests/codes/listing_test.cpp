@@ -55,7 +55,7 @@ class ListingTest : public tbtest::CodesTest {
 };
 
 TEST_F(ListingTest, EveryListingPrintsItsWholeTableInTagOrderButSizesAsEntered) {
-    ASSERT_EQ(codeListings().size(), 11u);
+    ASSERT_EQ(codeListings().size(), codeTables().size());
     for (const ListingDef& def : codeListings()) {
         SCOPED_TRACE(def.launcher);
         const CodeTable* table = findCodeTable(def.table);

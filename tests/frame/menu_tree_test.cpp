@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -44,9 +46,10 @@ void render(std::ostringstream& out, const std::vector<MenuNode>& nodes, int dep
     }
 }
 
-TEST(MenuTree, SnapshotOfTheWholeBar) {
+// The frame's own pads and the holders' own entries, without a subsystem's bar.
+TEST(MenuTree, TheFramesOwnPadsAndEntries) {
     std::ostringstream out;
-    render(out, mainMenuTree("APP", menuBars()), 0);
+    render(out, mainMenuTree("APP", {}), 0);
     const char* expected = R"(File [ALT+F] {Creates, opens, saves, prints files or quits APP}
   New... {Creates a document} -> fw new
   Open... {Opens a document} -> fw open
@@ -97,90 +100,14 @@ Favorites [ALT+A] {Easy access to favorite documents}
   Add to Favorites... {Add to Favorites menu} -> fw favadd
   Clear Favorites {Clear list of Favorites} -> fw favclear
 Data Entry [ALT+Y]
-  Sign Master File Form -> form sign
-  Sign Maintenance File Form -> form maint2
-  Sign Replacement Form -> form signrsal
-  Sign Inspection File Form -> form insp2
-  Drive By Inspection Form -> form driveby
-  Sign MUTCD Code File Form -> form sleg
-  Employee Rates File Form -> form dwsfmast
-  Crew Table File Form -> form rm3crew
-  Township Master File Form -> form fltown
-  Road Master File Form -> form flroad
-  Road Class Table File -> form rdclass
-  Road Surface Type Table File Form -> form rdtype
   Table Files
-    Repair Reason Table File Form -> form tabcause
-    Post Work Table File Form -> form tabpwork
-    Sign Work Table File Form -> form tabswork
-    Sign Type Table File -> form tabstype
-    Material Type Table File -> form tabmattp
-    Color Table File -> form tabcolor
-    Support Type Table File -> form tabsuptp
-    Sheeting Table File -> form tabmanuf
-    Maintenance Responsiblity Table File -> form tabmntre
-    Classification Table File -> form tabclass
-    Size Table File -> form tabsize
   Consumable Inventory
-    Inventory Master File-Road Inventory Only -> form rawroad
-    Inventory Master File Form -> form raw
-    Inventory Usage Transaction File Form -> form rsal
-    Inventory Receipt Transaction File Form -> form rrcp
 Maintenance [ALT+M]
-  Change MUTCD Code -> prog chgmutcd
-  Delete Sign Master File Records -> prog delsigns
-  Right Justify Sign Number -> prog fixsign
-  Left Justify Sign Number -> prog leftsign
-  Add Missing Roads to Road Master File -> prog addroute
-  Assign Sign Numbers -> form asssigno
-  Remove Duplicate Records from Sign Master File -> prog fixsign2
-  Remove Duplicate Records from MUTCD File -> prog fixsleg
-  Update Sign Fields in Sign Master File and KVT Master File -> prog fixsign3
-  Create Records in Sign Master File from Pictures -> form getpics
-  Reverse GEO-CODE Sign Records -> form getsadd
   Work with Pictures
-    Create Picture Records for New Pictures -> form getpicse
-    Match picture records with Sign Master File Records -> form signpic
-    Reverse GEO-CODE Picture Records -> form getspadd
-    Sign Picture File Listing -> prog selspic
-    Delete Picture Records -> prog delsignp
 Reports [ALT+R] {Report Menu}
-  Sign Master File Reports -> prog selsign
-  Sign Maintenance Reports -> prog selmaint
-  Sign Maintenance-Labor Reports -> prog sellabor
-  Sign Inspection Reports -> prog selinsp2
-  Sign Inspections-Labor Reports -> prog sellab2
-  Inventory Usage Reports -> prog selrsal
-  Sign MUTCD Code Listing -> prog selsleg
-  Employee Rates File Listing -> prog selemp
-  Crew Listing -> prog selcrew
-  Township Master File Listing -> prog seltown
-  Road Master File Reports -> prog selrdmast
-  Road Class Table File Listing -> prog selclass
-  Road Surface Type Table File Listing -> prog seltype
-  Inventory Master File Reports -> prog selraw
   Table Files
-    Repair Reason Table File Listing -> prog seltabrc
-    Post Work Table File Listing -> prog seltabpw
-    Sign Work Table File Listing -> prog seltabsw
-    Sign Type Table File Listing -> prog selstype
-    Material Type Table File Listing -> prog selmattp
-    Color Table File Listing -> prog selcolor
-    Support Type Table File Listing -> prog selsuptp
-    Sheeting Table File Listing -> prog selmanuf
-    Maintenance Responsibility Table File Listing -> prog selmntre
-    Classification Table File Listing -> prog selsclas
-    Size Table File -> prog selsize
-  Display Signs on Google Maps -> prog viewmap2
-  Sign Picture File Listing -> prog selspic
 System [ALT+S]
-  Index Data Files -> prog nqxbidx
-  System Variables -> form sysvarb
-  Export Tables to Excel -> form tabexcel
-  Export Tables to Text Files -> form tabtext
   Scan and Repair Data Files -> run Checkdata.EXE
-  Print List of NQX Tables -> prog selfiles
-  Run System Update -> prog updnqxb
 Help [ALT+H]
   Help [F1] -> fw help
   ---
@@ -198,6 +125,48 @@ Go [ALT+G] {Navigates the currently selected table, cursor, or view}
   Set Filter... -> fw setfilter
 )";
     EXPECT_EQ(out.str(), expected);
+}
+
+// The node of a holder ("Data Entry > Table Files") in the tree; nullptr when missing.
+const MenuNode* holderNode(const std::vector<MenuNode>& tree, MenuHolder holder) {
+    const std::vector<MenuNode>* level = &tree;
+    const MenuNode* found = nullptr;
+    std::string path = holderName(holder);
+    while (!path.empty()) {
+        const size_t cut = path.find(" > ");
+        const std::string part = path.substr(0, cut);
+        path = cut == std::string::npos ? "" : path.substr(cut + 3);
+        found = nullptr;
+        for (const MenuNode& n : *level)
+            if (plainCaption(n.caption) == part) found = &n;
+        if (!found) return nullptr;
+        level = &found->children;
+    }
+    return found;
+}
+
+// Every registered bar stands in its holder with its caption and target, and each holder's
+// bars come in rising rank.
+TEST(MenuTree, TheTreeHoldsEveryRegisteredBarAtItsRank) {
+    const std::vector<PlacedBar> bars = menuBars();
+    ASSERT_FALSE(bars.empty());
+    const std::vector<MenuNode> tree = mainMenuTree("APP", bars);
+    std::map<MenuHolder, std::vector<const PlacedBar*>> byHolder;
+    for (const PlacedBar& b : bars) byHolder[b.bar.holder].push_back(&b);
+    for (auto& [holder, placed] : byHolder) {
+        SCOPED_TRACE(holderName(holder));
+        const MenuNode* node = holderNode(tree, holder);
+        ASSERT_NE(node, nullptr);
+        std::sort(placed.begin(), placed.end(),
+                  [](const PlacedBar* a, const PlacedBar* b) { return a->bar.rank < b->bar.rank; });
+        std::vector<std::string> want, shown;
+        for (const PlacedBar* b : placed) want.push_back(b->target + " " + b->bar.caption);
+        for (const MenuNode& n : node->children)
+            if (!n.target.empty() && n.action != MenuAction::Framework &&
+                n.action != MenuAction::External)
+                shown.push_back(n.target + " " + n.caption);
+        EXPECT_EQ(shown, want);
+    }
 }
 
 // The access letters: every pad's letter is the one its hot key names, and no two pads

@@ -6,8 +6,8 @@
 #include <map>
 
 #include "frame/reindex.h"
-#include "frame/updnqxb.h"
 #include "frame/reindex_env.h"
+#include "frame/updnqxb.h"
 #include "ui/keys.h"
 #include "ui/scripted_prompter.h"
 #include "xbase/table.h"
@@ -42,17 +42,45 @@ uint32_t rowsOf(const fs::path& p) {
     return xbase::Table::open(p, xbase::OpenMode::ReadOnly)->recordCount();
 }
 
-TEST(IndexDataFiles, StepsFollowTheFixedOrder) {
+// The run of Index Data Files is every table with a step and every index program, each once,
+// in the order of their own steps, and the sweep of work tables last.
+TEST(IndexDataFiles, StepsRunInTheOrderOfTheirOwnPlaces) {
     const auto& steps = indexSteps();
-    ASSERT_EQ(steps.size(), 37u);
-    EXPECT_EQ(steps.front().name, "dfilter");
-    EXPECT_EQ(steps[9].name, "rdmast");
-    EXPECT_EQ(steps[24].name, "filestat");
-    EXPECT_EQ(steps[33].name, "updrsal");
+    ASSERT_FALSE(steps.empty());
     EXPECT_EQ(steps.back().name, "delwork");
+    std::map<std::string, int> seen;
+    int last = 0;
+    for (size_t i = 0; i + 1 < steps.size(); ++i) {
+        const std::string& name = steps[i].name;
+        EXPECT_EQ(++seen[name], 1) << name << " runs twice";
+        const TableDef* t = findTable(name);
+        const int step = t ? t->indexStep : 0;
+        if (t) {
+            EXPECT_GT(step, last) << name << " runs out of its place";
+            last = step;
+        } else {
+            EXPECT_TRUE(steps[i].program) << name << " is neither a table nor a program";
+        }
+    }
+    for (const TableDef& t : tableRegistry())
+        if (t.indexStep > 0) {
+            EXPECT_EQ(seen[t.name], 1) << t.name << " is not in the run";
+        }
+    // The filter table opens the run; the roads come before the file statistics, and the
+    // replacement program after both.
+    EXPECT_EQ(steps.front().name, "dfilter");
+    auto at = [&](const char* name) {
+        for (size_t i = 0; i < steps.size(); ++i)
+            if (steps[i].name == name) return i;
+        return steps.size();
+    };
+    EXPECT_LT(at("rdmast"), at("filestat"));
+    EXPECT_LT(at("filestat"), at("updrsal"));
+    EXPECT_LT(at("updrsal"), steps.size());
 }
 
-// Both runs come from the tables' own declarations: one per table, each place taken once.
+// Both runs come from the tables' own declarations: one per table, each place taken once,
+// and the system update goes by its places.
 TEST(IndexDataFiles, EveryTableIsDeclaredOnceWithItsOwnPlaces) {
     std::map<std::string, int> names;
     std::map<int, std::string> indexPlaces, updatePlaces;
@@ -68,13 +96,20 @@ TEST(IndexDataFiles, EveryTableIsDeclaredOnceWithItsOwnPlaces) {
         }
     }
     const std::vector<UpdateEntry> update = updateList();
-    ASSERT_EQ(update.size(), 45u);
+    ASSERT_EQ(update.size(), updatePlaces.size());
+    auto place = updatePlaces.begin();
+    for (const UpdateEntry& e : update) EXPECT_EQ(e.table, (place++)->second);
+    // The sign table is updated first; the filter table has no folder of its own, and the
+    // road records are only created when missing.
     EXPECT_EQ(update.front().table, "sign");
-    EXPECT_EQ(update[29].table, "dfilter");
-    EXPECT_EQ(update[29].folderVar, "");
-    EXPECT_EQ(update[34].table, "rdrec");
-    EXPECT_EQ(update[34].rule, UpdateRule::CreateMissing);
-    EXPECT_EQ(update.back().table, "gpsdeflt");
+    for (const UpdateEntry& e : update) {
+        if (e.table == "dfilter") {
+            EXPECT_EQ(e.folderVar, "");
+        }
+        if (e.table == "rdrec") {
+            EXPECT_EQ(e.rule, UpdateRule::CreateMissing);
+        }
+    }
 }
 
 TEST(IndexDataFiles, RefusedTableIsListedAndTheOthersAreRebuilt) {

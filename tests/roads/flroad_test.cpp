@@ -349,7 +349,7 @@ namespace {
 TEST_F(RoadForm, RightClickOutsideAFieldOffersTheDuplicate) {
     openForm();
     QStringList offered;
-    QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, form.get(), [&] {
         if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
             for (QAction* a : menu->actions()) offered << a->text();
             menu->actions().front()->trigger();

@@ -414,7 +414,8 @@ TEST_F(SignForms, BrowseHandsOverByName) {
         // The sign browse itself, left with Exit.
         SignForm& f = openForm();
         QString shown;
-        QTimer::singleShot(0, [&shown] {
+        QObject scope;  // the timer dies with the block
+        QTimer::singleShot(0, &scope, [&shown] {
             auto* screen = qobject_cast<tb::ui::RptForm*>(QApplication::activeModalWidget());
             ASSERT_NE(screen, nullptr);
             shown = screen->windowTitle();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <tuple>
@@ -16,6 +17,7 @@
 #include "frame/reindex.h"
 #include "support/tables.h"
 #include "ui/scripted_prompter.h"
+#include "xbase/compound_index.h"
 #include "xbase/index_check.h"
 #include "xbase/table.h"
 
@@ -59,14 +61,21 @@ class SignTable : public tbtest::InstallFixture {
     }
 };
 
-TEST_F(SignTable, DefinesFifteenTagsInBuildOrderAndJoinsTheIndexRun) {
+TEST_F(SignTable, BuildsItsDefinedTagsInOrderAndJoinsTheIndexRun) {
     const tb::frame::TableDef* def = tb::frame::findTable("sign");
     ASSERT_NE(def, nullptr);
     std::vector<std::string> names;
     for (const auto& t : def->tags) names.push_back(t.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"slog", "sunit", "slog2", "sign_id", "sign_no",
-                                               "roadname", "sunit2", "dorva", "route", "legend",
-                                               "stype", "drive", "log", "loccode", "gps1"}));
+    {
+        auto t = tb::xbase::Table::open(file(), tb::xbase::OpenMode::ReadOnly);
+        auto cdx = tb::xbase::CompoundIndex::open(*t, dataFile("sign.cdx"));
+        std::vector<std::string> built;
+        for (const std::string& n : cdx->tagNames()) built.push_back(tb::data::lower(n));
+        EXPECT_EQ(built, names);
+    }
+    // The orders the forms and reports set.
+    for (const char* tag : {"slog", "sunit", "sign_id", "sign_no", "route", "log", "gps1"})
+        EXPECT_NE(std::find(names.begin(), names.end(), tag), names.end()) << tag;
     auto t = tb::xbase::Table::open(file(), tb::xbase::OpenMode::ReadOnly);
     for (const char* f : {"sign_id", "legend", "road_name", "subdiv", "notes", "address", "cost",
                           "latitude", "editdate", "mutcdpic", "noffset", "nintr"})

@@ -293,7 +293,8 @@ TEST_F(BrowsePattern, TheWindowKeepsItsSizeAndPositionUnderItsLayoutName) {
     // Shows the window; move (when set) places it before it closes.
     auto show = [&](std::optional<QRect> place) {
         QRect seen;
-        QTimer::singleShot(0, [&] {
+        QObject scope;  // the timer dies with the call
+        QTimer::singleShot(0, &scope, [&] {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() &&
                                                         d->objectName() == "roadsNE") {

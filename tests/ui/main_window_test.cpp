@@ -105,7 +105,7 @@ TEST(MainWindow, BuildsMenusFromRegistry) {
 TEST(Splash, KeyEndsMinimumWaitEarly) {
     SplashWindow s({"Tollbrook 9.0 by Fernlakes, Inc.", "Fernlakes, Inc.", "9.0", "", ""});
     s.start();
-    QTimer::singleShot(20, [&] {
+    QTimer::singleShot(20, &s, [&] {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
         QApplication::sendEvent(&s, &press);
     });

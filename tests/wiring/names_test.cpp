@@ -314,7 +314,7 @@ TEST(Names, TablesAndIndexProgramsRefuseASharedNameIndexStepOrUpdatePosition) {
     EXPECT_EQ(all.size(), before);
 
     // An index program's step is its own too.
-    const int programStep = 34;
+    const int programStep = 340;
     ASSERT_EQ(tb::frame::indexProgramAt(programStep), "updrsal");
     TableDef atProgram;
     atProgram.name = "tst_at_program";
