@@ -9,6 +9,7 @@
 #include <QSerialPort>
 #endif
 
+#include "maps/photo.h"
 #include "ui/prompter.h"
 
 namespace tb::maps {
@@ -106,7 +107,9 @@ QString str208(double v) {
 }  // namespace
 
 std::optional<NmeaFix> connectReceiver(GpsReceiver& gps, int port, int baud) {
-    const int answer = gps.open(port, baud) ? gps.connected() : 0;
+    int answer = gps.open(port, baud) ? gps.connected() : 0;
+    // A fix of 0,0 is none: the receiver has not found its position.
+    if (answer != 0 && !isPosition(gps.fix().latitude, gps.fix().longitude)) answer = 0;
     if (answer == 0) {
         gps.close();
         ui::prompter().waitKey(QStringLiteral("GPS Receiver not communicating on port ") +

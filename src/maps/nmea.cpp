@@ -1,5 +1,7 @@
 #include "maps/nmea.h"
 
+#include "maps/photo.h"
+
 #include <QList>
 #include <cmath>
 
@@ -38,6 +40,8 @@ std::optional<NmeaFix> position(const QList<QByteArray>& f, int at) {
     auto lat = degrees(f[at], f[at + 1], 2, 'S', 'N');
     auto lon = degrees(f[at + 2], f[at + 3], 3, 'W', 'E');
     if (!lat || !lon || std::abs(*lat) > 90 || std::abs(*lon) > 180) return std::nullopt;
+    // 0,0 is no position in the tables: a receiver that reports it has no fix.
+    if (!isPosition(*lat, *lon)) return std::nullopt;
     return NmeaFix{*lat, *lon};
 }
 

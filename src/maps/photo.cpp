@@ -215,16 +215,21 @@ PhotoReading readPhoto(const std::vector<ExifTag>& tags) {
             r.hasLongitude = true;
         }
     }
-    // A part that is no real position: the photo has none, as one without the tags.
-    if (!real) {
+    // A part that is no real position, a half position or 0,0: the photo has none, as one
+    // without the tags.
+    if (!real || !latitude || !longitude || !isPosition(*latitude, *longitude)) {
         r.hasLatitude = r.hasLongitude = false;
         return r;
     }
-    if (latitude) r.latitude = *latitude;
-    if (longitude) r.longitude = *longitude;
-    if (south) r.latitude = Decimal{} - r.latitude;
-    if (west) r.longitude = Decimal{} - r.longitude;
+    r.latitude = south ? Decimal{} - *latitude : *latitude;
+    r.longitude = west ? Decimal{} - *longitude : *longitude;
     return r;
+}
+
+bool isPosition(double latitude, double longitude) { return latitude != 0 || longitude != 0; }
+
+bool isPosition(const Decimal& latitude, const Decimal& longitude) {
+    return latitude != Decimal{} || longitude != Decimal{};
 }
 
 PhotoReading readPhotoFile(const QString& path) { return readPhoto(readExifTags(path)); }

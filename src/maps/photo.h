@@ -30,16 +30,22 @@ data::Decimal dmsDegrees(std::string_view text);
 // seconds below 60, the whole at most maxDegrees (90 or 180); nothing otherwise.
 std::optional<data::Decimal> dmsPosition(std::string_view text, int maxDegrees);
 
+// Whether a latitude and a longitude are a position at all: 0,0 is what the tables hold
+// for none, so neither a photo nor a receiver fix gives it.
+bool isPosition(double latitude, double longitude);
+bool isPosition(const data::Decimal& latitude, const data::Decimal& longitude);
+
 // What the tags of one photo give.
 struct PhotoReading {
     data::Date date;           // empty without a "DateTime" tag (or an unreadable one)
     std::string time;          // HH:MM:SS, empty without the tag
     bool dated = false;        // a "DateTime" tag was read
-    // A position tag that gives no real position (see dmsPosition) leaves the photo without
-    // any: neither flag set, both 0.
+    // The photo has a position only when both tags give a real one (see dmsPosition) that
+    // is not 0,0; a half position is none. Without one, neither flag is set and both are 0,
+    // so whatever stores the reading stores no position and nothing is geocoded.
     bool hasLatitude = false;  // "GPSLatitude" was read
     bool hasLongitude = false;
-    data::Decimal latitude{}, longitude{};  // negative south and west; 0 without the tag
+    data::Decimal latitude{}, longitude{};  // negative south and west; 0 without a position
 
     bool hasPosition() const { return hasLatitude && hasLongitude; }
 };

@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <algorithm>
 #include <numeric>
 
 #include "data/commit.h"
@@ -43,6 +44,45 @@ const BatchKind& pictureBatch() {
     return k;
 }
 
+namespace {
+
+const char* const kChangedMeanwhile = "changed meanwhile";
+
+// Run by the commit with the record locked, before it writes: the record as stored now must
+// still have every field the pass fills blank and the position it was geocoded from.
+class StillBlank : public data::CommitHook {
+  public:
+    bool prepare(data::Cursor& c, std::string& reason) override {
+        const std::vector<int> position = {c.fieldIndex("latitude"), c.fieldIndex("longitude")};
+        for (data::RecNo r : c.changedRecords()) {
+            if (r < 1) continue;
+            const data::PendingRow& p = *c.pending(r);
+            const data::StoredRow now = c.store().read(static_cast<uint32_t>(r));
+            bool same = !now.deleted;
+            for (size_t i = 0; same && i < p.changed.size(); ++i) {
+                const data::Value v = c.store().value(now, static_cast<int>(i));
+                const bool at = std::find(position.begin(), position.end(), int(i)) != position.end();
+                if ((p.changed[i] && !v.empty()) || (at && !(v == p.asRead[i]))) same = false;
+            }
+            if (!same) {
+                reason = kChangedMeanwhile;
+                return false;
+            }
+        }
+        return true;
+    }
+    void write(data::Cursor&) override {}
+    void release() override {}
+};
+
+QString records(const std::vector<std::string>& list) {
+    return ui::toQ(std::accumulate(
+        std::next(list.begin()), list.end(), list.front(),
+        [](std::string a, const std::string& b) { return std::move(a) + ", " + b; }));
+}
+
+}  // namespace
+
 QString batchClosing(const BatchKind& kind, int count) {
     return QStringLiteral(" %1").arg(count, 5) + kind.closing;
 }
@@ -59,11 +99,12 @@ BatchResult geocodeBatch(const BatchKind& kind, const data::Paths& paths) {
         data::Cursor& c = own.open(kind.table, *path);
         c.setBuffering(data::Buffering::Table);
         c.setOrder(kind.order);
+        data::addCommitHook(c, std::make_shared<StillBlank>());
         data::CommitOptions opts;
         opts.keepOnFailure = true;
-        opts.check = [](const data::Cursor&, data::RecNo) {
-            return false;
-        };  // the fields it writes win
+        // Not the whole record compared: another user's change to a field the pass does not
+        // write stays, and the hook checks the ones it does.
+        opts.check = [](const data::Cursor&, data::RecNo) { return false; };
         r.opened = true;
         Steps steps(QString::fromLatin1(kind.form), int(c.recordCount()));
         int seen = 0;
@@ -74,18 +115,22 @@ BatchResult geocodeBatch(const BatchKind& kind, const data::Paths& paths) {
             if (lat == 0 || lon == 0 || !data::trim(c.text("address")).empty()) continue;
             ++r.count;
             const data::RecNo at = c.recno();
-            bool written = true;
+            bool written = true, changed = false;
             try {
                 if (kind.picture)
                     maps::googeoe(own);
                 else
                     maps::googeob(own);
-                if (c.hasChanges()) written = data::commitCursor(c, nullptr, opts).ok;
+                if (c.hasChanges()) {
+                    const data::TableOutcome o = data::commitCursor(c, nullptr, opts);
+                    written = o.ok;
+                    changed = o.reason == kChangedMeanwhile;
+                }
             } catch (const xbase::Error&) {
                 written = false;
             }
             if (!written) {
-                r.held.push_back(std::to_string(at));
+                (changed ? r.changed : r.held).push_back(std::to_string(at));
                 c.revertRecord(at);
             }
         }
@@ -119,10 +164,10 @@ void BatchForm::pass() {
     const BatchResult r = geocodeBatch(kind, *context().paths);
     QString text = batchClosing(kind, r.count);
     if (!r.held.empty())
-        text += QStringLiteral("\nIn use by another user, not updated: record ") +
-                ui::toQ(std::accumulate(
-                    std::next(r.held.begin()), r.held.end(), r.held.front(),
-                    [](std::string a, const std::string& b) { return std::move(a) + ", " + b; }));
+        text += QStringLiteral("\nIn use by another user, not updated: record ") + records(r.held);
+    if (!r.changed.empty())
+        text += QStringLiteral("\nChanged by another user, not updated: record ") +
+                records(r.changed);
     ui::prompter().waitKey(text);
     accept();
 }

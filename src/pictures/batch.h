@@ -31,10 +31,15 @@ inline const QString kBatchProgress =
 struct BatchResult {
     int count = 0;                  // records handed to reverse geocoding
     std::vector<std::string> held;  // records another user held (record numbers)
+    // Records another user changed during the request: a field the pass fills is no longer
+    // blank as stored, or the position moved. They keep what that user stored.
+    std::vector<std::string> changed;
     bool opened = false;
 };
 
-// The pass over the table of the data folder in a session of its own.
+// The pass over the table of the data folder in a session of its own. Each record's
+// address and parts are written under its lock, and only while every field written is
+// still blank as stored and the position is the one asked about.
 BatchResult geocodeBatch(const BatchKind& kind, const data::Paths& paths);
 // " " + the count right-aligned in 5 + the closing text.
 QString batchClosing(const BatchKind& kind, int count);

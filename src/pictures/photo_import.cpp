@@ -98,8 +98,9 @@ ImportResult importPhotos(const ImportKind& kind, const QString& typed, const da
             rules::CursorRecord target(c);
             rules::stampPhoto(target, stamp, today);
             ++r.created;
-            // A photo without a position keeps 0,0 and the note; 0,0 is not geocoded.
-            if (photo.latitude.units == 0 && photo.longitude.units == 0) continue;
+            // A photo without a position (or with half of one) keeps 0,0 and the note, and
+            // is not geocoded.
+            if (!photo.hasPosition()) continue;
             if (kind.picture)
                 maps::googeoe(own);
             else

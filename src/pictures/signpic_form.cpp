@@ -235,19 +235,73 @@ void SignpicForm::save() {
     b.backToView(false, saved && matched && p.eof());
 }
 
+namespace {
+
+// Record locks held across two commits, released when it goes.
+class Holds {
+  public:
+    ~Holds() {
+        for (auto [store, r] : held_) store->unlock(r);
+    }
+    // Every changed stored record of the cursor; false when another user holds one.
+    bool take(data::Cursor& c) {
+        for (data::RecNo r : c.changedRecords()) {
+            if (r < 1) continue;
+            if (!c.store().lock(static_cast<uint32_t>(r))) return false;
+            held_.emplace_back(&c.store(), static_cast<uint32_t>(r));
+        }
+        return true;
+    }
+
+  private:
+    std::vector<std::pair<data::RecordStore*, uint32_t>> held_;
+};
+
+// Whether another user changed or deleted a pending record since this form read it.
+bool changedSince(data::Cursor& c, data::RecNo r) {
+    const data::PendingRow* p = c.pending(r);
+    if (!p || p->added || r < 1) return false;
+    const data::StoredRow now = c.store().read(static_cast<uint32_t>(r));
+    if (now.deleted != p->deletedAsRead) return true;
+    for (size_t i = 0; i < c.fields().size(); ++i) {
+        const char type = c.fields()[i].type;
+        if (type == 'G' || type == 'P') continue;
+        const data::Value v = c.store().value(now, static_cast<int>(i));
+        if (!(v == p->asRead[i]) || v.kind() != p->asRead[i].kind()) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool SignpicForm::updateRows() {
     data::Session& s = *context().session;
     data::Cursor& p = picture();
     data::Cursor& g = sign();
     const data::RecNo at = p.recno();
-    if (!data::commitCursor(g, &ui::prompts()).ok) {
-        // Not written into the sign: the picture record stays as stored.
+    auto notSaved = [&](const std::string& reason) {
+        if (!reason.empty()) ui::prompts().message(std::string(data::kFailedToUpdate) + reason);
+        // Neither is written: the sign and the picture record stay as stored.
+        if (g.hasChanges()) g.revert();
         if (p.hasChanges()) p.revert();
         if (at >= 1 && p.exists(at)) p.go(at);
         s.select("signpic");
         return false;
+    };
+    // Both records are held before either is written, and the picture record is checked
+    // while held: once the sign is written nothing another user does can stop the picture
+    // record's save.
+    Holds holds;
+    if (!holds.take(g) || !holds.take(p)) return notSaved(data::kRecordInUse);
+    for (data::RecNo r : p.changedRecords()) {
+        if (!changedSince(p, r)) continue;
+        if (!ui::prompts().question(data::kOverwriteQuestion)) return notSaved({});
+        break;
     }
-    const bool ok = data::commitCursor(p, &ui::prompts()).ok;
+    if (!data::commitCursor(g, &ui::prompts()).ok) return notSaved({});
+    data::CommitOptions checked;
+    checked.check = [](const data::Cursor&, data::RecNo) { return false; };  // asked above
+    const bool ok = data::commitCursor(p, &ui::prompts(), checked).ok;
     s.select("signpic");
     return ok;
 }
@@ -286,8 +340,9 @@ void SignpicForm::selectGeocodedPhoto() {
         rules::CursorRecord target(p);
         rules::stampPhoto(target, signs::photoStamp(file, photo), signs::runDate(context().vars));
     }
-    // A photo without a position keeps 0,0, which is not geocoded (as the import does).
-    if (photo.latitude.units != 0 || photo.longitude.units != 0) maps::googeoe(*context().session);
+    // A photo without a position (or with half of one) keeps 0,0, which is not geocoded
+    // (as the import does).
+    if (photo.hasPosition()) maps::googeoe(*context().session);
     refreshAll();
     Imageviewer1->setFocus();
 }

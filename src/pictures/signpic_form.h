@@ -53,7 +53,9 @@ class SignpicForm : public ui::FlForm {
     bool editing() const;
     bool rightb() const;
     void refreshAll();
-    // The sign first: the picture record is deleted only once its sign is written.
+    // Both or neither: the sign's and the picture's records are locked, and the picture
+    // record checked against what another user stored, before the sign is written; the
+    // picture record is deleted only once its sign is written.
     bool updateRows();
     // A save run by a field check while the focus moved: the press that moved it is
     // not also a click on the button set.

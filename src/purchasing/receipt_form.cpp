@@ -376,19 +376,21 @@ void ReceiptForm::addvendor() {
     data::Session* s = context().session;
     data::Cursor* name = s ? s->find("name") : nullptr;
     if (!rrcp || rrcp->eof() || !name) return;
-    if (!itemGiven()) return;  // nothing of a receipt without its item is written
+    // Nothing of a receipt that would post without its item is written.
+    if (!itemGiven()) return;
+    QString said;
     try {
         if (findVendor(*name)) {
             // A receipt without a vendor name leaves the vendor's as it is.
             if (!blankText(rrcp->text("supname"))) name->replace("supnam", rrcp->get("supname"));
             name->replace("acode", data::Value::text("Y"));
-            ui::prompter().waitKey(kVendorUpdated);
+            said = kVendorUpdated;
         } else {
             name->append();
             name->replace("vendorno", data::Value::number(rrcp->number("supnum")));
             name->replace("supnam", rrcp->get("supname"));
             name->replace("acode", data::Value::text("Y"));
-            ui::prompter().waitKey(kVendorAdded);
+            said = kVendorAdded;
         }
     } catch (const std::exception& e) {
         name->revert();
@@ -404,6 +406,8 @@ void ReceiptForm::addvendor() {
         s->select(rrcp->alias());
         return;
     }
+    // Only a stored vendor is said to be updated or added.
+    ui::prompter().waitKey(said);
     s->select(rrcp->alias());
     if (editing()) saveReceipt();
 
@@ -520,7 +524,8 @@ void ReceiptForm::positionCursor() {
 
 bool ReceiptForm::itemGiven() {
     data::Cursor* rrcp = receipts();
-    if (!editing() || !rrcp || rrcp->eof() || !blankText(rrcp->text("tagnum"))) return true;
+    if (!editing() || !rrcp || rrcp->eof()) return true;
+    if (rules::CursorRecord receipt(*rrcp); !rules::receiptNeedsItem(receipt)) return true;
     ui::prompter().message(ui::toQ(rules::kReceiptNeedsItem), ui::Buttons::Ok,
                            ui::Icon::Exclamation);
     flframe1->setCurrentIndex(0);

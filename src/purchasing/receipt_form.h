@@ -91,7 +91,8 @@ class ReceiptForm : public ReceiptLines {
     // raw stands on it when found.
     bool matchItem();
     bool findVendor(data::Cursor& name);
-    // In an add or edit: the receipt names its item; says so and goes to the box when not.
+    // In an add or edit: a receipt that would post to the inventory names its item (a
+    // "NO STOCK" one needs none); says so and goes to the box when not.
     bool itemGiven();
     void setShelfCue();
     // Qty On Hand: the matched item's quantity on hand, 0 when none matches; nothing else.

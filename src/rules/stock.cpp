@@ -1,6 +1,8 @@
 #include "rules/stock.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "data/session.h"
 #include "rules/numbers.h"
@@ -182,10 +184,59 @@ std::optional<NewCosts> chooseCost(const CostChoice& choice, const CostQuestion&
 
 namespace {
 
+// A line as its save writes it: the stored record with the form's changes over it (all of
+// an added line's values).
+class WrittenLine : public Record {
+  public:
+    WrittenLine(const data::LinePosting& lp, const std::vector<FieldDef>& fields)
+        : fields_(fields) {
+        const data::PendingRow& p = *lp.line;
+        for (size_t i = 0; i < fields.size(); ++i)
+            values_.push_back(lp.stored.empty() || p.changed[i] ? p.current[i] : lp.stored[i]);
+    }
+    const FieldDef* field(std::string_view name) const override {
+        int i = index(name);
+        return i < 0 ? nullptr : &fields_[static_cast<size_t>(i)];
+    }
+    Value get(std::string_view name) const override {
+        int i = index(name);
+        return i < 0 ? Value() : values_[static_cast<size_t>(i)];
+    }
+    void set(std::string_view, Value) override {}
+
+  private:
+    int index(std::string_view name) const {
+        for (size_t i = 0; i < fields_.size(); ++i)
+            if (data::lower(fields_[i].name) == data::lower(name)) return static_cast<int>(i);
+        return -1;
+    }
+    std::vector<FieldDef> fields_;
+    std::vector<Value> values_;
+};
+
+bool noStock(const Record& line) { return data::compareText(line.text("type"), kNoStock) == 0; }
+
+// The item table's own lock, taken for a save that may add an item record: other stations
+// append and post to the items only around it, so the look-up and the append that follows
+// see one table. Tried for a short while, as the engine's appenders wait for the header.
+bool lockItemTable(data::RecordStore& items) {
+    auto* table = dynamic_cast<data::TableStore*>(&items);
+    if (!table) return true;  // rows in memory: no other station
+    for (int i = 0; i < 2000; ++i) {
+        if (table->table().lockFile()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+void unlockItemTable(data::RecordStore& items) {
+    if (auto* table = dynamic_cast<data::TableStore*>(&items)) table->table().unlockFile();
+}
+
 // A new item record for a receipt of an item that has none, unless it is not stocked.
 std::optional<std::vector<Value>> newItem(data::RecordStore& items, const data::PostingDelta& d,
                                           const Record& line) {
-    if (data::compareText(line.text("type"), kNoStock) == 0) return std::nullopt;
+    if (noStock(line)) return std::nullopt;
     std::vector<Value> v;
     for (const auto& f : items.fields()) v.push_back(data::blankValue(f));
     auto put = [&](const char* name, Value value) {
@@ -221,9 +272,18 @@ ReceiptPosting::ReceiptPosting(StockTables t) : t_(std::move(t)) {
         EditRecord rec(item);
         applyReceipt(rec, d, LineRecord(line, lf), it == answers_.end() ? nullptr : &it->second);
     };
-    rule.create = [items = t_.items](const data::PostingDelta& d, const data::PendingRow& line,
-                                     const std::vector<FieldDef>& lf) {
-        return newItem(*items, d, LineRecord(line, lf));
+    // Made from the values the line writes, the ones its item was looked up by, and only
+    // under the item table's lock: a save that finds it missing without the lock takes the
+    // lock and looks again.
+    rule.create = [this](const data::PostingDelta& d, const data::PendingRow& line,
+                         const std::vector<FieldDef>&) -> std::optional<std::vector<Value>> {
+        auto it = written_.find(&line);
+        if (it == written_.end() || noStock(*it->second)) return std::nullopt;
+        if (!tableLocked_) {
+            wantsTable_ = true;
+            return std::nullopt;
+        }
+        return newItem(*t_.items, d, *it->second);
     };
     rule.written = [](data::Cursor& lines, size_t added) {
         if (added && lines.session() && lines.session()->prompts())
@@ -253,14 +313,36 @@ std::optional<CostQuestion> ReceiptPosting::costQuestion(const data::Cursor& rec
     return std::nullopt;
 }
 
+bool receiptNeedsItem(const Record& line) {
+    return data::trim(line.text("tagnum")).empty() && !noStock(line);
+}
+
 bool ReceiptPosting::prepare(data::Cursor& lines, std::string& reason) {
     const std::vector<data::LinePosting> postings = data::linePostings(lines, kItemKey, "rcvqty");
-    for (const data::LinePosting& lp : postings)
-        if (lp.hasPosting && data::trim(lp.newKey[0].asText()).empty()) {
+    written_.clear();
+    for (const data::LinePosting& lp : postings) {
+        if (!lp.hasPosting) continue;
+        const Record& line =
+            *(written_[lp.line] = std::make_unique<WrittenLine>(lp, lines.fields()));
+        // A blank item is refused where the receipt would post to the inventory.
+        if (receiptNeedsItem(line) ||
+            (data::trim(lp.newKey[0].asText()).empty() && findItem(*t_.items, lp.newKey) != 0)) {
             reason = kReceiptNeedsItem;
             return false;
         }
+    }
+    wantsTable_ = false;
     if (!items_->prepare(lines, reason)) return false;
+    if (wantsTable_) {
+        // An item to add: looked up again, and added, under the item table's lock.
+        items_->release();
+        if (!lockItemTable(*t_.items)) {
+            reason = data::kRecordInUse;
+            return false;
+        }
+        tableLocked_ = true;
+        if (!items_->prepare(lines, reason)) return false;
+    }
     return !t_.orders || fillOrders(postings, reason);
 }
 
@@ -356,6 +438,9 @@ void ReceiptPosting::write(data::Cursor& lines) {
 
 void ReceiptPosting::release() {
     items_->release();
+    if (tableLocked_) unlockItemTable(*t_.items);
+    tableLocked_ = wantsTable_ = false;
+    written_.clear();
     for (uint32_t r : locked_) t_.orders->unlock(r);
     locked_.clear();
     received_.clear();

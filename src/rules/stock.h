@@ -100,7 +100,9 @@ class ReceiptPosting : public data::CommitHook {
     // The answer, applied by the next save to the item as stored then.
     void answerCost(RecNo line, CostChoice choice) { answers_[line] = choice; }
 
-    // A receipt without an item number is refused (kReceiptNeedsItem).
+    // A receipt without an item number that would post to the inventory is refused
+    // (kReceiptNeedsItem). An item record is added only under the item table's lock,
+    // after looking it up by the values the line writes.
     bool prepare(data::Cursor& lines, std::string& reason) override;
     void write(data::Cursor& lines) override;
     void release() override;
@@ -113,6 +115,10 @@ class ReceiptPosting : public data::CommitHook {
     StockTables t_;
     std::shared_ptr<data::CommitHook> items_;
     std::map<RecNo, CostChoice> answers_;
+    // Each staying line of the save as it writes it; an item is made only from these.
+    std::map<const data::PendingRow*, std::unique_ptr<Record>> written_;
+    bool tableLocked_ = false;  // the item table's lock is held for an item to add
+    bool wantsTable_ = false;   // a missing item was met without that lock
     std::map<uint32_t, Decimal> received_;  // order line → its new totrcvd
     std::vector<uint32_t> locked_;
 };
@@ -123,5 +129,9 @@ inline constexpr const char* kItemAdded = "Item was added to Inventory";
 inline constexpr const char* kNoStock = "NO STOCK";
 inline constexpr const char* kReceiptNeedsItem =
     "Inventory Item is blank: enter the item number of the receipt";
+
+// A receipt that would post to the inventory without an item number: refused. A
+// "NO STOCK" receipt posts nothing there and needs none.
+bool receiptNeedsItem(const Record& line);
 
 }  // namespace tb::rules

@@ -190,7 +190,7 @@ void SignForm::selectGeocodedPhoto() {
     if (!photo.hasPosition()) return;
     rules::CursorRecord target(sign());
     rules::stampPhoto(target, photoStamp(file, photo), runDate(context().vars));
-    if (photo.latitude.units != 0 || photo.longitude.units != 0) maps::googeob(*context().session);
+    maps::googeob(*context().session);
     context().session->select("sign");
     refreshSign();
     Imageviewer1->setFocus();

@@ -38,6 +38,10 @@ TEST(Nmea, PositionsOfFixSentences) {
         // Whole minutes only, and the degrees at their bounds.
         {withSum("GPGGA,1,4807,N,01131,E,1,08,,,M,,M,,"), true, 48.116666667, 11.516666667},
         {withSum("GPGGA,1,9000.000,S,18000.000,W,1,08,,,M,,M,,"), true, -90, -180},
+        // 0,0 is no position, whatever the sentence says of its fix; one part 0 is a place.
+        {withSum("GPGGA,1,0000.000,N,00000.000,E,1,08,,,M,,M,,"), false, 0, 0},
+        {withSum("GPRMC,1,A,0000.000,S,00000.000,W,,,230394,,"), false, 0, 0},
+        {withSum("GPGGA,1,0000.000,N,01131.000,E,1,08,,,M,,M,,"), true, 0, 11.516666667},
     };
     // Fields with a good checksum that the sentence format does not allow: no fix.
     const char* badLatitudes[] = {"-403.000",  "431e1",     "48nan",    "4807.03.8", " 4807.038",
@@ -239,3 +243,40 @@ TEST(GpsRead, NogpsSpeaksOnlyForTheControlsError) {
 }
 
 }  // namespace
+
+namespace {
+
+// A receiver that answers on its port with a fixed position.
+class FixedReceiver : public GpsReceiver {
+  public:
+    explicit FixedReceiver(NmeaFix f) : f(f) {}
+    bool open(int, int) override { return on = true; }
+    int connected() override { return 3; }
+    NmeaFix fix() const override { return f; }
+    void close() override { on = false; }
+    bool isOpen() const override { return on; }
+
+  private:
+    NmeaFix f;
+    bool on = false;
+};
+
+}  // namespace
+
+// A receiver reporting exactly 0,0 has no fix: the forms are told it is not communicating
+// and get no position; any other position is one.
+TEST(GpsRead, AFixOfZeroZeroIsNoFix) {
+    struct Case {
+        NmeaFix fix;
+        bool given;
+    } cases[] = {{{0, 0}, false}, {{43.05, -88.1}, true}, {{0, -88.1}, true}, {{43.05, 0}, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fix.latitude);
+        tb::ui::ScriptedPrompter prompter;
+        FixedReceiver gps(c.fix);
+        const std::optional<NmeaFix> got = connectReceiver(gps, 3, 4800);
+        EXPECT_EQ(got.has_value(), c.given);
+        EXPECT_EQ(gps.isOpen(), c.given) << "closed when nothing is given";
+        EXPECT_EQ(prompter.texts().value(0).startsWith(u"GPS Receiver not communicating"), !c.given);
+    }
+}

@@ -56,7 +56,36 @@ TEST(ReadPhoto, ReferencesApplyWhereverTheyStand) {
                                 {"GPSLatitude", "1 0 0"}});
     EXPECT_FALSE(r.dated);
     EXPECT_FALSE(r.hasPosition());
-    EXPECT_EQ(text(r.latitude), "1.00000");
+    EXPECT_EQ(text(r.latitude), "0.00000");  // half a position is none
+}
+
+// One rule for every reader of a photo: both parts or no position, and 0,0 (the tables'
+// "no position") is none either; a position on the equator or the meridian is one.
+TEST(ReadPhoto, AHalfPositionOrZeroZeroIsNone) {
+    struct Case {
+        const char* lat;  // nullptr: no such tag
+        const char* lon;
+        const char* latitude;  // as read; nullptr: no position
+        const char* longitude;
+    } cases[] = {
+        {"41 24 12.2", nullptr, nullptr, nullptr},
+        {nullptr, "81 42 37.8", nullptr, nullptr},
+        {"0 0 0", "0 0 0", nullptr, nullptr},
+        {"41 24 12.2", "81 42 37.8", "41.40339", "-81.71050"},
+        {"0 0 0", "81 42 37.8", "0.00000", "-81.71050"},
+        {"41 24 12.2", "0 0 0", "41.40339", "0.00000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lat ? c.lat : "-") + " / " + (c.lon ? c.lon : "-"));
+        std::vector<ExifTag> tags = {{"GPSLatitudeRef", "N"}, {"GPSLongitudeRef", "W"}};
+        if (c.lat) tags.push_back({"GPSLatitude", c.lat});
+        if (c.lon) tags.push_back({"GPSLongitude", c.lon});
+        const PhotoReading r = readPhoto(tags);
+        EXPECT_EQ(r.hasPosition(), c.latitude != nullptr);
+        EXPECT_EQ(r.hasLatitude || r.hasLongitude, c.latitude != nullptr);
+        EXPECT_EQ(text(r.latitude), c.latitude ? c.latitude : "0.00000");
+        EXPECT_EQ(text(r.longitude), c.longitude ? c.longitude : "0.00000");
+    }
 }
 
 // Only a real position counts; anything else is read as a photo without one: 0,0 and
@@ -71,7 +100,7 @@ TEST(ReadPhoto, OnlyARealPositionCounts) {
         {"41 24 12.2", "81 42 37.8", "-41.40339", "-81.71050"},
         {"90 0 0", "180 0 0", "-90.00000", "-180.00000"},
         {"89 59 59.99", "179 59 59.99", "-89.99999", "-179.99999"},
-        {"0 0 0", "0", "0.00000", "0.00000"},
+        {"0 0 0", "0", "", ""},  // 0,0 is no position
         {"041 024 012.2", "81 42 37.8123456789012345", "-41.40339", "-81.71050"},
         {"90 0 0.01", "81 42 37.8", "", ""},
         {"95 0 0", "81 42 37.8", "", ""},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <functional>
 #include <fstream>
 
 #include "maps/geocoder.h"
@@ -29,6 +30,23 @@ TB_CHILD(HoldPictureRecord, link) {
     if (!t->lockRecord(static_cast<uint32_t>(link.intArg(1)))) return 1;
     link.send();
     link.receive();
+    return 0;
+}
+
+// Another workstation stores one field of a record: the table, the record number, the
+// field and its value (a number when the fifth argument is "n").
+TB_CHILD(EditPictureField, link) {
+    auto t = frame::openIndexed(link.arg(0), xbase::OpenMode::Shared);
+    const auto recno = static_cast<uint32_t>(link.intArg(1));
+    if (!t->lockRecord(recno)) return 1;
+    xbase::Record rec = t->read(recno);
+    const int f = t->fieldIndex(link.arg(2));
+    if (link.arg(4) == "n")
+        t->set(rec, f, xbase::Value::dbl(std::stod(link.arg(3))));
+    else
+        t->set(rec, f, xbase::Value::text(link.arg(3)));
+    t->write(recno, rec);
+    t->unlockRecord(recno);
     return 0;
 }
 
@@ -275,6 +293,83 @@ TEST_F(Batch, ARecordHeldByAnotherUserIsListedAndKeepsAllItHeld) {
     EXPECT_EQ(field("signpic", 3, "address"), "9 OAK RD, ELM GROVE, WI 53122, USA");
     EXPECT_EQ(field("signpic", 3, "city"), "ELM GROVE");
     expectIndexesSound("signpic");
+}
+
+// A geocoder during whose requests another workstation stores a change.
+class Meanwhile : public tbtest::FakeGeocoder {
+  public:
+    std::function<void(int call)> during;
+    std::optional<QByteArray> ReverseGeocodeReply(const QString& la, const QString& lo,
+                                                  bool sensor) override {
+        if (during) during(calls + 1);
+        return FakeGeocoder::ReverseGeocodeReply(la, lo, sensor);
+    }
+};
+
+// While a record's address is asked for, another workstation stores a change to it. A
+// change to a field the pass fills, or to the position, keeps that record as the other
+// user left it and names it; a change elsewhere is kept beside the address.
+TEST_F(Pictures, ARecordChangedDuringItsRequestIsSkippedAndNamed) {
+    struct Edit {
+        const char* field;
+        const char* value;
+        const char* kind;  // "n" for a number
+        bool skipped;
+    } edits[] = {
+        {"CITY", "THEIR TOWN", "t", true},
+        {"COMMENTS", "THEIR COMMENT", "t", false},
+        {"LATITUDE", "44", "n", true},
+        {"ADDRESS", "TYPED MEANWHILE", "t", true},
+        {nullptr, nullptr, nullptr, false},  // untouched
+    };
+    for (const pictures::BatchKind* kind : {&pictures::signBatch(), &pictures::pictureBatch()}) {
+        SCOPED_TRACE(kind->table);
+        std::vector<Row> rows;
+        for (int i = 1; i <= int(std::size(edits)); ++i)
+            rows.push_back(Row{{"SIGN_ID", right(std::to_string(i))},
+                               {"LATITUDE", "43." + std::to_string(i)},
+                               {"LONGITUDE", "-88.2"}});
+        addRows(kind->table, rows);
+        const std::string file = dataFile(std::string(kind->table) + ".dbf").string();
+        Meanwhile geo;
+        geo.answer = QStringLiteral("9 Oak Rd, Elm Grove, WI 53122, USA");
+        geo.during = [&](int call) {
+            const Edit& e = edits[call - 1];
+            if (e.field) {
+                ASSERT_EQ(tbtest::runChild("EditPictureField", {file, std::to_string(call), e.field,
+                                                                 e.value, e.kind}),
+                          0);
+            }
+        };
+        maps::setGeocoder(&geo);
+        prompter.clear();
+        pictures::BatchForm form(*kind, ctx);
+        form.show();
+        form.button("cmdcont")->click();
+        EXPECT_TRUE(prompter.showed(pictures::batchClosing(*kind, 5) +
+                                    "\nChanged by another user, not updated: record 1, 3, 4"))
+            << prompter.texts().join("|").toStdString();
+        for (uint32_t r = 1; r <= std::size(edits); ++r) {
+            const Edit& e = edits[r - 1];
+            SCOPED_TRACE(e.field ? e.field : "untouched");
+            if (e.skipped) {
+                EXPECT_EQ(field(kind->table, r, "address"),
+                          std::string_view(e.field) == "ADDRESS" ? e.value : "");
+                EXPECT_EQ(field(kind->table, r, "zip"), "");
+                EXPECT_EQ(field(kind->table, r, "fromloc"), "");
+            } else {
+                EXPECT_EQ(field(kind->table, r, "address"), "9 OAK RD, ELM GROVE, WI 53122, USA");
+                EXPECT_EQ(field(kind->table, r, "zip"), "53122");
+            }
+            if (e.field && e.kind == std::string("t")) {
+                EXPECT_EQ(field(kind->table, r, e.field), e.value);
+            }
+        }
+        EXPECT_EQ(field(kind->table, 1, "city"), "THEIR TOWN");
+        EXPECT_NEAR(number(kind->table, 3, "latitude"), 44, 1e-9);
+        expectIndexesSound(kind->table);
+        maps::setGeocoder(nullptr);
+    }
 }
 
 TEST_F(Batch, PictureRecordsInFileOrderAndAnEmptyTable) {

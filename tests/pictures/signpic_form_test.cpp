@@ -14,6 +14,7 @@
 #include "frame/app_context.h"
 #include "frame/error_log.h"
 #include "frame/menu_targets.h"
+#include "frame/reindex.h"
 #include "maps/geocoder.h"
 #include "maps/map_window.h"
 #include "signs/history_pickers.h"
@@ -39,6 +40,19 @@ TB_CHILD(HoldSignRecord, link) {
     if (!t->lockRecord(static_cast<uint32_t>(link.intArg(1)))) return 1;
     link.send();
     link.receive();
+    return 0;
+}
+
+// Another workstation writes one text field of a stored record: the table, the record
+// number, the field and the text.
+TB_CHILD(WritePictureField, link) {
+    auto t = tb::frame::openIndexed(link.arg(0), tb::xbase::OpenMode::Shared);
+    const auto recno = static_cast<uint32_t>(link.intArg(1));
+    if (!t->lockRecord(recno)) return 1;
+    tb::xbase::Record rec = t->read(recno);
+    t->set(rec, t->fieldIndex(link.arg(2)), Value::text(link.arg(3)));
+    t->write(recno, rec);
+    t->unlockRecord(recno);
     return 0;
 }
 
@@ -174,6 +188,61 @@ TEST_F(SignpicFormTest, ASignThatCannotBeWrittenShowsOnlyTheError) {
     EXPECT_FALSE(readTable("signpic")->read(pics - 1).deleted());
     EXPECT_EQ(tb::data::trim(stored("sign", s, "ADDRESS")), "");
     EXPECT_EQ(readTable("sign")->recordCount(), signs);
+}
+
+// The picture record held by another workstation: nothing is written, the sign neither.
+TEST_F(SignpicFormTest, APictureRecordHeldElsewhereLeavesTheSignAsStored) {
+    const uint32_t s = storedSign("501");
+    tbtest::ChildProcess other("HoldSignRecord",
+                               {dataFile("signpic.dbf").string(), std::to_string(pics - 1)});
+    ASSERT_EQ(other.receive(), 'x');
+    b().clickEdit();
+    set("sign_id", tbtest::right("501"));
+    set("sign_no", "A-1");
+    prompter.clear();
+    form->addOrSave();
+    other.send();
+    EXPECT_EQ(other.wait(), 0);
+    EXPECT_EQ(prompter.texts(), QStringList{QString::fromLatin1(tb::data::kFailedToUpdate) +
+                                            QString::fromLatin1(tb::data::kRecordInUse)});
+    EXPECT_FALSE(readTable("signpic")->read(pics - 1).deleted());
+    EXPECT_EQ(tb::data::trim(stored("sign", s, "ADDRESS")), "");
+    EXPECT_EQ(stored("sign", s, "GPSPIC"), "");
+    // Free again: the same match saves both.
+    b().clickEdit();
+    set("sign_id", tbtest::right("501"));
+    form->addOrSave();
+    EXPECT_TRUE(readTable("signpic")->read(pics - 1).deleted());
+    EXPECT_EQ(stored("sign", s, "GPSPIC"), "photos/one.jpg");
+}
+
+// Another workstation changed the picture record after this form read it: the question
+// comes before anything is written; No writes neither record, Yes both.
+TEST_F(SignpicFormTest, APictureRecordChangedElsewhereIsAskedAboutFirst) {
+    const uint32_t s = storedSign("501");
+    for (Answer overwrite : {Answer::No, Answer::Yes}) {
+        SCOPED_TRACE(overwrite == Answer::No ? "No" : "Yes");
+        const bool saved = overwrite == Answer::Yes;
+        b().clickEdit();
+        set("sign_id", tbtest::right("501"));
+        set("sign_no", "A-1");
+        ASSERT_EQ(tbtest::runChild("WritePictureField", {dataFile("signpic.dbf").string(),
+                                                         std::to_string(pics - 1), "COMMENTS",
+                                                         saved ? "THEIR SECOND" : "THEIR NOTE"}),
+                  0);
+        prompter.clear();
+        prompter.then(overwrite).then(0);
+        form->addOrSave();
+        EXPECT_TRUE(prompter.showed(QString::fromLatin1(tb::data::kOverwriteQuestion)));
+        EXPECT_EQ(readTable("signpic")->read(pics - 1).deleted(), saved);
+        EXPECT_EQ(stored("sign", s, "GPSPIC"), saved ? "photos/one.jpg" : "");
+        EXPECT_EQ(tb::data::trim(stored("sign", s, "ADDRESS")), saved ? "12 ELM ST, TOWN" : "");
+        if (!saved) {
+            EXPECT_EQ(tb::data::trim(stored("signpic", pics - 1, "COMMENTS")), "THEIR NOTE");
+            EXPECT_FALSE(b().EditMode());
+            p().go(pics - 1);
+        }
+    }
 }
 
 TEST_F(SignpicFormTest, ANewNumberAsksForAHistoryCopy) {

@@ -17,6 +17,7 @@
 #include "purchasing/pickers.h"
 #include "purchasing/requisition.h"
 #include "receipts_fixture.h"
+#include "support/child_process.h"
 #include "ui/dispatcher.h"
 
 using namespace tb;
@@ -28,6 +29,15 @@ using tbtest::txt;
 using ui::Answer;
 
 namespace {
+
+// Another workstation holds one record of a table until the parent is done.
+TB_CHILD(HoldVendor, link) {
+    auto t = xbase::Table::open(link.arg(0), xbase::OpenMode::Shared);
+    if (!t->lockRecord(static_cast<uint32_t>(link.intArg(1)))) return 1;
+    link.send();
+    link.receive();
+    return 0;
+}
 
 QByteArray digest(const std::filesystem::path& file) {
     QFile f(QString::fromStdString(file.string()));
@@ -268,9 +278,9 @@ TEST_F(ReceiptsTest, AddVendorSaysAFailedWriteAndGoesNoFurther) {
     prompter.clear();
     prompter.then(0);
     form->addvendor();
-    EXPECT_EQ(
-        prompter.texts(),
-        (QStringList{kVendorAdded, QStringLiteral("Failed to update table: Error: disk full")}));
+    // Never "Vendor Added" for a vendor that was not stored.
+    EXPECT_EQ(prompter.texts(),
+              (QStringList{QStringLiteral("Failed to update table: Error: disk full")}));
     EXPECT_EQ(readTable("name")->recordCount(), 3u);
     EXPECT_FALSE(own().cursor("name").hasChanges());
     EXPECT_EQ(edits, 0);
@@ -278,36 +288,61 @@ TEST_F(ReceiptsTest, AddVendorSaysAFailedWriteAndGoesNoFurther) {
     EXPECT_TRUE(btns().EditMode());
 }
 
-// The other workstation saves the vendor while the "Vendor Updated" window waits.
-class OtherUser : public ui::ScriptedPrompter {
-  public:
-    std::function<void()> meanwhile;
-    int wait(const ui::WaitSpec& req) override {
-        if (req.text == kVendorUpdated && meanwhile) meanwhile();
-        return ScriptedPrompter::wait(req);
-    }
-};
-
 TEST_F(ReceiptsTest, AddVendorDoesNotOverwriteAnotherUsersChangeUnasked) {
     StubTarget vendorEdit("namea", [](frame::AppContext&) {});
     addRows("rrcp", {{{"supnum", num(42)}, {"supname", txt("ACME RENAMED")}}});
     openForm();
     for (Answer overwrite : {Answer::No, Answer::Yes}) {
         const std::string theirs = overwrite == Answer::No ? "THEIRS" : "THEIRS AGAIN";
-        OtherUser other;
-        other.meanwhile = [this, theirs] {
+        // The form has read the vendor (its buffer holds it); another workstation then
+        // saves a change to it.
+        data::Cursor& name = own().cursor("name");
+        ASSERT_TRUE(name.go(1));
+        name.replace("hphone", txt("555-000-0000"));
+        {
             auto t = xbase::Table::open(dataFile("name.dbf"), xbase::OpenMode::Shared);
             xbase::Record r = t->read(1);
             t->set(r, t->fieldIndex("supnam"), xbase::Value::text(theirs));
             t->write(1, r);
-        };
-        other.then(0).then(overwrite);
+        }
+        prompter.clear();
+        prompter.then(overwrite);
+        if (overwrite == Answer::Yes) prompter.then(0);
         form->addvendor();
-        EXPECT_TRUE(other.showed(QString::fromLatin1(data::kOverwriteQuestion)))
-            << other.texts().join("|").toStdString();
+        EXPECT_TRUE(prompter.showed(QString::fromLatin1(data::kOverwriteQuestion)))
+            << prompter.texts().join("|").toStdString();
+        EXPECT_EQ(prompter.showed(kVendorUpdated), overwrite == Answer::Yes);
         EXPECT_EQ(storedText("name", 1, "supnam"), overwrite == Answer::No ? theirs : "ACME RENAMED");
         EXPECT_EQ(readTable("name")->recordCount(), 3u);
     }
+}
+
+// Another workstation holds the vendor record: the clerk is told only that it failed;
+// once it is free the same button stores it and says so.
+TEST_F(ReceiptsTest, AddVendorSaysUpdatedOnlyOnceTheVendorIsStored) {
+    int edits = 0;
+    StubTarget vendorEdit("namea", [&edits](frame::AppContext&) { ++edits; });
+    addRows("rrcp", {{{"tagnum", txt("POST")}, {"loc", txt("MAIN")}, {"supnum", num(42)},
+                      {"supname", txt("ACME RENAMED")}}});
+    openForm();
+    {
+        tbtest::ChildProcess other("HoldVendor", {dataFile("name.dbf").string(), "1"});
+        ASSERT_EQ(other.receive(), 'x');
+        prompter.clear();
+        form->addvendor();
+        other.send();
+        EXPECT_EQ(other.wait(), 0);
+        EXPECT_EQ(prompter.texts(), QStringList{QString::fromLatin1(data::kFailedToUpdate) +
+                                                QString::fromLatin1(data::kRecordInUse)});
+        EXPECT_EQ(storedText("name", 1, "supnam"), "ACME");
+        EXPECT_EQ(edits, 0);
+    }
+    prompter.clear();
+    prompter.then(0);
+    form->addvendor();
+    EXPECT_EQ(prompter.texts().value(0), kVendorUpdated);
+    EXPECT_EQ(storedText("name", 1, "supnam"), "ACME RENAMED");
+    EXPECT_EQ(edits, 1);
 }
 
 TEST_F(ReceiptsTest, ItemEditAndTheItemsVendorReachTheMatchedItem) {
@@ -493,6 +528,28 @@ TEST_F(ReceiptsTest, AReceiptWithoutItemNumberIsRefusedWithNothingWritten) {
     btns().clickAdd();
     EXPECT_FALSE(btns().EditMode());
     EXPECT_EQ(stored("raw", 2, "qtyhand"), 104);
+}
+
+// A "NO STOCK" receipt posts nothing to the inventory: without an item number it still
+// saves, fills the open order lines of its (blank) item and reaches the vendor master.
+TEST_F(ReceiptsTest, ANoStockReceiptNeedsNoItemNumber) {
+    StubTarget vendorEdit("namea", [](frame::AppContext&) {});
+    orders("", {{"20260101", 10, 0}});
+    openForm();
+    addReceipt("", "MAIN", 4, 6);
+    set("type", txt(tb::rules::kNoStock));
+    set("supnum", num(91));
+    set("supname", txt("NEW VENDOR"));
+    prompter.then(0).then(0);
+    form->addvendor();  // stores the vendor, then saves the receipt
+    EXPECT_FALSE(prompter.showed(QString::fromLatin1(tb::rules::kReceiptNeedsItem)))
+        << prompter.texts().join("|").toStdString();
+    EXPECT_TRUE(prompter.showed(kVendorAdded));
+    EXPECT_FALSE(btns().EditMode());
+    EXPECT_EQ(readTable("name")->recordCount(), 4u);
+    EXPECT_EQ(readTable("rrcp")->recordCount(), 1u);
+    EXPECT_EQ(readTable("raw")->recordCount(), 3u);
+    EXPECT_EQ(stored("rord", 1, "totrcvd"), 4);
 }
 
 TEST_F(ReceiptsTest, SaveDeleteAndExitPostToTheItemAndTheOrderLinesOnDisk) {
