@@ -494,6 +494,27 @@ const Caption* captionOver(const Item& it, const std::vector<Caption>& line) {
     return best;
 }
 
+// The label printed on an item's line just left of it in its own band (a "Route" before
+// its value), or none.
+const Item* labelBefore(const Item& it, const CompiledBand& band) {
+    const Item* best = nullptr;
+    for (const CompiledItem& ci : band.items) {
+        const Item& t = *ci.item;
+        if (t.type != ItemType::Text || t.text.empty() || t.x >= it.x) continue;
+        const double top = std::max(t.y, it.y), bottom = std::min(t.y + t.h, it.y + it.h);
+        if (bottom <= top && !(t.y == it.y)) continue;
+        if (!best || t.x > best->x) best = &t;
+    }
+    // Nothing between the label and the item.
+    if (best)
+        for (const CompiledItem& ci : band.items)
+            if (ci.item != best && ci.item->type != ItemType::Line &&
+                ci.item->type != ItemType::Box && ci.item->x > best->x && ci.item->x < it.x &&
+                std::abs(ci.item->y - it.y) < 1)
+                return nullptr;
+    return best;
+}
+
 }  // namespace
 
 std::vector<DetailColumn> Report::sheetColumns(const RunOptions& options) const {
@@ -521,8 +542,10 @@ std::vector<DetailColumn> Report::sheetColumns(const RunOptions& options) const 
             DetailColumn c;
             const Caption* over =
                 best < lines.size() ? captionOver(*ci->item, lines[best]) : nullptr;
+            const Item* label = over ? nullptr : labelBefore(*ci->item, *part.band);
             c.heading = !ci->item->caption.empty() ? ci->item->caption
                         : over                     ? over->text
+                        : label                    ? label->text
                                                    : ci->expr->text();
             c.kind = ci->expr->kind();
             c.width = ci->expr->width();
