@@ -18,6 +18,7 @@
 #include "data/session.h"
 #include "data/variables.h"
 #include "frame/config.h"
+#include "invreports/selraw_select.h"
 #include "invreports/selrsal_select.h"
 #include "support/command_output.h"
 #include "support/demo.h"
@@ -166,6 +167,9 @@ const std::map<std::string, Totals>& totalsByLayout() {
 const char* const kCountLabels[] = {"Items Listed:",   "Lines Listed:", "Total Sections:",
                                     "Total Townships:", "Employees:",    "Tables listed:"};
 
+// Wider than the ledgers' Comments column prints it.
+const char* const kLongComment = "POSTS FOR THE NORTH SHOULDER GUIDE RAIL SIGNS MP 4";
+
 std::string lower(std::string s) {
     for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
     return s;
@@ -200,13 +204,17 @@ class SheetTotals : public ::testing::Test {
         tbtest::addRows(data / "rrcp.dbf", {receipt("POST-U-10", "MAIN", "20240801", "20", "19.9"),
                                             receipt("R2-1 24", "MAIN", "20250320", "10", "33.1")});
         auto usage = [](const char* item, const char* loc, const char* date, const char* qty,
-                        const char* cost, const std::string& sign, const char* route) {
-            return tbtest::Row{{"tagnum", item}, {"loc", loc},       {"rcvdate", date},
-                               {"rcvqty", qty},  {"cost", cost},     {"signnum", sign},
-                               {"route_no", route}, {"roadname", "MILL CREEK ROAD"}};
+                        const char* cost, const std::string& sign, const char* route,
+                        const char* comments = "") {
+            return tbtest::Row{{"tagnum", item},     {"loc", loc},
+                               {"rcvdate", date},    {"rcvqty", qty},
+                               {"cost", cost},       {"signnum", sign},
+                               {"route_no", route},  {"roadname", "MILL CREEK ROAD"},
+                               {"comments", comments}};
         };
         tbtest::addRows(data / "rsal.dbf",
-                        {usage("POST-U-10", "MAIN", "20250402", "30", "21.75", sign1, "CR 12"),
+                        {usage("POST-U-10", "MAIN", "20250402", "30", "21.75", sign1, "CR 12",
+                               kLongComment),
                          usage("POST-U-10", "MAIN", "20250610", "3", "21.75", sign2, "CR 12"),
                          usage("POST-U-10", "NORTH", "20250402", "2", "21.75", "", "CR 9"),
                          usage("R2-1 24", "MAIN", "20250405", "2", "31.25", sign1, "CR 12"),
@@ -350,6 +358,11 @@ TEST_F(SheetTotals, EverySheetHoldsThePdfsRowsAndAddsUpToItsTotals) {
                 }
                 if (layout == "rtrans" || layout == "rtrans2") {
                     expectLedgerReadsRight(s, layout == "rtrans2");
+                    // A comment wider than its column in the PDF, whole.
+                    bool whole = false;
+                    for (size_t r = 0; r < s.rows.size(); ++r)
+                        whole = whole || s.text(r, s.col("Comments")) == kLongComment;
+                    EXPECT_EQ(whole, more);
                     // A usage line drawn from two layers: its own unit cost, not the posted.
                     if (layout == "rtrans2")
                         for (size_t r = 0; r < s.rows.size(); ++r)
@@ -363,6 +376,32 @@ TEST_F(SheetTotals, EverySheetHoldsThePdfsRowsAndAddsUpToItsTotals) {
         for (const auto& [layout, t] : totalsByLayout())
             EXPECT_TRUE(seen.count(layout)) << layout << " is no screen's sheet";
         EXPECT_EQ(fifoLayers, more);
+    }
+}
+
+// The FIFO usage summary in every order: one row per sort key, adding up to the PDF's
+// total value.
+TEST_F(SheetTotals, TheFifoSummaryHoldsOneRowPerSortKeyInEveryOrder) {
+    addLines();
+    const ui::ReportScreen* screen = ui::findReportScreen("selraw");
+    ASSERT_TRUE(screen);
+    for (const QString& order : invreports::selrawOrders()) {
+        SCOPED_TRACE(ui::fromQ(order));
+        const auto [pdf, file] = run(*screen,
+                                     {{"whichsrtp", ui::fromQ(order)},
+                                      {"whatform1", invreports::rawtype::kFifoSummary},
+                                      {"mdirect1", "ALL"}},
+                                     "fifo_" + ui::fromQ(order).substr(0, 4));
+        ASSERT_FALSE(file.empty());
+        const Sheet s = readSheet(file);
+        ASSERT_FALSE(s.rows.empty());
+        std::set<std::string> keys;
+        for (size_t r = 0; r < s.rows.size(); ++r)
+            EXPECT_TRUE(keys.insert(s.text(r, s.col("Sort"))).second) << s.text(r, 0);
+        const auto printed = numbersAfter(pdf, "Total Value:");
+        ASSERT_EQ(printed.size(), 1u) << pdf;
+        EXPECT_NEAR(s.sum("FIFO Value"), parsed(printed[0]), 0.0005) << pdf;
+        EXPECT_NEAR(s.sum("Quantity"), 42, 1e-9);  // every usage line once
     }
 }
 
