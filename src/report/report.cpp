@@ -550,6 +550,12 @@ std::vector<DetailColumn> Report::sheetColumns(const RunOptions& options) const 
             c.kind = ci->expr->kind();
             c.width = ci->expr->width();
             c.decimals = ci->expr->decimals();
+            // A number shows the decimals its picture prints ("9,999.99").
+            const std::string& pic = ci->item->picture;
+            const bool number = c.kind == Kind::Number || c.kind == Kind::Double ||
+                                c.kind == Kind::Integer || c.kind == Kind::Currency;
+            if (const size_t dot = pic.rfind('.'); number && dot != std::string::npos)
+                c.decimals = int(std::count(pic.begin() + long(dot), pic.end(), '9'));
             cols.push_back(std::move(c));
         }
     }

@@ -38,6 +38,7 @@ namespace {
 // A sheet read back: the headings and the rows, a cell as JSON (null where empty).
 struct Sheet {
     std::vector<std::string> heads;
+    std::vector<std::string> formats;  // of the first row
     std::vector<std::vector<QJsonValue>> rows;
 
     int col(const std::string& heading) const {
@@ -72,6 +73,8 @@ Sheet readSheet(const fs::path& file) {
     const auto doc = QJsonDocument::fromJson(QByteArray::fromStdString(out));
     EXPECT_TRUE(doc.isObject()) << file << ": " << out;
     Sheet s;
+    for (const QJsonValue& f : doc.object()["formats"].toArray())
+        s.formats.push_back(f.toString().toStdString());
     const QJsonArray rows = doc.object()["rows"].toArray();
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const QJsonArray r = rows[i].toArray();
@@ -451,6 +454,9 @@ TEST_F(SheetTotals, SummariesGroupByTheOrderTheyPrintIn) {
                 const auto printed = numbersAfter(pdf, "Report Totals");
                 ASSERT_EQ(printed.size(), 2u) << pdf;
                 EXPECT_NEAR(s.sum(sc.qty), parsed(printed[0]), 0.0005);
+                // The amounts shown with the cents the PDF prints, held in full.
+                ASSERT_EQ(s.formats.size(), s.heads.size());
+                EXPECT_EQ(s.formats.back(), "0.00");
                 // By sign the speed limit sign's lines for signs 1 and 2 are two rows; by
                 // item each item and location is one.
                 if (std::string(sc.name) == "selrsal" && order == QLatin1String("Sign")) {
