@@ -1,5 +1,7 @@
 #include "invreports/selrrcp_select.h"
 
+#include <algorithm>
+
 #include "invreports/selrsal_select.h"
 #include "frame/helpers.h"
 #include "xbase/table.h"
@@ -147,7 +149,29 @@ std::shared_ptr<data::MemoryStore> selectReceipts(data::Cursor& rrcp, const data
         vals[size_t(fsort)] = data::Value::text(key);
         work->append(vals);
     }
-    return work;
+    if (o.type != "Summary") return work;
+    // The summary prints one line per key, item and location: its rows together, each
+    // item's in the stored order.
+    const int ftag = work->fieldIndex("tagnum"), floc = work->fieldIndex("loc");
+    std::vector<std::pair<std::string, uint32_t>> keyed;
+    for (uint32_t r = 1; r <= work->count(); ++r) {
+        const data::StoredRow row = work->read(r);
+        keyed.emplace_back(work->value(row, fsort).asText() + '\x01' +
+                               work->value(row, ftag).asText() + '\x01' +
+                               work->value(row, floc).asText(),
+                           r);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        return data::compareText(a.first, b.first, data::TextCompare::Full) < 0;
+    });
+    auto grouped = std::make_shared<data::MemoryStore>("workfile", fields);
+    for (const auto& [k, r] : keyed) {
+        const data::StoredRow row = work->read(r);
+        std::vector<data::Value> vals;
+        for (size_t i = 0; i < fields.size(); ++i) vals.push_back(work->value(row, int(i)));
+        grouped->append(vals);
+    }
+    return grouped;
 }
 
 }  // namespace tb::invreports

@@ -378,8 +378,17 @@ std::shared_ptr<data::MemoryStore> selectUsage(const UsageTables& t, const data:
         take.clear();
         for (const auto& k : keyed) take.push_back(k.second);
     } else {
+        // The summary prints one line per key, item and location: its lines together.
+        const bool summary = o.type == usage::kSummary;
+        const int ftag = work->fieldIndex("tagnum"), floc = work->fieldIndex("loc");
+        auto item = [&](uint32_t r) {
+            const data::StoredRow row = work->read(r);
+            return work->value(row, ftag).asText() + '\x01' + work->value(row, floc).asText();
+        };
         std::stable_sort(take.begin(), take.end(), [&](uint32_t a, uint32_t b) {
-            return data::compareText(key(a), key(b), data::TextCompare::Full) < 0;
+            const int cmp = data::compareText(key(a), key(b), data::TextCompare::Full);
+            if (cmp != 0 || !summary) return cmp < 0;
+            return data::compareText(item(a), item(b), data::TextCompare::Full) < 0;
         });
     }
 

@@ -3,6 +3,8 @@
 #include <QPagedPaintDevice>
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <map>
 
 #include "report/report_parts.h"
 
@@ -417,43 +419,163 @@ int Report::paint(QPagedPaintDevice& device, const RunOptions& options) {
     return runOn(*d, target, options);
 }
 
-std::vector<DetailColumn> Report::detailColumns() const {
+namespace {
+
+// The field and memo items of a band, left to right.
+std::vector<const CompiledItem*> fieldsOf(const CompiledBand& band) {
     std::vector<const CompiledItem*> items;
-    for (const auto& ci : d->detail.items)
+    if (!band.present()) return items;
+    for (const auto& ci : band.items)
         if (ci.expr && (ci.item->type == ItemType::Field || ci.item->type == ItemType::Memo))
             items.push_back(&ci);
     std::stable_sort(items.begin(), items.end(), [](const CompiledItem* a, const CompiledItem* b) {
         return a->item->x < b->item->x;
     });
+    return items;
+}
+
+// The bands whose rows a sheet holds, each with its items and its first column.
+struct SheetPart {
+    const CompiledBand* band = nullptr;
+    std::vector<const CompiledItem*> items;
+    size_t first = 0;
+};
+
+std::vector<SheetPart> sheetParts(const Report::Parts& d, bool summaryOnly) {
+    std::vector<SheetPart> parts;
+    auto add = [&parts](const CompiledBand& band) {
+        SheetPart part{&band, fieldsOf(band), 0};
+        if (part.items.empty()) return false;
+        part.first = parts.empty() ? 0 : parts.back().first + parts.back().items.size();
+        parts.push_back(std::move(part));
+        return true;
+    };
+    if (!summaryOnly && add(d.detail)) {
+        for (const CompiledBand& child : d.childBands) add(child);
+        return parts;
+    }
+    // A summary: the innermost group that prints a field, once per group.
+    for (size_t g = d.groupKeys.size(); g-- > 0;)
+        if (add(d.groupFooters[g]) || add(d.groupHeaders[g])) break;
+    return parts;
+}
+
+// The page header's captions in lines (by their top), each caption with its span.
+struct Caption {
+    double x0, x1;
+    std::string text;
+};
+
+std::vector<std::vector<Caption>> headingLines(const Report::Parts& d) {
+    std::map<long, std::vector<Caption>> byTop;
+    if (d.pageHeader.present())
+        for (const CompiledItem& ci : d.pageHeader.items)
+            if (ci.item->type == ItemType::Text && !ci.item->text.empty())
+                byTop[std::lround(ci.item->y)].push_back(
+                    {ci.item->x, ci.item->x + ci.item->w, ci.item->text});
+    std::vector<std::vector<Caption>> lines;
+    for (auto& [top, line] : byTop) lines.push_back(std::move(line));
+    return lines;
+}
+
+double overlap(const Item& it, const Caption& c) {
+    return std::min(it.x + it.w, c.x1) - std::max(it.x, c.x0);
+}
+
+// The caption of the line above an item that spans most of it, or none.
+const Caption* captionOver(const Item& it, const std::vector<Caption>& line) {
+    const Caption* best = nullptr;
+    double most = 0;
+    for (const Caption& c : line)
+        if (double o = overlap(it, c); o > most) {
+            most = o;
+            best = &c;
+        }
+    return best;
+}
+
+// The label printed on an item's line just left of it in its own band (a "Route" before
+// its value), or none.
+const Item* labelBefore(const Item& it, const CompiledBand& band) {
+    const Item* best = nullptr;
+    for (const CompiledItem& ci : band.items) {
+        const Item& t = *ci.item;
+        if (t.type != ItemType::Text || t.text.empty() || t.x >= it.x) continue;
+        const double top = std::max(t.y, it.y), bottom = std::min(t.y + t.h, it.y + it.h);
+        if (bottom <= top && !(t.y == it.y)) continue;
+        if (!best || t.x > best->x) best = &t;
+    }
+    // Nothing between the label and the item.
+    if (best)
+        for (const CompiledItem& ci : band.items)
+            if (ci.item != best && ci.item->type != ItemType::Line &&
+                ci.item->type != ItemType::Box && ci.item->x > best->x && ci.item->x < it.x &&
+                std::abs(ci.item->y - it.y) < 1)
+                return nullptr;
+    return best;
+}
+
+}  // namespace
+
+std::vector<DetailColumn> Report::sheetColumns(const RunOptions& options) const {
+    const std::vector<SheetPart> parts = sheetParts(*d, options.summaryOnly);
+    const std::vector<std::vector<Caption>> lines = headingLines(*d);
+    std::vector<bool> taken(lines.size(), false);
     std::vector<DetailColumn> cols;
-    for (const CompiledItem* ci : items) {
-        DetailColumn c;
-        c.heading = ci->item->caption.empty() ? ci->expr->text() : ci->item->caption;
-        c.kind = ci->expr->kind();
-        c.width = ci->expr->width();
-        c.decimals = ci->expr->decimals();
-        cols.push_back(std::move(c));
+    for (const SheetPart& part : parts) {
+        // The heading line over most of the band's items that no band before it took (a
+        // ledger's item line and its transaction line).
+        size_t best = lines.size();
+        int bestCount = 0;
+        for (size_t l = 0; l < lines.size(); ++l) {
+            if (taken[l]) continue;
+            int count = 0;
+            for (const CompiledItem* ci : part.items)
+                if (captionOver(*ci->item, lines[l])) ++count;
+            if (count > bestCount) {
+                bestCount = count;
+                best = l;
+            }
+        }
+        if (best < lines.size()) taken[best] = true;
+        for (const CompiledItem* ci : part.items) {
+            DetailColumn c;
+            const Caption* over =
+                best < lines.size() ? captionOver(*ci->item, lines[best]) : nullptr;
+            const Item* label = over ? nullptr : labelBefore(*ci->item, *part.band);
+            c.heading = !ci->item->caption.empty() ? ci->item->caption
+                        : over                     ? over->text
+                        : label                    ? label->text
+                                                   : ci->expr->text();
+            c.kind = ci->expr->kind();
+            c.width = ci->expr->width();
+            c.decimals = ci->expr->decimals();
+            // A number shows the decimals its picture prints ("9,999.99").
+            const std::string& pic = ci->item->picture;
+            const bool number = c.kind == Kind::Number || c.kind == Kind::Double ||
+                                c.kind == Kind::Integer || c.kind == Kind::Currency;
+            if (const size_t dot = pic.rfind('.'); number && dot != std::string::npos)
+                c.decimals = int(std::count(pic.begin() + long(dot), pic.end(), '9'));
+            cols.push_back(std::move(c));
+        }
     }
     return cols;
 }
 
-void Report::forEachDetail(const std::function<void(const std::vector<xbase::Value>&)>& fn,
-                           const RunOptions& options) {
-    std::vector<const CompiledItem*> items;
-    for (const auto& ci : d->detail.items)
-        if (ci.expr && (ci.item->type == ItemType::Field || ci.item->type == ItemType::Memo))
-            items.push_back(&ci);
-    std::stable_sort(items.begin(), items.end(), [](const CompiledItem* a, const CompiledItem* b) {
-        return a->item->x < b->item->x;
-    });
-    RunOptions opt = options;
-    opt.summaryOnly = false;
-    std::vector<Value> values(items.size());
-    Walker w{*d, opt, {}, [](const xbase::Row&) {}, {}};
+void Report::forEachSheetRow(const std::function<void(const std::vector<xbase::Value>&)>& fn,
+                             const RunOptions& options) {
+    const std::vector<SheetPart> parts = sheetParts(*d, options.summaryOnly);
+    const size_t width = parts.empty() ? 0 : parts.back().first + parts.back().items.size();
+    std::vector<Value> values(width);
+    Walker w{*d, options, {}, [](const xbase::Row&) {}, {}};
     w.out = [&](const CompiledBand& band, const xbase::Row& row) {
-        if (&band != &d->detail) return;
-        for (size_t i = 0; i < items.size(); ++i) values[i] = items[i]->expr->eval(row);
-        fn(values);
+        for (const SheetPart& part : parts) {
+            if (part.band != &band) continue;
+            std::fill(values.begin(), values.end(), Value());
+            for (size_t i = 0; i < part.items.size(); ++i)
+                values[part.first + i] = part.items[i]->expr->eval(row);
+            fn(values);
+        }
     };
     w.run();
 }

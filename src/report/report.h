@@ -1,5 +1,5 @@
 // A layout compiled over a report source: one run paints every page, streaming, onto
-// a PDF writer or a printer, or hands the detail rows to the spreadsheet writer.
+// a PDF writer or a printer, or hands its rows to the spreadsheet writer.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +22,7 @@ struct RunOptions {
     std::function<void(int64_t rows)> progress;  // after each row
 };
 
-// One column of the detail band, for spreadsheet output.
+// One column of the spreadsheet output.
 struct DetailColumn {
     std::string heading;
     xbase::Value::Kind kind = xbase::Value::Kind::Text;
@@ -51,11 +51,17 @@ class Report {
     int pageCount(QPaintDevice& metrics, const RunOptions& options = {});
     bool paintPage(int page, QPainter& painter, const RunOptions& options = {});
 
-    // The detail band's field and memo items, left to right.
-    std::vector<DetailColumn> detailColumns() const;
-    // Runs over the rows and gives the values of detailColumns() for each.
-    void forEachDetail(const std::function<void(const std::vector<xbase::Value>&)>& fn,
-                       const RunOptions& options = {});
+    // The spreadsheet's columns: the field and memo items, left to right, of the band that
+    // prints the report's rows, then those of each child band. That band is the detail
+    // band; in a layout whose detail band prints no field (a summary), or in a run without
+    // the detail bands, it is the innermost group band with fields, one row per group with
+    // the group's totals. A column's heading is its item's caption, else the page header's
+    // text above it, else its expression.
+    std::vector<DetailColumn> sheetColumns(const RunOptions& options = {}) const;
+    // Runs over the rows and gives each sheet row: the values of sheetColumns(), null in
+    // the columns of the other bands. A child band's rows follow the row they belong to.
+    void forEachSheetRow(const std::function<void(const std::vector<xbase::Value>&)>& fn,
+                         const RunOptions& options = {});
 
     struct Parts;
 

@@ -112,7 +112,7 @@ int64_t writeXlsx(Report& report, const std::filesystem::path& file, const RunOp
         if (!probe.open()) throw Error(file.string() + ": cannot create the file");
         tmpName = probe.fileName().toStdString();
     }
-    std::vector<DetailColumn> cols = report.detailColumns();
+    std::vector<DetailColumn> cols = report.sheetColumns(options);
     int64_t rows = 0;
     try {
         lxw_workbook_options opt{};
@@ -147,7 +147,7 @@ int64_t writeXlsx(Report& report, const std::filesystem::path& file, const RunOp
                                    cellText(cols[c].heading).c_str(), head);
 
         lxw_error failed = LXW_NO_ERROR;
-        report.forEachDetail(
+        report.forEachSheetRow(
             [&](const std::vector<xbase::Value>& values) {
                 ++rows;
                 auto r = static_cast<lxw_row_t>(rows);

@@ -1,5 +1,6 @@
-// A report's detail rows as an .xlsx sheet: headings in row 1, one row per detail row,
-// number formats by type, the print area over the data and a page footer.
+// A report's rows as an .xlsx sheet: headings in row 1, then one row per row the report
+// prints (a detail row and its child lines, or a summary's group with its totals; never a
+// subtotal or total), number formats by type, the print area over the data and a page footer.
 #pragma once
 
 #include <QDateTime>
