@@ -31,7 +31,8 @@ const Order kOrders[] = {
      "R e p o r t   B y   G a r a g e  R e q u i s i t i o n"},
     {"Vendor", "supname", "supname", "R e p o r t   B y   V e n d o r"},
     {"Budget Account", "code", "code", "R e p o r t   B y   B u d g e t   A c c o u n t"},
-    {"Vehicle/Equipment #", "vnum", "vnum", "R e p o r t   B y   V e h i c l e  N u m b e r"},
+    // A receipt holds its vehicle in the shelf/bin field (a part bought for a vehicle).
+    {"Vehicle/Equipment #", "loc2", "loc2", "R e p o r t   B y   V e h i c l e  N u m b e r"},
 };
 
 const Order& orderOf(const std::string& caption) {

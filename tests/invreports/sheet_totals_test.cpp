@@ -4,6 +4,8 @@
 // face; the usage and receipt summaries hold one row per order key, item and location.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -427,12 +429,11 @@ TEST_F(SheetTotals, SummariesGroupByTheOrderTheyPrintIn) {
         for (const ui::SelectionChoice& choice : sel.choices) {
             if (ui::fromQ(choice.name) != sc.orderVar) continue;
             for (const QString& order : choice.values) {
-                // The MUTCD order runs the sign usage report; the receipts table has no
-                // vehicle field to order by.
-                if (order == QLatin1String(invreports::usage::kMutcd) ||
-                    order == QLatin1String("Vehicle/Equipment #"))
-                    continue;
-                const std::string tag = std::string(sc.name) + "_" + ui::fromQ(order);
+                // The MUTCD order runs the sign usage report.
+                if (order == QLatin1String(invreports::usage::kMutcd)) continue;
+                std::string tag = std::string(sc.name) + "_" + ui::fromQ(order);
+                for (char& c : tag)  // a file name of it: "Vehicle/Equipment #"
+                    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                 SCOPED_TRACE(tag);
                 const auto [pdf, file] =
                     run(*screen,
