@@ -158,8 +158,7 @@ std::optional<std::string> drawIncnum(RecordStore& counter, std::string_view fie
 
 std::optional<std::string> drawFromFile(const std::filesystem::path& file, std::string_view field,
                                         CounterRule rule, Prompts* prompts,
-                                        std::string_view failMessage,
-                                        std::string_view correction) {
+                                        std::string_view failMessage, std::string_view correction) {
     std::shared_ptr<TableStore> store;
     try {
         store = TableStore::openPrivate(file);

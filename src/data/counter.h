@@ -43,8 +43,7 @@ std::optional<std::string> drawNextNumber(RecordStore& counter, std::string_view
                                           std::string_view correction = {});
 // The new number, blank-padded to the field width, which is also what is stored.
 std::optional<std::string> drawIncnum(RecordStore& counter, std::string_view field,
-                                      Prompts* prompts = nullptr,
-                                      std::string_view failMessage = {},
+                                      Prompts* prompts = nullptr, std::string_view failMessage = {},
                                       std::string_view correction = {});
 
 enum class CounterRule { NextNumber, Incnum };

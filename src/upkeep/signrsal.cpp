@@ -463,8 +463,8 @@ void SignRsalForm::showHeldSign() {
 void SignRsalForm::lookUpSign(const data::Value& signnum) {
     data::Cursor* sign = signs();
     if (!sign) return;
-    const bool found = !blankText(signnum.asText()) &&
-                       (sign->setOrder("sign_id"), sign->seek(signnum));
+    const bool found =
+        !blankText(signnum.asText()) && (sign->setOrder("sign_id"), sign->seek(signnum));
     if (!found) sign->goEof();
     heldSign = found ? sign->recno() : 0;
 }

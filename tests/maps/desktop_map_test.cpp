@@ -1,9 +1,9 @@
 // The built-in desktop map: positions back from distances alone, and its distances.
+#include "maps/desktop_map.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include "maps/desktop_map.h"
 
 using namespace tb::maps;
 
@@ -55,7 +55,8 @@ TEST(CalcposTest, NoPlaceOffTheEarthOrForWhatIsNotANumber) {
     const double nan = std::nan(""), inf = HUGE_VAL;
     const struct {
         double lat, lon;
-    } bad[] = {{nan, 0}, {0, nan}, {inf, 0}, {0, -inf}, {90.000001, 0}, {-91, 0}, {0, 180.5}, {0, -181}};
+    } bad[] = {{nan, 0},       {0, nan}, {inf, 0},   {0, -inf},
+               {90.000001, 0}, {-91, 0}, {0, 180.5}, {0, -181}};
     for (const auto& c : bad) EXPECT_FALSE(map.locationAt(c.lat, c.lon)) << c.lat << "," << c.lon;
     for (const char* text : {"nan,inf", "nan,0", "0,nan", "inf,0", "95,0", "0,-180.1"})
         EXPECT_FALSE(map.findAddress(text)) << text;

@@ -101,8 +101,8 @@ TEST_F(MapPointTest, MarkedEntryWithoutACommaIsTheLongitude) {
 TEST_F(MapPointTest, MarkedEntriesOffTheMapAreNotFound) {
     form->chkLatLong1 = 1;
     form->icAddress2 = "42.5,-83.5";
-    const char* bad[] = {"nan,inf", "nan,0", "0,nan", "inf,0", "0,-inf", "90.000001,0",
-                         "-91,10",  "10,180.5", "0,-181", "1e300,0"};
+    const char* bad[] = {"nan,inf",     "nan,0",  "0,nan",    "inf,0",  "0,-inf",
+                         "90.000001,0", "-91,10", "10,180.5", "0,-181", "1e300,0"};
     for (const char* entry : bad) {
         SCOPED_TRACE(entry);
         form->icAddress1 = entry;
