@@ -77,12 +77,14 @@ std::optional<std::string> incnum(std::string_view last) {
 }
 
 std::string counterRefusal(const RecordStore& counter, std::string_view field,
-                           std::string_view stored) {
+                           std::string_view stored, std::string_view correction) {
     std::string shown = trimRight(stored);
     std::string text = upper(field) + " of " + upper(counter.name()) + " (\"" + shown +
                        "\") has no next number - no number assigned";
     // Where to mend it: the counter stops every draw until its text is corrected.
-    if (const std::filesystem::path folder = counter.folder(); !folder.empty()) {
+    if (!correction.empty()) {
+        text += "\n" + std::string(correction);
+    } else if (const std::filesystem::path folder = counter.folder(); !folder.empty()) {
         const std::string file = counter.name() + ".dbf";
         text += "\nCorrect the field " + upper(field) + " of the file " +
                 findNoCase(folder, file).value_or(folder / file).string();
@@ -96,7 +98,8 @@ namespace {
 // A rule that has no next number leaves the counter as it is and says why.
 template <class Rule>
 auto draw(RecordStore& counter, std::string_view field, Prompts* prompts,
-          std::string_view failMessage, Rule rule) -> decltype(rule(Value(), FieldDef())) {
+          std::string_view failMessage, std::string_view correction, Rule rule)
+    -> decltype(rule(Value(), FieldDef())) {
     int f = counter.fieldIndex(field);
     if (f < 0) throw xbase::Error("Variable '" + std::string(field) + "' is not found");
     if (counter.count() == 0 || !counter.lock(1)) {
@@ -109,7 +112,7 @@ auto draw(RecordStore& counter, std::string_view field, Prompts* prompts,
         auto next = rule(now, def);
         if (!next) {
             counter.unlock(1);
-            if (prompts) prompts->wait(counterRefusal(counter, field, now.asText()));
+            if (prompts) prompts->wait(counterRefusal(counter, field, now.asText(), correction));
             return std::nullopt;
         }
         OutsideSave outside;  // taken once, even when the save that used it is undone
@@ -125,9 +128,10 @@ auto draw(RecordStore& counter, std::string_view field, Prompts* prompts,
 }  // namespace
 
 std::optional<std::string> drawNextNumber(RecordStore& counter, std::string_view field,
-                                          Prompts* prompts, std::string_view failMessage) {
+                                          Prompts* prompts, std::string_view failMessage,
+                                          std::string_view correction) {
     auto r =
-        draw(counter, field, prompts, failMessage,
+        draw(counter, field, prompts, failMessage, correction,
              [](const Value& v, const FieldDef& f) -> std::optional<std::pair<std::string, Value>> {
                  auto n = nextNumberRule(v.asText(), f.length);
                  if (!n) return std::nullopt;
@@ -138,9 +142,10 @@ std::optional<std::string> drawNextNumber(RecordStore& counter, std::string_view
 }
 
 std::optional<std::string> drawIncnum(RecordStore& counter, std::string_view field,
-                                      Prompts* prompts, std::string_view failMessage) {
+                                      Prompts* prompts, std::string_view failMessage,
+                                      std::string_view correction) {
     auto r =
-        draw(counter, field, prompts, failMessage,
+        draw(counter, field, prompts, failMessage, correction,
              [](const Value& v, const FieldDef& f) -> std::optional<std::pair<std::string, Value>> {
                  auto n = incnum(v.asText());
                  if (!n || n->size() > f.length) return std::nullopt;
@@ -153,7 +158,7 @@ std::optional<std::string> drawIncnum(RecordStore& counter, std::string_view fie
 
 std::optional<std::string> drawFromFile(const std::filesystem::path& file, std::string_view field,
                                         CounterRule rule, Prompts* prompts,
-                                        std::string_view failMessage) {
+                                        std::string_view failMessage, std::string_view correction) {
     std::shared_ptr<TableStore> store;
     try {
         store = TableStore::openPrivate(file);
@@ -161,13 +166,14 @@ std::optional<std::string> drawFromFile(const std::filesystem::path& file, std::
         if (prompts && !failMessage.empty()) prompts->wait(failMessage);
         return std::nullopt;
     }
-    return rule == CounterRule::NextNumber ? drawNextNumber(*store, field, prompts, failMessage)
-                                           : drawIncnum(*store, field, prompts, failMessage);
+    return rule == CounterRule::NextNumber
+               ? drawNextNumber(*store, field, prompts, failMessage, correction)
+               : drawIncnum(*store, field, prompts, failMessage, correction);
 }
 
 std::optional<Decimal> drawNumber(RecordStore& counter, std::string_view field, Prompts* prompts,
                                   std::string_view failMessage) {
-    auto r = draw(counter, field, prompts, failMessage, [](const Value& v, const FieldDef&) {
+    auto r = draw(counter, field, prompts, failMessage, {}, [](const Value& v, const FieldDef&) {
         Decimal use = v.isNumeric() ? v.asDecimal() : Decimal{};
         return std::optional{std::pair{use, Value::number(use + Decimal{1, 0})}};
     });

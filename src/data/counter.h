@@ -27,22 +27,24 @@ std::optional<NextNumber> nextNumberRule(std::string_view stored, size_t width =
 // an empty last number starts at 1.
 std::optional<std::string> incnum(std::string_view last);
 
-// What the operator is told when a counter's text has no next number; a counter kept in
-// a file also names the file and the field to correct.
+// What the operator is told when a counter's text has no next number; then where to
+// correct it: correction when given (the form and box a user sets it on), else for a
+// counter kept in a file the file and the field.
 std::string counterRefusal(const RecordStore& counter, std::string_view field,
-                           std::string_view stored);
+                           std::string_view stored, std::string_view correction = {});
 
 // Draws from field of record 1 of the counter store. When the lock cannot be had (or
 // the store has no record), no number is drawn, nothing changes and failMessage (when
 // not empty) goes to the wait window; when the rule has no next number, the same with
-// counterRefusal. The result is the number to use.
+// counterRefusal (with correction). The result is the number to use.
 std::optional<std::string> drawNextNumber(RecordStore& counter, std::string_view field,
                                           Prompts* prompts = nullptr,
-                                          std::string_view failMessage = {});
+                                          std::string_view failMessage = {},
+                                          std::string_view correction = {});
 // The new number, blank-padded to the field width, which is also what is stored.
 std::optional<std::string> drawIncnum(RecordStore& counter, std::string_view field,
-                                      Prompts* prompts = nullptr,
-                                      std::string_view failMessage = {});
+                                      Prompts* prompts = nullptr, std::string_view failMessage = {},
+                                      std::string_view correction = {});
 
 enum class CounterRule { NextNumber, Incnum };
 
@@ -50,7 +52,8 @@ enum class CounterRule { NextNumber, Incnum };
 // missing or unreadable file hands out nothing, as a failed lock does.
 std::optional<std::string> drawFromFile(const std::filesystem::path& file, std::string_view field,
                                         CounterRule rule, Prompts* prompts = nullptr,
-                                        std::string_view failMessage = {});
+                                        std::string_view failMessage = {},
+                                        std::string_view correction = {});
 
 // A numeric counter (the road record counter): the stored number is the one to use and
 // the counter becomes that number plus one.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <utility>
 
 #include "data/value.h"
 #include "ui/prompter.h"
@@ -114,21 +115,21 @@ std::optional<std::string> TimeDiff(std::optional<std::string_view> start,
             "Parameter two: EndTime hh:mm(:ss)");
         return std::nullopt;
     }
-    for (std::string_view t : {*start, *end}) {
+    // The earlier text in character order starts, so the order of the two does not matter.
+    std::string_view from_text = *start, to_text = *end;
+    if (to_text < from_text) std::swap(from_text, to_text);
+    for (std::string_view t : {from_text, to_text}) {
         if (t.size() < 5) {
             refuse(QString::fromLatin1(t.data(), qsizetype(t.size())) + ": Wrong timestring\n" +
                    kShouldBe);
             return std::nullopt;
         }
     }
-    std::optional<Decimal> from = time2dec(*start);
+    std::optional<Decimal> from = time2dec(from_text);
     if (!from) return std::nullopt;
-    std::optional<Decimal> to = time2dec(*end);
+    std::optional<Decimal> to = time2dec(to_text);
     if (!to) return std::nullopt;
-    Decimal diff = *to - *from;
-    // A shift that ends before it starts ends on the next day.
-    if (diff.units < 0) diff.units += 24 * pow10(diff.scale);
-    return dec2time(diff);
+    return dec2time(*to - *from);
 }
 
 void timeerr1() {

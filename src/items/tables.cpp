@@ -112,8 +112,9 @@ TableDef rawTable() {
          {"LEGEND", "R2-1"},
          {"SIZE", "24X30"}},
     };
-    // On hand as the demo's receipts, usage lines and adjustments leave it, so that every
-    // ledger of the demo starts from nothing.
+    // Every stock field as the demo's order lines, receipts, adjustments and usage lines
+    // leave it, posted from nothing: every ledger of the demo starts from nothing, and a
+    // recalculated run reads what is stored.
     t.demoDone = [](const frame::ReindexEnv& env) {
         auto lines = [&env](const char* name) -> std::shared_ptr<data::RecordStore> {
             const TableDef* def = frame::findTable(name);
@@ -123,8 +124,9 @@ TableDef rawTable() {
             return std::make_shared<data::MemoryStore>(name, std::vector<data::FieldDef>{});
         };
         auto items = data::TableStore::openPrivate(frame::tableFile(*frame::findTable("raw"), env));
-        auto receipts = lines("rrcp"), usage = lines("rsal"), adjustments = lines("radj");
-        rules::setOnHand(*items, rules::onHandFromLines(*receipts, *usage, *adjustments));
+        auto receipts = lines("rrcp"), usage = lines("rsal"), adjustments = lines("radj"),
+             orders = lines("rord");
+        rules::postFromLines(*items, {*receipts, *usage, *adjustments, *orders});
     };
     return t;
 }

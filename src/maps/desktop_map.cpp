@@ -46,6 +46,9 @@ class StraightRoute : public MapRoute {
 class GreatCircleMap : public DesktopMap {
   public:
     Location locationAt(double lat, double lon) override {
+        // Not a number, or off the earth: no place on the map.
+        if (!std::isfinite(lat) || !std::isfinite(lon) || std::abs(lat) > 90 || std::abs(lon) > 180)
+            return nullptr;
         return std::make_shared<Point>(lat, lon, QString::number(lat, 'f', 6) + "," + QString::number(lon, 'f', 6));
     }
     Location findAddress(const QString& address) override {
@@ -53,7 +56,7 @@ class GreatCircleMap : public DesktopMap {
         if (parts.size() != 2) return nullptr;
         bool okLat = false, okLon = false;
         const double lat = parts[0].trimmed().toDouble(&okLat), lon = parts[1].trimmed().toDouble(&okLon);
-        if (!okLat || !okLon || std::abs(lat) > 90 || std::abs(lon) > 180) return nullptr;
+        if (!okLat || !okLon) return nullptr;
         return locationAt(lat, lon);
     }
     double distance(const Location& a, const Location& b) override {

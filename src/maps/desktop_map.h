@@ -29,6 +29,8 @@ class MapRoute {
 class DesktopMap {
   public:
     virtual ~DesktopMap() = default;
+    // Nothing when the position is not on the map (the built-in map: a latitude beyond
+    // ±90, a longitude beyond ±180, or either not a number).
     virtual Location locationAt(double lat, double lon) = 0;
     // Nothing when the address is not found.
     virtual Location findAddress(const QString& address) = 0;

@@ -47,9 +47,10 @@ frame::TableDef signnumTable() {
     // The one counter record: a new installation hands out sign ID 1 first.
     t.rows = {{rightAligned("1", kSignNumberWidth), ""}};
     t.reindexed = false;  // no tags; not part of the index run
-    // The demo installation holds signs 1 to 3.
-    t.demo = std::vector<frame::DemoRow>{
-        {{"NEXTNUM", rightAligned("4", kSignNumberWidth)}, {"LASTSIGN", "3"}}};
+    // The demo installation holds signs 1 to 3, numbered 1 to 3 right-aligned as its
+    // marker rightb has them typed: the last number is as wide, so the next ones have room.
+    t.demo = std::vector<frame::DemoRow>{{{"NEXTNUM", rightAligned("4", kSignNumberWidth)},
+                                          {"LASTSIGN", rightAligned("3", kSignNumberWidth)}}};
     return t;
 }
 
@@ -68,7 +69,7 @@ std::optional<std::string> drawSignId(const data::Paths& paths, data::Prompts* p
 
 std::optional<std::string> drawSignNumber(const data::Paths& paths, data::Prompts* prompts) {
     return data::drawFromFile(signnumFile(paths), "lastsign", data::CounterRule::Incnum, prompts,
-                              kSignNumberLocked);
+                              kSignNumberLocked, kLastSignCorrection);
 }
 
 std::optional<std::string> getsnum(data::Session& session, const data::Paths& paths) {

@@ -22,6 +22,9 @@ inline constexpr int kSignNumberWidth = 20;
 // Told when another workstation holds the counter record.
 inline constexpr const char* kSignIdLocked = "CAN NOT ASSIGN SIGN ID-TRY AGAIN";
 inline constexpr const char* kSignNumberLocked = "CAN NOT ASSIGN SIGN NUMBER-TRY AGAIN";
+// Where a last sign number without a next one is corrected.
+inline constexpr const char* kLastSignCorrection =
+    "Correct \"Last Sign Number\" in System Variables (System menu)";
 
 frame::TableDef signnumTable();
 // Rows for the table registry.

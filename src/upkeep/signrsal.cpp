@@ -192,6 +192,7 @@ SignRsalForm::SignRsalForm(const ui::DataContext& ctx, QWidget* parent)
     b.replace.updateRows = [this] { return updateRows(); };
     b.afterNavRefresh = [this] {
         noLineShown();
+        showHeldSign();
         getraw();
     };
 }
@@ -320,6 +321,7 @@ bool SignRsalForm::open() {
     }
     ui::bindF10();
     ui::bindF11();
+    heldSign = sign->eof() ? 0 : sign->recno();
     s->select(rsal->alias());
     rsal->goTop();
     txtbtns1->atEnds(true, rsal->eof());
@@ -350,6 +352,8 @@ void SignRsalForm::rightJustify(const QString& source, bool when) {
 void SignRsalForm::positionCursor() {
     data::Cursor* rsal = lines();
     if (!editing() || !rsal || rsal->eof()) return;
+    // What the edit looks up goes with it when it is reverted.
+    txtbtns1->takeBack.push_back([this, held = heldSign] { heldSign = held; });
     try {
         if (txtbtns1->AddMode() && blankText(rsal->text("signnum"))) {
             rsal->replace("rcvdate", Value::date(savedate));
@@ -441,14 +445,37 @@ void SignRsalForm::noLineShown() {
     txtbtns1->cmdPrev->setEnabled(false);
 }
 
+void SignRsalForm::showHeldSign() {
+    data::Cursor* rsal = lines();
+    data::Cursor* sign = signs();
+    if (!rsal || rsal->eof() || !sign || sign->hasChanges()) return;
+    if (heldSign == 0) {
+        if (!sign->eof()) sign->goEof();
+    } else if (sign->eof() || sign->recno() != heldSign) {
+        if (!sign->go(heldSign)) {
+            sign->goEof();
+            heldSign = 0;
+        }
+    }
+    refreshForm();
+}
+
+void SignRsalForm::lookUpSign(const data::Value& signnum) {
+    data::Cursor* sign = signs();
+    if (!sign) return;
+    const bool found =
+        !blankText(signnum.asText()) && (sign->setOrder("sign_id"), sign->seek(signnum));
+    if (!found) sign->goEof();
+    heldSign = found ? sign->recno() : 0;
+}
+
 void SignRsalForm::signLookup() {
     data::Cursor* rsal = lines();
     data::Cursor* sign = signs();
     if (!rsal || rsal->eof() || !sign) return;
     try {
-        const bool found = !blankText(rsal->text("signnum")) &&
-                           (sign->setOrder("sign_id"), sign->seek(rsal->get("signnum")));
-        if (!found) sign->goEof();
+        lookUpSign(rsal->get("signnum"));
+        const bool found = !sign->eof();
         if (editing()) {
             rsal->replace("route_no", found ? sign->get("route_no") : Value::text(""));
             rsal->replace("roadname", found ? sign->get("road_name") : Value::text(""));
@@ -509,6 +536,14 @@ void SignRsalForm::saveLine() {
         }
         // The sign's own changes are stored first, the stamp then goes on top of them.
         if (sign && sign->hasChanges()) data::commitCursor(*sign, &ui::prompts());
+        // The save looks the line's sign up: from here on it is the sign held.
+        if (sign && !sign->hasChanges() && !blankText(rsal->text("signnum"))) {
+            try {
+                lookUpSign(rsal->get("signnum"));
+            } catch (const std::exception& e) {
+                say(e);
+            }
+        }
     }
     txtbtns1->doSave();
     if (stamp) stamp->clear();

@@ -58,6 +58,8 @@ class SignRsalForm : public ReplacementLines {
     // With no line on screen: no sign shown, nothing to delete, and nothing to go back to
     // when the view holds no line.
     void noLineShown();
+    // Puts the sign cursor back on the sign held (none past the last line).
+    void showHeldSign();
     void signLookup();  // leaving the Sign ID box
     void signNumberLeft();
     void saveLine();    // Add/Save in edit state, and Exit while editing
@@ -75,7 +77,13 @@ class SignRsalForm : public ReplacementLines {
     data::Decimal rateOf(const std::string& initials);
     void rightJustify(const QString& source, bool when);
 
+    void lookUpSign(const data::Value& signnum);
+
     std::shared_ptr<ReplacementStamp> stamp;  // put on the lines with the posting
+    // The sign last looked up (by leaving the Sign ID box or by a save), 0 for none; moving
+    // between lines, or past the last one, does not change it, and a Revert gives back the
+    // one held when the edit began.
+    data::RecNo heldSign = 0;
 };
 
 // The Data Entry bar: the form in the main window.

@@ -148,6 +148,10 @@ TEST_F(EmployeeFormTest, TimeOutShowsTheTimeWorkedAndBadTimesKeepTheFocus) {
     EXPECT_TRUE(type("timein", "0700"));
     EXPECT_TRUE(type("timeout", "1530"));
     EXPECT_TRUE(prompter.showed(QStringLiteral("Time Worked 08:30:00")));
+    // An Out earlier in the same hour: the time between the two, not a night shift.
+    EXPECT_TRUE(type("timein", "0830"));
+    EXPECT_TRUE(type("timeout", "0810"));
+    EXPECT_TRUE(prompter.showed(QStringLiteral("Time Worked 00:20:00")));
     EXPECT_FALSE(type("timeout", "0659"));
     EXPECT_EQ(prompter.texts().size(), 1);
     EXPECT_FALSE(type("timein", "0030"));

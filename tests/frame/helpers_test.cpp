@@ -78,7 +78,8 @@ TEST(ClockTime, EveryMinuteAndSecondRoundTrips) {
     }
 }
 
-TEST(ClockTime, TimeDiffBothOrdersAndOvernight) {
+// The time between two clock times, the same whichever of the two comes first.
+TEST(ClockTime, TimeDiffIsTheSameInBothOrders) {
     ui::ScriptedPrompter p;
     struct Case {
         const char* start;
@@ -87,12 +88,15 @@ TEST(ClockTime, TimeDiffBothOrdersAndOvernight) {
     } cases[] = {
         {"08:00", "17:30", "09:30:00"},       {"08:00", "08:20", "00:20:00"},
         {"08:00", "08:50", "00:50:00"},       {"08:00:30", "08:01", "00:00:30"},
-        {"22:00", "06:00", "08:00:00"},       {"17:30", "08:00", "14:30:00"},
-        {"23:59:59", "00:00:01", "00:00:02"}, {"09:15", "09:15", "00:00:00"},
+        {"22:00", "06:00", "16:00:00"},       {"08:30", "08:10", "00:20:00"},
+        {"23:59:59", "00:00:01", "23:59:58"}, {"09:15", "09:15", "00:00:00"},
+        {"24:00", "00:00", "24:00:00"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TimeDiff(c.start, c.end), std::optional<std::string>(c.want))
             << c.start << " " << c.end;
+        EXPECT_EQ(TimeDiff(c.end, c.start), std::optional<std::string>(c.want))
+            << c.end << " " << c.start;
     }
     EXPECT_TRUE(p.shown.empty());
 }
@@ -106,6 +110,9 @@ TEST(ClockTime, RefusalsShowTheirMessage) {
          "This function needs TWO parameters\nParameter one: StartTime hh:mm(:ss)\n"
          "Parameter two: EndTime hh:mm(:ss)"},
         {"8:00", "09:00", "8:00: Wrong timestring\nShould be: 'hh:mm:ss' or 'hh:mm'"},
+        // The short text sorts after the other and is the end: it is still the one named.
+        {"09:00", "8:00", "8:00: Wrong timestring\nShould be: 'hh:mm:ss' or 'hh:mm'"},
+        {"9:00", "08:00", "9:00: Wrong timestring\nShould be: 'hh:mm:ss' or 'hh:mm'"},
         {"08:00", "9:0", "9:0: Wrong timestring\nShould be: 'hh:mm:ss' or 'hh:mm'"},
         {"08:00", "        ", "       Wrong timestring\nShould be: 'hh:mm:ss' or 'hh:mm'"},
     };

@@ -1,7 +1,9 @@
 // The built-in desktop map: positions back from distances alone, and its distances.
+#include "maps/desktop_map.h"
+
 #include <gtest/gtest.h>
 
-#include "maps/desktop_map.h"
+#include <cmath>
 
 using namespace tb::maps;
 
@@ -44,4 +46,21 @@ TEST(CalcposTest, GreatCircleDistancesAndAddresses) {
     r.calculate();
     EXPECT_NEAR(r.distance(), 3958.8 * M_PI / 180, 1e-9);
     EXPECT_NEAR(r.drivingTime(), r.distance() / 50 / 24, 1e-12);
+}
+
+// Positions the built-in map has no place for, typed or asked for: nothing comes back.
+TEST(CalcposTest, NoPlaceOffTheEarthOrForWhatIsNotANumber) {
+    const auto app = builtInMapApp();
+    DesktopMap& map = app->activeMap();
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    const struct {
+        double lat, lon;
+    } bad[] = {{nan, 0},       {0, nan}, {inf, 0},   {0, -inf},
+               {90.000001, 0}, {-91, 0}, {0, 180.5}, {0, -181}};
+    for (const auto& c : bad) EXPECT_FALSE(map.locationAt(c.lat, c.lon)) << c.lat << "," << c.lon;
+    for (const char* text : {"nan,inf", "nan,0", "0,nan", "inf,0", "95,0", "0,-180.1"})
+        EXPECT_FALSE(map.findAddress(text)) << text;
+    EXPECT_TRUE(map.locationAt(90, 180));
+    EXPECT_TRUE(map.locationAt(-90, -180));
+    EXPECT_TRUE(map.findAddress("-90,180"));
 }

@@ -95,3 +95,27 @@ TEST_F(MapPointTest, MarkedEntryWithoutACommaIsTheLongitude) {
     EXPECT_EQ(form->inLatitude1, 0);
     EXPECT_EQ(form->inLongitude1, 12.5);
 }
+
+// A marked entry the built-in map has no place for: off the earth or not a number. It is
+// not found, and neither the distance nor the route is computed from it.
+TEST_F(MapPointTest, MarkedEntriesOffTheMapAreNotFound) {
+    form->chkLatLong1 = 1;
+    form->icAddress2 = "42.5,-83.5";
+    const char* bad[] = {"nan,inf",     "nan,0",  "0,nan",    "inf,0",  "0,-inf",
+                         "90.000001,0", "-91,10", "10,180.5", "0,-181", "1e300,0"};
+    for (const char* entry : bad) {
+        SCOPED_TRACE(entry);
+        form->icAddress1 = entry;
+        prompter.clear();
+        EXPECT_FALSE(form->getlocation1());
+        EXPECT_TRUE(prompter.showed(QStringLiteral("Cannot find ") + entry));
+        const double miles = form->inMiles;
+        form->computeRoute();
+        EXPECT_EQ(form->inMiles, miles);
+    }
+    for (const char* edge : {"90,180", "-90,-180", "0,0"}) {
+        SCOPED_TRACE(edge);
+        form->icAddress1 = edge;
+        EXPECT_TRUE(form->getlocation1());
+    }
+}

@@ -190,6 +190,32 @@ TEST_F(Counters, IncnumRuleThroughEveryCounter) {
     EXPECT_EQ(vars.text("workwo"), "001") << "the last number handed out stays in workwo";
 }
 
+// A last sign number without a next one in its width names the box a user corrects it
+// in; the demo's counter, as wide as the demo's right-aligned sign numbers, goes past 9.
+TEST_F(Counters, ALastSignNumberWithoutANextOneSaysWhereToCorrectIt) {
+    const QString correction = "\nCorrect \"Last Sign Number\" in System Variables (System menu)";
+    for (const char* last : {"9", "99", "-4"}) {
+        SCOPED_TRACE(last);
+        store(signnum(), "lastsign", last);
+        prompter.clear();
+        EXPECT_EQ(tb::signs::signass(session, *in.paths), std::nullopt);
+        EXPECT_EQ(prompter.texts(),
+                  QStringList{QStringLiteral("LASTSIGN of SIGNNUM (\"%1\") has no next number - "
+                                             "no number assigned")
+                                  .arg(QString::fromLatin1(last)) +
+                              correction});
+        EXPECT_EQ(stored(signnum(), "lastsign"), pad(last, 20));
+    }
+    const auto demo = tb::signs::signnumTable().demo;
+    ASSERT_TRUE(demo && demo->size() == 1u);
+    for (const auto& [field, text] : demo->front())
+        if (field == "LASTSIGN") store(signnum(), "lastsign", text);
+    prompter.clear();
+    for (int n = 4; n <= 12; ++n)
+        EXPECT_EQ(tb::signs::signass(session, *in.paths), right(std::to_string(n)));
+    EXPECT_TRUE(prompter.texts().isEmpty());
+}
+
 TEST_F(Counters, InvoiceTargetsByName) {
     tb::data::Variables vars;
     store(nextinv(), "assinv", "007");

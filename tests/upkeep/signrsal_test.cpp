@@ -430,3 +430,49 @@ TEST_F(SignRsal, RevertTakesBackTheSignNumberTypedSoTheNextSaveLeavesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The sign the form holds is the one last looked up, by leaving the Sign ID box or by a
+// save: an Add and its Revert, or a step past the last line and back, leave it, so the
+// delete still takes the replacement back from it.
+TEST_F(SignRsal, SaveAddRevertDeleteTakesTheReplacementBackFromTheSignHeld) {
+    ui::TextBox* number = form->box(QStringLiteral("sign.sign_no"));
+    auto shown = [&] { return number->text().trimmed().toStdString(); };
+    auto click = [](QPushButton* b) {
+        QTest::mouseClick(b, Qt::LeftButton);
+        QApplication::processEvents();
+    };
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    // Saved with the Sign ID typed and the box never left: the save looks it up.
+    btns().clickAdd();
+    set("tagnum", txt("R1-1 30"));
+    set("rcvdate", Value::date(data::Date::fromYmd(2025, 3, 1)));
+    set("signnum", txt(right20("7").c_str()));
+    set("empid", txt("JDS"));
+    own().cursor("sign").goEof();
+    btns().clickAdd();  // Save
+    ASSERT_EQ(sign("times"), "3");
+    EXPECT_EQ(shown(), "A-7");
+
+    click(btns().cmdAdd);
+    ASSERT_TRUE(btns().AddMode());
+    click(btns().cmdEdit);  // Revert: the Sign ID box of the new line is left on the way
+    ASSERT_FALSE(rsal().eof());
+    EXPECT_EQ(data::trim(rsal().text("signnum")), "7");
+    EXPECT_EQ(shown(), "A-7");
+    click(btns().cmdNext);
+    ASSERT_TRUE(rsal().eof());
+    EXPECT_EQ(shown(), "");
+    click(btns().cmdPrev);
+    EXPECT_EQ(shown(), "A-7");
+
+    prompter.then(ui::Answer::Yes);
+    btns().clickDelete();
+    EXPECT_EQ(sign("times"), "2");
+    EXPECT_EQ(onHand(), 5);
+    EXPECT_TRUE(liveJobs().empty());
+}
+
+}  // namespace
