@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -62,12 +63,17 @@ std::string pick(std::mt19937& rng, const std::vector<std::string>& from) {
     return from[rng() % from.size()];
 }
 
+// TB_BENCH_KEEP keeps the sign tables of a run for the next (a closer look at one
+// benchmark without making its table again).
+bool keepTables() { return std::getenv("TB_BENCH_KEEP") != nullptr; }
+
 // Scratch folders of the run, removed at exit.
 struct Scratch {
     std::map<uint32_t, fs::path> made;
     ~Scratch() {
         std::error_code ec;
-        for (auto& [n, file] : made) fs::remove_all(file.parent_path(), ec);
+        if (!keepTables())
+            for (auto& [n, file] : made) fs::remove_all(file.parent_path(), ec);
     }
 };
 
@@ -77,6 +83,7 @@ fs::path signTable(uint32_t n) {
     auto& made = scratch.made;
     if (auto it = made.find(n); it != made.end()) return it->second;
     fs::path dir = fs::temp_directory_path() / ("tb_cdx_bench_" + std::to_string(n));
+    if (keepTables() && fs::exists(dir / "sign.dbf")) return made[n] = dir / "sign.dbf";
     fs::remove_all(dir);
     fs::create_directories(dir);
     fs::path file = dir / "sign.dbf";
@@ -349,21 +356,28 @@ fs::path appendBase(uint32_t n) {
     return dir / "sign.dbf";
 }
 
+// The table gets its records and header back after each run (appends change nothing
+// else of it), so only the index is copied for the next.
 double appendsOnce(const fs::path& base, const std::vector<Record>& recs, OpenMode mode) {
-    fs::path dir = base.parent_path().parent_path() / "append_run";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::copy_file(base, dir / "sign.dbf");
-    fs::copy_file(base.parent_path() / "sign.cdx", dir / "sign.cdx");
+    const fs::path cdx = base.parent_path() / "sign.cdx";
+    const fs::path keep = base.parent_path() / "sign.cdx.base";
+    if (!fs::exists(keep)) fs::copy_file(cdx, keep);
+    fs::remove(cdx);
+    fs::copy_file(keep, cdx);
+    const uint64_t size = fs::file_size(base);
+    char header[32];
+    OsFile::open(base, FileAccess::Read).readAt(0, header, sizeof header);
     double s = 0;
     {
-        IndexedTable t = openTable(dir / "sign.dbf", mode);
+        IndexedTable t = openTable(base, mode);
         auto start = std::chrono::steady_clock::now();
         for (const Record& r : recs) t.table->append(r);
         s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         t.table->close();
     }
-    fs::remove_all(dir);
+    OsFile f = OsFile::open(base, FileAccess::ReadWrite);
+    f.truncate(size);
+    f.writeAt(0, header, sizeof header);
     return s;
 }
 

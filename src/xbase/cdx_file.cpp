@@ -1,5 +1,7 @@
 #include "xbase/cdx_file.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -25,7 +27,17 @@ std::string upper(std::string s) {
     return s;
 }
 
+// The page cache's bound: decoded pages take some four times their 512 bytes, so this
+// holds the interior pages of the largest tables and the leaves used last.
+std::atomic<size_t> gCacheLimit{size_t(64) << 20};
+// Pages kept whatever the bound: the ones a walk holds while it reads the next.
+constexpr size_t kKeepPages = 16;
+
 }  // namespace
+
+size_t File::setCacheLimit(size_t bytes) { return gCacheLimit.exchange(bytes); }
+
+File::File() : cacheLimit_(gCacheLimit.load()) {}
 
 File::~File() {
     if (lockDepth_ > 0 && shared_ && os_.isOpen()) os_.unlock(kLockOffset, 1);
@@ -41,6 +53,17 @@ void File::writeRaw(uint32_t offset, const uint8_t* data, size_t len) {
     requireWritable();
     os_.writeAt(offset, data, len);
     dirty_ = true;
+    if (sizeKnown_) size_ = std::max<uint64_t>(size_, uint64_t(offset) + len);
+}
+
+// Only this handle changes the file while the change counter stays: the size is asked
+// for once, and again after another process wrote.
+uint64_t File::fileSize() {
+    if (!sizeKnown_) {
+        size_ = os_.size();
+        sizeKnown_ = true;
+    }
+    return size_;
 }
 
 void File::requireWritable() {
@@ -53,7 +76,7 @@ std::unique_ptr<File> File::open(const std::filesystem::path& path, bool shared,
     f->shared_ = shared;
     f->readOnly_ = readOnly;
     f->os_ = OsFile::open(path, readOnly ? FileAccess::Read : FileAccess::ReadWrite);
-    uint64_t size = f->os_.size();
+    uint64_t size = f->fileSize();
     if (size < kHeaderSize || size % kPageSize != 0)
         throw Error(path.string() + ": not a compound index file (bad size)");
     uint8_t h[16];
@@ -98,9 +121,10 @@ void File::readHeader() {
     uint32_t counter = getBe32(h + 8);
     // Another process changed the file: cached pages and roots may be stale.
     if (freeHead != freeHead_ || counter != counter_) {
-        pages_.clear();
+        clearCache();
         roots_.clear();
         soundHead_ = 0;
+        sizeKnown_ = false;
     }
     freeHead_ = freeHead;
     counter_ = counter;
@@ -108,7 +132,6 @@ void File::readHeader() {
 
 void File::lock() {
     if (lockDepth_++ > 0) return;
-    if (pages_.size() > 50000) pages_.clear();  // keep the cache bounded
     if (!shared_) return;
     using namespace std::chrono;
     auto until = steady_clock::now() + seconds(10);
@@ -143,8 +166,9 @@ void File::unlock() {
     } catch (...) {
         // What this handle holds in memory may no longer be what the file says.
         dirty_ = false;
-        pages_.clear();
+        clearCache();
         roots_.clear();
+        sizeKnown_ = false;
         if (shared_) os_.unlock(kLockOffset, 1);
         throw;
     }
@@ -152,40 +176,250 @@ void File::unlock() {
 }
 
 uint32_t File::endOfFile() {
-    uint64_t size = (os_.size() + kPageSize - 1) / kPageSize * kPageSize;
+    uint64_t size = (fileSize() + kPageSize - 1) / kPageSize * kPageSize;
     if (size >= kLockOffset - kPageSize) throw Error(path_.string() + ": index file is full");
     return uint32_t(size);
 }
 
+// ---- page cache ----------------------------------------------------------------------
+
+void File::measure(Slot& s) {
+    const Node& n = s.node;
+    const size_t bytes = sizeof(Slot) + 64 + n.keys.capacity() +
+                         4 * (n.recnos.capacity() + n.children.capacity());
+    cacheBytes_ += bytes - s.bytes;
+    s.bytes = bytes;
+}
+
+File::Slot& File::store(uint32_t offset, Node&& n) {
+    auto [it, made] = pages_.try_emplace(offset);
+    Slot& s = it->second;
+    s.node = std::move(n);
+    if (made) {
+        uses_.push_front(offset);
+        s.use = uses_.begin();
+    } else if (!s.pinned) {
+        uses_.splice(uses_.begin(), uses_, s.use);
+    }
+    measure(s);
+    return s;
+}
+
+void File::pin(Slot& s) {
+    if (s.pinned) return;
+    s.pinned = true;
+    uses_.erase(s.use);
+    pinned_.push_back(s.node.offset);
+}
+
+void File::drop(uint32_t offset) {
+    auto it = pages_.find(offset);
+    if (it == pages_.end()) return;
+    Slot& s = it->second;
+    if (s.pinned)
+        pinned_.erase(std::find(pinned_.begin(), pinned_.end(), offset));
+    else
+        uses_.erase(s.use);
+    cacheBytes_ -= s.bytes;
+    pages_.erase(it);
+}
+
+void File::clearCache() {
+    pages_.clear();
+    uses_.clear();
+    pinned_.clear();
+    cacheBytes_ = 0;
+}
+
+// The pages used longest ago go first; pages being changed stay.
+void File::evict() {
+    while (cacheBytes_ > cacheLimit_ && uses_.size() > kKeepPages) {
+        auto it = pages_.find(uses_.back());
+        cacheBytes_ -= it->second.bytes;
+        pages_.erase(it);
+        uses_.pop_back();
+    }
+}
+
+File::Slot& File::cache(uint32_t offset) {
+    auto it = pages_.find(offset);
+    if (it == pages_.end())
+        throw Error(path_.string() + ": index page " + std::to_string(offset) + " is not read");
+    return it->second;
+}
+
 Node& File::node(uint32_t offset, int keyLen, char fill, const std::string& what) {
     auto it = pages_.find(offset);
-    if (it != pages_.end() && it->second.keyLen == keyLen) return it->second;
+    if (it != pages_.end() && it->second.node.keyLen == keyLen) {
+        Slot& s = it->second;
+        if (!s.pinned) uses_.splice(uses_.begin(), uses_, s.use);
+        return s.node;
+    }
     if (offset % kPageSize != 0 || offset < kHeaderSize || offset >= endOfFile())
         throw Error(what + ": broken index page pointer " + std::to_string(offset));
     uint8_t page[kPageSize];
     readAt(offset, page, kPageSize);
+    ++pageReads_;
     Node n = decodePage(page, offset, keyLen, fill, what);
-    return pages_[offset] = std::move(n);
+    evict();
+    return store(offset, std::move(n)).node;
+}
+
+void File::editing(uint32_t offset) {
+    if (changing_) pin(cache(offset));
 }
 
 void File::writeNode(Node& n, char fill) {
+    if (!tryWriteNode(n, fill))
+        throw Error(path_.string() + ": index page at offset " + std::to_string(n.offset) +
+                    " would overflow");
+}
+
+bool File::tryWriteNode(Node& n, char fill) {
+    uint8_t page[kPageSize];
+    if (!encodePage(n, fill, page)) return false;
+    auto it = pages_.find(n.offset);
+    if (changing_) {
+        queue(n.offset, page, kPageSize);
+    } else {
+        writeRaw(n.offset, page, kPageSize);
+    }
+    // The cached node itself was changed in place: nothing to copy.
+    Slot& s = it != pages_.end() && &it->second.node == &n ? it->second : store(n.offset, Node(n));
+    measure(s);
+    if (changing_) pin(s);
+    return true;
+}
+
+void File::writeNode(Node&& n, char fill) {
     uint8_t page[kPageSize];
     if (!encodePage(n, fill, page))
         throw Error(path_.string() + ": index page at offset " + std::to_string(n.offset) +
                     " would overflow");
-    writeRaw(n.offset, page, kPageSize);
-    pages_[n.offset] = n;
+    const uint32_t offset = n.offset;
+    if (changing_)
+        queue(offset, page, kPageSize);
+    else
+        writeRaw(offset, page, kPageSize);
+    auto it = pages_.find(offset);
+    Slot& s = it != pages_.end() && &it->second.node == &n ? it->second
+                                                          : store(offset, std::move(n));
+    if (changing_) pin(s);
 }
 
 void File::patchLink(uint32_t offset, bool right, uint32_t to) {
     uint8_t b[4];
     putLe32(b, to);
-    writeRaw(offset + (right ? 8 : 4), b, 4);
+    const uint32_t at = offset + (right ? 8 : 4);
+    if (changing_) {
+        // Into the page's own write when the change writes it anyway.
+        auto p = std::find_if(pending_.begin(), pending_.end(), [&](const Pending& w) {
+            return w.offset == offset && w.len == kPageSize;
+        });
+        if (p != pending_.end())
+            std::memcpy(p->bytes + (at - offset), b, 4);
+        else
+            queue(at, b, 4);
+    } else {
+        writeRaw(at, b, 4);
+    }
     auto it = pages_.find(offset);
-    if (it != pages_.end()) (right ? it->second.right : it->second.left) = to;
+    if (it != pages_.end()) (right ? it->second.node.right : it->second.node.left) = to;
 }
 
-uint32_t File::pageLimit() { return uint32_t(os_.size() / kPageSize); }
+// ---- changes ---------------------------------------------------------------------------
+
+File::Change::Change(File& f) : f_(f), outer_(!f.changing_) {
+    if (outer_) f_.changing_ = true;
+}
+
+File::Change::~Change() {
+    if (outer_ && f_.changing_) f_.abandonChange();
+}
+
+void File::Change::commit() {
+    if (outer_) f_.commitChange();
+}
+
+void File::queue(uint32_t offset, const uint8_t* data, uint32_t len) {
+    for (Pending& p : pending_)
+        if (p.offset == offset && p.len == len) {
+            std::memcpy(p.bytes, data, len);
+            return;
+        }
+    Pending& p = pending_.emplace_back();
+    p.offset = offset;
+    p.len = len;
+    p.fresh = len == kPageSize && std::find(fresh_.begin(), fresh_.end(), offset) != fresh_.end();
+    std::memcpy(p.bytes, data, len);
+}
+
+// The held writes go out; the change stays open.
+void File::flushPending() {
+    if (pending_.empty()) return;
+    std::vector<const Pending*> order;
+    order.reserve(pending_.size());
+    for (const Pending& p : pending_)
+        if (p.fresh) order.push_back(&p);
+    std::sort(order.begin(), order.end(),
+              [](const Pending* a, const Pending* b) { return a->offset < b->offset; });
+    for (const Pending& p : pending_)
+        if (!p.fresh) order.push_back(&p);
+    for (size_t i = 0; i < order.size();) {
+        const Pending& first = *order[i];
+        size_t j = i + 1;
+        if (first.len == kPageSize)
+            while (j < order.size() && order[j]->len == kPageSize &&
+                   order[j]->offset == order[j - 1]->offset + kPageSize)
+                ++j;
+        if (j == i + 1) {
+            writeRaw(first.offset, first.bytes, first.len);
+        } else {
+            run_.resize(size_t(j - i) * kPageSize);
+            for (size_t k = i; k < j; ++k)
+                std::memcpy(run_.data() + (k - i) * kPageSize, order[k]->bytes, kPageSize);
+            writeRaw(first.offset, run_.data(), run_.size());
+        }
+        i = j;
+    }
+    pending_.clear();
+    fresh_.clear();
+}
+
+void File::commitChange() {
+    try {
+        flushPending();
+    } catch (...) {
+        abandonChange();
+        throw;
+    }
+    changing_ = false;
+    for (uint32_t off : pinned_) {
+        auto it = pages_.find(off);
+        if (it == pages_.end()) continue;
+        Slot& s = it->second;
+        s.pinned = false;
+        uses_.push_front(off);
+        s.use = uses_.begin();
+        measure(s);
+    }
+    pinned_.clear();
+    evict();
+}
+
+// The pages the change touched may not be what the file holds: they are read again.
+void File::abandonChange() {
+    changing_ = false;
+    if (pending_.empty() && pinned_.empty() && fresh_.empty()) return;  // nothing touched
+    pending_.clear();
+    fresh_.clear();
+    for (uint32_t off : std::vector<uint32_t>(pinned_)) drop(off);
+    pinned_.clear();
+    roots_.clear();
+    sizeKnown_ = false;
+}
+
+uint32_t File::pageLimit() { return uint32_t(fileSize() / kPageSize); }
 
 bool File::validPage(uint32_t offset) {
     return offset % kPageSize == 0 && offset >= kHeaderSize && offset < endOfFile();
@@ -294,26 +528,35 @@ uint32_t File::allocPage() {
         readAt(off, next, 4);
         uint32_t n = getLe32(next);
         freeHead_ = n == kNone ? 0 : n;
-        pages_.erase(off);
+        drop(off);
         dirty_ = true;
         // The list in the file loses the page before the page is used: a kill in between
         // leaks it rather than leaving a live page on the list.
         uint8_t h[4];
         putLe32(h, freeHead_);
         writeRaw(4, h, sizeof h);
+        if (changing_) fresh_.push_back(off);
         return off;
     }
     uint32_t off = endOfFile();
+    if (changing_) {
+        // The change writes the page; until then the file is this long for this handle.
+        size_ = uint64_t(off) + kPageSize;
+        fresh_.push_back(off);
+        return off;
+    }
     uint8_t zero[kPageSize] = {};
     writeRaw(off, zero, kPageSize);
     return off;
 }
 
 void File::freePage(uint32_t offset) {
+    // What the change held goes first, as it was made before the page left the tree.
+    if (changing_) flushPending();
     uint8_t page[kPageSize] = {};
     putLe32(page, freeHead_);
     writeRaw(offset, page, kPageSize);
-    pages_.erase(offset);
+    drop(offset);
     freeHead_ = soundHead_ = offset;
 }
 
@@ -328,7 +571,10 @@ uint32_t File::readRoot(uint32_t header) {
 void File::writeRoot(uint32_t header, uint32_t root) {
     uint8_t b[4];
     putLe32(b, root);
-    writeRaw(header, b, 4);
+    if (changing_)
+        queue(header, b, 4);
+    else
+        writeRaw(header, b, 4);
     roots_[header] = root;
 }
 
