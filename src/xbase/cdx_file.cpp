@@ -185,84 +185,189 @@ uint32_t File::endOfFile() {
 
 void File::measure(Slot& s) {
     const Node& n = s.node;
-    const size_t bytes = sizeof(Slot) + 64 + n.keys.capacity() +
+    const size_t bytes = sizeof(Slot) + sizeof(Bucket) * 2 + n.keys.capacity() +
                          4 * (n.recnos.capacity() + n.children.capacity());
     cacheBytes_ += bytes - s.bytes;
     s.bytes = bytes;
 }
 
-File::Slot& File::store(uint32_t offset, Node&& n) {
-    auto [it, made] = pages_.try_emplace(offset);
-    Slot& s = it->second;
-    s.node = std::move(n);
-    if (made) {
-        uses_.push_front(offset);
-        s.use = uses_.begin();
-    } else if (!s.pinned) {
-        uses_.splice(uses_.begin(), uses_, s.use);
+size_t File::bucketOf(uint32_t offset) const {
+    return size_t((uint64_t(offset / kPageSize) * 0x9E3779B97F4A7C15ull) >> (64 - bucketBits_));
+}
+
+uint32_t File::slotOf(uint32_t offset) const {
+    if (buckets_.empty()) return kNone;
+    const size_t mask = buckets_.size() - 1;
+    for (size_t i = bucketOf(offset);; i = (i + 1) & mask) {
+        const Bucket& b = buckets_[i];
+        if (b.offset == offset) return b.slot;
+        if (b.offset == 0) return kNone;
     }
-    measure(s);
-    return s;
+}
+
+File::Slot* File::find(uint32_t offset) {
+    const uint32_t i = slotOf(offset);
+    return i == kNone ? nullptr : &slots_[i];
+}
+
+void File::index(uint32_t offset, uint32_t slot) {
+    if ((live_ + 1) * 2 > buckets_.size()) {
+        std::vector<Bucket> old = std::move(buckets_);
+        bucketBits_ = std::max(bucketBits_ + 1, 6);
+        buckets_.assign(size_t(1) << bucketBits_, Bucket{});
+        const size_t mask = buckets_.size() - 1;
+        for (const Bucket& b : old) {
+            if (b.offset == 0) continue;
+            size_t i = bucketOf(b.offset);
+            while (buckets_[i].offset != 0) i = (i + 1) & mask;
+            buckets_[i] = b;
+        }
+    }
+    const size_t mask = buckets_.size() - 1;
+    size_t i = bucketOf(offset);
+    while (buckets_[i].offset != 0) i = (i + 1) & mask;
+    buckets_[i] = Bucket{offset, slot};
+    ++live_;
+}
+
+// Removes offset, moving back the entries after it that would no longer be found.
+void File::unindex(uint32_t offset) {
+    const size_t mask = buckets_.size() - 1;
+    size_t i = bucketOf(offset);
+    while (buckets_[i].offset != offset) i = (i + 1) & mask;
+    for (size_t j = i;;) {
+        j = (j + 1) & mask;
+        if (buckets_[j].offset == 0) break;
+        const size_t home = bucketOf(buckets_[j].offset);
+        const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+        if (stays) continue;
+        buckets_[i] = buckets_[j];
+        i = j;
+    }
+    buckets_[i] = Bucket{};
+    --live_;
+}
+
+uint32_t File::freeSlot() {
+    if (!freeSlots_.empty()) {
+        uint32_t i = freeSlots_.back();
+        freeSlots_.pop_back();
+        return i;
+    }
+    slots_.emplace_back();
+    return uint32_t(slots_.size() - 1);
+}
+
+// The slot's node keeps its buffers for the next page read into it.
+void File::release(uint32_t slot) {
+    Slot& s = slots_[slot];
+    unindex(s.node.offset);
+    cacheBytes_ -= s.bytes;
+    s.bytes = 0;
+    s.live = s.used = s.pinned = false;
+    if (freeSlots_.size() >= kKeepPages) s.node = Node();
+    freeSlots_.push_back(slot);
+    if (last_ == slot) last_ = kNone;
+}
+
+File::Slot& File::store(uint32_t offset, Node&& n) {
+    Slot* s = find(offset);
+    if (!s) {
+        const uint32_t i = freeSlot();
+        s = &slots_[i];
+        s->live = true;
+        index(offset, i);
+    }
+    s->node = std::move(n);
+    s->node.offset = offset;
+    s->used = true;
+    measure(*s);
+    return *s;
 }
 
 void File::pin(Slot& s) {
     if (s.pinned) return;
     s.pinned = true;
-    uses_.erase(s.use);
     pinned_.push_back(s.node.offset);
 }
 
 void File::drop(uint32_t offset) {
-    auto it = pages_.find(offset);
-    if (it == pages_.end()) return;
-    Slot& s = it->second;
-    if (s.pinned)
-        pinned_.erase(std::find(pinned_.begin(), pinned_.end(), offset));
-    else
-        uses_.erase(s.use);
-    cacheBytes_ -= s.bytes;
-    pages_.erase(it);
+    const uint32_t i = slotOf(offset);
+    if (i == kNone) return;
+    if (slots_[i].pinned) pinned_.erase(std::find(pinned_.begin(), pinned_.end(), offset));
+    release(i);
 }
 
 void File::clearCache() {
-    pages_.clear();
-    uses_.clear();
+    slots_.clear();
+    freeSlots_.clear();
+    buckets_.clear();
+    bucketBits_ = 0;
+    live_ = 0;
+    hand_ = 0;
+    last_ = kNone;
     pinned_.clear();
     cacheBytes_ = 0;
 }
 
-// The pages used longest ago go first; pages being changed stay.
+// A clock over the slots: a page used since the hand last passed gets another round;
+// pages being changed and the one read last stay.
 void File::evict() {
-    while (cacheBytes_ > cacheLimit_ && uses_.size() > kKeepPages) {
-        auto it = pages_.find(uses_.back());
-        cacheBytes_ -= it->second.bytes;
-        pages_.erase(it);
-        uses_.pop_back();
+    for (size_t steps = 2 * slots_.size();
+         cacheBytes_ > cacheLimit_ && live_ > kKeepPages && steps > 0; --steps) {
+        if (hand_ >= slots_.size()) hand_ = 0;
+        const uint32_t i = uint32_t(hand_++);
+        Slot& s = slots_[i];
+        if (!s.live || s.pinned || i == last_) continue;
+        if (s.used) {
+            s.used = false;
+            continue;
+        }
+        release(i);
     }
 }
 
 File::Slot& File::cache(uint32_t offset) {
-    auto it = pages_.find(offset);
-    if (it == pages_.end())
+    Slot* s = find(offset);
+    if (!s)
         throw Error(path_.string() + ": index page " + std::to_string(offset) + " is not read");
-    return it->second;
+    return *s;
 }
 
 Node& File::node(uint32_t offset, int keyLen, char fill, const std::string& what) {
-    auto it = pages_.find(offset);
-    if (it != pages_.end() && it->second.node.keyLen == keyLen) {
-        Slot& s = it->second;
-        if (!s.pinned) uses_.splice(uses_.begin(), uses_, s.use);
-        return s.node;
+    const uint32_t at = slotOf(offset);
+    Slot* s = at == kNone ? nullptr : &slots_[at];
+    if (s && s->node.keyLen == keyLen) {
+        s->used = true;
+        last_ = at;
+        return s->node;
     }
     if (offset % kPageSize != 0 || offset < kHeaderSize || offset >= endOfFile())
         throw Error(what + ": broken index page pointer " + std::to_string(offset));
     uint8_t page[kPageSize];
     readAt(offset, page, kPageSize);
     ++pageReads_;
-    Node n = decodePage(page, offset, keyLen, fill, what);
+    if (s) {
+        // Asked for with another key length (a probe): read again in its place.
+        s->node = decodePage(page, offset, keyLen, fill, what);
+        measure(*s);
+        return s->node;
+    }
     evict();
-    return store(offset, std::move(n)).node;
+    const uint32_t i = freeSlot();
+    Slot& fresh = slots_[i];
+    try {
+        decodePage(page, offset, keyLen, fill, what, fresh.node);
+    } catch (...) {
+        freeSlots_.push_back(i);
+        throw;
+    }
+    fresh.live = true;
+    fresh.used = true;
+    index(offset, i);
+    measure(fresh);
+    last_ = i;
+    return fresh.node;
 }
 
 void File::editing(uint32_t offset) {
@@ -278,14 +383,13 @@ void File::writeNode(Node& n, char fill) {
 bool File::tryWriteNode(Node& n, char fill) {
     uint8_t page[kPageSize];
     if (!encodePage(n, fill, page)) return false;
-    auto it = pages_.find(n.offset);
-    if (changing_) {
+    if (changing_)
         queue(n.offset, page, kPageSize);
-    } else {
+    else
         writeRaw(n.offset, page, kPageSize);
-    }
     // The cached node itself was changed in place: nothing to copy.
-    Slot& s = it != pages_.end() && &it->second.node == &n ? it->second : store(n.offset, Node(n));
+    Slot* cached = find(n.offset);
+    Slot& s = cached && &cached->node == &n ? *cached : store(n.offset, Node(n));
     measure(s);
     if (changing_) pin(s);
     return true;
@@ -301,9 +405,8 @@ void File::writeNode(Node&& n, char fill) {
         queue(offset, page, kPageSize);
     else
         writeRaw(offset, page, kPageSize);
-    auto it = pages_.find(offset);
-    Slot& s = it != pages_.end() && &it->second.node == &n ? it->second
-                                                          : store(offset, std::move(n));
+    Slot* cached = find(offset);
+    Slot& s = cached && &cached->node == &n ? *cached : store(offset, std::move(n));
     if (changing_) pin(s);
 }
 
@@ -323,8 +426,7 @@ void File::patchLink(uint32_t offset, bool right, uint32_t to) {
     } else {
         writeRaw(at, b, 4);
     }
-    auto it = pages_.find(offset);
-    if (it != pages_.end()) (right ? it->second.node.right : it->second.node.left) = to;
+    if (Slot* s = find(offset)) (right ? s->node.right : s->node.left) = to;
 }
 
 // ---- changes ---------------------------------------------------------------------------
@@ -395,13 +497,10 @@ void File::commitChange() {
     }
     changing_ = false;
     for (uint32_t off : pinned_) {
-        auto it = pages_.find(off);
-        if (it == pages_.end()) continue;
-        Slot& s = it->second;
-        s.pinned = false;
-        uses_.push_front(off);
-        s.use = uses_.begin();
-        measure(s);
+        Slot* s = find(off);
+        if (!s) continue;
+        s->pinned = false;
+        measure(*s);
     }
     pinned_.clear();
     evict();

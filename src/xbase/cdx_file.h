@@ -4,8 +4,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <deque>
 #include <functional>
-#include <list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -180,7 +180,7 @@ class File {
 
     // The page cache's memory bound for every file opened after; returns the one before.
     static size_t setCacheLimit(size_t bytes);
-    size_t cachedPages() const { return pages_.size(); }
+    size_t cachedPages() const { return live_; }
     size_t cachedBytes() const { return cacheBytes_; }
     // Pages read from the file since it was opened.
     uint64_t pageReads() const { return pageReads_; }
@@ -212,9 +212,15 @@ class File {
   private:
     struct Slot {
         Node node;
-        std::list<uint32_t>::iterator use;  // in uses_ unless pinned
         size_t bytes = 0;
+        bool live = false;
+        bool used = false;    // since the clock's hand passed
         bool pinned = false;  // changed in the open change: not evicted until written
+    };
+    // The cache's index: open addressing over page offsets (0, never a page, is empty).
+    struct Bucket {
+        uint32_t offset = 0;
+        uint32_t slot = 0;
     };
     // A write held by the open change.
     struct Pending {
@@ -229,6 +235,13 @@ class File {
     void readAt(uint64_t off, uint8_t* buf, size_t len);
     void requireWritable();
     uint64_t fileSize();
+    uint32_t slotOf(uint32_t offset) const;  // kNone when not cached
+    Slot* find(uint32_t offset);
+    size_t bucketOf(uint32_t offset) const;
+    void index(uint32_t offset, uint32_t slot);
+    void unindex(uint32_t offset);
+    uint32_t freeSlot();
+    void release(uint32_t slot);
     Slot& cache(uint32_t offset);
     Slot& store(uint32_t offset, Node&& n);
     void pin(Slot& s);
@@ -253,8 +266,13 @@ class File {
     uint32_t counter_ = 0;
     uint64_t size_ = 0;  // the file's size, while sizeKnown_
     bool sizeKnown_ = false;
-    std::unordered_map<uint32_t, Slot> pages_;
-    std::list<uint32_t> uses_;  // unpinned pages, the one used last first
+    std::deque<Slot> slots_;  // stable: a node's reference outlives later misses
+    std::vector<uint32_t> freeSlots_;
+    std::vector<Bucket> buckets_;
+    int bucketBits_ = 0;
+    size_t live_ = 0;
+    size_t hand_ = 0;           // the clock's
+    uint32_t last_ = kNone;     // the slot read last, kept while the next is read
     size_t cacheBytes_ = 0;
     size_t cacheLimit_;
     uint64_t pageReads_ = 0;
