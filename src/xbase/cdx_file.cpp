@@ -27,11 +27,16 @@ std::string upper(std::string s) {
     return s;
 }
 
-// The page cache's bound: decoded pages take some four times their 512 bytes, so this
-// holds the interior pages of the largest tables and the leaves used last.
-std::atomic<size_t> gCacheLimit{size_t(64) << 20};
+// The page cache's bound: a decoded leaf takes some four times its 512 bytes, an
+// interior page a little more than its own; this holds the interior pages of a table of
+// a million rows and fourteen tags, and the leaves used last.
+std::atomic<size_t> gCacheLimit{size_t(128) << 20};
 // Pages kept whatever the bound: the ones a walk holds while it reads the next.
 constexpr size_t kKeepPages = 16;
+// A page's rounds of the clock before it goes: interior pages, which every walk below
+// them passes, stay longer than leaves.
+constexpr uint8_t kFree = 0x40, kHeld = 0x80;
+uint8_t rounds(const Node& n) { return n.leaf() ? 1 : 3; }
 
 }  // namespace
 
@@ -255,6 +260,7 @@ uint32_t File::freeSlot() {
         return i;
     }
     slots_.emplace_back();
+    marks_.push_back(kFree);
     return uint32_t(slots_.size() - 1);
 }
 
@@ -264,30 +270,32 @@ void File::release(uint32_t slot) {
     unindex(s.node.offset);
     cacheBytes_ -= s.bytes;
     s.bytes = 0;
-    s.live = s.used = s.pinned = false;
+    s.live = s.pinned = false;
+    marks_[slot] = kFree;
     if (freeSlots_.size() >= kKeepPages) s.node = Node();
     freeSlots_.push_back(slot);
     if (last_ == slot) last_ = kNone;
 }
 
 File::Slot& File::store(uint32_t offset, Node&& n) {
-    Slot* s = find(offset);
-    if (!s) {
-        const uint32_t i = freeSlot();
-        s = &slots_[i];
-        s->live = true;
+    uint32_t i = slotOf(offset);
+    if (i == kNone) {
+        i = freeSlot();
+        slots_[i].live = true;
         index(offset, i);
     }
-    s->node = std::move(n);
-    s->node.offset = offset;
-    s->used = true;
-    measure(*s);
-    return *s;
+    Slot& s = slots_[i];
+    s.node = std::move(n);
+    s.node.offset = offset;
+    if (!s.pinned) marks_[i] = rounds(s.node);
+    measure(s);
+    return s;
 }
 
 void File::pin(Slot& s) {
     if (s.pinned) return;
     s.pinned = true;
+    marks_[slotOf(s.node.offset)] = kHeld;
     pinned_.push_back(s.node.offset);
 }
 
@@ -300,6 +308,7 @@ void File::drop(uint32_t offset) {
 
 void File::clearCache() {
     slots_.clear();
+    marks_.clear();
     freeSlots_.clear();
     buckets_.clear();
     bucketBits_ = 0;
@@ -310,17 +319,17 @@ void File::clearCache() {
     cacheBytes_ = 0;
 }
 
-// A clock over the slots: a page used since the hand last passed gets another round;
-// pages being changed and the one read last stay.
+// A clock over the slots: a page used since the hand last passed gets its rounds
+// again; pages being changed and the one read last stay.
 void File::evict() {
-    for (size_t steps = 2 * slots_.size();
+    for (size_t steps = 4 * marks_.size();
          cacheBytes_ > cacheLimit_ && live_ > kKeepPages && steps > 0; --steps) {
-        if (hand_ >= slots_.size()) hand_ = 0;
+        if (hand_ >= marks_.size()) hand_ = 0;
         const uint32_t i = uint32_t(hand_++);
-        Slot& s = slots_[i];
-        if (!s.live || s.pinned || i == last_) continue;
-        if (s.used) {
-            s.used = false;
+        uint8_t& m = marks_[i];
+        if (m >= kFree || i == last_) continue;
+        if (m > 0) {
+            --m;
             continue;
         }
         release(i);
@@ -338,7 +347,7 @@ Node& File::node(uint32_t offset, int keyLen, char fill, const std::string& what
     const uint32_t at = slotOf(offset);
     Slot* s = at == kNone ? nullptr : &slots_[at];
     if (s && s->node.keyLen == keyLen) {
-        s->used = true;
+        if (marks_[at] < kFree) marks_[at] = rounds(s->node);
         last_ = at;
         return s->node;
     }
@@ -363,7 +372,7 @@ Node& File::node(uint32_t offset, int keyLen, char fill, const std::string& what
         throw;
     }
     fresh.live = true;
-    fresh.used = true;
+    marks_[i] = rounds(fresh.node);
     index(offset, i);
     measure(fresh);
     last_ = i;
@@ -497,10 +506,12 @@ void File::commitChange() {
     }
     changing_ = false;
     for (uint32_t off : pinned_) {
-        Slot* s = find(off);
-        if (!s) continue;
-        s->pinned = false;
-        measure(*s);
+        const uint32_t i = slotOf(off);
+        if (i == kNone) continue;
+        Slot& s = slots_[i];
+        s.pinned = false;
+        marks_[i] = rounds(s.node);
+        measure(s);
     }
     pinned_.clear();
     evict();

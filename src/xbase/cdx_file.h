@@ -214,7 +214,6 @@ class File {
         Node node;
         size_t bytes = 0;
         bool live = false;
-        bool used = false;    // since the clock's hand passed
         bool pinned = false;  // changed in the open change: not evicted until written
     };
     // The cache's index: open addressing over page offsets (0, never a page, is empty).
@@ -267,6 +266,7 @@ class File {
     uint64_t size_ = 0;  // the file's size, while sizeKnown_
     bool sizeKnown_ = false;
     std::deque<Slot> slots_;  // stable: a node's reference outlives later misses
+    std::vector<uint8_t> marks_;  // each slot's rounds left on the clock, or free, or held
     std::vector<uint32_t> freeSlots_;
     std::vector<Bucket> buckets_;
     int bucketBits_ = 0;
