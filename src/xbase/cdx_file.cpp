@@ -357,10 +357,12 @@ Node& File::node(uint32_t offset, int keyLen, char fill, const std::string& what
     readAt(offset, page, kPageSize);
     ++pageReads_;
     if (s) {
-        // Asked for with another key length (a probe): read again in its place.
-        s->node = decodePage(page, offset, keyLen, fill, what);
+        // Asked for with another key length (a probe): read again in its place, or aside
+        // when the page is being changed.
+        Node& into = s->pinned ? probe_ : s->node;
+        into = decodePage(page, offset, keyLen, fill, what);
         measure(*s);
-        return s->node;
+        return into;
     }
     evict();
     const uint32_t i = freeSlot();

@@ -281,6 +281,7 @@ class File {
     std::vector<Pending> pending_;
     std::vector<uint32_t> pinned_, fresh_;  // of the open change
     std::vector<uint8_t> run_;              // pages written in one go
+    Node probe_;                            // a changing page read with another key length
 };
 
 // A bulk build's pages from entries given in tree order: the leaves left to right, then
