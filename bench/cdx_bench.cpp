@@ -348,6 +348,7 @@ fs::path appendBase(uint32_t n) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     fs::copy_file(src, dir / "sign.dbf");
+    remCdx(dir / "sign.dbf");  // the copy of a table whose tags another benchmark built
     std::vector<TagSpec> specs = signSpecs();
     specs.resize(14);
     IndexedTable t = openTable(dir / "sign.dbf", OpenMode::Exclusive);
