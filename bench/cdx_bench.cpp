@@ -4,8 +4,10 @@
 // For one core: taskset -c 0 bench_cdx_bench
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -61,12 +63,17 @@ std::string pick(std::mt19937& rng, const std::vector<std::string>& from) {
     return from[rng() % from.size()];
 }
 
+// TB_BENCH_KEEP keeps the sign tables of a run for the next (a closer look at one
+// benchmark without making its table again).
+bool keepTables() { return std::getenv("TB_BENCH_KEEP") != nullptr; }
+
 // Scratch folders of the run, removed at exit.
 struct Scratch {
     std::map<uint32_t, fs::path> made;
     ~Scratch() {
         std::error_code ec;
-        for (auto& [n, file] : made) fs::remove_all(file.parent_path(), ec);
+        if (!keepTables())
+            for (auto& [n, file] : made) fs::remove_all(file.parent_path(), ec);
     }
 };
 
@@ -76,6 +83,7 @@ fs::path signTable(uint32_t n) {
     auto& made = scratch.made;
     if (auto it = made.find(n); it != made.end()) return it->second;
     fs::path dir = fs::temp_directory_path() / ("tb_cdx_bench_" + std::to_string(n));
+    if (keepTables() && fs::exists(dir / "sign.dbf")) return made[n] = dir / "sign.dbf";
     fs::remove_all(dir);
     fs::create_directories(dir);
     fs::path file = dir / "sign.dbf";
@@ -324,6 +332,97 @@ void BM_AppendsAfterBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_AppendsAfterBuild)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// Appends through fourteen of the sign tags, shared and exclusive, onto tables of 10k, 100k
+// and 1M signs: copies of random signs under new IDs, each landing in a random leaf of most
+// tags. Each pair runs on fresh copies of one base, exclusive then shared, three times; the
+// medians are kept.
+struct AppendRun {
+    double exclusiveUs = 0, sharedUs = 0;  // per append
+};
+std::map<int64_t, AppendRun> gAppends;
+
+fs::path appendBase(uint32_t n) {
+    fs::path src = signTable(n);
+    fs::path dir = src.parent_path() / "append_base";
+    if (fs::exists(dir / "sign.cdx")) return dir / "sign.dbf";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy_file(src, dir / "sign.dbf");
+    remCdx(dir / "sign.dbf");  // the copy of a table whose tags another benchmark built
+    std::vector<TagSpec> specs = signSpecs();
+    specs.resize(14);
+    IndexedTable t = openTable(dir / "sign.dbf", OpenMode::Exclusive);
+    t.ensureIndex().createTags(specs);
+    t.table->close();
+    return dir / "sign.dbf";
+}
+
+// The table gets its records and header back after each run (appends change nothing
+// else of it), so only the index is copied for the next.
+double appendsOnce(const fs::path& base, const std::vector<Record>& recs, OpenMode mode) {
+    const fs::path cdx = base.parent_path() / "sign.cdx";
+    const fs::path keep = base.parent_path() / "sign.cdx.base";
+    if (!fs::exists(keep)) fs::copy_file(cdx, keep);
+    fs::remove(cdx);
+    fs::copy_file(keep, cdx);
+    const uint64_t size = fs::file_size(base);
+    char header[32];
+    OsFile::open(base, FileAccess::Read).readAt(0, header, sizeof header);
+    double s = 0;
+    {
+        IndexedTable t = openTable(base, mode);
+        auto start = std::chrono::steady_clock::now();
+        for (const Record& r : recs) t.table->append(r);
+        s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        t.table->close();
+    }
+    OsFile f = OsFile::open(base, FileAccess::ReadWrite);
+    f.truncate(size);
+    f.writeAt(0, header, sizeof header);
+    return s;
+}
+
+void BM_AppendsThroughTags(benchmark::State& state) {
+    const auto n = uint32_t(state.range(0));
+    const fs::path base = appendBase(n);
+    const size_t appends = size_t(benchsupport::sized(2857, 50));
+    std::vector<Record> recs;
+    {
+        IndexedTable t = openTable(base, OpenMode::ReadOnly);
+        std::mt19937 rng(11);
+        for (size_t i = 0; i < appends; ++i) {
+            Record r = t.table->read(1 + rng() % n);
+            t.table->set(r, 0, Value::text(idText(n + 1 + uint32_t(i))));
+            recs.push_back(std::move(r));
+        }
+    }
+    std::vector<double> excl, shared;
+    for (auto _ : state) {
+        for (int k = 0; k < 3; ++k) {
+            excl.push_back(appendsOnce(base, recs, OpenMode::Exclusive));
+            shared.push_back(appendsOnce(base, recs, OpenMode::Shared));
+        }
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0 : v[v.size() / 2];
+    };
+    AppendRun& r = gAppends[n];
+    r.exclusiveUs = median(excl) / double(appends) * 1e6;
+    r.sharedUs = median(shared) / double(appends) * 1e6;
+    state.counters["excl_us"] = r.exclusiveUs;
+    state.counters["shared_us"] = r.sharedUs;
+    state.counters["ratio"] = r.exclusiveUs > 0 ? r.sharedUs / r.exclusiveUs : 0;
+}
+BENCHMARK(BM_AppendsThroughTags)
+    ->ArgName("rows")
+    ->Arg(benchsupport::sized(10000, 300))
+    ->Arg(benchsupport::sized(100000, 1000))
+    ->Arg(benchsupport::sized(1000000, 3000))
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -351,6 +450,19 @@ int main(int argc, char** argv) {
         std::printf("          %12lld  %6.3f  %7.1f  %7.3f  %7.1f  %4.1fx  %6.3f  %7.1f  %4.1fx\n",
                     static_cast<long long>(n), ours.seconds, ours.peakMb, whole.seconds,
                     whole.peakMb, ratio(whole), peer.seconds, peer.peakMb, ratio(peer));
+    }
+    if (!gAppends.empty()) {
+        std::printf("\nappends through 14 tags (median of 3)  rows  exclusive us  shared us  "
+                    "shared/exclusive\n");
+        double prev = 0;
+        for (const auto& [n, a] : gAppends) {
+            std::printf("                          %12lld  %12.1f  %9.1f  %5.2fx", 
+                        static_cast<long long>(n), a.exclusiveUs, a.sharedUs,
+                        a.exclusiveUs > 0 ? a.sharedUs / a.exclusiveUs : 0);
+            if (prev > 0) std::printf("  (shared %.2fx the size before)", a.sharedUs / prev);
+            std::printf("\n");
+            prev = a.sharedUs;
+        }
     }
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "xbase/cdx_file.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -25,7 +27,22 @@ std::string upper(std::string s) {
     return s;
 }
 
+// The page cache's bound: a decoded leaf takes some four times its 512 bytes, an
+// interior page a little more than its own; this holds the interior pages of a table of
+// a million rows and fourteen tags, and the leaves used last.
+std::atomic<size_t> gCacheLimit{size_t(128) << 20};
+// Pages kept whatever the bound: the ones a walk holds while it reads the next.
+constexpr size_t kKeepPages = 16;
+// A page's rounds of the clock before it goes: interior pages, which every walk below
+// them passes, stay longer than leaves.
+constexpr uint8_t kFree = 0x40, kHeld = 0x80;
+uint8_t rounds(const Node& n) { return n.leaf() ? 1 : 3; }
+
 }  // namespace
+
+size_t File::setCacheLimit(size_t bytes) { return gCacheLimit.exchange(bytes); }
+
+File::File() : cacheLimit_(gCacheLimit.load()) {}
 
 File::~File() {
     if (lockDepth_ > 0 && shared_ && os_.isOpen()) os_.unlock(kLockOffset, 1);
@@ -41,6 +58,17 @@ void File::writeRaw(uint32_t offset, const uint8_t* data, size_t len) {
     requireWritable();
     os_.writeAt(offset, data, len);
     dirty_ = true;
+    if (sizeKnown_) size_ = std::max<uint64_t>(size_, uint64_t(offset) + len);
+}
+
+// Only this handle changes the file while the change counter stays: the size is asked
+// for once, and again after another process wrote.
+uint64_t File::fileSize() {
+    if (!sizeKnown_) {
+        size_ = os_.size();
+        sizeKnown_ = true;
+    }
+    return size_;
 }
 
 void File::requireWritable() {
@@ -53,7 +81,7 @@ std::unique_ptr<File> File::open(const std::filesystem::path& path, bool shared,
     f->shared_ = shared;
     f->readOnly_ = readOnly;
     f->os_ = OsFile::open(path, readOnly ? FileAccess::Read : FileAccess::ReadWrite);
-    uint64_t size = f->os_.size();
+    uint64_t size = f->fileSize();
     if (size < kHeaderSize || size % kPageSize != 0)
         throw Error(path.string() + ": not a compound index file (bad size)");
     uint8_t h[16];
@@ -98,9 +126,10 @@ void File::readHeader() {
     uint32_t counter = getBe32(h + 8);
     // Another process changed the file: cached pages and roots may be stale.
     if (freeHead != freeHead_ || counter != counter_) {
-        pages_.clear();
+        clearCache();
         roots_.clear();
         soundHead_ = 0;
+        sizeKnown_ = false;
     }
     freeHead_ = freeHead;
     counter_ = counter;
@@ -108,7 +137,6 @@ void File::readHeader() {
 
 void File::lock() {
     if (lockDepth_++ > 0) return;
-    if (pages_.size() > 50000) pages_.clear();  // keep the cache bounded
     if (!shared_) return;
     using namespace std::chrono;
     auto until = steady_clock::now() + seconds(10);
@@ -143,8 +171,9 @@ void File::unlock() {
     } catch (...) {
         // What this handle holds in memory may no longer be what the file says.
         dirty_ = false;
-        pages_.clear();
+        clearCache();
         roots_.clear();
+        sizeKnown_ = false;
         if (shared_) os_.unlock(kLockOffset, 1);
         throw;
     }
@@ -152,40 +181,357 @@ void File::unlock() {
 }
 
 uint32_t File::endOfFile() {
-    uint64_t size = (os_.size() + kPageSize - 1) / kPageSize * kPageSize;
+    uint64_t size = (fileSize() + kPageSize - 1) / kPageSize * kPageSize;
     if (size >= kLockOffset - kPageSize) throw Error(path_.string() + ": index file is full");
     return uint32_t(size);
 }
 
+// ---- page cache ----------------------------------------------------------------------
+
+void File::measure(Slot& s) {
+    const Node& n = s.node;
+    const size_t bytes = sizeof(Slot) + sizeof(Bucket) * 2 + n.keys.capacity() +
+                         4 * (n.recnos.capacity() + n.children.capacity());
+    cacheBytes_ += bytes - s.bytes;
+    s.bytes = bytes;
+}
+
+size_t File::bucketOf(uint32_t offset) const {
+    return size_t((uint64_t(offset / kPageSize) * 0x9E3779B97F4A7C15ull) >> (64 - bucketBits_));
+}
+
+uint32_t File::slotOf(uint32_t offset) const {
+    if (buckets_.empty()) return kNone;
+    const size_t mask = buckets_.size() - 1;
+    for (size_t i = bucketOf(offset);; i = (i + 1) & mask) {
+        const Bucket& b = buckets_[i];
+        if (b.offset == offset) return b.slot;
+        if (b.offset == 0) return kNone;
+    }
+}
+
+File::Slot* File::find(uint32_t offset) {
+    const uint32_t i = slotOf(offset);
+    return i == kNone ? nullptr : &slots_[i];
+}
+
+void File::index(uint32_t offset, uint32_t slot) {
+    if ((live_ + 1) * 2 > buckets_.size()) {
+        std::vector<Bucket> old = std::move(buckets_);
+        bucketBits_ = std::max(bucketBits_ + 1, 6);
+        buckets_.assign(size_t(1) << bucketBits_, Bucket{});
+        const size_t mask = buckets_.size() - 1;
+        for (const Bucket& b : old) {
+            if (b.offset == 0) continue;
+            size_t i = bucketOf(b.offset);
+            while (buckets_[i].offset != 0) i = (i + 1) & mask;
+            buckets_[i] = b;
+        }
+    }
+    const size_t mask = buckets_.size() - 1;
+    size_t i = bucketOf(offset);
+    while (buckets_[i].offset != 0) i = (i + 1) & mask;
+    buckets_[i] = Bucket{offset, slot};
+    ++live_;
+}
+
+// Removes offset, moving back the entries after it that would no longer be found.
+void File::unindex(uint32_t offset) {
+    const size_t mask = buckets_.size() - 1;
+    size_t i = bucketOf(offset);
+    while (buckets_[i].offset != offset) i = (i + 1) & mask;
+    for (size_t j = i;;) {
+        j = (j + 1) & mask;
+        if (buckets_[j].offset == 0) break;
+        const size_t home = bucketOf(buckets_[j].offset);
+        const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+        if (stays) continue;
+        buckets_[i] = buckets_[j];
+        i = j;
+    }
+    buckets_[i] = Bucket{};
+    --live_;
+}
+
+uint32_t File::freeSlot() {
+    if (!freeSlots_.empty()) {
+        uint32_t i = freeSlots_.back();
+        freeSlots_.pop_back();
+        return i;
+    }
+    slots_.emplace_back();
+    marks_.push_back(kFree);
+    return uint32_t(slots_.size() - 1);
+}
+
+// The slot's node keeps its buffers for the next page read into it.
+void File::release(uint32_t slot) {
+    Slot& s = slots_[slot];
+    unindex(s.node.offset);
+    cacheBytes_ -= s.bytes;
+    s.bytes = 0;
+    s.live = s.pinned = false;
+    marks_[slot] = kFree;
+    if (freeSlots_.size() >= kKeepPages) s.node = Node();
+    freeSlots_.push_back(slot);
+    if (last_ == slot) last_ = kNone;
+}
+
+File::Slot& File::store(uint32_t offset, Node&& n) {
+    uint32_t i = slotOf(offset);
+    if (i == kNone) {
+        i = freeSlot();
+        slots_[i].live = true;
+        index(offset, i);
+    }
+    Slot& s = slots_[i];
+    s.node = std::move(n);
+    s.node.offset = offset;
+    if (!s.pinned) marks_[i] = rounds(s.node);
+    measure(s);
+    return s;
+}
+
+void File::pin(Slot& s) {
+    if (s.pinned) return;
+    s.pinned = true;
+    marks_[slotOf(s.node.offset)] = kHeld;
+    pinned_.push_back(s.node.offset);
+}
+
+void File::drop(uint32_t offset) {
+    const uint32_t i = slotOf(offset);
+    if (i == kNone) return;
+    if (slots_[i].pinned) pinned_.erase(std::find(pinned_.begin(), pinned_.end(), offset));
+    release(i);
+}
+
+void File::clearCache() {
+    slots_.clear();
+    marks_.clear();
+    freeSlots_.clear();
+    buckets_.clear();
+    bucketBits_ = 0;
+    live_ = 0;
+    hand_ = 0;
+    last_ = kNone;
+    pinned_.clear();
+    cacheBytes_ = 0;
+}
+
+// A clock over the slots: a page used since the hand last passed gets its rounds
+// again; pages being changed and the one read last stay.
+void File::evict() {
+    for (size_t steps = 4 * marks_.size();
+         cacheBytes_ > cacheLimit_ && live_ > kKeepPages && steps > 0; --steps) {
+        if (hand_ >= marks_.size()) hand_ = 0;
+        const uint32_t i = uint32_t(hand_++);
+        uint8_t& m = marks_[i];
+        if (m >= kFree || i == last_) continue;
+        if (m > 0) {
+            --m;
+            continue;
+        }
+        release(i);
+    }
+}
+
+File::Slot& File::cache(uint32_t offset) {
+    Slot* s = find(offset);
+    if (!s)
+        throw Error(path_.string() + ": index page " + std::to_string(offset) + " is not read");
+    return *s;
+}
+
 Node& File::node(uint32_t offset, int keyLen, char fill, const std::string& what) {
-    auto it = pages_.find(offset);
-    if (it != pages_.end() && it->second.keyLen == keyLen) return it->second;
+    const uint32_t at = slotOf(offset);
+    Slot* s = at == kNone ? nullptr : &slots_[at];
+    if (s && s->node.keyLen == keyLen) {
+        if (marks_[at] < kFree) marks_[at] = rounds(s->node);
+        last_ = at;
+        return s->node;
+    }
     if (offset % kPageSize != 0 || offset < kHeaderSize || offset >= endOfFile())
         throw Error(what + ": broken index page pointer " + std::to_string(offset));
     uint8_t page[kPageSize];
     readAt(offset, page, kPageSize);
-    Node n = decodePage(page, offset, keyLen, fill, what);
-    return pages_[offset] = std::move(n);
+    ++pageReads_;
+    if (s) {
+        // Asked for with another key length (a probe): read again in its place, or aside
+        // when the page is being changed.
+        Node& into = s->pinned ? probe_ : s->node;
+        into = decodePage(page, offset, keyLen, fill, what);
+        measure(*s);
+        return into;
+    }
+    evict();
+    const uint32_t i = freeSlot();
+    Slot& fresh = slots_[i];
+    try {
+        decodePage(page, offset, keyLen, fill, what, fresh.node);
+    } catch (...) {
+        freeSlots_.push_back(i);
+        throw;
+    }
+    fresh.live = true;
+    marks_[i] = rounds(fresh.node);
+    index(offset, i);
+    measure(fresh);
+    last_ = i;
+    return fresh.node;
+}
+
+void File::editing(uint32_t offset) {
+    if (changing_) pin(cache(offset));
 }
 
 void File::writeNode(Node& n, char fill) {
+    if (!tryWriteNode(n, fill))
+        throw Error(path_.string() + ": index page at offset " + std::to_string(n.offset) +
+                    " would overflow");
+}
+
+bool File::tryWriteNode(Node& n, char fill) {
+    uint8_t page[kPageSize];
+    if (!encodePage(n, fill, page)) return false;
+    if (changing_)
+        queue(n.offset, page, kPageSize);
+    else
+        writeRaw(n.offset, page, kPageSize);
+    // The cached node itself was changed in place: nothing to copy.
+    Slot* cached = find(n.offset);
+    Slot& s = cached && &cached->node == &n ? *cached : store(n.offset, Node(n));
+    measure(s);
+    if (changing_) pin(s);
+    return true;
+}
+
+void File::writeNode(Node&& n, char fill) {
     uint8_t page[kPageSize];
     if (!encodePage(n, fill, page))
         throw Error(path_.string() + ": index page at offset " + std::to_string(n.offset) +
                     " would overflow");
-    writeRaw(n.offset, page, kPageSize);
-    pages_[n.offset] = n;
+    const uint32_t offset = n.offset;
+    if (changing_)
+        queue(offset, page, kPageSize);
+    else
+        writeRaw(offset, page, kPageSize);
+    Slot* cached = find(offset);
+    Slot& s = cached && &cached->node == &n ? *cached : store(offset, std::move(n));
+    if (changing_) pin(s);
 }
 
 void File::patchLink(uint32_t offset, bool right, uint32_t to) {
     uint8_t b[4];
     putLe32(b, to);
-    writeRaw(offset + (right ? 8 : 4), b, 4);
-    auto it = pages_.find(offset);
-    if (it != pages_.end()) (right ? it->second.right : it->second.left) = to;
+    const uint32_t at = offset + (right ? 8 : 4);
+    if (changing_) {
+        // Into the page's own write when the change writes it anyway.
+        auto p = std::find_if(pending_.begin(), pending_.end(), [&](const Pending& w) {
+            return w.offset == offset && w.len == kPageSize;
+        });
+        if (p != pending_.end())
+            std::memcpy(p->bytes + (at - offset), b, 4);
+        else
+            queue(at, b, 4);
+    } else {
+        writeRaw(at, b, 4);
+    }
+    if (Slot* s = find(offset)) (right ? s->node.right : s->node.left) = to;
 }
 
-uint32_t File::pageLimit() { return uint32_t(os_.size() / kPageSize); }
+// ---- changes ---------------------------------------------------------------------------
+
+File::Change::Change(File& f) : f_(f), outer_(!f.changing_) {
+    if (outer_) f_.changing_ = true;
+}
+
+File::Change::~Change() {
+    if (outer_ && f_.changing_) f_.abandonChange();
+}
+
+void File::Change::commit() {
+    if (outer_) f_.commitChange();
+}
+
+void File::queue(uint32_t offset, const uint8_t* data, uint32_t len) {
+    for (Pending& p : pending_)
+        if (p.offset == offset && p.len == len) {
+            std::memcpy(p.bytes, data, len);
+            return;
+        }
+    Pending& p = pending_.emplace_back();
+    p.offset = offset;
+    p.len = len;
+    p.fresh = len == kPageSize && std::find(fresh_.begin(), fresh_.end(), offset) != fresh_.end();
+    std::memcpy(p.bytes, data, len);
+}
+
+// The held writes go out; the change stays open.
+void File::flushPending() {
+    if (pending_.empty()) return;
+    std::vector<const Pending*> order;
+    order.reserve(pending_.size());
+    for (const Pending& p : pending_)
+        if (p.fresh) order.push_back(&p);
+    std::sort(order.begin(), order.end(),
+              [](const Pending* a, const Pending* b) { return a->offset < b->offset; });
+    for (const Pending& p : pending_)
+        if (!p.fresh) order.push_back(&p);
+    for (size_t i = 0; i < order.size();) {
+        const Pending& first = *order[i];
+        size_t j = i + 1;
+        if (first.len == kPageSize)
+            while (j < order.size() && order[j]->len == kPageSize &&
+                   order[j]->offset == order[j - 1]->offset + kPageSize)
+                ++j;
+        if (j == i + 1) {
+            writeRaw(first.offset, first.bytes, first.len);
+        } else {
+            run_.resize(size_t(j - i) * kPageSize);
+            for (size_t k = i; k < j; ++k)
+                std::memcpy(run_.data() + (k - i) * kPageSize, order[k]->bytes, kPageSize);
+            writeRaw(first.offset, run_.data(), run_.size());
+        }
+        i = j;
+    }
+    pending_.clear();
+    fresh_.clear();
+}
+
+void File::commitChange() {
+    try {
+        flushPending();
+    } catch (...) {
+        abandonChange();
+        throw;
+    }
+    changing_ = false;
+    for (uint32_t off : pinned_) {
+        const uint32_t i = slotOf(off);
+        if (i == kNone) continue;
+        Slot& s = slots_[i];
+        s.pinned = false;
+        marks_[i] = rounds(s.node);
+        measure(s);
+    }
+    pinned_.clear();
+    evict();
+}
+
+// The pages the change touched may not be what the file holds: they are read again.
+void File::abandonChange() {
+    changing_ = false;
+    if (pending_.empty() && pinned_.empty() && fresh_.empty()) return;  // nothing touched
+    pending_.clear();
+    fresh_.clear();
+    for (uint32_t off : std::vector<uint32_t>(pinned_)) drop(off);
+    pinned_.clear();
+    roots_.clear();
+    sizeKnown_ = false;
+}
+
+uint32_t File::pageLimit() { return uint32_t(fileSize() / kPageSize); }
 
 bool File::validPage(uint32_t offset) {
     return offset % kPageSize == 0 && offset >= kHeaderSize && offset < endOfFile();
@@ -294,26 +640,35 @@ uint32_t File::allocPage() {
         readAt(off, next, 4);
         uint32_t n = getLe32(next);
         freeHead_ = n == kNone ? 0 : n;
-        pages_.erase(off);
+        drop(off);
         dirty_ = true;
         // The list in the file loses the page before the page is used: a kill in between
         // leaks it rather than leaving a live page on the list.
         uint8_t h[4];
         putLe32(h, freeHead_);
         writeRaw(4, h, sizeof h);
+        if (changing_) fresh_.push_back(off);
         return off;
     }
     uint32_t off = endOfFile();
+    if (changing_) {
+        // The change writes the page; until then the file is this long for this handle.
+        size_ = uint64_t(off) + kPageSize;
+        fresh_.push_back(off);
+        return off;
+    }
     uint8_t zero[kPageSize] = {};
     writeRaw(off, zero, kPageSize);
     return off;
 }
 
 void File::freePage(uint32_t offset) {
+    // What the change held goes first, as it was made before the page left the tree.
+    if (changing_) flushPending();
     uint8_t page[kPageSize] = {};
     putLe32(page, freeHead_);
     writeRaw(offset, page, kPageSize);
-    pages_.erase(offset);
+    drop(offset);
     freeHead_ = soundHead_ = offset;
 }
 
@@ -328,7 +683,10 @@ uint32_t File::readRoot(uint32_t header) {
 void File::writeRoot(uint32_t header, uint32_t root) {
     uint8_t b[4];
     putLe32(b, root);
-    writeRaw(header, b, 4);
+    if (changing_)
+        queue(header, b, 4);
+    else
+        writeRaw(header, b, 4);
     roots_[header] = root;
 }
 

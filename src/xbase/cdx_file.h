@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -100,7 +101,8 @@ class Tree {
     void setRoot(uint32_t page);
     std::vector<Step> descend(const std::string& key, uint32_t recno, Node*& leaf, size_t& pos);
     std::optional<Entry> firstOf(uint32_t page, bool wantLast);
-    void propagate(std::vector<Step>& path, Node leafNode);
+    // cur is the cached node, changed in place (or a node of its own, not yet cached).
+    void propagate(std::vector<Step>& path, Node& cur);
     std::vector<Node> split(const Node& cur);
     bool collectPages(std::vector<uint32_t>& out);
     bool tooFar(uint32_t steps);
@@ -129,8 +131,8 @@ class File {
     bool readOnly() const { return readOnly_; }
 
     // The index lock; nests. Shared files take the OS lock and drop cached pages when
-    // another process changed the file; the outermost unlock after a write bumps the
-    // change counter.
+    // another process changed the file (its change counter moved); the outermost unlock
+    // after a write bumps the change counter.
     void lock();
     void unlock();
     uint32_t changeCounter() const { return counter_; }
@@ -143,12 +145,45 @@ class File {
 
     Tree directory();
 
-    // Page access for trees. A node is written only when it fits its page.
+    // Page access for trees. The cache keeps the pages used last within its memory bound;
+    // a node's reference holds until the next page is read, unless the node is being
+    // changed (see editing).
     Node& node(uint32_t offset, int keyLen, char fill, const std::string& what);
+    // The cached node at offset is changed in place: it stays cached until written.
+    void editing(uint32_t offset);
+    // A node is written only when it fits its page; it becomes the cached one.
     void writeNode(Node& n, char fill);
+    void writeNode(Node&& n, char fill);
+    // As writeNode, false (nothing written) when the node does not fit.
+    bool tryWriteNode(Node& n, char fill);
     // Changes a node's left or right sibling pointer in place; the rest of the page, as
     // whichever engine wrote it, stays as it is.
     void patchLink(uint32_t offset, bool right, uint32_t to);
+
+    // One change to a tree. While it is open, pages, links and roots are written at its
+    // end, each page once: first the pages new to the tree (nothing points at them yet) in
+    // file order, then the others in the order they were made, the root last; pages next
+    // to each other in one write. A change that does not commit leaves the cache without
+    // the pages it touched. Changes do not nest: an inner one joins the outer.
+    class Change {
+      public:
+        explicit Change(File& f);
+        ~Change();
+        void commit();
+        Change(const Change&) = delete;
+        Change& operator=(const Change&) = delete;
+
+      private:
+        File& f_;
+        bool outer_;
+    };
+
+    // The page cache's memory bound for every file opened after; returns the one before.
+    static size_t setCacheLimit(size_t bytes);
+    size_t cachedPages() const { return live_; }
+    size_t cachedBytes() const { return cacheBytes_; }
+    // Pages read from the file since it was opened.
+    uint64_t pageReads() const { return pageReads_; }
     // Takes a page from the free list (refusing a list the check would report) or the end.
     uint32_t allocPage();
     void freePage(uint32_t offset);
@@ -175,10 +210,48 @@ class File {
     void dirty() { dirty_ = true; }
 
   private:
-    File() = default;
+    struct Slot {
+        Node node;
+        size_t bytes = 0;
+        bool live = false;
+        bool pinned = false;  // changed in the open change: not evicted until written
+    };
+    // The cache's index: open addressing over page offsets (0, never a page, is empty).
+    struct Bucket {
+        uint32_t offset = 0;
+        uint32_t slot = 0;
+    };
+    // A write held by the open change.
+    struct Pending {
+        uint32_t offset = 0;
+        uint32_t len = 0;  // kPageSize, or 4 for a sibling pointer or a root
+        bool fresh = false;
+        uint8_t bytes[kPageSize];
+    };
+
+    File();
     void readHeader();
     void readAt(uint64_t off, uint8_t* buf, size_t len);
     void requireWritable();
+    uint64_t fileSize();
+    uint32_t slotOf(uint32_t offset) const;  // kNone when not cached
+    Slot* find(uint32_t offset);
+    size_t bucketOf(uint32_t offset) const;
+    void index(uint32_t offset, uint32_t slot);
+    void unindex(uint32_t offset);
+    uint32_t freeSlot();
+    void release(uint32_t slot);
+    Slot& cache(uint32_t offset);
+    Slot& store(uint32_t offset, Node&& n);
+    void pin(Slot& s);
+    void measure(Slot& s);
+    void drop(uint32_t offset);
+    void clearCache();
+    void evict();
+    void queue(uint32_t offset, const uint8_t* data, uint32_t len);
+    void flushPending();
+    void commitChange();
+    void abandonChange();
 
     std::filesystem::path path_;
     OsFile os_;
@@ -190,8 +263,25 @@ class File {
     uint32_t freeHead_ = 0;
     uint32_t soundHead_ = 0;  // a free-list head known to be sound
     uint32_t counter_ = 0;
-    std::unordered_map<uint32_t, Node> pages_;
+    uint64_t size_ = 0;  // the file's size, while sizeKnown_
+    bool sizeKnown_ = false;
+    std::deque<Slot> slots_;  // stable: a node's reference outlives later misses
+    std::vector<uint8_t> marks_;  // each slot's rounds left on the clock, or free, or held
+    std::vector<uint32_t> freeSlots_;
+    std::vector<Bucket> buckets_;
+    int bucketBits_ = 0;
+    size_t live_ = 0;
+    size_t hand_ = 0;           // the clock's
+    uint32_t last_ = kNone;     // the slot read last, kept while the next is read
+    size_t cacheBytes_ = 0;
+    size_t cacheLimit_;
+    uint64_t pageReads_ = 0;
     std::unordered_map<uint32_t, uint32_t> roots_;
+    bool changing_ = false;
+    std::vector<Pending> pending_;
+    std::vector<uint32_t> pinned_, fresh_;  // of the open change
+    std::vector<uint8_t> run_;              // pages written in one go
+    Node probe_;                            // a changing page read with another key length
 };
 
 // A bulk build's pages from entries given in tree order: the leaves left to right, then

@@ -125,11 +125,18 @@ bool nodeFits(const Node& n, char fill) {
 
 Node decodePage(const uint8_t* page, uint32_t offset, int keyLen, char fill,
                 const std::string& what) {
+    Node n;
+    decodePage(page, offset, keyLen, fill, what, n);
+    return n;
+}
+
+void decodePage(const uint8_t* page, uint32_t offset, int keyLen, char fill,
+                const std::string& what, Node& n) {
     auto broken = [&](const char* why) {
         return Error(what + ": broken index page at offset " + std::to_string(offset) + " (" + why +
                      ")");
     };
-    Node n;
+    n.children.clear();
     n.offset = offset;
     n.keyLen = keyLen;
     n.attributes = getLe16(page);
@@ -148,7 +155,7 @@ Node decodePage(const uint8_t* page, uint32_t offset, int keyLen, char fill,
             n.children[i] = getBe32(p + keyLen + 4);
             if (n.children[i] % kPageSize != 0) throw broken("child offset");
         }
-        return n;
+        return;
     }
     const int r = page[20], d = page[21], t = page[22], e = page[23];
     if (e < 1 || e > 8 || r + d + t > 8 * e || r > 32 || d > 8 || t > 8) throw broken("bit widths");
@@ -174,7 +181,6 @@ Node decodePage(const uint8_t* page, uint32_t offset, int keyLen, char fill,
         std::memcpy(out + dup, page + top, fresh);
         std::memset(out + dup + fresh, fill, size_t(trail));
     }
-    return n;
 }
 
 namespace {

@@ -112,6 +112,9 @@ bool nodeFits(const Node& n, char fill);
 // Decoding throws Error with `what` naming the file and tag.
 Node decodePage(const uint8_t* page, uint32_t offset, int keyLen, char fill,
                 const std::string& what);
+// The same into n, whose buffers are kept.
+void decodePage(const uint8_t* page, uint32_t offset, int keyLen, char fill,
+                const std::string& what, Node& n);
 // Encodes into a 512-byte page; false (the page half written) when the node does not fit.
 [[nodiscard]] bool encodePage(const Node& n, char fill, uint8_t* page);
 // As encodePage for a leaf whose entries' shared and trailing fill counts are known

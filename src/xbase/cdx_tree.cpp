@@ -127,12 +127,14 @@ bool Tree::contains(const std::string& key, uint32_t recno) {
 }
 
 void Tree::insert(const std::string& key, uint32_t recno) {
-    Node* leafp;
+    File::Change change(file_);
+    Node* leaf;
     size_t pos;
-    std::vector<Step> path = descend(key, recno, leafp, pos);
-    Node cur = *leafp;
-    cur.insert(pos, key, recno);
-    propagate(path, std::move(cur));
+    std::vector<Step> path = descend(key, recno, leaf, pos);
+    file_.editing(leaf->offset);
+    leaf->insert(pos, key, recno);
+    propagate(path, *leaf);
+    change.commit();
 }
 
 // Pieces of a node that does not fit, in order, each fitting its page: halves when
@@ -208,38 +210,43 @@ std::vector<Node> Tree::split(const Node& cur) {
 // Writes a changed node; splits it when it does not fit and carries the changes upwards.
 // A split writes the new pages first, then the page that links them in, then the old
 // right neighbour's pointer, then the parent: a write that never happens leaves pages
-// nobody reaches or a parent entry the check reports, never a lost entry.
-void Tree::propagate(std::vector<Step>& path, Node cur) {
+// nobody reaches or a parent entry the check reports, never a lost entry. Inside a
+// change the writes keep that order and go out when it ends.
+void Tree::propagate(std::vector<Step>& path, Node& start) {
     bool freeChecked = false;
+    Node* cur = &start;
     for (;;) {
-        if (nodeFits(cur, fill_)) {
-            file_.writeNode(cur, fill_);
+        if (file_.tryWriteNode(*cur, fill_)) {
             // Parent entries hold the largest entry of each child.
-            while (!path.empty() && cur.size() > 0) {
+            while (!path.empty() && cur->size() > 0) {
                 Step s = path.back();
                 path.pop_back();
-                Node parent = file_.node(s.page, keyLen_, fill_, what_);
-                if (sameLast(parent, s.index, cur)) return;
-                setEntry(parent, s.index, cur);
+                Node& parent = file_.node(s.page, keyLen_, fill_, what_);
+                if (sameLast(parent, s.index, *cur)) return;
+                file_.editing(parent.offset);
+                setEntry(parent, s.index, *cur);
                 file_.writeNode(parent, fill_);
-                cur = std::move(parent);
+                cur = &parent;
             }
             return;
         }
-        std::vector<Node> parts = split(cur);
+        std::vector<Node> parts = split(*cur);
         if (!freeChecked) {
             // Refuse a damaged free list before the first write.
             file_.checkFreeList(parts.size() + path.size() + 1);
             freeChecked = true;
         }
-        parts[0].offset = cur.offset;
+        // cur may be the cached node, which its first part replaces.
+        const uint32_t curLeft = cur->left, curRight = cur->right;
+        const bool wasRoot = cur->root();
+        parts[0].offset = cur->offset;
         for (size_t j = 1; j < parts.size(); ++j) parts[j].offset = file_.allocPage();
         for (size_t j = 0; j < parts.size(); ++j) {
-            parts[j].left = j == 0 ? cur.left : parts[j - 1].offset;
-            parts[j].right = j + 1 == parts.size() ? cur.right : parts[j + 1].offset;
+            parts[j].left = j == 0 ? curLeft : parts[j - 1].offset;
+            parts[j].right = j + 1 == parts.size() ? curRight : parts[j + 1].offset;
         }
         for (size_t j = 1; j < parts.size(); ++j) file_.writeNode(parts[j], fill_);
-        if (cur.root()) {
+        if (wasRoot) {
             Node root;
             root.keyLen = keyLen_;
             root.attributes = attr::Root;
@@ -253,52 +260,58 @@ void Tree::propagate(std::vector<Step>& path, Node cur) {
                 // and sets the tag's root.
                 file_.writeNode(parts[0], fill_);
                 std::vector<Step> none;
-                propagate(none, std::move(root));
+                propagate(none, root);
                 return;
             }
-            file_.writeNode(root, fill_);
+            const uint32_t rootOffset = root.offset;
+            file_.writeNode(std::move(root), fill_);
             file_.writeNode(parts[0], fill_);
-            setRoot(root.offset);
+            setRoot(rootOffset);
             return;
         }
         file_.writeNode(parts[0], fill_);
-        if (cur.right != kNone) file_.patchLink(cur.right, false, parts.back().offset);
+        if (curRight != kNone) file_.patchLink(curRight, false, parts.back().offset);
         Step s = path.back();
         path.pop_back();
-        Node parent = file_.node(s.page, keyLen_, fill_, what_);
+        Node& parent = file_.node(s.page, keyLen_, fill_, what_);
+        file_.editing(parent.offset);
         setEntry(parent, s.index, parts[0]);
         for (size_t j = 1; j < parts.size(); ++j) {
             parent.insert(s.index + j, std::string(keyLen_, '\0'), 0, 0);
             setEntry(parent, s.index + j, parts[j]);
         }
-        cur = std::move(parent);
+        cur = &parent;
     }
 }
 
 bool Tree::remove(const std::string& key, uint32_t recno) {
-    Node* leafp;
+    File::Change change(file_);
+    Node* cur;
     size_t pos;
-    std::vector<Step> path = descend(key, recno, leafp, pos);
-    if (pos >= leafp->size() || leafp->compare(pos, key, recno) != 0) return false;
-    Node cur = *leafp;
-    cur.erase(pos);
+    std::vector<Step> path = descend(key, recno, cur, pos);
+    if (pos >= cur->size() || cur->compare(pos, key, recno) != 0) return false;
+    file_.editing(cur->offset);
+    cur->erase(pos);
     for (;;) {
-        if (cur.size() > 0 || cur.root() || path.empty()) {
-            if (cur.size() == 0 && !cur.leaf()) {
-                cur.attributes = attr::Root | attr::Leaf;
-                cur.children.clear();
+        if (cur->size() > 0 || cur->root() || path.empty()) {
+            if (cur->size() == 0 && !cur->leaf()) {
+                cur->attributes = attr::Root | attr::Leaf;
+                cur->children.clear();
             }
-            propagate(path, std::move(cur));
+            propagate(path, *cur);
+            change.commit();
             return true;
         }
         // An empty page leaves the tree; its neighbours' pointers change in place.
-        if (cur.left != kNone) file_.patchLink(cur.left, true, cur.right);
-        if (cur.right != kNone) file_.patchLink(cur.right, false, cur.left);
-        file_.freePage(cur.offset);
+        const uint32_t off = cur->offset, left = cur->left, right = cur->right;
+        if (left != kNone) file_.patchLink(left, true, right);
+        if (right != kNone) file_.patchLink(right, false, left);
+        file_.freePage(off);
         Step s = path.back();
         path.pop_back();
-        cur = file_.node(s.page, keyLen_, fill_, what_);
-        cur.erase(s.index);
+        cur = &file_.node(s.page, keyLen_, fill_, what_);
+        file_.editing(cur->offset);
+        cur->erase(s.index);
     }
 }
 
