@@ -8,6 +8,8 @@
 #include <QTextLayout>
 #include <algorithm>
 
+#include "report/paginator.h"
+
 #include "report/format.h"
 #include "report/report_parts.h"
 
@@ -34,12 +36,56 @@ QString itemText(const CompiledItem& ci, const xbase::Row& row) {
     return displayText(formatValue(v, ci.item->picture, ci.expr->decimals()));
 }
 
-// A band evaluated for one row: the texts, the memo layouts and how far each item moved
-// down because a memo above it grew.
+// Lays text out in lines of `width` device units, broken at word boundaries (or, for a
+// word longer than a line, between letters).
+std::unique_ptr<QTextLayout> wrapped(const QString& text, const QFont& font, QPaintDevice* metrics,
+                                     double width, Qt::Alignment align) {
+    auto layout = std::make_unique<QTextLayout>(text, font, metrics);
+    QTextOption opt;
+    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    opt.setAlignment(align);
+    layout->setTextOption(opt);
+    double h = 0;
+    layout->beginLayout();
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, h));
+        h += line.height();
+    }
+    layout->endLayout();
+    return layout;
+}
+
+// The longest beginning of text that fits `width` device units and ends at a word (or, when
+// the first word does not fit, at a letter).
+QString cutToWidth(const QString& text, const QFontMetricsF& fm, double width) {
+    auto fits = [&](qsizetype n) { return fm.horizontalAdvance(text.left(n)) <= width; };
+    qsizetype best = 0;
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        if (text[i] != QChar(' ') || text[i - 1] == QChar(' ')) continue;
+        if (!fits(i)) break;
+        best = i;
+    }
+    if (best == 0) {
+        qsizetype n = 0;
+        while (n < text.size() && fits(n + 1)) ++n;
+        // Never half of a surrogate pair.
+        if (n > 0 && n < text.size() && text[n - 1].isHighSurrogate()) --n;
+        best = n;
+    }
+    return text.left(best).trimmed();
+}
+
+Qt::Alignment alignmentOf(Align a) {
+    return a == Align::Right ? Qt::AlignRight : a == Align::Center ? Qt::AlignHCenter : Qt::AlignLeft;
+}
+
+// A band evaluated for one row: the texts, the line layouts of memos and of wrapped texts,
+// and how far each item moved down because one above it grew.
 struct Measured {
     double height = 0;
     std::vector<QString> texts;
-    std::vector<std::unique_ptr<QTextLayout>> memos;
+    std::vector<std::unique_ptr<QTextLayout>> memos;  // memos and texts wider than their item
     std::vector<double> shift;
     std::vector<double> cuts;  // band positions where a page may break (memo line ends)
 };
@@ -67,38 +113,50 @@ struct Paginator::Impl {
         return pageH - p.layout.page.bottom - f;
     }
 
+    // The width an item's text is set in, in points: its own, or up to the right margin.
+    double itemWidth(const Item& it) const {
+        return it.w > 0 ? it.w : pageW - p.layout.page.right - p.layout.page.left - it.x;
+    }
+
     Measured measure(const CompiledBand& b, const xbase::Row& row) {
         Measured m;
         const size_t n = b.items.size();
         m.texts.resize(n);
         m.memos.resize(n);
         m.shift.assign(n, 0);
-        std::vector<double> grow(n, 0);
+        std::vector<double> grow(n, 0), own(n, 0);
         for (size_t i = 0; i < n; ++i) {
             const CompiledItem& ci = b.items[i];
-            ItemType t = ci.item->type;
+            const Item& it = *ci.item;
+            own[i] = it.h;
+            ItemType t = it.type;
             if (t == ItemType::Text || t == ItemType::Field || t == ItemType::Memo ||
                 t == ItemType::Image)
                 m.texts[i] = itemText(ci, row);
+            if (t == ItemType::Text || t == ItemType::Field) {
+                const QString text = m.texts[i].trimmed();
+                const QFontMetricsF fm(ci.font, metrics);
+                const double width = itemWidth(it) * k;
+                m.texts[i] = text;
+                if (fm.horizontalAdvance(text) <= width) continue;
+                if (it.overflow == Overflow::Cut) {
+                    m.texts[i] = cutToWidth(text, fm, width);
+                    continue;
+                }
+                auto layout = wrapped(text, ci.font, metrics, width, alignmentOf(it.align));
+                const double h = layout->boundingRect().height();
+                if (own[i] <= 0) own[i] = fm.height() / k;
+                grow[i] = std::max(0.0, h / k - own[i]);
+                m.memos[i] = std::move(layout);
+                continue;
+            }
             if (t != ItemType::Memo) continue;
             QString text = m.texts[i];
             text.remove(QChar('\r'));
             text.replace(QChar('\n'), QChar::LineSeparator);
-            auto layout = std::make_unique<QTextLayout>(text, ci.font, metrics);
-            QTextOption opt;
-            opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-            layout->setTextOption(opt);
-            double width = std::max(1.0, ci.item->w) * k;
-            double h = 0;
-            layout->beginLayout();
-            for (QTextLine line = layout->createLine(); line.isValid();
-                 line = layout->createLine()) {
-                line.setLineWidth(width);
-                line.setPosition(QPointF(0, h));
-                h += line.height();
-            }
-            layout->endLayout();
-            grow[i] = std::max(0.0, h / k - ci.item->h);
+            auto layout = wrapped(text, ci.font, metrics, std::max(1.0, it.w) * k, Qt::AlignLeft);
+            const double h = layout->lineCount() > 0 ? layout->boundingRect().height() : 0;
+            grow[i] = std::max(0.0, h / k - it.h);
             m.memos[i] = std::move(layout);
         }
         double maxGrow = 0;
@@ -106,7 +164,7 @@ struct Paginator::Impl {
             const Item& it = *b.items[i].item;
             for (size_t j = 0; j < n; ++j) {
                 const Item& memo = *b.items[j].item;
-                if (j != i && m.memos[j] && it.y >= memo.y + memo.h - kEps)
+                if (j != i && m.memos[j] && it.y >= memo.y + own[j] - kEps)
                     m.shift[i] = std::max(m.shift[i], grow[j]);
             }
             maxGrow = std::max(maxGrow, grow[i] + m.shift[i]);
@@ -121,13 +179,23 @@ struct Paginator::Impl {
             maxGrow = std::max(maxGrow, it.y + m.shift[i] + it.h - b.band->height);
         }
         m.height = b.band->height + maxGrow;
+        if (!b.stretches) return m;
+        // A page may break after a line of a memo or a wrapped text, where it splits no
+        // other such line.
+        std::vector<std::pair<double, double>> lines;
         for (size_t i = 0; i < n; ++i) {
             if (!m.memos[i]) continue;
             double top = b.items[i].item->y + m.shift[i];
             for (int l = 0; l < m.memos[i]->lineCount(); ++l) {
                 QTextLine line = m.memos[i]->lineAt(l);
-                m.cuts.push_back(top + (line.y() + line.height()) / k);
+                lines.emplace_back(top + line.y() / k, top + (line.y() + line.height()) / k);
             }
+        }
+        for (const auto& [top, end] : lines) {
+            bool splits = std::any_of(lines.begin(), lines.end(), [end = end](const auto& o) {
+                return o.first < end - kEps && o.second > end + kEps;
+            });
+            if (!splits) m.cuts.push_back(end);
         }
         std::sort(m.cuts.begin(), m.cuts.end());
         return m;
@@ -161,11 +229,12 @@ struct Paginator::Impl {
                     painter->setFont(ci.font);
                     if (r.width() <= 0) r.setWidth((pageW - p.layout.page.right - left - it.x) * k);
                     if (r.height() <= 0) r.setHeight(QFontMetricsF(ci.font, metrics).height());
-                    int align = it.align == Align::Right    ? Qt::AlignRight
-                                : it.align == Align::Center ? Qt::AlignHCenter
-                                                            : Qt::AlignLeft;
-                    painter->drawText(r, align | Qt::AlignTop | Qt::TextSingleLine,
-                                      m.texts[i].trimmed());
+                    // The text fits its width (measure wrapped or cut what did not); a
+                    // line taller than the item is not cut off below.
+                    painter->drawText(r,
+                                      int(alignmentOf(it.align)) | Qt::AlignTop |
+                                          Qt::TextSingleLine | Qt::TextDontClip,
+                                      m.texts[i]);
                     break;
                 }
                 case ItemType::Line:
@@ -287,6 +356,22 @@ QPainter* DeviceTarget::startPage(int pageNo) {
 
 void DeviceTarget::finish() {
     if (painter && painter->isActive()) painter->end();
+}
+
+QStringList fitLines(const QString& text, const QFont& font, double width, Overflow overflow,
+                     QPaintDevice& metrics) {
+    const double k = metrics.logicalDpiY() / 72.0;
+    const QString t = text.trimmed();
+    const QFontMetricsF fm(font, &metrics);
+    if (fm.horizontalAdvance(t) <= width * k) return {t};
+    if (overflow == Overflow::Cut) return {cutToWidth(t, fm, width * k)};
+    auto layout = wrapped(t, font, &metrics, width * k, Qt::AlignLeft);
+    QStringList lines;
+    for (int l = 0; l < layout->lineCount(); ++l) {
+        const QTextLine line = layout->lineAt(l);
+        lines << t.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    return lines;
 }
 
 QPainter* OnePageTarget::startPage(int pageNo) {
