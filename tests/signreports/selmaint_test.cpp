@@ -330,9 +330,17 @@ TEST_F(JobReports, EveryLayoutToAPdf) {
                                 text, std::regex("Report Total: +0\\.00 +0\\.00 +26\\.50")))
                                 << text;
                         }
+                        // By township: each township's jobs add up under it, job 1's
+                        // material in DEF's.
                         EXPECT_EQ(text.find("Township Total") != std::string::npos,
                                   std::string(order) == "Township")
                             << text;
+                        if (std::string(order) == "Township") {
+                            EXPECT_TRUE(std::regex_search(
+                                text, std::regex("Township: DEF[^]*Township Jobs: +2 .*Township "
+                                                 "Total[^:]*: +(0\\.00 +)+26\\.50")))
+                                << text;
+                        }
                         prompter.clear();
                     }
         form->reject();
