@@ -67,8 +67,8 @@ struct Item {
     std::string path;     // Image: a fixed file, relative to the layout's folder
     Align align = Align::Left;
     Overflow overflow = Overflow::Wrap;  // Text, Field wider than w
-    std::optional<FontDef> font;  // the layout's font when absent
-    double pen = 0.5;             // Line, Box
+    std::optional<FontDef> font;         // the layout's font when absent
+    double pen = 0.5;                    // Line, Box
 };
 
 struct Band {

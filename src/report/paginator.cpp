@@ -1,3 +1,5 @@
+#include "report/paginator.h"
+
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QImage>
@@ -7,8 +9,8 @@
 #include <QPrinter>
 #include <QTextLayout>
 #include <algorithm>
-
-#include "report/paginator.h"
+#include <array>
+#include <unordered_map>
 
 #include "report/format.h"
 #include "report/report_parts.h"
@@ -77,7 +79,9 @@ QString cutToWidth(const QString& text, const QFontMetricsF& fm, double width) {
 }
 
 Qt::Alignment alignmentOf(Align a) {
-    return a == Align::Right ? Qt::AlignRight : a == Align::Center ? Qt::AlignHCenter : Qt::AlignLeft;
+    return a == Align::Right    ? Qt::AlignRight
+           : a == Align::Center ? Qt::AlignHCenter
+                                : Qt::AlignLeft;
 }
 
 // A band evaluated for one row: the texts, the line layouts of memos and of wrapped texts,
@@ -108,6 +112,40 @@ struct Paginator::Impl {
     Impl(PageTarget& target, const Report::Parts& p, RunState& s)
         : target(target), p(p), s(s), metrics(&target.metrics()) {}
 
+    // Each text item's font as measured on the target, made once per run, with the
+    // advances of the Latin-1 characters as they are first needed.
+    struct FontWidths {
+        QFontMetricsF fm;
+        std::array<double, 256> advance;
+    };
+    std::unordered_map<const CompiledItem*, FontWidths> fonts;
+    FontWidths& fontOf(const CompiledItem& ci) {
+        auto it = fonts.find(&ci);
+        if (it == fonts.end()) {
+            it = fonts.emplace(&ci, FontWidths{QFontMetricsF(ci.font, metrics), {}}).first;
+            it->second.advance.fill(-1);
+        }
+        return it->second;
+    }
+    // Whether text fits `width` device units. Most texts are far narrower than their
+    // column: the sum of their characters' advances, with a margin for kerning, says so
+    // without setting the text.
+    bool fits(FontWidths& f, const QString& text, double width) {
+        double sum = 0;
+        for (QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u > 255) {
+                sum = -1;
+                break;
+            }
+            double& a = f.advance[u];
+            if (a < 0) a = f.fm.horizontalAdvance(c);
+            sum += a;
+        }
+        if (sum >= 0 && sum * 1.02 + 1 <= width) return true;
+        return f.fm.horizontalAdvance(text) <= width;
+    }
+
     double contentBottom() const {
         double f = p.pageFooter.present() ? p.pageFooter.band->height : 0;
         return pageH - p.layout.page.bottom - f;
@@ -135,10 +173,11 @@ struct Paginator::Impl {
                 m.texts[i] = itemText(ci, row);
             if (t == ItemType::Text || t == ItemType::Field) {
                 const QString text = m.texts[i].trimmed();
-                const QFontMetricsF fm(ci.font, metrics);
+                FontWidths& font = fontOf(ci);
+                const QFontMetricsF& fm = font.fm;
                 const double width = itemWidth(it) * k;
                 m.texts[i] = text;
-                if (fm.horizontalAdvance(text) <= width) continue;
+                if (fits(font, text, width)) continue;
                 if (it.overflow == Overflow::Cut) {
                     m.texts[i] = cutToWidth(text, fm, width);
                     continue;

@@ -352,8 +352,8 @@ TEST(FitLines, OneLineWrappedOrCutAtAWord) {
             EXPECT_EQ(got, c.lines);
         }
     }
-    const QStringList wrapped = fitLines(QStringLiteral("WESTBOROUGH"), font, 30, Overflow::Wrap,
-                                         metrics);
+    const QStringList wrapped =
+        fitLines(QStringLiteral("WESTBOROUGH"), font, 30, Overflow::Wrap, metrics);
     EXPECT_GT(wrapped.size(), 1);
     EXPECT_EQ(wrapped.join(QString()), QStringLiteral("WESTBOROUGH"));
 }

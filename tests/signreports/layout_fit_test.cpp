@@ -2,19 +2,19 @@
 // measures: a caption, a number or a date prints whole on one line; a text prints whole
 // in lines within its item (or cut at a word), never clipped within a letter; and the
 // demo's own names fit their columns on one line.
+#include <gtest/gtest.h>
+
 #include <QBuffer>
 #include <QFontMetricsF>
 #include <QPdfWriter>
 #include <filesystem>
 #include <map>
 
-#include <gtest/gtest.h>
-
+#include "data/value.h"
 #include "frame/table_registry.h"
 #include "report/format.h"
 #include "report/layout.h"
 #include "report/paginator.h"
-#include "data/value.h"
 #include "xbase/expr.h"
 
 using namespace tb;
@@ -125,20 +125,21 @@ class FullWidth : public xbase::Binder, public xbase::Row {
         Binding b;
         b.width = f.length;
         b.decimals = f.decimals;
-        b.kind = f.type == 'D'                              ? Kind::Date
-                 : f.type == 'L'                            ? Kind::Logical
-                 : f.type == 'N' || f.type == 'F'           ? Kind::Number
-                 : f.type == 'I'                            ? Kind::Integer
-                 : f.type == 'Y' || f.type == 'B'           ? Kind::Number
-                 : f.type == 'M'                            ? Kind::Text
-                                                            : Kind::Text;
+        b.kind = f.type == 'D'                    ? Kind::Date
+                 : f.type == 'L'                  ? Kind::Logical
+                 : f.type == 'N' || f.type == 'F' ? Kind::Number
+                 : f.type == 'I'                  ? Kind::Integer
+                 : f.type == 'Y' || f.type == 'B' ? Kind::Number
+                 : f.type == 'M'                  ? Kind::Text
+                                                  : Kind::Text;
         if (f.type == 'M') b.width = 60;
         if (!demo || b.kind != Kind::Text) return add(b);
         std::string longest;
         if (def && def->demo)
             for (const frame::DemoRow& row : *def->demo)
                 for (const auto& [name, text] : row)
-                    if (data::upper(name) == f.name && data::trimRight(text).size() > longest.size())
+                    if (data::upper(name) == f.name &&
+                        data::trimRight(text).size() > longest.size())
                         longest = data::trimRight(text);
         b.slot = int(values.size());
         values.push_back(Value::text(longest));
@@ -255,8 +256,9 @@ void LayoutFit::checkAll(bool demo) {
         const std::vector<std::string> tables = mainTables(file);
         ++layouts;
         const std::pair<const char*, const report::Band*> bands[] = {
-            {"pageHeading", &l.pageHeading}, {"title", &l.title},     {"pageHeader", &l.pageHeader},
-            {"detail", &l.detail},           {"summary", &l.summary}, {"pageFooter", &l.pageFooter}};
+            {"pageHeading", &l.pageHeading}, {"title", &l.title},
+            {"pageHeader", &l.pageHeader},   {"detail", &l.detail},
+            {"summary", &l.summary},         {"pageFooter", &l.pageFooter}};
         for (const auto& [name, band] : bands) check(l, name, *band, tables, problems, demo);
         for (const report::Group& g : l.groups) {
             check(l, "group " + g.name + " header", g.header, tables, problems, demo);

@@ -315,8 +315,8 @@ TEST_F(JobReports, EveryLayoutToAPdf) {
                                 std::regex("Report Total +Labor / Material: +0\\.00 +26\\.50")))
                                 << text;
                         } else {
-                            EXPECT_TRUE(std::regex_search(
-                                text, std::regex("Hours +Labor +Material +Done")))
+                            EXPECT_TRUE(
+                                std::regex_search(text, std::regex("Hours +Labor +Material +Done")))
                                 << text;
                             // Job 1's line carries its material; a job without any shows
                             // none.
