@@ -91,7 +91,7 @@ struct Measured {
     std::vector<QString> texts;
     std::vector<std::unique_ptr<QTextLayout>> memos;  // memos and texts wider than their item
     std::vector<double> shift;
-    std::vector<double> cuts;  // band positions where a page may break (memo line ends)
+    std::vector<double> cuts;  // band positions where a page may break (line ends)
 };
 
 }  // namespace
