@@ -198,13 +198,21 @@ struct Paginator::Impl {
             grow[i] = std::max(0.0, h / k - it.h);
             m.memos[i] = std::move(layout);
         }
+        // An item moves down as far as what grew above it reaches: top to bottom, so that
+        // a text moved down by one above it pushes on what stands below it by both.
+        std::vector<size_t> byTop(n);
+        for (size_t i = 0; i < n; ++i) byTop[i] = i;
+        std::stable_sort(byTop.begin(), byTop.end(), [&](size_t a, size_t c) {
+            return b.items[a].item->y < b.items[c].item->y;
+        });
         double maxGrow = 0;
-        for (size_t i = 0; i < n; ++i) {
+        for (size_t i : byTop) {
             const Item& it = *b.items[i].item;
-            for (size_t j = 0; j < n; ++j) {
-                const Item& memo = *b.items[j].item;
-                if (j != i && m.memos[j] && it.y >= memo.y + own[j] - kEps)
-                    m.shift[i] = std::max(m.shift[i], grow[j]);
+            for (size_t j : byTop) {
+                const Item& above = *b.items[j].item;
+                if (above.y >= it.y) break;
+                if (m.memos[j] && it.y >= above.y + own[j] - kEps)
+                    m.shift[i] = std::max(m.shift[i], m.shift[j] + grow[j]);
             }
             maxGrow = std::max(maxGrow, grow[i] + m.shift[i]);
         }

@@ -284,6 +284,33 @@ TEST_F(PdfReport, TextWiderThanItsItemWrapsOrIsCutAtAWordNeverWithinALetter) {
     EXPECT_NEAR(below[1] - at("ASHFORD", 0, 70).at(0), 13, 1);  // a row that fits keeps its
 }
 
+TEST_F(PdfReport, RowsBelowTwoWrappedTextsMoveDownByBoth) {
+    std::filesystem::path root = dir.path().toStdString();
+    const Layout l = parseLayout(R"({
+      "detail": {"height": 40, "items": [
+        {"type": "field", "x": 0, "y": 0, "w": 60, "h": 11, "expr": "'FIRST ' + name"},
+        {"type": "field", "x": 0, "y": 13, "w": 60, "h": 11, "expr": "'SECOND ' + name"},
+        {"type": "field", "x": 100, "y": 13, "w": 60, "h": 11, "expr": "'BESIDE'"},
+        {"type": "field", "x": 0, "y": 26, "w": 60, "h": 11, "expr": "'THIRD'"}]}
+    })",
+                                 "rows");
+    MemorySource src("t", {{"name", xbase::Value::Kind::Text, 40, 0}});
+    src.add({xbase::Value::text("BIRCH VALLEY TOWNSHIP")});
+    Report report(l, src);
+    const std::filesystem::path file = root / "rows.pdf";
+    writePdf(report, file, {});
+    double township = 0, second = 0, beside = 0, third = 0;
+    for (const Word& w : wordsOf(file)) {
+        if (w.text == "TOWNSHIP") township = std::max(township, w.y);
+        if (w.text == "SECOND") second = w.y;
+        if (w.text == "BESIDE") beside = w.y;
+        if (w.text == "THIRD") third = w.y;
+    }
+    EXPECT_GT(second, 0);
+    EXPECT_DOUBLE_EQ(beside, second);  // moved with its row
+    EXPECT_GT(third, township);        // below the second text's last line
+}
+
 TEST_F(PdfReport, AWrappedFieldInAStretchingBandLosesNoLineAtAPageBreak) {
     std::filesystem::path root = dir.path().toStdString();
     const Layout l = parseLayout(R"({
