@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QFontMetricsF>
 #include <QPdfWriter>
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -125,14 +126,13 @@ class FullWidth : public xbase::Binder, public xbase::Row {
         Binding b;
         b.width = f.length;
         b.decimals = f.decimals;
-        b.kind = f.type == 'D'                    ? Kind::Date
-                 : f.type == 'L'                  ? Kind::Logical
-                 : f.type == 'N' || f.type == 'F' ? Kind::Number
-                 : f.type == 'I'                  ? Kind::Integer
-                 : f.type == 'Y' || f.type == 'B' ? Kind::Number
-                 : f.type == 'M'                  ? Kind::Text
-                                                  : Kind::Text;
-        if (f.type == 'M') b.width = 60;
+        const std::string numbers = "NFYB";
+        b.kind = f.type == 'D'                               ? Kind::Date
+                 : f.type == 'L'                             ? Kind::Logical
+                 : f.type == 'I'                             ? Kind::Integer
+                 : numbers.find(f.type) != std::string::npos ? Kind::Number
+                                                             : Kind::Text;
+        if (f.type == 'M') b.width = 60;  // a memo printed in a field: a line's worth
         if (!demo || b.kind != Kind::Text) return add(b);
         std::string longest;
         if (def && def->demo)
