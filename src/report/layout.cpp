@@ -37,8 +37,9 @@ const std::map<std::string_view, std::set<std::string_view>>& knownKeys() {
         {"childDetail", {"source", "height", "items"}},
         {"item",
          {"type", "x", "y", "w", "h", "text", "expr", "picture", "caption", "path", "pen", "align",
-          "font"}},
-        {"column", {"x", "w", "align", "heading", "expr", "picture", "caption", "head", "cell"}},
+          "overflow", "font"}},
+        {"column",
+         {"x", "w", "align", "heading", "expr", "picture", "caption", "overflow", "head", "cell"}},
     };
     return keys;
 }
@@ -135,6 +136,14 @@ struct Reader {
             it.align = Align::Right;
         } else {
             fail("unknown alignment \"" + align + "\"");
+        }
+        const std::string overflow = str(o, "overflow", "wrap");
+        if (overflow == "wrap") {
+            it.overflow = Overflow::Wrap;
+        } else if (overflow == "cut") {
+            it.overflow = Overflow::Cut;
+        } else {
+            fail("unknown overflow \"" + overflow + "\"");
         }
         if (o.contains(QLatin1String("font"))) it.font = font(obj(o, "font"), base);
         bool needsExpr = it.type == ItemType::Field || it.type == ItemType::Memo;
@@ -271,7 +280,7 @@ void addColumns(QJsonObject& root, const Reader& r) {
         if (r.str(c, "expr").empty()) r.fail("column without \"expr\"");
         QJsonObject f = common;
         f.insert(QLatin1String("style"), QStringLiteral("cell"));
-        for (const char* k : {"expr", "picture", "caption"})
+        for (const char* k : {"expr", "picture", "caption", "overflow"})
             if (c.contains(QLatin1String(k))) f.insert(QLatin1String(k), c.value(QLatin1String(k)));
         if (!f.contains(QLatin1String("caption")) && !heading.empty())
             f.insert(QLatin1String("caption"), QString::fromStdString(heading));
@@ -442,6 +451,18 @@ std::filesystem::path findLayout(const std::filesystem::path& folder, std::strin
             return p;
     }
     return {};
+}
+
+std::string reportTitle(const Layout& layout) {
+    std::string title;
+    for (const Item& it : layout.title.items) {
+        if (it.type != ItemType::Text) continue;
+        const auto first = it.text.find_first_not_of(' ');
+        if (first == std::string::npos) continue;
+        const std::string text = it.text.substr(first, it.text.find_last_not_of(' ') - first + 1);
+        title += (title.empty() ? "" : " ") + text;
+    }
+    return title.empty() ? layout.name : title;
 }
 
 }  // namespace tb::report

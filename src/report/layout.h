@@ -16,7 +16,10 @@
 //   ITEM: {"type": "text|field|memo|line|box|image", "x", "y", "w", "h",
 //          "text" (text), "expr" (field, memo, image path), "picture" (field),
 //          "caption" (spreadsheet heading), "path" (image), "align": "left|center|right",
-//          "font": {...}, "pen": 0.5 (line, box)}
+//          "overflow": "wrap|cut" (text, field), "font": {...}, "pen": 0.5 (line, box)}
+// A text or field wider than its item wraps at word boundaries onto further lines (the
+// band grows as for a memo) or, with "overflow": "cut", ends at the last whole word that
+// fits; it is never clipped within a letter.
 //
 // Sharing. "extends": "base/portrait" merges the named layout (a file of the layouts'
 // folder, relative to the file that names it) under this one: objects key by key, a
@@ -24,7 +27,7 @@
 // "items+" (any "key+") appended to the base's "items". "styles":
 // {"heading": {ITEM keys...}} names item keys that an item takes with "style": "heading"
 // (its own keys win; a font is merged). "columns": [{"heading", "expr", "x", "w",
-// "align", "picture", "caption", "head": {...}, "cell": {...}}] appends a heading item
+// "align", "picture", "caption", "overflow", "head": {...}, "cell": {...}}] appends a heading item
 // (style "heading") to the page header and a field item (style "cell") to the detail
 // band, after their own items.
 // Every page begins with the page heading (the bases': owner, run date, page), the title
@@ -52,6 +55,7 @@ struct FontDef {
 
 enum class ItemType { Text, Field, Memo, Line, Box, Image };
 enum class Align { Left, Center, Right };
+enum class Overflow { Wrap, Cut };
 
 struct Item {
     ItemType type = ItemType::Text;
@@ -62,8 +66,9 @@ struct Item {
     std::string caption;  // column heading in spreadsheet output
     std::string path;     // Image: a fixed file, relative to the layout's folder
     Align align = Align::Left;
-    std::optional<FontDef> font;  // the layout's font when absent
-    double pen = 0.5;             // Line, Box
+    Overflow overflow = Overflow::Wrap;  // Text, Field wider than w
+    std::optional<FontDef> font;         // the layout's font when absent
+    double pen = 0.5;                    // Line, Box
 };
 
 struct Band {
@@ -123,6 +128,9 @@ Layout parseLayout(std::string_view json, std::string_view origin);
 Layout parseLayout(std::string_view json, std::string_view origin,
                    const std::filesystem::path& folder);
 Layout loadLayout(const std::filesystem::path& file);
+
+// What a reader knows the report by: the captions of its title band, else its name.
+std::string reportTitle(const Layout& layout);
 
 // The file of a named layout in a folder, matched without regard to case; a trailing
 // ".FRX" or ".json" on the name is ignored. Empty when there is none.

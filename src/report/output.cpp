@@ -138,7 +138,7 @@ OutputResult ReportOutput::run(std::string_view layout, const ReportJob& job, Ou
         return r;
     }
     // "Screen", and any other target, goes to the preview.
-    host.showPreview(report.layout().name,
+    host.showPreview(reportTitle(report.layout()),
                      [&](QPrinter& printer) { r.pages = report.paint(printer, opt); });
     r.outcome = Outcome::Done;
     return r;

@@ -22,10 +22,10 @@ class OutputHost {
     virtual ~OutputHost() = default;
     // The printer dialog; false when the user cancels it.
     virtual bool choosePrinter(QPrinter& printer) = 0;
-    // Shows a preview window; `paint` draws every page onto the printer it is given,
-    // for the preview and for printing from it after the printer dialog. `paint` is
-    // valid only until this returns, so the window is modal.
-    virtual void showPreview(const std::string& layoutName,
+    // Shows a preview window titled with the report's title; `paint` draws every page
+    // onto the printer it is given, for the preview and for printing from it after the
+    // printer dialog. `paint` is valid only until this returns, so the window is modal.
+    virtual void showPreview(const std::string& title,
                              const std::function<void(QPrinter&)>& paint) = 0;
     // Opens a finished file in the desktop's viewer (PDF reader, spreadsheet).
     virtual void openDocument(const std::filesystem::path& file) = 0;

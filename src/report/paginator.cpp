@@ -1,3 +1,5 @@
+#include "report/paginator.h"
+
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QImage>
@@ -7,6 +9,8 @@
 #include <QPrinter>
 #include <QTextLayout>
 #include <algorithm>
+#include <array>
+#include <unordered_map>
 
 #include "report/format.h"
 #include "report/report_parts.h"
@@ -34,14 +38,60 @@ QString itemText(const CompiledItem& ci, const xbase::Row& row) {
     return displayText(formatValue(v, ci.item->picture, ci.expr->decimals()));
 }
 
-// A band evaluated for one row: the texts, the memo layouts and how far each item moved
-// down because a memo above it grew.
+// Lays text out in lines of `width` device units, broken at word boundaries (or, for a
+// word longer than a line, between letters).
+std::unique_ptr<QTextLayout> wrapped(const QString& text, const QFont& font, QPaintDevice* metrics,
+                                     double width, Qt::Alignment align) {
+    auto layout = std::make_unique<QTextLayout>(text, font, metrics);
+    QTextOption opt;
+    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    opt.setAlignment(align);
+    layout->setTextOption(opt);
+    double h = 0;
+    layout->beginLayout();
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, h));
+        h += line.height();
+    }
+    layout->endLayout();
+    return layout;
+}
+
+// The longest beginning of text that fits `width` device units and ends at a word (or, when
+// the first word does not fit, at a letter).
+QString cutToWidth(const QString& text, const QFontMetricsF& fm, double width) {
+    auto fits = [&](qsizetype n) { return fm.horizontalAdvance(text.left(n)) <= width; };
+    qsizetype best = 0;
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        if (text[i] != QChar(' ') || text[i - 1] == QChar(' ')) continue;
+        if (!fits(i)) break;
+        best = i;
+    }
+    if (best == 0) {
+        qsizetype n = 0;
+        while (n < text.size() && fits(n + 1)) ++n;
+        // Never half of a surrogate pair.
+        if (n > 0 && n < text.size() && text[n - 1].isHighSurrogate()) --n;
+        best = n;
+    }
+    return text.left(best).trimmed();
+}
+
+Qt::Alignment alignmentOf(Align a) {
+    return a == Align::Right    ? Qt::AlignRight
+           : a == Align::Center ? Qt::AlignHCenter
+                                : Qt::AlignLeft;
+}
+
+// A band evaluated for one row: the texts, the line layouts of memos and of wrapped texts,
+// and how far each item moved down because one above it grew.
 struct Measured {
     double height = 0;
     std::vector<QString> texts;
-    std::vector<std::unique_ptr<QTextLayout>> memos;
+    std::vector<std::unique_ptr<QTextLayout>> memos;  // memos and texts wider than their item
     std::vector<double> shift;
-    std::vector<double> cuts;  // band positions where a page may break (memo line ends)
+    std::vector<double> cuts;  // band positions where a page may break (line ends)
 };
 
 }  // namespace
@@ -62,9 +112,48 @@ struct Paginator::Impl {
     Impl(PageTarget& target, const Report::Parts& p, RunState& s)
         : target(target), p(p), s(s), metrics(&target.metrics()) {}
 
+    // Each text item's font as measured on the target, made once per run, with the
+    // advances of the Latin-1 characters as they are first needed.
+    struct FontWidths {
+        QFontMetricsF fm;
+        std::array<double, 256> advance;
+    };
+    std::unordered_map<const CompiledItem*, FontWidths> fonts;
+    FontWidths& fontOf(const CompiledItem& ci) {
+        auto it = fonts.find(&ci);
+        if (it == fonts.end()) {
+            it = fonts.emplace(&ci, FontWidths{QFontMetricsF(ci.font, metrics), {}}).first;
+            it->second.advance.fill(-1);
+        }
+        return it->second;
+    }
+    // Whether text fits `width` device units. Most texts are far narrower than their
+    // column: the sum of their characters' advances, with a margin for kerning, says so
+    // without setting the text.
+    bool fits(FontWidths& f, const QString& text, double width) {
+        double sum = 0;
+        for (QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u > 255) {
+                sum = -1;
+                break;
+            }
+            double& a = f.advance[u];
+            if (a < 0) a = f.fm.horizontalAdvance(c);
+            sum += a;
+        }
+        if (sum >= 0 && sum * 1.02 + 1 <= width) return true;
+        return f.fm.horizontalAdvance(text) <= width;
+    }
+
     double contentBottom() const {
         double f = p.pageFooter.present() ? p.pageFooter.band->height : 0;
         return pageH - p.layout.page.bottom - f;
+    }
+
+    // The width an item's text is set in, in points: its own, or up to the right margin.
+    double itemWidth(const Item& it) const {
+        return it.w > 0 ? it.w : pageW - p.layout.page.right - p.layout.page.left - it.x;
     }
 
     Measured measure(const CompiledBand& b, const xbase::Row& row) {
@@ -73,41 +162,57 @@ struct Paginator::Impl {
         m.texts.resize(n);
         m.memos.resize(n);
         m.shift.assign(n, 0);
-        std::vector<double> grow(n, 0);
+        std::vector<double> grow(n, 0), own(n, 0);
         for (size_t i = 0; i < n; ++i) {
             const CompiledItem& ci = b.items[i];
-            ItemType t = ci.item->type;
+            const Item& it = *ci.item;
+            own[i] = it.h;
+            ItemType t = it.type;
             if (t == ItemType::Text || t == ItemType::Field || t == ItemType::Memo ||
                 t == ItemType::Image)
                 m.texts[i] = itemText(ci, row);
+            if (t == ItemType::Text || t == ItemType::Field) {
+                const QString text = m.texts[i].trimmed();
+                FontWidths& font = fontOf(ci);
+                const QFontMetricsF& fm = font.fm;
+                const double width = itemWidth(it) * k;
+                m.texts[i] = text;
+                if (fits(font, text, width)) continue;
+                if (it.overflow == Overflow::Cut) {
+                    m.texts[i] = cutToWidth(text, fm, width);
+                    continue;
+                }
+                auto layout = wrapped(text, ci.font, metrics, width, alignmentOf(it.align));
+                const double h = layout->boundingRect().height();
+                if (own[i] <= 0) own[i] = fm.height() / k;
+                grow[i] = std::max(0.0, h / k - own[i]);
+                m.memos[i] = std::move(layout);
+                continue;
+            }
             if (t != ItemType::Memo) continue;
             QString text = m.texts[i];
             text.remove(QChar('\r'));
             text.replace(QChar('\n'), QChar::LineSeparator);
-            auto layout = std::make_unique<QTextLayout>(text, ci.font, metrics);
-            QTextOption opt;
-            opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-            layout->setTextOption(opt);
-            double width = std::max(1.0, ci.item->w) * k;
-            double h = 0;
-            layout->beginLayout();
-            for (QTextLine line = layout->createLine(); line.isValid();
-                 line = layout->createLine()) {
-                line.setLineWidth(width);
-                line.setPosition(QPointF(0, h));
-                h += line.height();
-            }
-            layout->endLayout();
-            grow[i] = std::max(0.0, h / k - ci.item->h);
+            auto layout = wrapped(text, ci.font, metrics, std::max(1.0, it.w) * k, Qt::AlignLeft);
+            const double h = layout->lineCount() > 0 ? layout->boundingRect().height() : 0;
+            grow[i] = std::max(0.0, h / k - it.h);
             m.memos[i] = std::move(layout);
         }
+        // An item moves down as far as what grew above it reaches: top to bottom, so that
+        // a text moved down by one above it pushes on what stands below it by both.
+        std::vector<size_t> byTop(n);
+        for (size_t i = 0; i < n; ++i) byTop[i] = i;
+        std::stable_sort(byTop.begin(), byTop.end(), [&](size_t a, size_t c) {
+            return b.items[a].item->y < b.items[c].item->y;
+        });
         double maxGrow = 0;
-        for (size_t i = 0; i < n; ++i) {
+        for (size_t i : byTop) {
             const Item& it = *b.items[i].item;
-            for (size_t j = 0; j < n; ++j) {
-                const Item& memo = *b.items[j].item;
-                if (j != i && m.memos[j] && it.y >= memo.y + memo.h - kEps)
-                    m.shift[i] = std::max(m.shift[i], grow[j]);
+            for (size_t j : byTop) {
+                const Item& above = *b.items[j].item;
+                if (above.y >= it.y) break;
+                if (m.memos[j] && it.y >= above.y + own[j] - kEps)
+                    m.shift[i] = std::max(m.shift[i], m.shift[j] + grow[j]);
             }
             maxGrow = std::max(maxGrow, grow[i] + m.shift[i]);
         }
@@ -121,13 +226,23 @@ struct Paginator::Impl {
             maxGrow = std::max(maxGrow, it.y + m.shift[i] + it.h - b.band->height);
         }
         m.height = b.band->height + maxGrow;
+        if (!b.stretches) return m;
+        // A page may break after a line of a memo or a wrapped text, where it splits no
+        // other such line.
+        std::vector<std::pair<double, double>> lines;
         for (size_t i = 0; i < n; ++i) {
             if (!m.memos[i]) continue;
             double top = b.items[i].item->y + m.shift[i];
             for (int l = 0; l < m.memos[i]->lineCount(); ++l) {
                 QTextLine line = m.memos[i]->lineAt(l);
-                m.cuts.push_back(top + (line.y() + line.height()) / k);
+                lines.emplace_back(top + line.y() / k, top + (line.y() + line.height()) / k);
             }
+        }
+        for (const auto& [top, end] : lines) {
+            bool splits = std::any_of(lines.begin(), lines.end(), [end = end](const auto& o) {
+                return o.first < end - kEps && o.second > end + kEps;
+            });
+            if (!splits) m.cuts.push_back(end);
         }
         std::sort(m.cuts.begin(), m.cuts.end());
         return m;
@@ -161,11 +276,12 @@ struct Paginator::Impl {
                     painter->setFont(ci.font);
                     if (r.width() <= 0) r.setWidth((pageW - p.layout.page.right - left - it.x) * k);
                     if (r.height() <= 0) r.setHeight(QFontMetricsF(ci.font, metrics).height());
-                    int align = it.align == Align::Right    ? Qt::AlignRight
-                                : it.align == Align::Center ? Qt::AlignHCenter
-                                                            : Qt::AlignLeft;
-                    painter->drawText(r, align | Qt::AlignTop | Qt::TextSingleLine,
-                                      m.texts[i].trimmed());
+                    // The text fits its width (measure wrapped or cut what did not); a
+                    // line taller than the item is not cut off below.
+                    painter->drawText(r,
+                                      int(alignmentOf(it.align)) | Qt::AlignTop |
+                                          Qt::TextSingleLine | Qt::TextDontClip,
+                                      m.texts[i]);
                     break;
                 }
                 case ItemType::Line:
@@ -287,6 +403,22 @@ QPainter* DeviceTarget::startPage(int pageNo) {
 
 void DeviceTarget::finish() {
     if (painter && painter->isActive()) painter->end();
+}
+
+QStringList fitLines(const QString& text, const QFont& font, double width, Overflow overflow,
+                     QPaintDevice& metrics) {
+    const double k = metrics.logicalDpiY() / 72.0;
+    const QString t = text.trimmed();
+    const QFontMetricsF fm(font, &metrics);
+    if (fm.horizontalAdvance(t) <= width * k) return {t};
+    if (overflow == Overflow::Cut) return {cutToWidth(t, fm, width * k)};
+    auto layout = wrapped(t, font, &metrics, width * k, Qt::AlignLeft);
+    QStringList lines;
+    for (int l = 0; l < layout->lineCount(); ++l) {
+        const QTextLine line = layout->lineAt(l);
+        lines << t.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    return lines;
 }
 
 QPainter* OnePageTarget::startPage(int pageNo) {

@@ -180,14 +180,19 @@ std::vector<data::ComputedColumn> selsignColumns(data::Session& session, const d
     auto column = [](const char* name, char type, int length) {
         return xbase::field(data::upper(name), type, uint16_t(length));
     };
-    if (dueRangeNarrowed(v)) {
+    const bool narrowed = dueRangeNarrowed(v);
+    const bool dueColumn = chosen(v, "rpt_type2") == u"Maintenance";
+    if (narrowed || dueColumn) {
         auto life = std::make_shared<const data::Lookup>(session.cursor("tabmanufr"), "manuf",
                                                          std::vector<std::string>{"lifeyears"});
-        cols.push_back({column("date", 'D', 8), [life](const data::Cursor& c) {
-                            return data::Value::date(
-                                rules::replacementDue(lifeOf(*life, c.text("manuf")),
-                                                      c.date("dateer"), c.date("replace")));
-                        }});
+        auto due = [life](const data::Cursor& c) {
+            return data::Value::date(rules::replacementDue(lifeOf(*life, c.text("manuf")),
+                                                           c.date("dateer"), c.date("replace")));
+        };
+        if (narrowed) cols.push_back({column("date", 'D', 8), due});
+        // The "Maintenance" type prints the due date whatever the range: a column of its own,
+        // `date` keeping the sign's own at the defaults.
+        if (dueColumn) cols.push_back({column(kDueColumn, 'D', 8), due});
     }
     if (chosen(v, "rpt_type2") != u"Landscape 4") return cols;
     auto sections = std::make_shared<const data::Lookup>(

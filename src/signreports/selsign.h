@@ -16,6 +16,8 @@
 namespace tb::signreports {
 
 inline constexpr int kSignNoWidth = 20;
+// The work table's column of the replacement-due date that the "Maintenance" type prints.
+inline constexpr const char* kDueColumn = "duedate";
 
 // In screen order; the last is the due range, applied after the query.
 const std::vector<ui::SelectionRange>& selsignRanges();
@@ -37,7 +39,8 @@ bool dueRangeNarrowed(const data::Variables& vars);
 std::string landscape4Route(const std::string& roadName, const std::string& route);
 
 // The columns one run writes into the work table in place of the sign's: the due date
-// into `date` when the due range is narrowed; for "Landscape 4" the section number into
+// into `date` when the due range is narrowed, and into `duedate` for "Maintenance" (empty
+// when the sign has none); for "Landscape 4" the section number into
 // `times`, its from- and to-location into `fromloc` and `inter_road`, the rewritten route.
 // Sheeting lives and sections are read once per run.
 std::vector<data::ComputedColumn> selsignColumns(data::Session& session, const data::Variables& v);

@@ -30,11 +30,11 @@ namespace tb::ui {
 
 bool QtOutputHost::choosePrinter(QPrinter& printer) { return prompter().printer(&printer); }
 
-void QtOutputHost::showPreview(const std::string& layoutName,
+void QtOutputHost::showPreview(const std::string& title,
                                const std::function<void(QPrinter&)>& paint) {
     KeyboardBack back;
     QPrintPreviewDialog dialog(back.window());
-    dialog.setWindowTitle(toQ(layoutName));
+    dialog.setWindowTitle(toQ(title));
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested,
                      [&paint](QPrinter* p) { paint(*p); });
     dialog.exec();
@@ -63,9 +63,9 @@ class OpenAfterMessage : public report::OutputHost {
   public:
     explicit OpenAfterMessage(report::OutputHost& real) : real(real) {}
     bool choosePrinter(QPrinter& printer) override { return real.choosePrinter(printer); }
-    void showPreview(const std::string& layoutName,
+    void showPreview(const std::string& title,
                      const std::function<void(QPrinter&)>& paint) override {
-        real.showPreview(layoutName, paint);
+        real.showPreview(title, paint);
     }
     void openDocument(const std::filesystem::path& file) override { files.push_back(file); }
     void progress(int64_t rows) override { real.progress(rows); }

@@ -35,7 +35,7 @@ bool showDocument(
 class QtOutputHost : public report::OutputHost {
   public:
     bool choosePrinter(QPrinter& printer) override;
-    void showPreview(const std::string& layoutName,
+    void showPreview(const std::string& title,
                      const std::function<void(QPrinter&)>& paint) override;
     void openDocument(const std::filesystem::path& file) override;
 };

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <algorithm>
 #include <cstdio>
+#include <regex>
 
 #include "codes/listings.h"
 #include "codes/selsleg.h"
@@ -76,6 +77,7 @@ TEST_F(ListingTest, MutcdListingPrintsTheCodesInCodeOrderWithTheirCosts) {
     const std::string text = writePdf(selslegDef());
     EXPECT_EQ(inOrder(text, {"W1-1", "R1-1"}), (std::vector<std::string>{"R1-1", "W1-1"}));
     EXPECT_NE(text.find("1,234.50"), std::string::npos) << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex("MUTCD Codes Listed: +2\\b"))) << text;
 }
 
 TEST_F(ListingTest, PresetsTheFormsPdfNameAndSetsNoTitle) {

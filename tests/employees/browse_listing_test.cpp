@@ -2,6 +2,7 @@
 // and crew listings written as PDF files and read back.
 #include <QLineEdit>
 #include <cstdio>
+#include <regex>
 
 #include "employees/brsdwsem.h"
 #include "employees/listings.h"
@@ -218,6 +219,7 @@ TEST_F(Listing, EmployeesByChoiceAndCrewsInCrewOrderWithoutSsn) {
     const std::string crews = writePdf(selcrewDef());
     EXPECT_EQ(inOrder(crews, {"WEST", "EAST"}), (std::vector<std::string>{"EAST", "WEST"}));
     EXPECT_NE(crews.find("SMITH,JOHN D"), std::string::npos);
+    EXPECT_TRUE(std::regex_search(crews, std::regex("Crews Listed: +2\\b"))) << crews;
 
     ui::ReportSelectionForm form(listingScreen(selempDef()), ctx, nullptr);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Employee Rates File Report Selection"));

@@ -145,7 +145,7 @@ TEST_F(ExportForms, TableListingByModule) {
 
     formVars.setText("selmod", "Sign");
     form.button("cmdscreen")->click();  // the screen lifts it again
-    EXPECT_EQ(host.previews, V({"filest1"}));
+    EXPECT_EQ(host.previews, V({"NQX Table Listing"}));
     EXPECT_EQ(listed(), V({"culvert", "sign", "zwork"}));
 
     form.show();

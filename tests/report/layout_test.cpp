@@ -29,6 +29,8 @@ TEST(LayoutFile, BadLayoutsAreRefusedWithTheirName) {
         {"{", "not a layout"},
         {R"({"detail": {"items": [{"type": "blob"}]}})", "unknown item type \"blob\""},
         {R"({"detail": {"items": [{"type": "field"}]}})", "field item without \"expr\""},
+        {R"({"detail": {"items": [{"type": "text", "overflow": "clip"}]}})",
+         "unknown overflow \"clip\""},
         {R"({"variables": [{"name": "t", "expr": "x", "reset": "road"}]})",
          "resets on unknown \"road\""},
         {R"({"page": {"paper": "Tabloid"}})", "unknown paper"},
@@ -228,6 +230,8 @@ TEST(LayoutSharing, BasesStylesAndColumns) {
     EXPECT_EQ(l.page.top, 36);  // the default where neither says
     EXPECT_EQ(l.font.size, 8);
     EXPECT_FALSE(l.title.present);
+    EXPECT_EQ(reportTitle(l), "list");  // no title band: the layout's name
+    EXPECT_EQ(reportTitle(loadLayout(root / "base" / "page.json")), "Base title");
     ASSERT_EQ(l.pageHeader.items.size(), 3u);  // the base's rule, then the headings
     EXPECT_EQ(l.pageHeader.items[0].type, ItemType::Line);
     const Item& head = l.pageHeader.items[2];

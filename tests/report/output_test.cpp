@@ -124,7 +124,7 @@ TEST_F(ReportOutputTest, TargetsGoToPrinterPreviewPdfAndSheet) {
     out.prtwhere = "Screen";
     OutputResult shown = out.run("labor", job, host);
     EXPECT_EQ(shown.outcome, Outcome::Done);
-    EXPECT_EQ(host.previews, std::vector<std::string>{"labor"});
+    EXPECT_EQ(host.previews, std::vector<std::string>{"Labor Report"});  // its title
     EXPECT_TRUE(testing::inOrder(testing::pdfText(host.printTo), {"J1", "J5", "Jobs: 5"}));
 
     out.prtwhere = "XLS";

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include <regex>
 
+#include "report/paginator.h"
 #include "report/pdf_output.h"
 #include "report/report.h"
 #include "report/report_fixture.h"
@@ -217,6 +219,170 @@ TEST_F(PdfReport, APictureLengthensItsRowOnlyWhenThereIsOne) {
     EXPECT_EQ(pagesOf(""), 2);  // 40 rows of 26 points
     EXPECT_EQ(pagesOf((root / "missing.png").string()), 2);
     EXPECT_GE(pagesOf((root / "sign.png").string()), 6);  // 40 rows of 103 points
+}
+
+// Where each word of a PDF's first page stands: its left and top edges, in points.
+struct Word {
+    std::string text;
+    double x, y;
+};
+std::vector<Word> wordsOf(const std::filesystem::path& pdf) {
+    const std::string html = testing::run("pdftotext -bbox -l 1 " + testing::quoted(pdf) + " -");
+    const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)"[^>]*>([^<]*)</word>)re");
+    std::vector<Word> out;
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), word);
+         it != std::sregex_iterator(); ++it)
+        out.push_back({(*it)[3].str(), std::stod((*it)[1].str()), std::stod((*it)[2].str())});
+    return out;
+}
+
+TEST_F(PdfReport, TextWiderThanItsItemWrapsOrIsCutAtAWordNeverWithinALetter) {
+    std::filesystem::path root = dir.path().toStdString();
+    const Layout l = parseLayout(R"({
+      "detail": {"height": 26, "items": [
+        {"type": "field", "x": 0, "y": 0, "w": 70, "h": 11, "expr": "name"},
+        {"type": "field", "x": 80, "y": 0, "w": 70, "h": 11, "expr": "name", "overflow": "cut"},
+        {"type": "field", "x": 160, "y": 0, "w": 60, "h": 11, "expr": "'NEXT'"},
+        {"type": "field", "x": 0, "y": 13, "w": 60, "h": 11, "expr": "'BELOW'"}]}
+    })",
+                                 "fit");
+    MemorySource src("t", {{"name", xbase::Value::Kind::Text, 60, 0}});
+    src.add({xbase::Value::text("BIRCH VALLEY TOWNSHIP ROAD DEPARTMENT")});
+    src.add({xbase::Value::text("ASHFORD")});
+    Report report(l, src);
+    const std::filesystem::path file = root / "fit.pdf";
+    writePdf(report, file, {});
+    const std::vector<Word> words = wordsOf(file);
+    auto at = [&](const std::string& w, double x0, double x1) {
+        std::vector<double> ys;
+        for (const Word& wd : words)
+            if (wd.text == w && wd.x >= x0 + 36 - 1 && wd.x < x1 + 36) ys.push_back(wd.y);
+        return ys;
+    };
+    // Wrapped: every word printed whole, within its item, on further lines.
+    for (const char* w : {"BIRCH", "VALLEY", "TOWNSHIP", "ROAD", "DEPARTMENT"})
+        EXPECT_EQ(at(w, 0, 70).size(), 1u) << w;
+    const double first = at("BIRCH", 0, 70).at(0), last = at("DEPARTMENT", 0, 70).at(0);
+    EXPECT_GT(last, first + 20);  // three lines at least
+    // Cut: the first words that fit, none of the rest, no part of a word.
+    EXPECT_EQ(at("BIRCH", 80, 150).size(), 1u);
+    EXPECT_TRUE(at("DEPARTMENT", 80, 150).empty());
+    for (const Word& wd : words) {
+        if (wd.x < 80 + 36 - 1 || wd.x >= 150 + 36) continue;
+        EXPECT_TRUE(wd.text == "BIRCH" || wd.text == "VALLEY" || wd.text == "TOWNSHIP" ||
+                    wd.text == "ASHFORD")
+            << wd.text;
+    }
+    // What stands beside it stays on the row; what stands below moves down under it, and
+    // the next row begins after the grown one.
+    ASSERT_EQ(at("NEXT", 160, 220).size(), 2u);
+    EXPECT_DOUBLE_EQ(at("NEXT", 160, 220)[0], first);
+    const std::vector<double> below = at("BELOW", 0, 60);
+    ASSERT_EQ(below.size(), 2u);
+    EXPECT_GT(below[0], last);
+    EXPECT_GT(at("ASHFORD", 0, 70).at(0), below[0]);
+    EXPECT_NEAR(below[1] - at("ASHFORD", 0, 70).at(0), 13, 1);  // a row that fits keeps its
+}
+
+TEST_F(PdfReport, RowsBelowTwoWrappedTextsMoveDownByBoth) {
+    std::filesystem::path root = dir.path().toStdString();
+    const Layout l = parseLayout(R"({
+      "detail": {"height": 40, "items": [
+        {"type": "field", "x": 0, "y": 0, "w": 60, "h": 11, "expr": "'FIRST ' + name"},
+        {"type": "field", "x": 0, "y": 13, "w": 60, "h": 11, "expr": "'SECOND ' + name"},
+        {"type": "field", "x": 100, "y": 13, "w": 60, "h": 11, "expr": "'BESIDE'"},
+        {"type": "field", "x": 0, "y": 26, "w": 60, "h": 11, "expr": "'THIRD'"}]}
+    })",
+                                 "rows");
+    MemorySource src("t", {{"name", xbase::Value::Kind::Text, 40, 0}});
+    src.add({xbase::Value::text("BIRCH VALLEY TOWNSHIP")});
+    Report report(l, src);
+    const std::filesystem::path file = root / "rows.pdf";
+    writePdf(report, file, {});
+    double township = 0, second = 0, beside = 0, third = 0;
+    for (const Word& w : wordsOf(file)) {
+        if (w.text == "TOWNSHIP") township = std::max(township, w.y);
+        if (w.text == "SECOND") second = w.y;
+        if (w.text == "BESIDE") beside = w.y;
+        if (w.text == "THIRD") third = w.y;
+    }
+    EXPECT_GT(second, 0);
+    EXPECT_DOUBLE_EQ(beside, second);  // moved with its row
+    EXPECT_GT(third, township);        // below the second text's last line
+}
+
+TEST_F(PdfReport, AWrappedFieldInAStretchingBandLosesNoLineAtAPageBreak) {
+    std::filesystem::path root = dir.path().toStdString();
+    const Layout l = parseLayout(R"({
+      "detail": {"height": 13, "items": [
+        {"type": "field", "x": 0, "y": 0, "w": 40, "h": 11, "expr": "name"},
+        {"type": "memo", "x": 100, "y": 0, "w": 300, "h": 11, "expr": "notes"}]}
+    })",
+                                 "fit");
+    MemorySource src("t", {{"name", xbase::Value::Kind::Text, 80, 0},
+                           {"notes", xbase::Value::Kind::Text, 10, 0}});
+    std::string name, notes;
+    for (int i = 0; i < 60; ++i) name += "W" + std::to_string(i) + " ";
+    for (int i = 0; i < 70; ++i) notes += "note " + std::to_string(i) + "\n";
+    src.add({xbase::Value::text(name), xbase::Value::text(notes)});
+    Report report(l, src);
+    const std::filesystem::path file = root / "split.pdf";
+    ASSERT_GE(writePdf(report, file, {}), 2);
+    const std::string text = testing::pdfText(file);
+    for (int i = 0; i < 60; ++i) {
+        const std::string w = "W" + std::to_string(i);
+        EXPECT_TRUE(std::regex_search(text, std::regex("(^|\\s)" + w + "(\\s|$)"))) << w;
+    }
+    for (int i = 0; i < 70; ++i)
+        EXPECT_NE(text.find("note " + std::to_string(i) + "\n"), std::string::npos) << i;
+}
+
+TEST(FitLines, OneLineWrappedOrCutAtAWord) {
+    QTemporaryDir dir;
+    QPdfWriter metrics(dir.filePath(QStringLiteral("fit.pdf")));
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(8);
+    // Widths in points as this font sets the words on the PDF writer.
+    auto pt = [&](const char* t) {
+        return QFontMetricsF(font, &metrics).horizontalAdvance(QString::fromLatin1(t)) /
+               (metrics.logicalDpiY() / 72.0);
+    };
+    const double word = std::max(pt("TOWNSHIP"), pt("BIRCH")) + 1, two = pt("BIRCH VALLEY") + 1;
+    ASSERT_LT(word, pt("BIRCH VALLEY"));
+    struct Case {
+        const char* text;
+        double width;
+        Overflow overflow;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"  ASHFORD  ", 100, Overflow::Wrap, {"ASHFORD"}},
+        {"BIRCH VALLEY TOWNSHIP", word, Overflow::Wrap, {"BIRCH", "VALLEY", "TOWNSHIP"}},
+        {"BIRCH VALLEY TOWNSHIP", word, Overflow::Cut, {"BIRCH"}},
+        {"BIRCH VALLEY TOWNSHIP", two, Overflow::Cut, {"BIRCH VALLEY"}},
+        // A word longer than the width: between letters, never within one.
+        {"WESTBOROUGH", 30, Overflow::Cut, {"WES"}},
+        {"", 30, Overflow::Cut, {""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QStringList lines =
+            fitLines(QString::fromLatin1(c.text), font, c.width, c.overflow, metrics);
+        std::vector<std::string> got;
+        for (const QString& line : lines) got.push_back(line.toStdString());
+        if (std::string(c.text) == "WESTBOROUGH") {
+            ASSERT_EQ(got.size(), 1u);
+            EXPECT_TRUE(std::string("WESTBOROUGH").rfind(got[0], 0) == 0 && !got[0].empty() &&
+                        got[0].size() < 11)
+                << got[0];
+        } else {
+            EXPECT_EQ(got, c.lines);
+        }
+    }
+    const QStringList wrapped =
+        fitLines(QStringLiteral("WESTBOROUGH"), font, 30, Overflow::Wrap, metrics);
+    EXPECT_GT(wrapped.size(), 1);
+    EXPECT_EQ(wrapped.join(QString()), QStringLiteral("WESTBOROUGH"));
 }
 
 }  // namespace

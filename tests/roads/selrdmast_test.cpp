@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <cstdio>
+#include <regex>
 
 #include "report/output.h"
 #include "roads/dispatchers.h"
@@ -34,6 +35,8 @@ class RoadReports : public tbtest::RoadsTest {
                             {"twp", txt("ABC")},
                             {"type", txt("AS")},
                             {"snroute", txt("SN2")},
+                            {"length", num(1.25)},
+                            {"repairv", num(100.0)},
                             {"indate", day(2014, 3, 5)}},
                            {{"loccode", txt("S2")},
                             {"route", txt("R1")},
@@ -58,6 +61,8 @@ class RoadReports : public tbtest::RoadsTest {
                             {"roadname", txt("CEDAR LN")},
                             {"twp", txt("DEF")},
                             {"type", txt("CONCRETE")},
+                            {"length", num(2.0)},
+                            {"replacev", num(300.0)},
                             {"snroute", txt("SN1")}}});
         addRows("town", {{{"unit", txt("ABC")}, {"tname", txt("ALDER TOWNSHIP")}},
                          {{"unit", txt("DEF")}, {"tname", txt("DOVER TOWNSHIP")}}});
@@ -201,6 +206,52 @@ TEST_F(RoadReports, EveryLayoutRunsToAPdf) {
             EXPECT_TRUE(std::filesystem::exists(pdf));
             prompter.clear();
         }
+    }
+    form.reject();
+}
+
+TEST_F(RoadReports, TownshipLayoutsAddUpLengthAndValuesByTownship) {
+    tbtest::RecordingHost host;
+    ui::ReportSelectionForm form(roads::selrdmastScreen(), ctx, nullptr);
+    data::Variables& formVars = *form.context().vars;
+    form.host = &host;
+    form.layoutFolder = TB_SOURCE_DIR "/reports";
+    ASSERT_TRUE(tbtest::activate(&form));
+    struct Case {
+        const char* type;
+        const char* order;
+        std::vector<const char*> totals;  // in the order printed
+    };
+    // ABC holds ELM ST (1.25, repair 100.00), DEF CEDAR LN (2.00, replace 300.00).
+    const Case cases[] = {
+        {"Landscape Inspection Report",
+         "Township",
+         {"Township Length: +0\\.00", "Township Length: +1\\.25", "Township Length: +2\\.00",
+          "Township Length: +0\\.00", "Total Length: +3\\.25"}},
+        {"Road Evaluation Report",
+         "Township",
+         {"Township Value: +0\\.00 +0\\.00", "Township Value: +100\\.00 +0\\.00",
+          "Township Value: +0\\.00 +300\\.00", "Township Value: +0\\.00 +0\\.00",
+          "Total Value: +100\\.00 +300\\.00"}},
+        {"Road Evaluation Report", "Road Name", {"Total Value: +100\\.00 +300\\.00"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " / " + c.order);
+        formVars.setText("rpt_type2", c.type);
+        formVars.setText("rpt_srt2", c.order);
+        const auto pdf = root / "totals.pdf";
+        form.pdffilename->setText(QString::fromStdString(pdf.string()));
+        form.button("Command3")->click();
+        prompter.clear();
+        const std::string text = pdfText(pdf);
+        std::string pattern;
+        for (const char* t : c.totals) pattern += std::string(pattern.empty() ? "" : "[^]*") + t;
+        EXPECT_TRUE(std::regex_search(text, std::regex(pattern))) << text;
+        const std::regex subtotal("Township (Length|Value):");
+        EXPECT_EQ(std::distance(std::sregex_iterator(text.begin(), text.end(), subtotal),
+                                std::sregex_iterator()),
+                  std::string(c.order) == "Township" ? 4 : 0)
+            << text;
     }
     form.reject();
 }

@@ -299,18 +299,48 @@ TEST_F(JobReports, EveryLayoutToAPdf) {
                         EXPECT_EQ(text.find("Memo of job 1") != std::string::npos, memo[0] == 'Y')
                             << text;
                         // Each material line's value is its quantity times its unit cost;
-                        // job 1 and the report add them up (2 x 12.500 + 4 x 0.375).
+                        // job 1 and the report add them up (2 x 12.500 + 4 x 0.375), the
+                        // material after the labour under a heading of its own.
                         if (mat[0] == 'Y') {
                             EXPECT_TRUE(std::regex_search(
-                                text, std::regex("POST-8.*2\\.000 +12\\.500 +25\\.00")))
+                                text, std::regex("POST-8.*2\\.000 +x +12\\.500 += +25\\.00")))
                                 << text;
                         }
-                        EXPECT_TRUE(std::regex_search(text, std::regex("Job Total.*26\\.50")))
+                        if (type[0] == 'C') {
+                            EXPECT_TRUE(std::regex_search(
+                                text, std::regex("Job Total +Labor / Material: +0\\.00 +26\\.50")))
+                                << text;
+                            EXPECT_TRUE(std::regex_search(
+                                text,
+                                std::regex("Report Total +Labor / Material: +0\\.00 +26\\.50")))
+                                << text;
+                        } else {
+                            EXPECT_TRUE(
+                                std::regex_search(text, std::regex("Hours +Labor +Material +Done")))
+                                << text;
+                            // Job 1's line carries its material; a job without any shows
+                            // none.
+                            EXPECT_TRUE(std::regex_search(
+                                text, std::regex("05/01/2024 .*0\\.00 +0\\.00 +26\\.50 +Y")))
+                                << text;
+                            EXPECT_TRUE(std::regex_search(
+                                text, std::regex("01/01/2024 .*0\\.00 +0\\.00 +N")))
+                                << text;
+                            EXPECT_TRUE(std::regex_search(
+                                text, std::regex("Report Total: +0\\.00 +0\\.00 +26\\.50")))
+                                << text;
+                        }
+                        // By township: each township's jobs add up under it, job 1's
+                        // material in DEF's.
+                        EXPECT_EQ(text.find("Township Total") != std::string::npos,
+                                  std::string(order) == "Township")
                             << text;
-                        EXPECT_TRUE(std::regex_search(
-                            text,
-                            std::regex("Report Total +(Material / Labor: +|Material: +)26\\.50")))
-                            << text;
+                        if (std::string(order) == "Township") {
+                            EXPECT_TRUE(std::regex_search(
+                                text, std::regex("Township: DEF[^]*Township Jobs: +2 .*Township "
+                                                 "Total[^:]*: +(0\\.00 +)+26\\.50")))
+                                << text;
+                        }
                         prompter.clear();
                     }
         form->reject();

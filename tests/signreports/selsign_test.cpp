@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <sstream>
 
 #include "frame/helpers.h"
@@ -93,7 +95,8 @@ class SignReport : public tbtest::InstallFixture {
                           {"loccode", txt("NOSUCH")},
                           {"roaddir", txt("N")},
                           {"manuf", txt("UNKNOWN")},
-                          {"dateer", day(2011, 1, 1)}},
+                          {"dateer", day(2011, 1, 1)},
+                          {"date", day(2019, 4, 4)}},  // its GPS fix
                          {{"sign_id", txt("S4")},
                           {"sign_no", txt("8")},
                           {"road_name", txt("ELM")},
@@ -283,6 +286,34 @@ TEST_F(SignReport, ReplacementDueDates) {
     expectNoWorkTable();
 }
 
+TEST_F(SignReport, TheMaintenanceTypePrintsTheDueDateOrNothing) {
+    const std::pair<const char*, data::Value> all{"reflectb2", num(-200, 2)};
+    const std::pair<const char*, data::Value> type{"rpt_type2", txt("Maintenance")};
+    const std::pair<const char*, data::Value> byId{"rpt_srt2", txt("Sign ID")};
+    // At the defaults as under a narrowed range; S3 (a sheeting not in the table) and S5
+    // (life 0) have none, whatever their own date.
+    EXPECT_EQ(run({all, type, byId}, signreports::kDueColumn),
+              "20200615 20150228          20210303");
+    EXPECT_EQ(run({all, type, byId}, "date"), std::string(18, ' ') + "20190404");  // its own
+    EXPECT_EQ(run({all, type, byId, {"datedb2", day(2015, 1, 1)}}, signreports::kDueColumn),
+              "20200615 20150228 20210303");
+    auto form = open();
+    data::Variables& formVars = *form->context().vars;
+    ASSERT_TRUE(tbtest::activate(form.get()));
+    formVars.set(all.first, all.second);
+    formVars.set(type.first, type.second);
+    const fs::path pdf = root / "due.pdf";
+    form->pdffilename->setText(QString::fromStdString(pdf.string()));
+    form->button(QStringLiteral("Command3"))->click();
+    EXPECT_EQ(form->out.ReportFileName, "signe");
+    const std::string text = pdfText(pdf);
+    for (const char* due : {"06/15/2020", "02/28/2015", "03/03/2021"})
+        EXPECT_NE(text.find(due), std::string::npos) << due << "\n" << text;
+    EXPECT_EQ(text.find("04/04/2019"), std::string::npos) << text;
+    form->reject();
+    expectNoWorkTable();
+}
+
 TEST_F(SignReport, Landscape4RoutesSectionsAndOrder) {
     struct Case {
         const char* road;
@@ -370,6 +401,70 @@ TEST_F(SignReport, EveryTypeWithAndWithoutMemoToAPdfLeavesTheSignFileAsItWas) {
     for (const char* ext : {".dbf", ".cdx", ".fpt"})
         EXPECT_TRUE(before[ext] == bytes(dataFile(std::string("sign") + ext))) << ext;
     expectNoWorkTable();
+}
+
+// Where the words of the PDF's first page stand (their top, in points) and the heights of
+// its horizontal rules, read off the page drawn at 72 dots an inch.
+struct PageMarks {
+    std::multimap<std::string, double> words;
+    std::vector<int> rules;
+};
+
+PageMarks marksOf(const fs::path& pdf, const fs::path& scratch) {
+    PageMarks m;
+    const std::string html =
+        tbtest::commandOutput("pdftotext -bbox -l 1 '" + pdf.string() + "' - 2>/dev/null");
+    const std::regex word(R"re(<word xMin="[0-9.]+" yMin="([0-9.]+)"[^>]*>([^<]*)</word>)re");
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), word);
+         it != std::sregex_iterator(); ++it)
+        m.words.emplace((*it)[2].str(), std::stod((*it)[1].str()));
+    tbtest::commandOutput("pdftoppm -r 72 -l 1 -png -singlefile '" + pdf.string() + "' '" +
+                          (scratch / "page").string() + "'");
+    const QImage page(QString::fromStdString((scratch / "page.png").string()));
+    for (int y = 0; y < page.height(); ++y) {
+        int dark = 0;
+        for (int x = 0; x < page.width(); ++x) dark += qGray(page.pixel(x, y)) < 160;
+        if (dark > page.width() * 2 / 3) m.rules.push_back(y);
+    }
+    return m;
+}
+
+TEST_F(SignReport, TheCompleteReportKeepsMemoAndPictureInsideTheirSignsBlock) {
+    addRows("sign", {{{"sign_id", txt("S6")},
+                      {"sign_no", txt("6")},
+                      {"road_name", txt("MAIN ST")},
+                      {"legend", txt("R5-1")},
+                      {"notes", txt("Second memo")}}});
+    auto form = open();
+    data::Variables& formVars = *form->context().vars;
+    ASSERT_TRUE(tbtest::activate(form.get()));
+    formVars.setText("rpt_type2", "Complete");
+    formVars.setText("prtmemo", "Yes");
+    formVars.setText("rpt_srt2", "Sign ID");
+    const fs::path pdf = root / "complete.pdf";
+    form->pdffilename->setText(QString::fromStdString(pdf.string()));
+    form->button(QStringLiteral("Command3"))->click();
+    ASSERT_EQ(form->out.ReportFileName, "signm");
+    form->reject();
+    const PageMarks m = marksOf(pdf, root);
+    ASSERT_FALSE(m.rules.empty());
+    // Each sign's block runs from a rule to the next: its number, its memo and its photo
+    // (below the memo's first line, 90 points tall) between the same two rules.
+    auto block = [&](double y) {
+        return std::count_if(m.rules.begin(), m.rules.end(), [y](int r) { return r < y; });
+    };
+    std::vector<double> numbers;
+    for (auto [it, end] = m.words.equal_range("Number"); it != end; ++it)
+        numbers.push_back(it->second);
+    std::sort(numbers.begin(), numbers.end());
+    ASSERT_EQ(numbers.size(), 5u);  // S1, S2, S4, S5, S6 in sign ID order
+    ASSERT_EQ(m.words.count("Bent"), 1u);
+    ASSERT_EQ(m.words.count("Second"), 1u);
+    const double bent = m.words.find("Bent")->second, second = m.words.find("Second")->second;
+    EXPECT_EQ(block(bent), block(numbers[0]));
+    EXPECT_EQ(block(bent + 80), block(numbers[0]));  // the photo's lower part
+    EXPECT_LT(block(bent + 80), block(numbers[1]));
+    EXPECT_EQ(block(second), block(numbers[4]));
 }
 
 TEST_F(SignReport, TheWorkTableGoesAlsoWhenTheRunFails) {

@@ -20,7 +20,7 @@ class RecordingHost : public tb::report::OutputHost {
     std::filesystem::path printTo;
 
     int printerDialogs = 0;
-    std::vector<std::string> previews;          // layout names, one per preview window
+    std::vector<std::string> previews;          // window titles, one per preview window
     std::vector<std::filesystem::path> opened;  // files handed to the viewer
     int64_t lastProgress = 0;
 
@@ -29,9 +29,9 @@ class RecordingHost : public tb::report::OutputHost {
         if (!printTo.empty()) toPdf(printer);
         return acceptPrinter;
     }
-    void showPreview(const std::string& layoutName,
+    void showPreview(const std::string& title,
                      const std::function<void(QPrinter&)>& paint) override {
-        previews.push_back(layoutName);
+        previews.push_back(title);
         if (printTo.empty()) return;
         for (int pass = 0; pass < 2; ++pass) {  // a preview may paint again
             QPrinter printer(QPrinter::HighResolution);

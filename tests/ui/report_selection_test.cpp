@@ -91,7 +91,7 @@ TEST_F(OwnRowsTest, RowsOfItsOwnRunToTheTargetAndGoAfterEveryRun) {
     EXPECT_EQ(targets, std::vector<std::string>{"Screen"});
     EXPECT_TRUE(counted);
     EXPECT_EQ(rowsRun, 2);
-    EXPECT_EQ(host.previews, std::vector<std::string>{"Rdclass"});  // the layout's name
+    EXPECT_EQ(host.previews, std::vector<std::string>{"Road Class Table File Listing"});
     EXPECT_EQ(form->frx2xls1().rdata, "Workfile");
     const std::string shown = tbtest::pdfText(root / "shown.pdf");
     EXPECT_NE(shown.find("COLLECTOR"), std::string::npos) << shown;
