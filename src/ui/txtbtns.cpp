@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <algorithm>
 #include <utility>
 
 #include "data/commit.h"
@@ -21,6 +22,14 @@ QPushButton* button(QHBoxLayout* box, const QString& caption, QWidget* parent) {
     box->addWidget(b);
     return b;
 }
+
+// A button may narrow below the style's wide default down to its longest caption, so the
+// set fits a form arranged beside another.
+void narrowest(QPushButton* b, const QStringList& captions) {
+    int text = 0;
+    for (QString c : captions) text = std::max(text, b->fontMetrics().horizontalAdvance(c.remove(u'&')));
+    b->setMinimumWidth(text + 2 * b->fontMetrics().averageCharWidth() + 8);
+}
 }  // namespace
 
 TxtBtns::TxtBtns(FlForm* f) : QWidget(f), form(f) {
@@ -35,6 +44,10 @@ TxtBtns::TxtBtns(FlForm* f) : QWidget(f), form(f) {
     cmdDelete = button(box, QStringLiteral("De&lete"), this);
     cmdBrowse = button(box, QStringLiteral("Br&owse"), this);
     cmdExit = button(box, QStringLiteral("E&xit"), this);
+    for (QPushButton* b : {cmdTop, cmdPrev, cmdNext, cmdEnd, cmdDelete, cmdBrowse, cmdExit})
+        narrowest(b, {b->text()});
+    narrowest(cmdAdd, {QStringLiteral("Add"), QStringLiteral("Save")});
+    narrowest(cmdEdit, {QStringLiteral("Edit"), QStringLiteral("Revert")});
     connect(cmdTop, &QPushButton::clicked, this, [this] { Navigate(QStringLiteral("TOP")); });
     connect(cmdPrev, &QPushButton::clicked, this, [this] { Navigate(QStringLiteral("PREV")); });
     connect(cmdNext, &QPushButton::clicked, this, [this] { Navigate(QStringLiteral("NEXT")); });
