@@ -111,15 +111,6 @@ EmployeeForm::EmployeeForm(const ui::DataContext& caller, QWidget* parent)
                    .source = "dwsfmast.initial01",
                    .mask = "!!!!!",
                    .format = "!"}});
-    {
-        ui::FormBuilder fb(who, ctx);
-        inactive = new ui::DropDown(who);
-        inactive->setObjectName(QStringLiteral("dwsfmast.inactive"));
-        inactive->setValues({QStringLiteral("Y"), QStringLiteral("N"), QStringLiteral(" ")});
-        inactive->ctl->setContext(ctx);
-        inactive->ctl->setControlSource(QStringLiteral("dwsfmast.inactive"));
-        fb.addWidget(QStringLiteral("Inactive?"), inactive);
-    }
     addRows(group(QStringLiteral("All modules EXCEPT Payroll"), 1, 0,
                   QStringLiteral("These rates are used for costing in all modules.")),
             {{.label = "Regular Rate:", .source = "dwsfmast.rate01", .mask = "99.9999"},
@@ -128,13 +119,14 @@ EmployeeForm::EmployeeForm(const ui::DataContext& caller, QWidget* parent)
             {{.label = "Pay Type:", .source = "dwsfmast.paytype", .width = 10},
              {.label = "Regular Account:", .source = "dwsfmast.regact", .width = 18},
              {.label = "O.T. Account:", .source = "dwsfmast.otact", .width = 18}});
-    // The payroll and benefit groups in a third column: the form fits the screen.
-    addRows(group(QStringLiteral("Payroll Information:"), 0, 2, QStringLiteral("(Dornwell)")),
+    // The payroll and benefit groups and Inactive? in a second column, the time sheet's in a
+    // third: the form fits the screen, and Tab goes down each column in the fields' order.
+    addRows(group(QStringLiteral("Payroll Information:"), 0, 1, QStringLiteral("(Dornwell)")),
             {{.label = "Regular Rate:", .source = "dwsfmast.payreg", .mask = "999.9999"},
              {.label = "O.T. Rate:", .source = "dwsfmast.payot", .mask = "999.9999"},
              {.label = "Pay Cycle:", .source = "dwsfmast.paycycle", .mask = "99"}});
     {
-        QWidget* ben = group(QStringLiteral("Benefit Percentages"), 1, 2,
+        QWidget* ben = group(QStringLiteral("Benefit Percentages"), 1, 1,
                              QStringLiteral("10 percent entered as .10"));
         auto* g = new QGridLayout(ben);
         g->addWidget(new QLabel(QStringLiteral("Regular %:"), ben), 0, 1);
@@ -154,13 +146,23 @@ EmployeeForm::EmployeeForm(const ui::DataContext& caller, QWidget* parent)
             }
         }
     }
+    {
+        QWidget* state = group(QString(), 2, 1);
+        ui::FormBuilder fb(state, ctx);
+        inactive = new ui::DropDown(state);
+        inactive->setObjectName(QStringLiteral("dwsfmast.inactive"));
+        inactive->setValues({QStringLiteral("Y"), QStringLiteral("N"), QStringLiteral(" ")});
+        inactive->ctl->setContext(ctx);
+        inactive->ctl->setControlSource(QStringLiteral("dwsfmast.inactive"));
+        fb.addWidget(QStringLiteral("Inactive?"), inactive);
+    }
     const QString snow =
         QStringLiteral("Press F10 or RIGHT MOUSE CLICK for Popup of Existing Snow Routes");
     const QString material = QStringLiteral("Press F10 (or RIGHT MOUSE CLICK) or F11 to SELECT ");
     const QString work = QStringLiteral("Press F10 for popup of valid Work Codes");
-    // Beside the first three groups.
+    // Beside the other groups.
     QWidget* sheet =
-        group(QStringLiteral("Time Sheet and Schedule Entry Defaults:"), 0, 1, QString(), 3);
+        group(QStringLiteral("Time Sheet and Schedule Entry Defaults:"), 0, 2, QString(), 3);
     QGridLayout* sheetGrid = addRows(
         sheet,
         {{.label = "Vehicle Number:", .source = "dwsfmast.vehicle", .width = 10},

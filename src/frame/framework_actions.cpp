@@ -242,8 +242,8 @@ void Application::registerFramework() {
     };
     framework[fw::kLogPurge] = [this] { ctx.log.purge(); };
 
-    framework[fw::kCascade] = [&w] { w.mdi()->cascadeSubWindows(); };
-    framework[fw::kArrange] = [&w] { w.mdi()->tileSubWindows(); };
+    framework[fw::kCascade] = [&w] { w.cascade(); };
+    framework[fw::kArrange] = [&w] { w.arrangeAll(); };
     framework[fw::kCycle] = [&w] { w.mdi()->activateNextSubWindow(); };
 
     framework[fw::kFavAdd] = [this, favoritesNotSaved] {

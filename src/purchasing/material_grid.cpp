@@ -43,6 +43,10 @@ ui::DetailGridConfig materialGridConfig(const MaterialGridSetup& s) {
         {"cost", QStringLiteral("Cost"), 70},    {"units", QStringLiteral("Units"), 50},
     };
     if (s.commentsFirst) {
+        // Columns 7 and 8 by their place: a layout saved on the other grid gives each the
+        // place and width of the other field.
+        comments.layoutKey = 7;
+        desc.layoutKey = 8;
         cols.push_back(comments);
         cols.push_back(desc);
     } else {

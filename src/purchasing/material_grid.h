@@ -44,8 +44,8 @@ struct MaterialGridSetup {
     std::string parentField = "sign_id";
     std::string childField = "signnum";
     std::string childTag = "signnum";
-    // The job's page shows Comments before Description; the layout file keeps each by
-    // its field (Description 7, Comments 8) whatever the column.
+    // The job's page shows Comments (column 7) before Description (column 8); the layout
+    // file is applied by column number on both grids.
     bool commentsFirst = false;
     QString jobHeader = QStringLiteral("Maint. ID");  // the maintenance ID's column
     // What a new line takes, after the link and today's date.

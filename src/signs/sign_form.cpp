@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTabBar>
@@ -59,6 +60,7 @@ struct MasterRow {
     bool popup = false;  // F5 offers a list here; a right-click acts as F10
     bool shown = false;  // shown only
     const QStringList* values = nullptr;
+    const char* unit = "";  // after the box; a row without a label stays beside the one before
 };
 
 std::vector<MasterRow> masterRows() {
@@ -96,8 +98,8 @@ std::vector<MasterRow> masterRows() {
         {"Type:", "type", 30, "", {}, true},
         {"Breakaway?:", "break", 0, "", {}, false, false, &kYesNo},
         {"#Signs:", "numsign", 0, "999"},
-        {"Log Point:", "log_point", 0, "999.9999"},
-        {"miles … feet", "log_feet", 0, "9999999"},
+        {"Log Point:", "log_point", 0, "999.9999", {}, false, false, nullptr, "miles"},
+        {"", "log_feet", 0, "9999999", {}, false, false, nullptr, "feet"},
         {"Location:", "fromloc", 30, "", {}, true},
         {"City:", "city", 15},
         {"ST:", "state", 2},
@@ -107,6 +109,20 @@ std::vector<MasterRow> masterRows() {
 }
 
 QString src(const char* field) { return QStringLiteral("sign.") + QString::fromLatin1(field); }
+
+// What the code picture shows when neither the code's picture nor nopict.jpg can be read
+// (a folder without them): a crossed frame, so the box is never blank.
+QPixmap noPicture(QSize size) {
+    QPixmap pm(size);
+    pm.fill(QColor(236, 236, 236));
+    QPainter p(&pm);
+    p.setPen(QPen(QColor(150, 150, 150), 2));
+    const QRect r = pm.rect().adjusted(8, 8, -9, -9);
+    p.drawRect(r);
+    p.drawLine(r.topLeft(), r.bottomRight());
+    p.drawLine(r.topRight(), r.bottomLeft());
+    return pm;
+}
 
 // A rule that refused a value too large for its field says so.
 void said(const rules::Outcome& o) {
@@ -181,7 +197,21 @@ void SignForm::buildMasterPage() {
     auto* fields = new QWidget(p);
     outer->addWidget(fields, 1, Qt::AlignTop);
     ui::FieldFlow fb(fields, context(), ui::kFormWidth - kPictures - 40);
-    for (const MasterRow& r : masterRows()) {
+    const std::vector<MasterRow> all = masterRows();
+    for (size_t i = 0; i < all.size(); ++i) {
+        const MasterRow& r = all[i];
+        if (*r.unit) {
+            // The boxes with units stand together: "Log Point: [ ] miles [ ] feet".
+            std::vector<ui::FieldRow> joined;
+            for (size_t j = i; j < all.size() && *all[j].unit && (j == i || !*all[j].label); ++j)
+                joined.push_back({.source = src(all[j].field),
+                                  .width = all[j].width,
+                                  .mask = QString::fromLatin1(all[j].mask),
+                                  .unit = QString::fromUtf8(all[j].unit)});
+            fb.addJoined(QString::fromUtf8(r.label), joined);
+            i += joined.size() - 1;
+            continue;
+        }
         if (r.values) {
             auto* dd = new ui::DropDown(fields);
             dd->setObjectName(src(r.field));
@@ -290,6 +320,7 @@ void SignForm::buildSummaryPage() {
     replacementDue->setEnabled(false);
     replacementDue->setMaximumWidth(replacementDue->fontMetrics().horizontalAdvance("00/00/00000"));
     right.addWidget(QStringLiteral("Replacement Due:"), replacementDue);
+    v->addStretch(1);  // the header and the two groups stand at the page's top
 }
 
 void SignForm::buildHeader(int pageNo) {
@@ -659,7 +690,7 @@ void SignForm::refreshExtras() {
         codePictureFile = file;
         QPixmap pm(file);
         if (pm.isNull())
-            codePictureBox->clear();
+            codePictureBox->setPixmap(noPicture(codePictureBox->size()));
         else
             codePictureBox->setPixmap(
                 pm.scaled(codePictureBox->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include "ui/error_boundary.h"
+#include "ui/grid.h"
 #include "ui/keys.h"
 #include "ui/prompter.h"
 #include "ui/status.h"
@@ -26,6 +27,11 @@ bool refusalPending = false;
 }  // namespace
 
 bool fieldRefusalPending() { return refusalPending; }
+
+void holdRefusedClick() {
+    refusalPending = true;
+    QTimer::singleShot(0, qApp, [] { refusalPending = false; });
+}
 
 FieldController::FieldController(QWidget* widget)
     : QObject(widget), w(widget), ctx(programContext()) {
@@ -119,7 +125,11 @@ bool leaveFocusedField(QWidget* form) {
     QWidget* f = QApplication::focusWidget();
     if (!form || !f || !form->isAncestorOf(f)) return true;
     FieldController* c = FieldController::of(f);
-    return !c || c->leaveForAction();
+    if (c) return c->leaveForAction();
+    // A grid's cell being edited is left the same way.
+    for (QWidget* p = f->parentWidget(); p && p != form; p = p->parentWidget())
+        if (auto* grid = qobject_cast<Grid*>(p)) return grid->editorReadable();
+    return true;
 }
 
 void setSkipsFieldCheck(QWidget* button, bool skips) {

@@ -107,6 +107,9 @@ bool leaveFocusedField(QWidget* form);
 // True from a box refusing its value as a click took the focus away until the focus is back
 // in it: the click is dropped.
 bool fieldRefusalPending();
+// A control other than a box (a grid's cell) refused what it holds as the focus left it:
+// the click that took the focus is dropped the same way, until the events queued now ran.
+void holdRefusedClick();
 // A button that leaves the box unchecked (Revert): its action discards what the box holds.
 void setSkipsFieldCheck(QWidget* button, bool skips);
 bool skipsFieldCheck(const QWidget* button);

@@ -7,6 +7,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -38,6 +39,31 @@ std::unique_ptr<data::Session> ownSession(const DataContext& caller, SessionUse 
     return std::make_unique<data::Session>("entry form", *caller.session);
 }
 
+// The body between the title and the button set: as large as the body wants, and in a
+// frame smaller than that (windows arranged side by side) it scrolls inside the form, the
+// title and the buttons staying in view.
+class BodyScroll : public QScrollArea {
+  public:
+    explicit BodyScroll(QWidget* parent) : QScrollArea(parent) {
+        setObjectName(QStringLiteral("bodyScroll"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setFocusPolicy(Qt::NoFocus);
+    }
+    QSize sizeHint() const override {
+        const QWidget* w = widget();
+        if (!w) return QScrollArea::sizeHint();
+        return w->sizeHint().expandedTo(w->minimumSizeHint());
+    }
+    // As small as its controls allow until the main window lets it shrink (once shown).
+    QSize minimumSizeHint() const override {
+        const QWidget* w = widget();
+        if (w && !property("tbShrinks").toBool()) return w->minimumSizeHint();
+        const int line = fontMetrics().height();
+        return {4 * line, 2 * line};
+    }
+};
+
 }  // namespace
 
 FlForm::FlForm(const DataContext& c, QWidget* parent, SessionUse use)
@@ -46,6 +72,9 @@ FlForm::FlForm(const DataContext& c, QWidget* parent, SessionUse use)
       ctx(own ? DataContext{own.get(), c.vars, c.paths} : c) {
     installKeyHook();
     QVBoxLayout* box = titledBody(this, Label1, body);
+    auto* scroll = new BodyScroll(this);
+    delete box->replaceWidget(body, scroll);
+    scroll->setWidget(body);
     txtbtns1 = new TxtBtns(this);
     box->addWidget(txtbtns1);
 }

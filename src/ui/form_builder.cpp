@@ -78,22 +78,42 @@ FieldFlow::FieldFlow(QWidget* c, const DataContext& context, int w)
     column->setContentsMargins(0, 0, 0, 0);
 }
 
-TextBox* FieldFlow::add(const FieldRow& r) {
-    TextBox* box = fieldBox(container, ctx, r);
+TextBox* FieldFlow::makeBox(QWidget* parent, const FieldRow& r) {
+    TextBox* box = fieldBox(parent, ctx, r);
     // As wide as its field now, so the row it goes in is known; a date shows its mask.
     int chars = r.width > 0 ? r.width : int(r.mask.size());
     if (chars == 0) chars = 10;
     box->setMaximumWidth(QWIDGETSIZE_MAX);
     fitChars(box, chars);
     box->setMaximumWidth(box->minimumWidth());
-    addWidget(r.label, box);
     boxes[r.source] = box;
     return box;
 }
 
-void FieldFlow::addWidget(const QString& label, QWidget* w) {
+TextBox* FieldFlow::add(const FieldRow& r) {
+    TextBox* box = makeBox(container, r);
+    addWidget(r.label, box);
+    return box;
+}
+
+std::vector<TextBox*> FieldFlow::addJoined(const QString& label, const std::vector<FieldRow>& rows) {
+    auto* group = new QWidget(container);
+    auto* line = new QHBoxLayout(group);
+    line->setContentsMargins(0, 0, 0, 0);
+    std::vector<TextBox*> out;
+    for (const FieldRow& r : rows) {
+        TextBox* box = makeBox(group, r);
+        line->addWidget(box);
+        if (!r.unit.isEmpty()) line->addWidget(new QLabel(r.unit, group));
+        out.push_back(box);
+    }
+    addWidget(label, group, out.empty() ? nullptr : out.front());
+    return out;
+}
+
+void FieldFlow::addWidget(const QString& label, QWidget* w, QWidget* buddy) {
     QLabel* l = label.isEmpty() ? nullptr : new QLabel(label, container);
-    if (l) l->setBuddy(w);
+    if (l) l->setBuddy(buddy ? buddy : w);
     const int gap = column->spacing() > 0 ? column->spacing() : 6;
     const int need = (l ? l->sizeHint().width() + gap : 0) +
                      std::max(w->minimumWidth(), w->sizeHint().width()) + 3 * gap;

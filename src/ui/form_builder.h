@@ -26,6 +26,7 @@ struct FieldRow {
     QString popup{};   // what F5 offers here; a right-click then acts as F10
     QString format{};  // format flags ("!", "K")
     bool readOnly = false;
+    QString unit{};  // shown after the box ("miles"), on a flow's joined row
 };
 
 // The widest a form's body may be for the form to fit a 1366-pixel screen in the main
@@ -66,11 +67,16 @@ class FieldFlow {
     FieldFlow(QWidget* container, const DataContext& ctx, int width);
 
     TextBox* add(const FieldRow& row);
-    void addWidget(const QString& label, QWidget* w);
+    // Boxes kept together on one row, each followed by its unit, the label before the
+    // first: "Log Point: [2.2500] miles [11880] feet".
+    std::vector<TextBox*> addJoined(const QString& label, const std::vector<FieldRow>& rows);
+    // label's buddy: w, or the control given.
+    void addWidget(const QString& label, QWidget* w, QWidget* buddy = nullptr);
     TextBox* box(const QString& source) const;
     int rows() const { return int(lines.size()); }
 
   private:
+    TextBox* makeBox(QWidget* parent, const FieldRow& row);
     QWidget* container;
     DataContext ctx;
     int width;

@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QStyle>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "data/variables.h"
 #include "ui/bound_widgets.h"
 #include "ui/error_boundary.h"
+#include "ui/field_controller.h"
 #include "ui/prompter.h"
 #include "ui/status.h"
 
@@ -38,6 +40,20 @@ class ColumnDelegate : public QStyledItemDelegate {
                           const QModelIndex& idx) const override {
         const GridColumn& col = model->columns()[size_t(idx.column())];
         QWidget* w = col.editor ? col.editor(parent) : QStyledItemDelegate::createEditor(parent, o, idx);
+        // A date cell fills in its slashes as a date box does.
+        if (auto* line = qobject_cast<QLineEdit*>(w); line && !col.editor) {
+            const int f = model->fieldOf(idx.column());
+            // Its digits permitted, not required: a short date is read (or refused) as the
+            // box reads it, not held back by the editor.
+            QString mask = col.format.qtInputMask(infoOf(model->cursor(), f));
+            for (qsizetype i = 0; i < mask.size(); ++i) {
+                if (mask[i] == u'\\')
+                    ++i;  // a literal
+                else if (mask[i] == u'9')
+                    mask[i] = u'0';
+            }
+            if (f >= 0 && !mask.isEmpty()) line->setInputMask(mask);
+        }
         if (w && col.editBackground.isValid()) {
             QPalette p = w->palette();
             p.setColor(QPalette::Base, col.editBackground);
@@ -57,6 +73,25 @@ class ColumnDelegate : public QStyledItemDelegate {
     }
     void setModelData(QWidget* editor, QAbstractItemModel* m,
                       const QModelIndex& idx) const override {
+        // Left otherwise than by a key (an arrow, a click): what it cannot read is said,
+        // and the cell is edited again with what was typed.
+        if (const QString why = unreadable(editor, idx); !why.isEmpty()) {
+            holdRefusedClick();
+            prompter().waitKey(why);
+            auto* view = qobject_cast<Grid*>(parent());
+            const QString typed = static_cast<QLineEdit*>(editor)->text();
+            QPersistentModelIndex keep(idx);
+            if (view) {
+                QTimer::singleShot(0, view, [view, keep, typed] {
+                    if (!keep.isValid()) return;
+                    view->setCurrentIndex(keep);
+                    view->edit(keep);
+                    if (auto* line = qobject_cast<QLineEdit*>(view->indexWidget(keep)))
+                        line->setText(typed);
+                });
+            }
+            return;
+        }
         if (auto* dd = qobject_cast<DropDown*>(editor)) {
             m->setData(idx, dd->boundValue(), Qt::EditRole);
         } else {
@@ -77,6 +112,43 @@ class ColumnDelegate : public QStyledItemDelegate {
             return;
         }
         if (auto* grid = qobject_cast<Grid*>(parent())) grid->committedCell(idx);
+    }
+
+  protected:
+    // Tab, Shift+Tab and Return do not leave a cell whose text cannot be read: the boxes'
+    // message, and the editor keeps the focus and what was typed.
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress) {
+            const int k = static_cast<QKeyEvent*>(e)->key();
+            auto* editor = qobject_cast<QWidget*>(o);
+            auto* view = qobject_cast<QAbstractItemView*>(parent());
+            if (editor && view &&
+                (k == Qt::Key_Tab || k == Qt::Key_Backtab || k == Qt::Key_Return ||
+                 k == Qt::Key_Enter)) {
+                if (const QString why = unreadable(editor, view->currentIndex());
+                    !why.isEmpty()) {
+                    prompter().waitKey(why);
+                    return true;
+                }
+            }
+        }
+        return QStyledItemDelegate::eventFilter(o, e);
+    }
+
+  public:
+    // The message the form's boxes give for what the cell's editor holds, empty when it
+    // reads as a value of the cell's field.
+    QString unreadable(QWidget* editor, const QModelIndex& idx) const {
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        if (!line || !idx.isValid()) return {};
+        const GridColumn& col = model->columns()[size_t(idx.column())];
+        const int f = model->fieldOf(idx.column());
+        if (col.editor || f < 0) return {};
+        const FieldInfo fi = infoOf(model->cursor(), f);
+        if (col.format.parse(line->text(), fi)) return {};
+        if (fi.type == 'D' || fi.type == 'T') return kInvalidDate;
+        if (QByteArrayView("NFIYB").contains(fi.type)) return kInvalidNumber;
+        return {};
     }
 
   private:
@@ -405,6 +477,18 @@ void Grid::fitColumns() {
                                       margin);
         if (columnWidth(c) < want) setColumnWidth(c, want);
     }
+}
+
+bool Grid::editorReadable() {
+    const QModelIndex at = currentIndex();
+    QWidget* editor = at.isValid() ? indexWidget(at) : nullptr;
+    auto* cells = dynamic_cast<ColumnDelegate*>(itemDelegate());
+    if (!editor || !cells) return true;
+    const QString why = cells->unreadable(editor, at);
+    if (why.isEmpty()) return true;
+    prompter().waitKey(why);
+    editor->setFocus(Qt::OtherFocusReason);
+    return false;
 }
 
 void Grid::abandonEdit() {

@@ -138,6 +138,9 @@ class Grid : public QTableView {
     data::Cursor* cursor() const;
     // Closes a cell editor that is open without storing it: its cursor is about to go.
     void abandonEdit();
+    // False, after the form's boxes' message, when the open cell editor holds what its
+    // field cannot take (the focus stays there); true otherwise.
+    bool editorReadable();
 
     // The column whose display order equals the active position (the user may have
     // moved columns); -1 when none.

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTimer>
@@ -17,6 +18,7 @@
 #include <QProxyStyle>
 #include <QTabWidget>
 #include <QStatusBar>
+#include <QStyle>
 #include <algorithm>
 
 #include "ui/field_controller.h"
@@ -185,6 +187,22 @@ namespace {
 // A form larger than the area scrolls so the control given the focus is in view.
 void scrollIntoView(QMdiArea* area, QWidget* focus) {
     if (!focus || !area->viewport()->isAncestorOf(focus)) return;
+    // First inside the form, where its body scrolls in a frame smaller than the form: the
+    // whole control, its start first when it is wider than the view.
+    for (QWidget* p = focus->parentWidget(); p && p != area; p = p->parentWidget()) {
+        auto* inner = qobject_cast<QScrollArea*>(p);
+        if (!inner || !inner->widget() || !inner->widget()->isAncestorOf(focus)) continue;
+        const QRect r(focus->mapTo(inner->widget(), QPoint(0, 0)), focus->size());
+        auto fit = [](QScrollBar* bar, int low, int high, int room) {
+            constexpr int margin = 4;
+            int v = bar->value();
+            if (high + margin > v + room) v = high + margin - room;
+            if (low - margin < v) v = low - margin;
+            bar->setValue(v);
+        };
+        fit(inner->horizontalScrollBar(), r.left(), r.right() + 1, inner->viewport()->width());
+        fit(inner->verticalScrollBar(), r.top(), r.bottom() + 1, inner->viewport()->height());
+    }
     QWidget* view = area->viewport();
     const QRect at(focus->mapTo(view, QPoint(0, 0)), focus->size());
     auto shift = [](int low, int high, int room) {
@@ -378,6 +396,19 @@ void MainWindow::setMenus(const std::vector<MenuPad>& pads) {
         }
         QMenu* menu = menuBar()->addMenu(pad.caption);
         menu->menuAction()->setStatusTip(pad.status);
+        // A pad closed with nothing chosen (Escape) gives the keyboard back to the control
+        // it came from, not to the bar; one moved on to the next pad stays on the bar.
+        connect(menu, &QMenu::aboutToHide, this, [this] {
+            QPointer<MainWindow> self(this);
+            QTimer::singleShot(0, this, [self] {
+                if (!self || QApplication::activePopupWidget()) return;
+                QMenuBar* bar = self->menuBar();
+                if (!bar->hasFocus()) return;
+                QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QCoreApplication::sendEvent(bar, &esc);
+                if (bar->hasFocus()) self->focusActiveForm();
+            });
+        });
         if (!pad.shortcut.isEmpty()) {
             // A pad's own key opens it, beside the "&" letter.
             auto* open = new QAction(menu);
@@ -478,6 +509,13 @@ QMdiSubWindow* MainWindow::addForm(QWidget* form, bool maximised) {
         sub->showMaximized();
     else
         sub->show();
+    // Opened, the form shrinks no further than its controls allow, the area scrolling
+    // when it is larger than the view; from now on Arrange All, Cascade or the user may
+    // give it less room, and its body then scrolls inside it.
+    for (QScrollArea* body : form->findChildren<QScrollArea*>(QStringLiteral("bodyScroll"))) {
+        body->setProperty("tbShrinks", true);
+        body->updateGeometry();
+    }
     // One that grew as it showed and was placed past the corner is scrolled to it.
     if (!maximised && (sub->x() < 0 || sub->y() < 0)) {
         QScrollBar* h = area->horizontalScrollBar();
@@ -494,6 +532,81 @@ QMdiSubWindow* MainWindow::addForm(QWidget* form, bool maximised) {
     // Once the form is laid out, its focused control is in view.
     QTimer::singleShot(0, sub, [this] { scrollIntoView(area, QApplication::focusWidget()); });
     return sub;
+}
+
+namespace {
+
+// The windows to place (shown, not minimised), in the order they were opened, maximised
+// ones shown normal again; the area scrolled back to its corner.
+QList<QMdiSubWindow*> placeable(QMdiArea* area) {
+    QList<QMdiSubWindow*> out;
+    for (QMdiSubWindow* sub : area->subWindowList(QMdiArea::CreationOrder)) {
+        if (!sub->isVisible() || sub->isMinimized()) continue;
+        if (sub->isMaximized()) sub->showNormal();
+        out << sub;
+    }
+    area->horizontalScrollBar()->setValue(0);
+    area->verticalScrollBar()->setValue(0);
+    return out;
+}
+
+// The part of the area the windows may take: all of it, without room for scroll bars,
+// since nothing is left outside it.
+QRect placeRoom(QMdiArea* area) { return QRect(QPoint(0, 0), area->contentsRect().size()); }
+
+}  // namespace
+
+void MainWindow::arrangeAll() {
+    const QList<QMdiSubWindow*> subs = placeable(area);
+    if (subs.isEmpty()) return;
+    const QRect room = placeRoom(area);
+    const int n = int(subs.size());
+    // Columns as for a square, but never narrower than the widest window can be.
+    int narrowest = 1;
+    for (QMdiSubWindow* sub : subs) narrowest = std::max(narrowest, sub->minimumSizeHint().width());
+    int cols = 1;
+    while (cols * cols < n) ++cols;
+    cols = std::clamp(std::min(cols, room.width() / narrowest), 1, n);
+    const int rows = (n + cols - 1) / cols;
+    // The first columns take one window fewer when they do not come out even.
+    const int shortCols = cols * rows - n;
+    int i = 0;
+    for (int c = 0; c < cols; ++c) {
+        const int inCol = c < shortCols ? rows - 1 : rows;
+        const int x0 = room.left() + room.width() * c / cols;
+        const int x1 = room.left() + room.width() * (c + 1) / cols;
+        for (int r = 0; r < inCol && i < n; ++r, ++i) {
+            const int y0 = room.top() + room.height() * r / inCol;
+            const int y1 = room.top() + room.height() * (r + 1) / inCol;
+            subs[i]->setGeometry(QRect(QPoint(x0, y0), QPoint(x1 - 1, y1 - 1)));
+        }
+    }
+    focusActiveForm();
+}
+
+void MainWindow::cascade() {
+    QList<QMdiSubWindow*> subs = placeable(area);
+    if (subs.isEmpty()) return;
+    // The active window comes last, on top of the others.
+    if (QMdiSubWindow* active = area->activeSubWindow(); active && subs.removeOne(active))
+        subs << active;
+    const QRect room = placeRoom(area);
+    const int n = int(subs.size());
+    // Each window one title bar below and right of the one before, the last one ending at
+    // the area's corner; with many windows the steps shrink so every one stays whole.
+    const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, subs.front()) + 4;
+    const QSize least(std::min(room.width(), 480), std::min(room.height(), 240));
+    int step = title;
+    if (n > 1) {
+        step = std::min(step, (room.width() - least.width()) / (n - 1));
+        step = std::max(0, std::min(step, (room.height() - least.height()) / (n - 1)));
+    }
+    const QSize size(room.width() - step * (n - 1), room.height() - step * (n - 1));
+    for (int i = 0; i < n; ++i) {
+        subs[i]->setGeometry(QRect(room.topLeft() + QPoint(step * i, step * i), size));
+        subs[i]->raise();
+    }
+    focusActiveForm();
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {

@@ -62,6 +62,11 @@ class MainWindow : public QMainWindow {
     // Gives the keyboard to the active form, to the control it last had focused, else to
     // its first control.
     void focusActiveForm();
+    // Window > Arrange All and Cascade: every open window placed wholly in the part of the
+    // area in view, tiled side by side or stepped down from the corner; a form larger
+    // than its place scrolls inside its frame.
+    void arrangeAll();
+    void cascade();
 
   protected:
     // The active form's access keys win over the pads' letters.

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <algorithm>
 #include <utility>
 
 #include "data/commit.h"
@@ -21,20 +22,32 @@ QPushButton* button(QHBoxLayout* box, const QString& caption, QWidget* parent) {
     box->addWidget(b);
     return b;
 }
+
+// A button may narrow below the style's wide default down to its longest caption, so the
+// set fits a form arranged beside another.
+void narrowest(QPushButton* b, const QStringList& captions) {
+    int text = 0;
+    for (QString c : captions) text = std::max(text, b->fontMetrics().horizontalAdvance(c.remove(u'&')));
+    b->setMinimumWidth(text + 2 * b->fontMetrics().averageCharWidth() + 8);
+}
 }  // namespace
 
 TxtBtns::TxtBtns(FlForm* f) : QWidget(f), form(f) {
     setObjectName(QStringLiteral("txtbtns1"));
     auto* box = new QHBoxLayout(this);
-    cmdTop = button(box, QStringLiteral("&Top"), this);
-    cmdPrev = button(box, QStringLiteral("&Previous"), this);
+    cmdTop = button(box, QStringLiteral("To&p"), this);
+    cmdPrev = button(box, QStringLiteral("Previo&us"), this);
     cmdNext = button(box, QStringLiteral("&Next"), this);
     cmdEnd = button(box, QStringLiteral("&Bottom"), this);
-    cmdAdd = button(box, QStringLiteral("&Add"), this);
-    cmdEdit = button(box, QStringLiteral("&Edit"), this);
-    cmdDelete = button(box, QStringLiteral("&Delete"), this);
-    cmdBrowse = button(box, QStringLiteral("B&rowse"), this);
+    cmdAdd = button(box, QStringLiteral("A&dd"), this);
+    cmdEdit = button(box, QStringLiteral("Ed&it"), this);
+    cmdDelete = button(box, QStringLiteral("De&lete"), this);
+    cmdBrowse = button(box, QStringLiteral("Br&owse"), this);
     cmdExit = button(box, QStringLiteral("E&xit"), this);
+    for (QPushButton* b : {cmdTop, cmdPrev, cmdNext, cmdEnd, cmdDelete, cmdBrowse, cmdExit})
+        narrowest(b, {b->text()});
+    narrowest(cmdAdd, {QStringLiteral("Add"), QStringLiteral("Save")});
+    narrowest(cmdEdit, {QStringLiteral("Edit"), QStringLiteral("Revert")});
     connect(cmdTop, &QPushButton::clicked, this, [this] { Navigate(QStringLiteral("TOP")); });
     connect(cmdPrev, &QPushButton::clicked, this, [this] { Navigate(QStringLiteral("PREV")); });
     connect(cmdNext, &QPushButton::clicked, this, [this] { Navigate(QStringLiteral("NEXT")); });
@@ -160,8 +173,10 @@ bool TxtBtns::AddRec() {
 }
 
 void TxtBtns::ButtonRefresh() {
-    cmdAdd->setText(editMode_ ? QStringLiteral("&Save") : QStringLiteral("&Add"));
-    cmdEdit->setText(editMode_ ? QStringLiteral("&Revert") : QStringLiteral("&Edit"));
+    // No letter of the button set is a pad's of the menu bar. Save has no letter left
+    // (S, A and E are pads', V is Revert's): File > Save, Alt+F then S, saves.
+    cmdAdd->setText(editMode_ ? QStringLiteral("Save") : QStringLiteral("A&dd"));
+    cmdEdit->setText(editMode_ ? QStringLiteral("Re&vert") : QStringLiteral("Ed&it"));
     setSkipsFieldCheck(cmdEdit, editMode_);  // Revert drops what a refused box holds
     for (QPushButton* b : {cmdDelete, cmdBrowse, cmdExit, cmdTop, cmdPrev, cmdNext, cmdEnd})
         b->setEnabled(!editMode_);

@@ -1,6 +1,6 @@
 // The keyboard over every window of the menu tree on the demo, at 1366 x 768: no access
-// letter is taken twice among the controls shown together (each page, in View and in Edit
-// state), the menu bar is reached by Alt alone, the page keys turn every paged form from
+// letter is taken twice among the controls shown together, nor is a letter the menu bar's
+// pads show (each page, in View, Add and Edit state), the menu bar is reached by Alt alone, the page keys turn every paged form from
 // any control on it, and Ctrl+F6 and the Window menu reach the open windows.
 #include <QComboBox>
 #include <QMenuBar>
@@ -33,11 +33,33 @@ class AccessKeys : public Journey {
         Journey::SetUp();
         showAt();
     }
+    // The letters the menu bar shows underlined.
+    QSet<QChar> padLetters() {
+        QSet<QChar> out;
+        for (QAction* pad : window().menuBar()->actions())
+            if (QChar c = tb::ui::accessLetter(pad->text()); !c.isNull()) out << c;
+        return out;
+    }
+    // The controls of w whose letter is a pad's: Alt + it would not open the pad. Only a
+    // window in the main window stands under the bar (a report window has no bar); System
+    // Variables' Abort keeps its A.
+    QStringList padClashes(QWidget* w) {
+        QStringList out;
+        if (w->window() != &window()) return out;
+        for (QChar c : padLetters())
+            for (QWidget* on : tb::ui::accessKeyControls(w, c)) {
+                auto* b = qobject_cast<QAbstractButton*>(on);
+                if (b && b->objectName() == u"cmdAbort" && c == u'A') continue;
+                const QString name = b ? b->text() : on->objectName();
+                out << QStringLiteral("Alt+%1 on %2 and the pad").arg(c).arg(name);
+            }
+        return out;
+    }
     // The clashes on every page of the window's page frames.
     QStringList everyPage(QWidget* w) {
         QStringList found;
         auto add = [&](const QString& where) {
-            for (const QString& f : accessKeyClashes(w))
+            for (const QString& f : accessKeyClashes(w) + padClashes(w))
                 if (!found.contains(where + f)) found << where + f;
         };
         add({});
@@ -85,17 +107,19 @@ TEST_F(AccessKeys, NoLetterIsTakenTwiceInAnyWindowOfTheMenu) {
         }
         ++windows;
         QStringList found = everyPage(shown);
-        // In Edit state the button set reads Save and Revert, and some buttons show.
+        // In Add and Edit state the button set reads Save and Revert, and some buttons show.
         if (auto* form = qobject_cast<tb::ui::FlForm*>(shown); form && form->txtbtns1) {
-            if (form->txtbtns1->cmdEdit->isEnabled()) {
-                form->txtbtns1->cmdEdit->click();
+            for (QPushButton* start : {form->txtbtns1->cmdEdit, form->txtbtns1->cmdAdd}) {
+                if (!start->isEnabled() || form->txtbtns1->EditMode()) continue;
+                const QString mode = start == form->txtbtns1->cmdAdd ? QStringLiteral("Add: ")
+                                                                     : QStringLiteral("Edit: ");
+                start->click();
                 settle();
-                if (form->txtbtns1->EditMode()) {
-                    for (const QString& f : everyPage(shown))
-                        if (!found.contains(f)) found << QStringLiteral("Edit: ") + f;
-                    form->txtbtns1->cmdEdit->click();  // Revert
-                    settle();
-                }
+                if (!form->txtbtns1->EditMode()) continue;
+                for (const QString& f : everyPage(shown))
+                    if (!found.contains(f)) found << mode + f;
+                form->txtbtns1->cmdEdit->click();  // Revert
+                settle();
             }
         }
         EXPECT_TRUE(found.isEmpty()) << where << ":\n  " << found.join("\n  ").toStdString();
@@ -136,6 +160,41 @@ TEST_F(AccessKeys, AltAloneReachesEveryPadWithAFormOpen) {
         settle();
     }
     EXPECT_FALSE(form->txtbtns1->EditMode()) << "no Add ran";
+}
+
+// Escape out of a pad, opened from the bar (Alt alone, then its letter) or by Alt + its
+// letter, gives the keyboard back to the control it left: Tab then moves on from there.
+TEST_F(AccessKeys, EscapeOutOfAPadReturnsToTheControlItLeft) {
+    ASSERT_EQ(run({"Data Entry", "Township Master File Form"}).forms.size(), 1);
+    auto* form = activeForm<tb::ui::FlForm>();
+    ASSERT_NE(form, nullptr);
+    QWidget* start = tb::ui::firstControl(form);
+    ASSERT_NE(start, nullptr);
+    for (const bool fromBar : {true, false}) {
+        for (const char* pad : {"File", "Reports", "Window"}) {
+            const std::string where = std::string(pad) + (fromBar ? " from the bar" : " by Alt+letter");
+            focus(start);
+            const QChar letter = tb::ui::accessLetter(window().findAction({pad})->text());
+            if (fromBar) {
+                key(Qt::Key_Alt, Qt::AltModifier);
+                ASSERT_TRUE(window().menuBar()->hasFocus()) << where;
+                key(letter.unicode());
+            } else {
+                key(letter.unicode(), Qt::AltModifier);
+            }
+            auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(open, nullptr) << where;
+            EXPECT_EQ(open->menuAction(), window().findAction({pad})) << where;
+            key(Qt::Key_Escape);
+            ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == start; },
+                                  "the focus back on the form's first control after " + where));
+            EXPECT_FALSE(window().menuBar()->hasFocus()) << where;
+            EXPECT_EQ(window().menuBar()->activeAction(), nullptr) << where;
+            key(Qt::Key_Tab);
+            EXPECT_NE(QApplication::focusWidget(), start) << where << ": Tab moves on";
+            EXPECT_TRUE(form->isAncestorOf(QApplication::focusWidget())) << where;
+        }
+    }
 }
 
 // Ctrl+PgDn / Ctrl+PgUp and Ctrl+Tab / Ctrl+Shift+Tab turn the pages of every paged form

@@ -74,7 +74,11 @@ TEST_F(ClerkDay, ARefusedBoxStopsTheSavePageChangeAndClose) {
          tb::items::kItemExists},
     };
     const std::vector<Leaving> leavings = {
-        {"Alt+S", [](ClerkDay& t, tb::ui::FlForm&) { t.key(Qt::Key_S, Qt::AltModifier); }},
+        {"Alt+F, S",
+         [](ClerkDay& t, tb::ui::FlForm&) {
+             t.key(Qt::Key_F, Qt::AltModifier);
+             t.key(Qt::Key_S);
+         }},
         {"a click on Save", [](ClerkDay& t, tb::ui::FlForm& f) { t.click(f.txtbtns1->cmdAdd); }},
         {"File > Save",
          [](ClerkDay& t, tb::ui::FlForm&) {
@@ -102,7 +106,7 @@ TEST_F(ClerkDay, ARefusedBoxStopsTheSavePageChangeAndClose) {
                 continue;
             }
             const size_t before = rows(r.table).size();
-            key(Qt::Key_A, Qt::AltModifier);  // Add
+            key(Qt::Key_D, Qt::AltModifier);  // Add
             ASSERT_TRUE(form->txtbtns1->AddMode()) << where;
             QWidget* box = r.fill(*this, *form);
             prompter.clear();
@@ -118,7 +122,7 @@ TEST_F(ClerkDay, ARefusedBoxStopsTheSavePageChangeAndClose) {
             EXPECT_EQ(rows(r.table).size(), before) << where << ": saved";
             // Revert leaves the refused box unchecked and drops the record.
             prompter.clear();
-            key(Qt::Key_R, Qt::AltModifier);
+            key(Qt::Key_V, Qt::AltModifier);  // Revert
             EXPECT_FALSE(form->txtbtns1->EditMode()) << where;
             EXPECT_FALSE(prompter.showed(r.message)) << where;
             closeForms();
@@ -138,7 +142,7 @@ TEST_F(ClerkDay, KeysTypedAheadOfTheSignsLineKeepTheirMeaning) {
     QWidget* id = form->box("maint2.sign_id");
     QWidget* number = form->box("sign.sign_no");
     for (bool fast : {true, false}) {
-        key(Qt::Key_A, Qt::AltModifier);
+        key(Qt::Key_D, Qt::AltModifier);  // Add
         ASSERT_TRUE(form->txtbtns1->AddMode());
         ASSERT_EQ(QApplication::focusWidget(), id);
         OwnWaitWindows own(prompter);
@@ -167,7 +171,7 @@ TEST_F(ClerkDay, KeysTypedAheadOfTheSignsLineKeepTheirMeaning) {
         EXPECT_EQ(static_cast<QLineEdit*>(number)->text().trimmed().toStdString(),
                   fast ? "77" : "7")
             << fast;
-        key(Qt::Key_R, Qt::AltModifier);  // Revert
+        key(Qt::Key_V, Qt::AltModifier);  // Revert
         ASSERT_FALSE(form->txtbtns1->EditMode());
     }
 }
@@ -198,7 +202,7 @@ TEST_F(ClerkDay, AMaintenanceDayByKeyboardWithTheSignFormBeside) {
     ASSERT_TRUE(maint->isAncestorOf(QApplication::focusWidget()));
 
     const size_t before = rows("maint2").size();
-    key(Qt::Key_A, Qt::AltModifier);  // Add: the job numbered, the keyboard in its Sign ID
+    key(Qt::Key_D, Qt::AltModifier);  // Add: the job numbered, the keyboard in its Sign ID
     ASSERT_TRUE(maint->txtbtns1->AddMode());
     ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(maint->box("maint2.sign_id")));
     typeKeys(QStringLiteral("1"));
@@ -216,7 +220,8 @@ TEST_F(ClerkDay, AMaintenanceDayByKeyboardWithTheSignFormBeside) {
     key(Qt::Key_PageUp, Qt::ControlModifier);
     EXPECT_EQ(pages->currentIndex(), 0);
     EXPECT_EQ(maint->box("maint2.date")->text().toStdString(), "07/15/2030");
-    key(Qt::Key_S, Qt::AltModifier);  // Save
+    key(Qt::Key_F, Qt::AltModifier);  // File > Save
+    key(Qt::Key_S);
     EXPECT_FALSE(maint->txtbtns1->EditMode()) << prompter.texts().join(" | ").toStdString();
     const auto jobs = rows("maint2");
     ASSERT_EQ(jobs.size(), before + 1);

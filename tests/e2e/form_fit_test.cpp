@@ -175,6 +175,11 @@ class FormFit : public Journey {
         }
         settle();
     }
+    // File > Save from the keyboard: Alt+F, then S.
+    void menuSave() {
+        key(Qt::Key_F, Qt::AltModifier);
+        key(Qt::Key_S);
+    }
     void alt(char letter) {
         QWidget* to = QApplication::focusWidget();
         ASSERT_NE(to, nullptr);
@@ -350,19 +355,30 @@ TEST_F(FormFit, AFormLargerThanTheWindowScrollsTheWayDraggedAndToTheFocus) {
     EXPECT_TRUE(view->rect().contains(QRect(next->mapTo(view, QPoint(0, 0)), next->size())));
 }
 
-// Alt+A on a form is its Add button, not the Favorites or Data Entry pad.
-TEST_F(FormFit, AltAReachesTheFormsAdd) {
+// Alt+D on a form is its Add button, Alt+V its Revert; Alt+A stays the Favorites pad in
+// every state of the form.
+TEST_F(FormFit, AltDAddsAndAltAIsStillThePad) {
     ASSERT_EQ(run({"Data Entry", "Road Class Table File"}).forms.size(), 1);
     auto* form = activeForm<tb::ui::FlForm>();
     ASSERT_NE(form, nullptr);
     QWidget* focus = QApplication::focusWidget();
     ASSERT_TRUE(focus && form->isAncestorOf(focus));
-    QTest::keyClick(focus, Qt::Key_A, Qt::AltModifier);
+    auto favourites = [&](const char* state) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
+        QCoreApplication::processEvents();
+        auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        EXPECT_TRUE(open && open->menuAction() == window().findAction({"Favorites"})) << state;
+        key(Qt::Key_Escape);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << state;
+    };
+    favourites("View");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::AltModifier);
     settle();
     EXPECT_TRUE(form->txtbtns1->AddMode());
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
-    // Revert with Alt+R, then the pads are still there with Alt alone.
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::AltModifier);
+    favourites("Add");
+    EXPECT_TRUE(form->txtbtns1->AddMode());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::AltModifier);
     settle();
     EXPECT_FALSE(form->txtbtns1->EditMode());
 }
@@ -373,7 +389,7 @@ TEST_F(FormFit, TwoFormsByKeyboardOneClosedTypingGoesOnAndIsSaved) {
     menuByKeys({"Data Entry", "Township Master File Form"});
     auto* town = activeForm<tb::ui::FlForm>();
     ASSERT_NE(town, nullptr);
-    alt('a');  // Add: the focus goes to the first box
+    alt('d');  // Add: the focus goes to the first box
     ASSERT_TRUE(town->txtbtns1->AddMode());
     typeKeys(QStringLiteral("09"));
 
@@ -382,9 +398,9 @@ TEST_F(FormFit, TwoFormsByKeyboardOneClosedTypingGoesOnAndIsSaved) {
     ASSERT_NE(cls, nullptr);
     ASSERT_NE(cls, town);
     ASSERT_TRUE(cls->isAncestorOf(QApplication::focusWidget()));
-    alt('a');
+    alt('d');
     typeKeys(QStringLiteral("GRAVEL"));
-    alt('r');  // Revert
+    alt('v');  // Revert
     alt('x');  // Exit
     ASSERT_EQ(window().mdi()->subWindowList().size(), 1);
 
@@ -394,7 +410,7 @@ TEST_F(FormFit, TwoFormsByKeyboardOneClosedTypingGoesOnAndIsSaved) {
     QTest::keyClick(focus, Qt::Key_Tab);
     settle();
     typeKeys(QStringLiteral("BIRCH TOWNSHIP"));
-    alt('s');  // Save
+    menuSave();  // File > Save
     EXPECT_FALSE(town->txtbtns1->EditMode()) << prompter.texts().join(" | ").toStdString();
     bool saved = false;
     for (const auto& r : rows("town"))
@@ -410,7 +426,7 @@ TEST_F(FormFit, MaintenanceJobTypedStraightThroughTheSignsLine) {
     menuByKeys({"Data Entry", "Sign Maintenance File Form"});
     auto* form = activeForm<tb::upkeep::MaintForm>();
     ASSERT_NE(form, nullptr);
-    alt('a');  // Add: a numbered job, the keyboard in its Sign ID
+    alt('d');  // Add: a numbered job, the keyboard in its Sign ID
     ASSERT_TRUE(form->txtbtns1->AddMode());
     QWidget* id = QApplication::focusWidget();
     ASSERT_EQ(id, static_cast<QWidget*>(form->box("maint2.sign_id")));
@@ -429,7 +445,7 @@ TEST_F(FormFit, MaintenanceJobTypedStraightThroughTheSignsLine) {
               "SIGN" + std::string(20, ' ') + "1-R1-1-STOP-");
     EXPECT_EQ(form->box("maint2.date")->text().toStdString(), "07/15/2030");
     EXPECT_EQ(form->box("sign.sign_no")->text().trimmed().toStdString(), "1");
-    alt('s');  // Save
+    menuSave();  // File > Save
     EXPECT_FALSE(form->txtbtns1->EditMode()) << prompter.texts().join(" | ").toStdString();
 
     const auto jobs = rows("maint2");

@@ -270,3 +270,45 @@ TEST_F(EmployeesTest, CrewFormForemanTakesTheEmployeeName) {
 }
 
 }  // namespace
+
+namespace {
+
+// Tab walks the fields in the form's order, and each column of the screen top to bottom:
+// from O.T. Account to the payroll rates and benefits, then Inactive?, then Vehicle Number.
+TEST_F(EmployeeFormTest, TabGoesInTheFormsOrderDownEachColumn) {
+    openForm();
+    btns().clickEdit();
+    const std::vector<QString> order = {
+        "otact",  "payreg", "payot",    "paycycle", "benreg", "benot",
+        "engben", "engbenot", "inactive", "vehicle",  "spreader"};
+    QWidget* at = form->findChild<QWidget*>(QStringLiteral("dwsfmast.otact"));
+    ASSERT_NE(at, nullptr);
+    at->setFocus();
+    QApplication::processEvents();
+    QWidget* previous = nullptr;
+    for (const QString& f : order) {
+        QWidget* w = QApplication::focusWidget();
+        ASSERT_NE(w, nullptr) << f.toStdString();
+        // A drop-down's own line edit stands for it.
+        while (w && !w->objectName().startsWith(u"dwsfmast.")) w = w->parentWidget();
+        ASSERT_NE(w, nullptr) << f.toStdString();
+        EXPECT_EQ(w->objectName().toStdString(), ("dwsfmast." + f).toStdString());
+        if (previous && f != u"payreg" && f != u"vehicle") {
+            // Within a column the next field is below or beside, never back up the screen.
+            const QPoint a = previous->mapTo(form.get(), QPoint(0, 0));
+            const QPoint b = w->mapTo(form.get(), QPoint(0, 0));
+            EXPECT_GE(b.y(), a.y()) << f.toStdString();
+        }
+        previous = w;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QApplication::processEvents();
+    }
+    // Inactive? stands under the benefits, Vehicle Number to their right.
+    const QPoint ben = box("engbenot")->mapTo(form.get(), QPoint(0, 0));
+    QWidget* inactive = form->findChild<QWidget*>(QStringLiteral("dwsfmast.inactive"));
+    EXPECT_GT(inactive->mapTo(form.get(), QPoint(0, 0)).y(), ben.y());
+    EXPECT_GT(box("vehicle")->mapTo(form.get(), QPoint(0, 0)).x(), ben.x());
+    btns().clickEdit();
+}
+
+}  // namespace

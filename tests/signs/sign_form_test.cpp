@@ -3,6 +3,9 @@
 // look-up with its offer to add, the save of two workstations on one folder, Duplicate
 // Record and Browse.
 #include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -212,6 +215,10 @@ TEST_F(SignForms, MutcdDefaultsOnLeavingTheCode) {
 TEST_F(SignForms, TheCodePictureFollowsTheCodeAndIsStoredOnSave) {
     SignForm& f = openForm();
     EXPECT_TRUE(f.codePicture().endsWith("nopict.jpg"));
+    // Neither the code's picture nor nopict.jpg is in the folder: the box is still not blank.
+    auto* pictureBox = f.findChild<QLabel*>(QStringLiteral("codePicture"));
+    ASSERT_NE(pictureBox, nullptr);
+    EXPECT_FALSE(pictureBox->pixmap().isNull());
     EXPECT_EQ(stored("sign", 1, "mutcdpic"), std::string(60, ' '));  // viewing wrote nothing
     edit();
     f.save();
@@ -595,6 +602,55 @@ TEST_F(SaveMatrix, APendingDeletionIsLockedAndChecked) {
     openForm().deleteSign();
     EXPECT_TRUE(readTable("sign")->read(1).deleted());
     EXPECT_EQ(sign().recno(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The Sign Master page keeps "Log Point: [ ] miles [ ] feet" on one row, each unit after its
+// box; the Summary page's header and groups stand at the page's top.
+TEST_F(SignForms, TheLogPointRowAndTheSummaryPageAreLaidOutAsTheFormSays) {
+    SignForm& f = openForm();
+    f.resize(f.sizeHint());
+    f.show();
+    QApplication::processEvents();
+    QWidget* page = f.page(0);
+    auto at = [&](QWidget* w, QWidget* in) { return QRect(w->mapTo(in, QPoint(0, 0)), w->size()); };
+    const QRect miles = at(f.box("sign.log_point"), page);
+    const QRect feet = at(f.box("sign.log_feet"), page);
+    EXPECT_EQ(miles.center().y(), feet.center().y()) << "one row";
+    QLabel* milesLabel = nullptr;
+    QLabel* feetLabel = nullptr;
+    for (QLabel* l : page->findChildren<QLabel*>()) {
+        if (l->text() == u"miles") milesLabel = l;
+        if (l->text() == u"feet") feetLabel = l;
+    }
+    ASSERT_TRUE(milesLabel && feetLabel);
+    const QRect ml = at(milesLabel, page), fl = at(feetLabel, page);
+    EXPECT_GT(ml.left(), miles.right());
+    EXPECT_LT(ml.right(), feet.left());
+    EXPECT_GT(fl.left(), feet.right());
+    EXPECT_EQ(ml.center().y(), miles.center().y());
+    EXPECT_EQ(fl.center().y(), feet.center().y());
+
+    f.flframe1->setCurrentIndex(2);
+    QApplication::processEvents();
+    QWidget* summary = f.page(2);
+    QGroupBox* first = nullptr;
+    for (QGroupBox* g : summary->findChildren<QGroupBox*>())
+        if (g->title() == u"Inspection Information") first = g;
+    ASSERT_NE(first, nullptr);
+    const QLineEdit* header = nullptr;
+    for (QLineEdit* e : summary->findChildren<QLineEdit*>())
+        if (!e->isEnabled() && !header && e->objectName().isEmpty()) header = e;
+    ASSERT_NE(header, nullptr);
+    const QRect head = at(const_cast<QLineEdit*>(header), summary);
+    EXPECT_LT(head.top(), 3 * head.height()) << "the header at the page's top";
+    EXPECT_LT(at(first, summary).top() - head.bottom(), 3 * head.height())
+        << "the groups right under it";
+    EXPECT_GT(summary->height() - at(first, summary).bottom(), head.height())
+        << "the room left below";
 }
 
 }  // namespace

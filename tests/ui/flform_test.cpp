@@ -374,7 +374,7 @@ TEST_F(EntryForm, ASaveWhoseWriteFailsStaysInEditWithItsChanges) {
     ASSERT_EQ(prompter.shown.size(), 1u);
     EXPECT_EQ(prompter.shown[0].text, "Failed to update table: Error: disk full");
     EXPECT_TRUE(btns().EditMode());
-    EXPECT_EQ(btns().cmdAdd->text(), "&Save");
+    EXPECT_EQ(btns().cmdAdd->text(), "Save");
     EXPECT_FALSE(btns().cmdBrowse->isEnabled());
     EXPECT_TRUE(cur().hasChanges());
     EXPECT_EQ(desc->text().trimmed(), "mine");
