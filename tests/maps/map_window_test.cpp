@@ -5,12 +5,18 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineView>
@@ -404,4 +410,42 @@ function GUnload() {}
     EXPECT_TRUE(readAll(dir + "/testfile.txt").contains("......Latitude=40.5 Longitude=-83.25"));
     expectNoLocalFileRead(page, dir);
     QSettings().remove(QStringLiteral("maps"));
+}
+
+// The page's alert, confirm and prompt come up as the program's own boxes, their text shown
+// as it is: no markup drawn, no link to open.
+TEST_F(MapWindowTest, ThePagesAlertsAndQuestionsShowTheirTextAsPlainText) {
+    if (!QFile::exists(QStringLiteral("/usr/share/javascript/leaflet/leaflet.js")))
+        GTEST_SKIP() << "the local map library is not installed";
+    MapWindow* w = showLoaded();
+    ASSERT_TRUE(w);
+    QWebEnginePage* page = w->browser()->page();
+    tb::ui::setPrompter(nullptr);  // the program's own boxes
+    const QStringList markup = {
+        QStringLiteral("<a href=\"file:///etc/passwd\">Coordinates</a>"),
+        QStringLiteral("<img src=\"file:///usr/share/pixmaps/debian-logo.png\"><b>here</b>"),
+    };
+    for (const QString& text : markup) {
+        for (const char* call : {"alert", "confirm", "prompt"}) {
+            const std::string where = std::string(call) + ": " + text.toStdString();
+            bool shown = false, plain = false;
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                if (!box) return;
+                for (QLabel* l : box->findChildren<QLabel*>()) {
+                    if (l->text() != text) continue;
+                    shown = true;
+                    plain = l->textFormat() == Qt::PlainText;
+                }
+                box->reject();
+            });
+            poll.start(5);
+            const QByteArray quoted = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+            js(page, QStringLiteral("%1(%2[0]); 'done'").arg(QLatin1String(call), QString::fromUtf8(quoted)));
+            EXPECT_TRUE(shown) << where;
+            EXPECT_TRUE(plain) << where;
+        }
+    }
+    tb::ui::setPrompter(&prompter);
 }
