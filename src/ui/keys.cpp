@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -89,8 +90,8 @@ class KeyHook : public QObject {
         if (t != QEvent::KeyPress && t != QEvent::KeyRelease && t != QEvent::ShortcutOverride)
             return false;
         if (!o->isWidgetType() && !o->isWindowType()) return false;
-        if (own(e)) return false;
         auto* k = static_cast<QKeyEvent*>(e);
+        if (own(e)) return t == QEvent::KeyPress && o->isWidgetType() && pressesButton(o, k);
         if (t == QEvent::KeyRelease) {
             // The release of a press the buffer or a wait window took.
             auto it = releasesToDrop.find(k->key());
@@ -115,7 +116,20 @@ class KeyHook : public QObject {
             return true;
         }
         if (!o->isWidgetType()) return false;
-        return bound(k->key(), k->modifiers(), k->isAutoRepeat());
+        return bound(k->key(), k->modifiers(), k->isAutoRepeat()) || pressesButton(o, k);
+    }
+
+    // Return or Enter on a button that has the focus presses it, as Space does, wherever it
+    // stands (a dialog's buttons do so by themselves).
+    static bool pressesButton(QObject* o, const QKeyEvent* k) {
+        if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) return false;
+        if ((k->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || k->isAutoRepeat())
+            return false;
+        auto* b = qobject_cast<QPushButton*>(o);
+        if (!b || !b->hasFocus() || !b->isEnabled() || b->autoDefault() || b->isDefault())
+            return false;
+        b->click();
+        return true;
     }
 
     // Hands the first queued key over on the second turn of the event loop after the last
