@@ -20,6 +20,7 @@
 #include <algorithm>
 
 #include "ui/field_controller.h"
+#include "ui/flform.h"
 #include "ui/keys.h"
 #include "ui/status.h"
 
@@ -497,6 +498,11 @@ QMdiSubWindow* MainWindow::addForm(QWidget* form, bool maximised) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
+    // Every pending edit is asked about before any form closes; Cancel leaves them all.
+    if (!settlePendingEdits(area)) {
+        e->ignore();
+        return;
+    }
     area->closeAllSubWindows();
     if (!area->subWindowList().isEmpty()) {
         e->ignore();
