@@ -46,7 +46,7 @@ KeyClaim* waitingClaim() {
     return !claims.empty() && claims.back()->waiting() ? claims.back() : nullptr;
 }
 
-void arm();
+void arm(bool twoTurns);
 
 // Watches every key press of the application: the bound keys, and the keys that belong
 // to the buffer or to a wait window rather than to the control.
@@ -132,10 +132,11 @@ class KeyHook : public QObject {
         return true;
     }
 
-    // Hands the first queued key over on the second turn of the event loop after the last
-    // one, so what the one before left queued (a box selecting its text as it takes the
-    // focus) comes first. A key that opens a dialog finds the keys after it handed to the
-    // dialog from within its loop.
+    // Hands the first queued key over once what the one before left queued (a box selecting
+    // its text as it takes the focus) has been done: the next turn of the event loop after
+    // a key, the second after the buffer was let go in the middle of a step (a wait window
+    // closing), so that the step's own queued work comes first. A key that opens a dialog
+    // finds the keys after it handed to the dialog from within its loop.
     void tick() {
         if (holds > 0 || queue.empty()) return;
         if (!settled) {
@@ -143,12 +144,17 @@ class KeyHook : public QObject {
             ticker.start();
             return;
         }
-        settled = false;
         const Pending p = queue.front();
         queue.pop_front();
+        settled = false;
         ticker.start();
         deliver(p);
-        if (!queue.empty()) arm();
+        if (queue.empty()) {
+            ticker.stop();
+        } else {
+            settled = true;
+            ticker.start();
+        }
     }
 
     void deliver(const Pending& p) {
@@ -193,12 +199,17 @@ KeyHook* hook() {
     return h;
 }
 
-void arm() {
+// Schedules the hand-over; twoTurns when let go in the middle of a step.
+void arm(bool twoTurns) {
     if (holds > 0 || queue.empty()) return;
-    if (KeyHook* h = hook()) {
-        h->settled = false;
-        h->ticker.start();
+    KeyHook* h = hook();
+    if (!h) return;
+    if (h->ticker.isActive()) {
+        if (twoTurns) h->settled = false;
+        return;
     }
+    h->settled = !twoTurns;
+    h->ticker.start();
 }
 
 }  // namespace
@@ -210,7 +221,7 @@ KeyHold::KeyHold() {
 
 KeyHold::~KeyHold() {
     --holds;
-    arm();
+    arm(true);
 }
 
 KeyClaim::KeyClaim(std::function<void()> onKey) : onKey_(std::move(onKey)) {
@@ -251,7 +262,7 @@ void flushKeyboard() {
 void keyboard(int key, Qt::KeyboardModifiers modifiers, const QString& text) {
     hook();
     queue.push_back({key, modifiers, text});
-    arm();
+    arm(false);
 }
 
 void setShortcutHandler(std::function<bool(int, Qt::KeyboardModifiers)> handler) {

@@ -126,7 +126,7 @@ TEST(Keys, BufferedAltKeyOpensItsPadAndAltF1EndsTheProgram) {
     w.show();
     keyboard(Qt::Key_S, Qt::AltModifier);
     EXPECT_EQ(w.menuBar()->activeAction(), nullptr);  // not before the handler returns
-    for (int i = 0; i < 10 && !w.menuBar()->activeAction(); ++i) QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
     ASSERT_NE(w.menuBar()->activeAction(), nullptr);
     EXPECT_EQ(w.menuBar()->activeAction()->text(), "&System");
     EXPECT_FALSE(w.openPad(Qt::Key_Q, Qt::AltModifier));
