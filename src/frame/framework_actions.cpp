@@ -170,6 +170,8 @@ void Application::registerFramework() {
     framework[fw::kPrintSetup] = [this] { ui::prompter().printer(&printer()); };
     framework[fw::kQuickStart] = [pick] { pick(QStringLiteral("Quick Start"), {}); };
     framework[fw::kExit] = [&w] {
+        // Every pending edit is asked about before any form closes; Cancel leaves them all.
+        if (!ui::settlePendingEdits(w.mdi())) return;
         w.mdi()->closeAllSubWindows();
         if (!w.mdi()->subWindowList().isEmpty()) return;  // a form kept its edit open
         QCoreApplication::exit(0);

@@ -9,10 +9,13 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
+#include <QThread>
 #include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -40,7 +43,7 @@ QHash<int, QByteArray>& pages() {
 }
 int lastSerial = 0;
 
-// Alerts of the page go to the program's prompter. The main frame stays on the program's own
+// Alerts and questions of the page go to the program's prompter. The main frame stays on the program's own
 // pages; no frame opens a local file.
 class MapPage : public QWebEnginePage {
   public:
@@ -51,6 +54,19 @@ class MapPage : public QWebEnginePage {
     void javaScriptAlert(const QUrl&, const QString& msg) override {
         emit window->alertShown(msg);
         ui::prompter().message(msg, ui::Buttons::Ok, ui::Icon::None, window->windowTitle());
+    }
+    // The page's other questions as well: plain text, never the browser's own dialogs.
+    bool javaScriptConfirm(const QUrl&, const QString& msg) override {
+        return ui::prompter().message(msg, ui::Buttons::OkCancel, ui::Icon::Question,
+                                      window->windowTitle()) == ui::Answer::Ok;
+    }
+    bool javaScriptPrompt(const QUrl&, const QString& msg, const QString& defaultValue,
+                          QString* result) override {
+        const std::optional<QString> answer =
+            ui::prompter().input(msg, window->windowTitle(), defaultValue);
+        if (!answer) return false;
+        if (result) *result = *answer;
+        return true;
     }
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
         const QString scheme = url.scheme().toLower();
@@ -143,16 +159,20 @@ QString channelScript() {
     return QString::fromUtf8(f.readAll()) + QStringLiteral(R"(
 (function() {
   var bridge = null;
+  var clicks = 0;
   new QWebChannel(qt.webChannelTransport, function(ch) { bridge = ch.objects.bridge; window.tbBridgeReady = true; });
+  // Only the user's own click on the page lets one message through; a script cannot make one.
+  window.addEventListener("click", function(e) { if (e.isTrusted) clicks = 1; }, true);
   window.addEventListener("message", function(e) {
-    if (e.source !== window || !bridge || !e.data || !Array.isArray(e.data.tbClick) || e.data.tbClick.length !== 2) return;
-    bridge.logClick(e.data.tbClick[0], e.data.tbClick[1], function(err) {
-      if (!err || !err.description) return;
-      var d = document.createElement("pre");
-      d.textContent = "Error:\nNumber:" + err.number + "\nDescription:" + err.description;
-      document.body.appendChild(d);
-    });
+    if (e.source !== window || !bridge || clicks < 1 || !e.data || !Array.isArray(e.data.tbClick) || e.data.tbClick.length !== 2) return;
+    clicks = 0;
+    bridge.logClick(e.data.tbClick[0], e.data.tbClick[1]);
   });
+  window.tbShowError = function(text) {
+    var d = document.createElement("pre");
+    d.textContent = text;
+    document.body.appendChild(d);
+  };
 })();
 )");
 }
@@ -197,32 +217,50 @@ bool resetClickLog(const QString& path) {
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate);
 }
 
-ClickBridge::ClickBridge(QString logPath, QObject* parent) : QObject(parent), path(std::move(logPath)) {}
+ClickBridge::ClickBridge(QString logPath, QObject* parent)
+    : QObject(parent), path(std::move(logPath)), writer(new QThread(this)), log(new QObject) {
+    writer->setObjectName(QStringLiteral("click log"));
+    log->moveToThread(writer);
+    writer->start();
+}
 
-QVariantMap ClickBridge::logClick(const QVariant& lat, const QVariant& lon) {
+ClickBridge::~ClickBridge() {
+    // Behind the lines on their way.
+    QMetaObject::invokeMethod(log, [t = writer] { t->quit(); });
+    writer->wait();
+    delete log;
+}
+
+void ClickBridge::logClick(const QVariant& lat, const QVariant& lon) {
     if (!isCoordinate(lat, 90) || !isCoordinate(lon, 180)) {
         emit refused();
-        return {};
+        return;
     }
     const double la = lat.toDouble(), lo = lon.toDouble();
-    // Appended to the log as it stands; a log that is gone is not made anew.
-    QFile f(path);
-    if (!f.exists())
-        return {{QStringLiteral("number"), 53}, {QStringLiteral("description"), QStringLiteral("File not found")}};
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        return {{QStringLiteral("number"), static_cast<int>(f.error())},
-                {QStringLiteral("description"), f.errorString()}};
-    }
     const QByteArray line =
         (QDateTime::currentDateTime().toString(QStringLiteral("ddd MMM d yyyy HH:mm:ss")) + " " +
          clickLogText(la, lo) + "\r\n")
             .toUtf8();
-    if (f.write(line) != line.size() || !f.flush()) {
-        return {{QStringLiteral("number"), static_cast<int>(f.error())},
-                {QStringLiteral("description"), f.errorString()}};
-    }
-    emit clicked(la, lo);
-    return {};
+    QMetaObject::invokeMethod(log, [this, file = path, line, la, lo] {
+        // Appended to the log as it stands; a log that is gone is not made anew.
+        QFile f(file);
+        int number = 0;
+        QString description;
+        if (!f.exists()) {
+            number = 53;
+            description = QStringLiteral("File not found");
+        } else if (!f.open(QIODevice::WriteOnly | QIODevice::Append) ||
+                   f.write(line) != line.size() || !f.flush()) {
+            number = static_cast<int>(f.error());
+            description = f.errorString();
+        }
+        QMetaObject::invokeMethod(this, [this, number, description, la, lo] {
+            if (number)
+                emit failed(number, description);
+            else
+                emit clicked(la, lo);
+        });
+    });
 }
 
 MapWindow::MapWindow(const MapWindowSetup& s, std::vector<MapPoint> points, QWidget* parent)
@@ -256,6 +294,14 @@ MapWindow::MapWindow(const MapWindowSetup& s, std::vector<MapPoint> points, QWid
     script.setWorldId(QWebEngineScript::ApplicationWorld);
     page->scripts().insert(script);
     oleIE->setPage(page);
+    // A line not written: the page shows the error lines instead.
+    connect(bridge_, &ClickBridge::failed, page, [page](int number, const QString& description) {
+        const QString text = QStringLiteral("Error:\nNumber:%1\nDescription:%2").arg(number).arg(description);
+        const QByteArray quoted = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+        page->runJavaScript(QStringLiteral("window.tbShowError && tbShowError(%1[0]);")
+                                .arg(QString::fromUtf8(quoted)),
+                            QWebEngineScript::ApplicationWorld);
+    });
     connect(oleIE, &QWebEngineView::loadFinished, this, &MapWindow::pageLoaded);
 
     resize(475, 365);

@@ -14,6 +14,7 @@
 
 class QComboBox;
 class QPushButton;
+class QThread;
 class QWebEngineProfile;
 class QWebEngineView;
 
@@ -25,32 +26,38 @@ QString clickLogPath();
 bool resetClickLog(const QString& path);
 
 // What the page may call. Anything but a latitude within ±90 and a longitude within ±180 is
-// refused and logs nothing.
+// refused and logs nothing. The line is written on a thread of its own, in the order of the
+// clicks: clicked() once it is in the log, failed() with the error's number and description
+// when it is not (a log that is gone is not made anew).
 class ClickBridge : public QObject {
     Q_OBJECT
   public:
     explicit ClickBridge(QString logPath, QObject* parent = nullptr);
-    // Empty on success; else {number, description} for the page's error lines.
-    Q_INVOKABLE QVariantMap logClick(const QVariant& lat, const QVariant& lon);
+    // Waits for the lines on their way.
+    ~ClickBridge() override;
+    Q_INVOKABLE void logClick(const QVariant& lat, const QVariant& lon);
     const QString& logPath() const { return path; }
   signals:
     void clicked(double lat, double lon);
     void refused();
+    void failed(int number, const QString& description);
 
   private:
     QString path;
+    QThread* writer = nullptr;
+    QObject* log = nullptr;  // lives on writer
 };
 
 // The one object on the page's channel: logClick and nothing else (no signals, no properties
-// of its own). The channel is open only to the window's own script world; the page's scripts
-// reach it by a message with the two numbers.
+// of its own). The channel is open only to the window's own script world, which hands on a
+// message of the two numbers from the page only after a click of the user on it.
 class ClickPort : public QObject {
     Q_OBJECT
   public:
     explicit ClickPort(ClickBridge* bridge, QObject* parent = nullptr)
         : QObject(parent), bridge(bridge) {}
-    Q_INVOKABLE QVariantMap logClick(const QVariant& lat, const QVariant& lon) {
-        return bridge ? bridge->logClick(lat, lon) : QVariantMap{};
+    Q_INVOKABLE void logClick(const QVariant& lat, const QVariant& lon) {
+        if (bridge) bridge->logClick(lat, lon);
     }
 
   private:

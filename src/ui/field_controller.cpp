@@ -12,6 +12,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
+#include <memory>
 
 #include "ui/error_boundary.h"
 #include "ui/grid.h"
@@ -167,10 +168,9 @@ void FieldController::moveFocus(bool forward) {
     if (!w) return;
     QWidget* win = w->window();
     // focusNextPrevChild is protected; a Tab key to the window does the same.
-    QKeyEvent tab(QEvent::KeyPress, forward ? Qt::Key_Tab : Qt::Key_Backtab,
-                  forward ? Qt::NoModifier : Qt::ShiftModifier);
     refusing = true;  // already validated
-    QApplication::sendEvent(win, &tab);
+    sendOwnKey(win, forward ? Qt::Key_Tab : Qt::Key_Backtab,
+               forward ? Qt::NoModifier : Qt::ShiftModifier);
     refusing = false;
 }
 
@@ -214,12 +214,12 @@ bool FieldController::eventFilter(QObject* o, QEvent* e) {
             escaped = false;
             if (when && !when()) {
                 bool back = fe->reason() == Qt::BacktabFocusReason;
-                QTimer::singleShot(0, this, [this, back] {
-                    if (w && w->hasFocus()) {
-                        QKeyEvent k(QEvent::KeyPress, back ? Qt::Key_Backtab : Qt::Key_Tab,
-                                    back ? Qt::ShiftModifier : Qt::NoModifier);
-                        QApplication::sendEvent(w->window(), &k);
-                    }
+                // Keys typed ahead wait until the focus has moved on.
+                auto hold = std::make_shared<KeyHold>();
+                QTimer::singleShot(0, this, [this, back, hold] {
+                    if (w && w->hasFocus())
+                        sendOwnKey(w->window(), back ? Qt::Key_Backtab : Qt::Key_Tab,
+                                   back ? Qt::ShiftModifier : Qt::NoModifier);
                 });
                 return false;
             }

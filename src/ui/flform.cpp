@@ -295,23 +295,34 @@ void FlForm::keyPressEvent(QKeyEvent* e) {
     QWidget::keyPressEvent(e);
 }
 
+bool FlForm::settlePendingEdit() {
+    if (!txtbtns1->EditMode()) return true;
+    // What the focused box holds is part of the edit; a box that refuses its value keeps
+    // the edit with the focus in it.
+    if (!leaveFocusedField(this)) return false;
+    Answer a = prompter().message(kSaveOnClose, Buttons::YesNoCancel, Icon::Question);
+    if (a == Answer::Yes)
+        txtbtns1->clickAdd();  // Save
+    else if (a == Answer::No)
+        txtbtns1->clickEdit();  // Revert
+    return !txtbtns1->EditMode();
+}
+
+bool settlePendingEdits(QMdiArea* area) {
+    for (QMdiSubWindow* sub : area->subWindowList()) {
+        auto* form = qobject_cast<FlForm*>(sub->widget());
+        if (!form || !form->txtbtns1->EditMode()) continue;
+        // The form asking is the one in front.
+        area->setActiveSubWindow(sub);
+        if (!form->settlePendingEdit()) return false;
+    }
+    return true;
+}
+
 void FlForm::closeEvent(QCloseEvent* e) {
-    if (txtbtns1->EditMode()) {
-        // What the focused box holds is part of the edit; a box that refuses its value
-        // keeps the form open with the focus in it.
-        if (!leaveFocusedField(this)) {
-            e->ignore();
-            return;
-        }
-        Answer a = prompter().message(kSaveOnClose, Buttons::YesNoCancel, Icon::Question);
-        if (a == Answer::Yes)
-            txtbtns1->clickAdd();  // Save
-        else if (a == Answer::No)
-            txtbtns1->clickEdit();  // Revert
-        if (txtbtns1->EditMode()) {
-            e->ignore();
-            return;
-        }
+    if (!settlePendingEdit()) {
+        e->ignore();
+        return;
     }
     closeTables();
     emit closed();

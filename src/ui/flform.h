@@ -17,6 +17,8 @@
 #include "ui/data_context.h"
 #include "ui/dispatcher.h"
 
+class QMdiArea;
+
 namespace tb::ui {
 
 class TxtBtns;
@@ -133,6 +135,11 @@ class FlForm : public QWidget {
     void present();
     bool opensMaximised() const;
 
+    // An add or edit in progress is settled as closing the form settles it: the focused box
+    // accepts its value, then the save question (Yes saves, No reverts). False when it stays
+    // in progress (Cancel, a refused value or a failed save).
+    bool settlePendingEdit();
+
     // Replaced by forms with a browse screen of their own; the default lets the user
     // pick a record of the main table in a list.
     std::function<void()> browseScreen;
@@ -187,6 +194,11 @@ Form* openEntryFormWithApp(App* app, Args&&... args) {
     form->app = app;
     return openMadeForm(form);
 }
+
+// Before the program ends: every form of area with an add or edit in progress is made the
+// active one and settled in turn (settlePendingEdit). False at the first that stays in
+// progress; no form is closed either way.
+bool settlePendingEdits(QMdiArea* area);
 
 // An flform whose fields lie on the pages of flframe1; the buttons stay outside.
 class FlFrame : public FlForm {

@@ -22,6 +22,7 @@
 #include <algorithm>
 
 #include "ui/field_controller.h"
+#include "ui/flform.h"
 #include "ui/keys.h"
 #include "ui/status.h"
 
@@ -610,6 +611,11 @@ void MainWindow::cascade() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
+    // Every pending edit is asked about before any form closes; Cancel leaves them all.
+    if (!settlePendingEdits(area)) {
+        e->ignore();
+        return;
+    }
     area->closeAllSubWindows();
     if (!area->subWindowList().isEmpty()) {
         e->ignore();

@@ -1,7 +1,6 @@
 #include "ui/prompter.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -95,6 +94,7 @@ class WaitWindow : public QLabel {
         setAttribute(Qt::WA_ShowWithoutActivating);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
+        setTextFormat(Qt::PlainText);  // a table's text as it is, never markup
         setMargin(8);
         setFrameStyle(QFrame::Box);
         // Sized with the font it is shown in, for its whole text.
@@ -110,60 +110,36 @@ class WaitWindow : public QLabel {
 };
 QPointer<WaitWindow> WaitWindow::current;
 
-// Watches keys and clicks while a wait window is up. A window that waits ends on the first
-// key or click that comes once it could be read, and takes that one; keys typed before
-// (queued when it appeared, or within the first moment) are kept for the control, in order,
-// and so are clicks. A window that does not wait keeps every key and click.
-class KeyCatcher : public QObject {
+// Watches clicks while a wait window is up; keys are the keyboard buffer's (KeyClaim). A
+// window that waits ends on the first click while it still waits for its key, and takes that
+// click; other clicks are kept and reach their buttons once the window is gone, so a click
+// is never handled in the middle of the step that showed the window.
+class ClickCatcher : public QObject {
   public:
+    KeyClaim* claim = nullptr;  // null: a window that does not wait
     QEventLoop* loop = nullptr;
-    bool waits = true;
-    int key = 0;
-    bool closed = false;
-    QElapsedTimer shown;
-    struct Key {
-        int key;
-        Qt::KeyboardModifiers modifiers;
-        QString text;
-    };
-    std::vector<Key> keys;
+    bool clicked = false;
     std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> clicks;
     QObject* closingClick = nullptr;
-
-    bool answers() const {
-        return waits && !closed && shown.isValid() && shown.elapsed() >= kTypeAheadMs;
-    }
 
     bool eventFilter(QObject* o, QEvent* e) override {
         if (!o->isWidgetType() && !o->isWindowType()) return false;
         switch (e->type()) {
-            case QEvent::ShortcutOverride:
-                if (deliveringKeys()) return false;
-                e->accept();
-                return true;
-            case QEvent::KeyPress: {
-                if (deliveringKeys()) return false;
-                auto* k = static_cast<QKeyEvent*>(e);
-                if (answers()) {
-                    key = k->key();
-                    finish();
-                } else {
-                    keys.push_back({k->key(), k->modifiers(), k->text()});
-                }
-                return true;
-            }
-            case QEvent::KeyRelease:
-                return !deliveringKeys();
             case QEvent::MouseButtonPress:
             case QEvent::MouseButtonDblClick:
-                if (answers()) {
+                if (claim && claim->waiting() && !clicked) {
+                    claim->stop();
+                    clicked = true;
                     closingClick = o;
-                    finish();
+                    if (loop) loop->quit();
                     return true;
                 }
                 [[fallthrough]];
             case QEvent::MouseButtonRelease:
-                if (o == closingClick) return true;
+                if (o == closingClick && e->type() == QEvent::MouseButtonRelease) {
+                    closingClick = nullptr;  // the closing click's own release
+                    return true;
+                }
                 // Seen by the window first; the widget's copy is the same click.
                 if (!clicks.empty() && clicks.back().first && o->isWidgetType() &&
                     clicks.back().first->isWindowType())
@@ -174,15 +150,7 @@ class KeyCatcher : public QObject {
                 return false;
         }
     }
-    void finish() {
-        closed = true;
-        if (loop) loop->quit();
-    }
-    // The keys kept reach the focused control, and the clicks their buttons, once the
-    // window is gone.
     void replay() {
-        for (const Key& k : keys) keyboard(k.key, k.modifiers, k.text);
-        keys.clear();
         for (auto& [to, event] : clicks)
             if (to) QCoreApplication::postEvent(to, event.release());
         clicks.clear();
@@ -190,7 +158,11 @@ class KeyCatcher : public QObject {
 };
 class QtProgress : public Progress {
   public:
-    QtProgress(const QString& title, int maximum) : dialog(title, QString(), 0, maximum) {
+    QtProgress(const QString& title, int maximum) : dialog(QString(), QString(), 0, maximum) {
+        auto* label = new QLabel;
+        label->setTextFormat(Qt::PlainText);
+        dialog.setLabel(label);
+        dialog.setLabelText(title);
         dialog.setWindowTitle(applicationCaption());
         dialog.setMinimumDuration(0);
         dialog.setCancelButton(nullptr);
@@ -218,6 +190,8 @@ class QtPrompter : public Prompter {
         auto answers = answersOf(req.buttons);
         for (Answer a : answers) box.addButton(standardOf(a));
         box.setDefaultButton(standardOf(defaultAnswer(req.buttons, req.defaultButton)));
+        // Table data and page text as they are: no markup drawn, no link opened.
+        box.setTextFormat(Qt::PlainText);
         int r = box.exec();
         for (Answer a : answers)
             if (r == standardOf(a)) return a;
@@ -225,44 +199,55 @@ class QtPrompter : public Prompter {
     }
 
     int wait(const WaitSpec& req) override {
-        KeyCatcher catcher;
-        catcher.waits = req.kind != WaitKind::NoWait;
-        // Keys already on their way are kept from here on, not handed to whatever has the
-        // focus while the window paints.
-        qApp->installEventFilter(&catcher);
+        QEventLoop loop;
+        std::optional<KeyClaim> claim;
+        std::optional<KeyHold> hold;
+        if (req.kind == WaitKind::NoWait)
+            hold.emplace();  // keys on their way go to the control after this step
+        else
+            claim.emplace([&loop] { loop.quit(); });
+        if (claim && claim->taken()) {
+            // Typed ahead: the window's key was in the buffer.
+            if (WaitWindow::current) delete WaitWindow::current.data();
+            return claim->key();
+        }
+        ClickCatcher clicks;
+        clicks.claim = claim ? &*claim : nullptr;
+        clicks.loop = &loop;
+        qApp->installEventFilter(&clicks);
         QPointer<WaitWindow> w = new WaitWindow(req.text);
         w->show();
-        catcher.shown.start();
         QApplication::processEvents();
         if (req.kind == WaitKind::NoWait) {
-            qApp->removeEventFilter(&catcher);
-            catcher.replay();
+            qApp->removeEventFilter(&clicks);
+            clicks.replay();
             // Stays up briefly while the program goes on.
             if (w) QTimer::singleShot(2000, w.data(), &QObject::deleteLater);
             return 0;
         }
-        QEventLoop loop;
-        catcher.loop = &loop;
-        if (!catcher.closed) {
+        if (!claim->taken() && !clicks.clicked) {
             if (req.kind == WaitKind::Timed)
                 QTimer::singleShot(int(req.seconds * 1000), &loop, &QEventLoop::quit);
             loop.exec();
         }
-        qApp->removeEventFilter(&catcher);
+        claim->stop();
+        qApp->removeEventFilter(&clicks);
         delete w.data();
-        catcher.replay();
-        return catcher.key;
+        clicks.replay();
+        return claim->key();
     }
 
     std::optional<QString> input(const QString& prompt, const QString& title,
                                  const QString& initial) override {
         KeyboardBack back;
-        bool ok = false;
-        QString s =
-            QInputDialog::getText(back.window(), title.isEmpty() ? applicationCaption() : title,
-                                  prompt, QLineEdit::Normal, initial, &ok);
-        if (!ok) return std::nullopt;
-        return s;
+        QInputDialog dialog(back.window());
+        dialog.setWindowTitle(title.isEmpty() ? applicationCaption() : title);
+        dialog.setInputMode(QInputDialog::TextInput);
+        dialog.setLabelText(prompt);
+        for (QLabel* l : dialog.findChildren<QLabel*>()) l->setTextFormat(Qt::PlainText);
+        dialog.setTextValue(initial);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.textValue();
     }
 
     QString file(const FileSpec& req) override {

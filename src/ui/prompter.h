@@ -1,5 +1,5 @@
 // Every message box, wait window and dialog the forms show goes through the prompter,
-// so tests can answer them in order and see what was shown.
+// so tests can answer them in order and see what was shown. What they show is plain text.
 #pragma once
 
 #include <QPointer>
@@ -30,9 +30,12 @@ Answer defaultAnswer(Buttons buttons, int defaultButton);
 // The answer of Esc or the close box: the last button (Ok for a single one).
 Answer escapeAnswer(Buttons buttons);
 
+// A window that waits takes one key: the next one typed after the key being handled, from
+// the keyboard buffer when it was typed ahead (ui/keys.h). A window that does not wait takes
+// none. Text is shown as it is, never as markup.
 enum class WaitKind {
     NoWait,  // shown, the program goes on at once
-    Key,     // waits for a key press and returns it
+    Key,     // waits for a key press or a click and returns the key (0 for a click)
     Timed    // waits for a key or the timeout
 };
 
@@ -57,10 +60,6 @@ class Progress {
     virtual void setText(const QString& text) = 0;
     virtual bool cancelled() const = 0;
 };
-
-// A key or click that reaches a wait window sooner than this after it appeared was typed
-// ahead, not an answer to it.
-inline constexpr int kTypeAheadMs = 250;
 
 class Prompter {
   public:

@@ -131,10 +131,9 @@ TEST_F(ClerkDay, ARefusedBoxStopsTheSavePageChangeAndClose) {
     }
 }
 
-// Alt+A, then the sign ID, Tab and the sign number typed before the sign's line shows: the
-// Tab moves on, the number goes to the next box, and the line waits for a key of its own,
-// which it takes. A key typed once the line could be read closes it and is taken; the
-// keys after it go on to the box.
+// Alt+A, then the sign ID, Tab and the sign number typed before the sign's line shows, or
+// the number typed once it shows: either way the line takes the key after the Tab, and the
+// keys after it go on to the next box.
 TEST_F(ClerkDay, KeysTypedAheadOfTheSignsLineKeepTheirMeaning) {
     ASSERT_EQ(run({"Data Entry", "Sign Maintenance File Form"}).forms.size(), 1);
     auto* form = activeForm<tb::upkeep::MaintForm>();
@@ -148,13 +147,9 @@ TEST_F(ClerkDay, KeysTypedAheadOfTheSignsLineKeepTheirMeaning) {
         OwnWaitWindows own(prompter);
         if (fast) {
             typeAhead(id, {Qt::Key_1, Qt::Key_Tab, Qt::Key_7, Qt::Key_7});
-            QTimer::singleShot(tb::ui::kTypeAheadMs + 250, form,
-                               [form] { typeAhead(form, {Qt::Key_Space}); });
         } else {
             typeAhead(id, {Qt::Key_1, Qt::Key_Tab});
-            // Read, then 7 closes the line and 7 is typed.
-            QTimer::singleShot(tb::ui::kTypeAheadMs + 250, form,
-                               [form] { typeAhead(form, {Qt::Key_7, Qt::Key_7}); });
+            own.whenShown = [form] { typeAhead(form, {Qt::Key_7, Qt::Key_7}); };
         }
         waitUntil(
             [&] {
@@ -168,9 +163,8 @@ TEST_F(ClerkDay, KeysTypedAheadOfTheSignsLineKeepTheirMeaning) {
             << own.waits.front().toStdString();
         EXPECT_EQ(form->box("maint2.sign_id")->text().trimmed().toStdString(), "1") << fast;
         EXPECT_EQ(QApplication::focusWidget(), number) << fast;
-        EXPECT_EQ(static_cast<QLineEdit*>(number)->text().trimmed().toStdString(),
-                  fast ? "77" : "7")
-            << fast;
+        EXPECT_EQ(own.taken, std::vector<int>{Qt::Key_7}) << fast;
+        EXPECT_EQ(static_cast<QLineEdit*>(number)->text().trimmed().toStdString(), "7") << fast;
         key(Qt::Key_V, Qt::AltModifier);  // Revert
         ASSERT_FALSE(form->txtbtns1->EditMode());
     }

@@ -420,8 +420,9 @@ TEST_F(FormFit, TwoFormsByKeyboardOneClosedTypingGoesOnAndIsSaved) {
 }
 
 // The journey goes on: a maintenance job from the keyboard alone. The clerk types the sign
-// ID and goes straight on to the date while the sign's line is shown; what was typed ahead
-// reaches the boxes, only the key that closes the line is taken, and the job is saved.
+// ID, closes the sign's line with a key and goes straight on to the date, all before the
+// line shows; what was typed ahead reaches the boxes, only the key after the Tab that opened
+// the line is taken, and the job is saved.
 TEST_F(FormFit, MaintenanceJobTypedStraightThroughTheSignsLine) {
     menuByKeys({"Data Entry", "Sign Maintenance File Form"});
     auto* form = activeForm<tb::upkeep::MaintForm>();
@@ -433,14 +434,13 @@ TEST_F(FormFit, MaintenanceJobTypedStraightThroughTheSignsLine) {
     const size_t before = rows("maint2").size();
 
     OwnWaitWindows own(prompter);
-    // Sign ID 1, then on through Sign Number and History? into the date.
-    typeAhead(id, {Qt::Key_1, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_0, Qt::Key_7,
-                   Qt::Key_1, Qt::Key_5, Qt::Key_2, Qt::Key_0, Qt::Key_3, Qt::Key_0});
-    // Read, the line is closed with a key of its own.
-    QTimer::singleShot(tb::ui::kTypeAheadMs + 250, form,
-                       [form] { typeAhead(form, {Qt::Key_Space}); });
+    // Sign ID 1, the line closed with Space, then on through Sign Number and History? into
+    // the date.
+    typeAhead(id, {Qt::Key_1, Qt::Key_Tab, Qt::Key_Space, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_0,
+                   Qt::Key_7, Qt::Key_1, Qt::Key_5, Qt::Key_2, Qt::Key_0, Qt::Key_3, Qt::Key_0});
     settle();
     ASSERT_EQ(own.waits.size(), 1);
+    EXPECT_EQ(own.taken, std::vector<int>{Qt::Key_Space});
     EXPECT_EQ(own.waits.front().trimmed().toStdString(),
               "SIGN" + std::string(20, ' ') + "1-R1-1-STOP-");
     EXPECT_EQ(form->box("maint2.date")->text().toStdString(), "07/15/2030");

@@ -9,6 +9,11 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <algorithm>
+#include <functional>
+#include <utility>
 #include <map>
 #include <sstream>
 #include <string>
@@ -168,11 +173,19 @@ class OwnWaitWindows : public tb::ui::Prompter {
     }
     int wait(const tb::ui::WaitSpec& req) override {
         waits << req.text;
+        if (whenShown) QTimer::singleShot(0, std::exchange(whenShown, {}));
         tb::ui::setPrompter(nullptr);
         const int key = tb::ui::prompter().wait(req);
         tb::ui::setPrompter(this);
+        taken.push_back(key);
         return key;
     }
+    // Run once from within the next window's wait (keys typed once it shows).
+    std::function<void()> whenShown;
+    // The key each window that has closed took (0: none), in order.
+    std::vector<int> taken;
+    // A window still up.
+    bool open() const { return size_t(waits.size()) > taken.size(); }
     std::optional<QString> input(const QString& prompt, const QString& title,
                                  const QString& initial) override {
         return scripted_.input(prompt, title, initial);
@@ -222,6 +235,82 @@ inline QStringList accessKeyClashes(QWidget* window) {
     }
     return out;
 }
+
+// A key as the keyboard gives it: the key and the text it types.
+struct Stroke {
+    int key;
+    QString text;
+};
+inline Stroke stroke(int key) {
+    switch (key) {
+        case Qt::Key_Tab:
+            return {key, QStringLiteral("\t")};
+        case Qt::Key_Return:
+            return {key, QStringLiteral("\r")};
+        case Qt::Key_Escape:
+            return {key, QString(QChar(0x1b))};
+        default:
+            return {key, QString(QChar(key)).toLower()};
+    }
+}
+inline std::vector<Stroke> strokes(const std::vector<int>& keys) {
+    std::vector<Stroke> out;
+    for (int k : keys) out.push_back(stroke(k));
+    return out;
+}
+inline std::vector<Stroke> strokes(const QString& text) {
+    std::vector<Stroke> out;
+    for (QChar c : text) out.push_back(stroke(c.toUpper().unicode()));
+    return out;
+}
+
+// A typist at a steady pace: each key goes, when it is typed, to the window that has the
+// keyboard, as the window system hands it over (the window passes it to its focused
+// control). Keys typed while the program is busy queue up behind each other, in order.
+class Typist : public QObject {
+  public:
+    Typist(std::vector<Stroke> keys, int msPerKey) : keys_(std::move(keys)), ms_(msPerKey) {}
+    void start() {
+        clock_.start();
+        timer_ = startTimer(std::max(1, ms_ / 4), Qt::PreciseTimer);
+        type();
+    }
+    bool done() const { return next_ >= keys_.size(); }
+
+  protected:
+    void timerEvent(QTimerEvent*) override { type(); }
+
+  private:
+    void type() {
+        // Every key whose time has come, even when the program was busy at that time.
+        const size_t due = size_t(clock_.elapsed() / std::max(1, ms_)) + 1;
+        while (next_ < keys_.size() && next_ < due) post(keys_[next_++]);
+        if (done() && timer_) {
+            killTimer(timer_);
+            timer_ = 0;
+        }
+    }
+    static void post(const Stroke& s) {
+        QWindow* to = QGuiApplication::focusWindow();
+        if (!to || to->flags().testFlag(Qt::ToolTip)) {
+            QWidget* w = QApplication::activeWindow();
+            to = w ? w->windowHandle() : nullptr;
+        }
+        if (!to) {
+            ADD_FAILURE() << "no window has the keyboard";
+            return;
+        }
+        QCoreApplication::postEvent(to,
+                                    new QKeyEvent(QEvent::KeyPress, s.key, Qt::NoModifier, s.text));
+        QCoreApplication::postEvent(
+            to, new QKeyEvent(QEvent::KeyRelease, s.key, Qt::NoModifier, s.text));
+    }
+    std::vector<Stroke> keys_;
+    int ms_;
+    size_t next_ = 0;
+    int timer_ = 0;
+    QElapsedTimer clock_;
+};
 
 // Keys as the window system queues them: all on their way before the first is handled.
 inline void typeAhead(QWidget* to, const std::vector<int>& keys) {

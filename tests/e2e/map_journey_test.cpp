@@ -74,9 +74,13 @@ TEST_F(MapJourney, SignsOnTheOfflineMapAndAClickLogged) {
         return QTest::qWaitFor([&] { return done; }, 5000) && ready;
     };
     ASSERT_TRUE(QTest::qWaitFor(bridgeReady, 20000));
-    w->browser()->page()->runJavaScript(QStringLiteral(
-        "document.getElementById('map').dispatchEvent(new MouseEvent('click', "
-        "{bubbles: true, cancelable: true, clientX: 40, clientY: 40, view: window}));"));
+    // The user's click on the map, away from its controls and marker: only such a click logs.
+    QWidget* surface = w->browser()->focusProxy();
+    ASSERT_NE(surface, nullptr);
+    const QPoint at(100, 250);
+    QTest::mouseMove(surface, at);
+    QTest::mousePress(surface, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, at, 20);
     ASSERT_TRUE(QTest::qWaitFor([&] { return clicked.count() == 1; }, 20000));
     QFile log(QString::fromStdString((root / "testfile.txt").string()));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));

@@ -3,13 +3,20 @@
 #include "maps/map_window.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineView>
@@ -74,6 +81,16 @@ QVariant js(QWebEnginePage* page, const QString& script,
     return result;
 }
 
+// A click of the user on the page at p of the browser, as the window system hands it over
+// (on the map, away from its controls and its marker).
+void userClick(MapWindow* w, QPoint p = QPoint(100, 250)) {
+    QWidget* surface = w->browser()->focusProxy();
+    ASSERT_NE(surface, nullptr);
+    QTest::mouseMove(surface, p);
+    QTest::mousePress(surface, Qt::LeftButton, {}, p);
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, p, 20);
+}
+
 // The window's channel has connected (in the window's own script world).
 bool bridgeReady(QWebEnginePage* page) {
     return QTest::qWaitFor(
@@ -131,31 +148,51 @@ TEST_F(MapWindowTest, BridgeWritesTheLogLineAndTakesOnlyNumbers) {
     ASSERT_TRUE(resetClickLog(log));
     ClickBridge bridge(log);
     QSignalSpy refused(&bridge, &ClickBridge::refused);
-    EXPECT_TRUE(bridge.logClick(40.5, -83.25).isEmpty());
-    EXPECT_TRUE(bridge.logClick(QStringLiteral("40.5"), -83.25).isEmpty());
-    EXPECT_TRUE(bridge.logClick(1.0, QStringLiteral("x\r\nforged")).isEmpty());
-    EXPECT_TRUE(bridge.logClick(std::nan(""), 1.0).isEmpty());
-    EXPECT_TRUE(bridge.logClick(QVariant(), 1.0).isEmpty());
+    QSignalSpy clicked(&bridge, &ClickBridge::clicked);
+    QSignalSpy failed(&bridge, &ClickBridge::failed);
+    bridge.logClick(40.5, -83.25);
+    bridge.logClick(QStringLiteral("40.5"), -83.25);
+    bridge.logClick(1.0, QStringLiteral("x\r\nforged"));
+    bridge.logClick(std::nan(""), 1.0);
+    bridge.logClick(QVariant(), 1.0);
     // Only positions that exist.
-    EXPECT_TRUE(bridge.logClick(90.0000001, 0.0).isEmpty());
-    EXPECT_TRUE(bridge.logClick(-90.5, 0.0).isEmpty());
-    EXPECT_TRUE(bridge.logClick(0.0, 180.0001).isEmpty());
-    EXPECT_TRUE(bridge.logClick(0.0, -1e300).isEmpty());
-    EXPECT_TRUE(bridge.logClick(1e300, 0.0).isEmpty());
-    EXPECT_TRUE(bridge.logClick(std::numeric_limits<double>::infinity(), 0.0).isEmpty());
+    bridge.logClick(90.0000001, 0.0);
+    bridge.logClick(-90.5, 0.0);
+    bridge.logClick(0.0, 180.0001);
+    bridge.logClick(0.0, -1e300);
+    bridge.logClick(1e300, 0.0);
+    bridge.logClick(std::numeric_limits<double>::infinity(), 0.0);
     EXPECT_EQ(refused.count(), 10);
-    EXPECT_TRUE(bridge.logClick(-90, 180).isEmpty());
-    EXPECT_TRUE(bridge.logClick(90.0, -180.0).isEmpty());
+    bridge.logClick(-90, 180);
+    bridge.logClick(90.0, -180.0);
     EXPECT_EQ(refused.count(), 10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clicked.count() == 3; }, 10000));
     const QStringList lines = readAll(log).split("\r\n", Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3);
     EXPECT_TRUE(lines[0].endsWith(" ......Latitude=40.5 Longitude=-83.25")) << lines[0].toStdString();
     EXPECT_TRUE(lines[2].endsWith(" ......Latitude=90 Longitude=-180")) << lines[2].toStdString();
     // A log removed while the window is open is not made anew: the page gets the error.
     QFile::remove(log);
-    const QVariantMap err = bridge.logClick(1.0, 2.0);
-    EXPECT_FALSE(err.value("description").toString().isEmpty());
+    bridge.logClick(1.0, 2.0);
+    ASSERT_TRUE(failed.wait(10000));
+    EXPECT_EQ(failed.first().at(0).toInt(), 53);
+    EXPECT_EQ(failed.first().at(1).toString(), "File not found");
+    EXPECT_EQ(clicked.count(), 3);
     EXPECT_FALSE(QFile::exists(log));
+}
+
+// The interface thread never waits for the log: a log that blocks its writer (a pipe no one
+// reads yet) leaves the click's call free to return, and the line comes once it is read.
+TEST_F(MapWindowTest, BridgeWritesOffTheInterfaceThread) {
+    const QString pipe = dir + "/testfile.txt";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ClickBridge bridge(pipe);
+    QSignalSpy clicked(&bridge, &ClickBridge::clicked);
+    bridge.logClick(12.5, -170.25);  // returns while its writer waits for a reader
+    QFile reader(pipe);
+    ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(reader.readAll()).endsWith(" ......Latitude=12.5 Longitude=-170.25\r\n"));
+    ASSERT_TRUE(clicked.wait(10000));
 }
 
 TEST_F(MapWindowTest, OpeningAWindowClosesTheOpenOneAndEmptiesTheLog) {
@@ -219,9 +256,7 @@ TEST_F(MapWindowTest, TheOfflinePageLoadsAndAClickComesBackThroughTheBridge) {
            QStringLiteral("typeof qt === 'undefined' && typeof QWebChannel === 'undefined'"))
             .toBool());
     ASSERT_TRUE(bridgeReady(w->browser()->page()));
-    w->browser()->page()->runJavaScript(QStringLiteral(
-        "document.getElementById('map').dispatchEvent(new MouseEvent('click', "
-        "{bubbles: true, cancelable: true, clientX: 40, clientY: 40, view: window}));"));
+    userClick(w);
     ASSERT_TRUE(QTest::qWaitFor([&] { return clicked.count() == 1; }, 20000));
     EXPECT_DOUBLE_EQ(clicked.first().at(0).toDouble(), 40.5);
     EXPECT_DOUBLE_EQ(clicked.first().at(1).toDouble(), -83.25);
@@ -231,6 +266,8 @@ TEST_F(MapWindowTest, TheOfflinePageLoadsAndAClickComesBackThroughTheBridge) {
     EXPECT_TRUE(readAll(dir + "/testfile.txt").contains("......Latitude=40.5 Longitude=-83.25"));
 }
 
+// The page's scripts reach the bridge only through a click of the user, one message per
+// click, and only with numbers in range: a script writing lines in a loop writes none.
 TEST_F(MapWindowTest, ThePageReachesTheBridgeOnlyWithAClickInRange) {
     if (!QFile::exists(QStringLiteral("/usr/share/javascript/leaflet/leaflet.js")))
         GTEST_SKIP() << "the local map library is not installed";
@@ -240,22 +277,36 @@ TEST_F(MapWindowTest, ThePageReachesTheBridgeOnlyWithAClickInRange) {
     QSignalSpy refused(w->bridge(), &ClickBridge::refused);
     QWebEnginePage* page = w->browser()->page();
     ASSERT_TRUE(bridgeReady(page));
+    const auto lines = [&] { return readAll(dir + "/testfile.txt").split("\r\n", Qt::SkipEmptyParts); };
     // The page's scripts cannot reach the channel or its object at all.
     EXPECT_TRUE(js(page, QStringLiteral("typeof qt === 'undefined' && typeof QWebChannel === "
                                         "'undefined' && typeof tbBridgeReady === 'undefined'"))
                     .toBool());
-    // From the page, only the message of two numbers reaches it, and only in range.
-    js(page, QStringLiteral("window.postMessage({tbClick: [95, 10]}, '*'); "
-                            "window.postMessage({tbClick: ['1', 2]}, '*');"
-                            "window.postMessage({tbClick: [1e300, 2]}, '*'); "
-                            "window.postMessage({tbClick: [12.5, -170.25]}, '*');"));
+    // Without a click: messages in a loop, a click made by a script, the page's own function.
+    js(page, QStringLiteral("for (var i = 0; i < 2000; ++i) window.postMessage({tbClick: [12.5, -170.25]}, '*');"
+                            "document.getElementById('map').dispatchEvent(new MouseEvent('click', "
+                            "{bubbles: true, cancelable: true, clientX: 100, clientY: 250, view: window}));"
+                            "WriteToFile(1.5, 2.5);"));
+    // The user's click: its one line, behind all of those.
+    userClick(w);
     ASSERT_TRUE(QTest::qWaitFor([&] { return clicked.count() == 1; }, 20000));
-    EXPECT_EQ(refused.count(), 3);
-    EXPECT_DOUBLE_EQ(clicked.first().at(0).toDouble(), 12.5);
-    EXPECT_TRUE(readAll(dir + "/testfile.txt").contains("......Latitude=12.5 Longitude=-170.25"));
+    js(page, QStringLiteral("for (var i = 0; i < 100; ++i) window.postMessage({tbClick: [1, 2]}, '*');"));
+    EXPECT_EQ(refused.count(), 0);
+    EXPECT_DOUBLE_EQ(clicked.first().at(0).toDouble(), 40.5);
+    EXPECT_EQ(lines().size(), 1) << lines().join(" | ").toStdString();
+    // A script first in line after a click spends it; out of range, it is refused.
+    js(page, QStringLiteral("window.tbSpend = function() { window.postMessage({tbClick: [95, 10]}, '*'); };"
+                            "window.addEventListener('click', tbSpend, true);"));
+    userClick(w);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refused.count() == 1; }, 20000));
+    userClick(w);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refused.count() == 2; }, 20000));
+    EXPECT_EQ(clicked.count(), 1);
+    EXPECT_EQ(lines().size(), 1);
     // A log that is gone: the page shows the error lines instead.
+    js(page, QStringLiteral("window.removeEventListener('click', tbSpend, true);"));
     QFile::remove(dir + "/testfile.txt");
-    js(page, QStringLiteral("WriteToFile(1.5, 2.5);"));
+    userClick(w);
     const QString shown = QStringLiteral(
         "(function() { var p = document.querySelector('pre'); return p ? p.textContent : ''; })()");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !js(page, shown).toString().isEmpty(); }, 20000));
@@ -327,7 +378,7 @@ GMap2.prototype.addControl = function() {};
 GMap2.prototype.setCenter = function(c, z) { this.c = c; this.z = z; this.el.textContent = "map"; };
 GMap2.prototype.setMapType = function(t) { this.t = t; };
 GMap2.prototype.getCenter = function() { return this.c; };
-var GEvent = { addListener: function(m, name, f) { window.tbClickHandler = f; } };
+var GEvent = { addListener: function(m, name, f) { m.el.addEventListener(name, function() { f(); }); } };
 function GUnload() {}
 )";
     QSettings().setValue(QStringLiteral("maps/scriptHost"),
@@ -350,7 +401,7 @@ function GUnload() {}
     EXPECT_EQ(js(page, QStringLiteral("document.getElementById('map').textContent")).toString(),
               "map");
     ASSERT_TRUE(bridgeReady(page));
-    js(page, QStringLiteral("tbClickHandler();"));
+    userClick(w);
     ASSERT_TRUE(QTest::qWaitFor([&] { return clicked.count() == 1; }, 20000));
     ASSERT_EQ(alerts.count(), 1);
     EXPECT_EQ(alerts.first().first().toString(),
@@ -359,4 +410,42 @@ function GUnload() {}
     EXPECT_TRUE(readAll(dir + "/testfile.txt").contains("......Latitude=40.5 Longitude=-83.25"));
     expectNoLocalFileRead(page, dir);
     QSettings().remove(QStringLiteral("maps"));
+}
+
+// The page's alert, confirm and prompt come up as the program's own boxes, their text shown
+// as it is: no markup drawn, no link to open.
+TEST_F(MapWindowTest, ThePagesAlertsAndQuestionsShowTheirTextAsPlainText) {
+    if (!QFile::exists(QStringLiteral("/usr/share/javascript/leaflet/leaflet.js")))
+        GTEST_SKIP() << "the local map library is not installed";
+    MapWindow* w = showLoaded();
+    ASSERT_TRUE(w);
+    QWebEnginePage* page = w->browser()->page();
+    tb::ui::setPrompter(nullptr);  // the program's own boxes
+    const QStringList markup = {
+        QStringLiteral("<a href=\"file:///etc/passwd\">Coordinates</a>"),
+        QStringLiteral("<img src=\"file:///usr/share/pixmaps/debian-logo.png\"><b>here</b>"),
+    };
+    for (const QString& text : markup) {
+        for (const char* call : {"alert", "confirm", "prompt"}) {
+            const std::string where = std::string(call) + ": " + text.toStdString();
+            bool shown = false, plain = false;
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                if (!box) return;
+                for (QLabel* l : box->findChildren<QLabel*>()) {
+                    if (l->text() != text) continue;
+                    shown = true;
+                    plain = l->textFormat() == Qt::PlainText;
+                }
+                box->reject();
+            });
+            poll.start(5);
+            const QByteArray quoted = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+            js(page, QStringLiteral("%1(%2[0]); 'done'").arg(QLatin1String(call), QString::fromUtf8(quoted)));
+            EXPECT_TRUE(shown) << where;
+            EXPECT_TRUE(plain) << where;
+        }
+    }
+    tb::ui::setPrompter(&prompter);
 }

@@ -1,0 +1,60 @@
+// Return on a focused button presses it, as Space does: the sign form's Bottom, its Browse
+// and the browse screen's "Browse/New Filter".
+#include <QTest>
+
+#include "journey.h"
+#include "signs/sign_form.h"
+#include "ui/browse_selection.h"
+#include "ui/txtbtns.h"
+
+namespace e2e {
+namespace {
+
+class ReturnOnButtons : public Journey {
+  public:
+    void SetUp() override {
+        Journey::SetUp();
+        showAt();
+    }
+    // Return to w, with the keyboard there.
+    void returnOn(QWidget* w) {
+        QApplication::setActiveWindow(w->window());
+        w->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(waitUntil([w] { return QApplication::focusWidget() == w; }, "the focus"));
+        QTest::keyClick(w, Qt::Key_Return);
+    }
+};
+
+TEST_F(ReturnOnButtons, ReturnPressesTheFocusedButton) {
+    ASSERT_EQ(run({"Data Entry", "Sign Master File Form"}).forms.size(), 1);
+    auto* form = activeForm<tb::ui::FlForm>();
+    ASSERT_NE(form, nullptr);
+    tb::ui::TxtBtns* buttons = form->txtbtns1;
+    click(buttons->cmdTop);
+    ASSERT_FALSE(buttons->EndFile());
+    returnOn(buttons->cmdEnd);
+    settle();
+    EXPECT_TRUE(buttons->EndFile()) << "Bottom";
+
+    // Browse, the screen's "Browse/New Filter", and the window it opens, all by Return.
+    bool screenShown = false, windowShown = false;
+    whenModal([&](QWidget* m) {
+        auto* screen = qobject_cast<tb::ui::BrowseSelectionForm*>(m);
+        ASSERT_NE(screen, nullptr) << m->windowTitle().toStdString();
+        screenShown = true;
+        whenModal([&](QWidget* w) {
+            windowShown = true;
+            QApplication::setActiveWindow(w);
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+        returnOn(screen->button(QStringLiteral("cmdcont")));
+    });
+    returnOn(buttons->cmdBrowse);
+    settle();
+    EXPECT_TRUE(screenShown) << "Browse";
+    EXPECT_TRUE(windowShown) << "Browse/New Filter";
+    closeForms();
+}
+
+}  // namespace
+}  // namespace e2e
