@@ -90,7 +90,7 @@ class PlantedJournal : public ProgramRun {
             std::snprintf(b, sizeof b, "%02x", c);
             name += b;
         }
-        const std::string head = "TBSAVE 2 00000001", line = "W 1 " + name + " 2020 2121";
+        const std::string head = "TBSAVE 3 00000001", line = "W 1 " + name + " 2020 2121";
         char sum[16];
         std::string text;
         std::snprintf(sum, sizeof sum, " %08x\n", crc(0, head));

@@ -523,7 +523,7 @@ struct JournalText {
     }
     std::string text() const {
         char head[32];
-        std::snprintf(head, sizeof head, "TBSAVE 2 %08u", count);
+        std::snprintf(head, sizeof head, "TBSAVE 3 %08u", count);
         char sum[16];
         std::snprintf(sum, sizeof sum, " %08x\n", crc32(0, head));
         std::string out = std::string(head) + sum;
@@ -557,14 +557,22 @@ std::string slurp(const fs::path& p) {
 
 std::map<std::string, std::string> filesOf(const fs::path& folder) {
     std::map<std::string, std::string> out;
+    // Journals aside: a test that moves them compares them itself.
     for (auto& e : fs::recursive_directory_iterator(folder))
-        if (e.is_regular_file()) out[e.path().string()] = slurp(e.path());
+        if (e.is_regular_file() && e.path().extension() != tb::data::kJournalExt)
+            out[e.path().string()] = slurp(e.path());
     return out;
 }
 
-// Journals put in the folder by hand: naming tables outside it, or damaged. None is
-// replayed, each stays as it is, and each is reported once.
-TEST_F(WholeSaves, APlantedOrDamagedJournalIsRefusedKeptAndReportedOnce) {
+fs::path refusedFolder(const fs::path& folder) { return folder / tb::data::kRefusedFolder; }
+
+// Journals put in the folder by hand, damaged, or naming what recovery must not write
+// (a table outside the folder, an index or memo file, a missing table, a name another
+// system reads as a table, a folder, links), and journals that are links, folders or
+// larger than any save: none is replayed, each is moved aside whole into the folder's
+// own place for refused journals, reported once with where it went and what it held, and
+// nothing else is written.
+TEST_F(WholeSaves, APlantedOrDamagedJournalIsRefusedSetAsideAndReportedOnce) {
     fresh();
     WriterRun counted = writer(work, "qty", "count", 0);
     ASSERT_EQ(counted.said, "ok");
@@ -572,44 +580,108 @@ TEST_F(WholeSaves, APlantedOrDamagedJournalIsRefusedKeptAndReportedOnce) {
     struct Case {
         const char* name;
         std::function<std::string(JournalText&, const std::string& text)> make;
+        const char* why;  // in the reason
+        std::function<void(const fs::path& journal)> place = nullptr;  // instead of a file
+    };
+    auto renamed = [](const std::string& to) {
+        return [to](JournalText& j, const std::string&) {
+            j.rename(to);
+            return j.text();
+        };
     };
     const std::vector<Case> cases = {
         {"absolute path",
          [&](JournalText& j, const std::string&) {
              j.rename((victim / "raw.dbf").string());
              return j.text();
-         }},
-        {"climbs out",
-         [&](JournalText& j, const std::string&) {
-             j.rename("../victim/raw.dbf");
-             return j.text();
-         }},
+         },
+         "outside its folder"},
+        {"climbs out", renamed("../victim/raw.dbf"), "outside its folder"},
         {"a link out of the folder",
          [&](JournalText& j, const std::string&) {
              fs::create_symlink(victim / "raw.dbf", work / "link.dbf");
              j.rename("link.dbf");
              return j.text();
-         }},
+         },
+         "is a link"},
+        {"the index", renamed("raw.cdx"), "not a table"},
+        {"the memo", renamed("sign.fpt"), "not a table"},
+        {"a missing table", renamed("gone.dbf"), "is not there"},
+        {"a trailing blank", renamed("raw.dbf "), "ends in a blank or a dot"},
+        {"a trailing dot", renamed("raw.dbf."), "ends in a blank or a dot"},
+        {"a folder",
+         [&](JournalText& j, const std::string&) {
+             fs::create_directory(work / "dir.dbf");
+             j.rename("dir.dbf");
+             return j.text();
+         },
+         "is a folder"},
+        {"its index a link to another folder's",
+         [&](JournalText& j, const std::string& text) {
+             fs::remove(work / "raw.cdx");
+             fs::create_symlink(victim / "raw.cdx", work / "raw.cdx");
+             (void)j;
+             return text;
+         },
+         "raw.cdx is a link"},
+        {"a hard link to another folder's table",
+         [&](JournalText&, const std::string& text) {
+             fs::remove(work / "raw.dbf");
+             fs::create_hard_link(victim / "raw.dbf", work / "raw.dbf");
+             return text;
+         },
+         "raw.dbf has other links"},
         {"a bad checksum",
          [&](JournalText&, const std::string& text) {
              std::string t = text;
              size_t at = t.find("\nW ") + 40;
              t[at] = t[at] == '0' ? '1' : '0';
              return t;
-         }},
+         },
+         "does not check"},
         {"a wrong count",
          [&](JournalText& j, const std::string&) {
              ++j.count;
              return j.text();
-         }},
+         },
+         "lines"},
         {"lines lost at the end",
          [&](JournalText& j, const std::string&) {
              while (!j.lines.empty() && j.lines.back()[0] != 'W') j.lines.pop_back();
              j.lines.pop_back();
              return j.text();
+         },
+         "lines"},
+        {"a line cut short before the last",
+         [&](JournalText&, const std::string& text) {
+             size_t at = text.find("\nW ") + 60;
+             return text.substr(0, at) + text.substr(text.find('\n', at));
+         },
+         "does not check"},
+        {"an older version's",
+         [&](JournalText&, const std::string& text) {
+             std::string t = text;
+             t[7] = '2';
+             return t;
+         },
+         "another version"},
+        {"the journal a link", nullptr, "is a link",
+         [&](const fs::path& journal) {
+             std::ofstream(root / "elsewhere.tbj") << "x";
+             fs::create_symlink(root / "elsewhere.tbj", journal);
          }},
-        {"a line cut short",
-         [&](JournalText&, const std::string& text) { return text.substr(0, text.size() - 5); }},
+        {"the journal with another hard link", nullptr, "has other links",
+         [&](const fs::path& journal) {
+             std::ofstream(journal) << slurp(work / "kept.tbj");
+             fs::create_hard_link(journal, root / "other-name.tbj");
+         }},
+        {"the journal a folder", nullptr, "is a folder",
+         [&](const fs::path& journal) { fs::create_directory(journal); }},
+        {"larger than any save", nullptr, "larger",
+         [&](const fs::path& journal) {
+             std::ofstream(journal, std::ios::binary) << slurp(work / "kept.tbj");
+             fs::resize_file(journal, tb::data::kJournalLimit + 1);  // sparse
+         }},
     };
     std::vector<std::string> told;
     tb::data::setJournalReporter([&](const fs::path& f, const std::string& why) {
@@ -633,23 +705,46 @@ TEST_F(WholeSaves, APlantedOrDamagedJournalIsRefusedKeptAndReportedOnce) {
         const std::string text = slurp(journal);
         JournalText j = JournalText::read(text);
         ASSERT_EQ(j.text(), text) << c.name << ": the test reads the journal as it is";
-        fs::remove(journal);
-        {
+        fs::rename(journal, work / "kept.tbj");
+        if (c.place) {
+            c.place(planted);
+        } else {
             std::ofstream out(planted, std::ios::binary);
             out << c.make(j, text);
         }
-        const auto filesBefore = filesOf(root);
+        fs::remove(work / "kept.tbj");
+        auto filesBefore = filesOf(root);
         told.clear();
-        for (int run = 0; run < 2; ++run) {
-            tb::data::Recovery r = tb::data::recoverFolder(work);
-            EXPECT_EQ(r.undone, 0u) << c.name;
-            ASSERT_EQ(r.refused.size(), 1u) << c.name;
-            EXPECT_EQ(r.refused[0].first, planted) << c.name;
-            EXPECT_FALSE(r.finished()) << c.name;
-        }
-        EXPECT_EQ(told.size(), 1u) << c.name;
-        EXPECT_TRUE(filesOf(root) == filesBefore)
-            << c.name << ": nothing is written, the journal stays";
+        tb::data::Recovery r = tb::data::recoverFolder(work);
+        EXPECT_EQ(r.undone, 0u) << c.name;
+        EXPECT_TRUE(r.finished()) << c.name << ": " << tb::data::unfinishedSavesText(r);
+        ASSERT_EQ(r.setAside.size(), 1u) << c.name;
+        const auto& aside = r.setAside[0];
+        EXPECT_EQ(aside.journal, planted) << c.name;
+        EXPECT_NE(aside.why.find(c.why), std::string::npos) << c.name << ": " << aside.why;
+        EXPECT_EQ(aside.movedTo, refusedFolder(work) / planted.filename()) << c.name;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(planted))) << c.name;
+        ASSERT_EQ(told.size(), 1u) << c.name;
+        EXPECT_NE(told[0].find(aside.movedTo.string()), std::string::npos) << told[0];
+        EXPECT_NE(told[0].find("held"), std::string::npos) << told[0];
+        // Nothing written but the move of the journal.
+        auto filesAfter = filesOf(root);
+        for (auto it = filesBefore.begin(); it != filesBefore.end();)
+            it = it->first.find(planted.filename().string()) != std::string::npos
+                     ? filesBefore.erase(it)
+                     : std::next(it);
+        for (auto it = filesAfter.begin(); it != filesAfter.end();)
+            it = it->first.find(planted.filename().string()) != std::string::npos
+                     ? filesAfter.erase(it)
+                     : std::next(it);
+        EXPECT_TRUE(filesAfter == filesBefore) << c.name << ": nothing is written";
+        // Gone from the folder: the next recovery, and every save, goes on.
+        tb::data::Recovery again = tb::data::recoverFolder(work);
+        EXPECT_TRUE(again.finished() && again.setAside.empty()) << c.name;
+        EXPECT_FALSE(tb::data::unfinishedSaveIn(work)) << c.name;
+        fs::remove_all(refusedFolder(work));
+        std::error_code ec;
+        fs::remove(root / "other-name.tbj", ec);
     }
     tb::data::setJournalReporter(nullptr);
 }
