@@ -195,9 +195,33 @@ TB_CHILD(OtherStation, link) {
         t.table->unlockRecord(r);
         return true;
     };
-    if (what == "pack") {
-        auto t = tb::xbase::openTable(folder / "raw.dbf", tb::xbase::OpenMode::Exclusive);
+    if (what == "pack" || what == "packlines") {
+        auto t = tb::xbase::openTable(folder / (what == "pack" ? "raw.dbf" : "rsal.dbf"),
+                                      tb::xbase::OpenMode::Exclusive);
         t.table->pack();
+        return 0;
+    }
+    if (what == "append") {  // a line of its own, posting nothing
+        auto t = tb::xbase::openTable(folder / "rsal.dbf", tb::xbase::OpenMode::Shared);
+        tb::xbase::Record row = t.table->read(1);
+        row.bytes[0] = ' ';
+        t.table->set(row, t.table->fieldIndex("comments"), Value::text("SIBLING"));
+        t.table->set(row, t.table->fieldIndex("rcvqty"), Value::number(Decimal(0, 0)));
+        t.table->append(row);
+        return 0;
+    }
+    if (what == "structure") {  // the lines table made again with one field more
+        const fs::path lines = folder / "rsal.dbf", made = folder / "rsalnew.dbf";
+        {
+            auto t = tb::xbase::Table::open(lines, tb::xbase::OpenMode::Exclusive);
+            std::vector<tb::xbase::FieldDef> fields = t->fields();
+            fields.push_back(tb::xbase::field("EXTRA", 'C', 4));
+            auto n = tb::xbase::Table::create(made, fields);
+            n->appendFrom(*t, false);
+        }
+        fs::remove(folder / "rsal.cdx");
+        fs::rename(made, lines);
+        if (fs::exists(folder / "rsalnew.fpt")) fs::rename(folder / "rsalnew.fpt", folder / "rsal.fpt");
         return 0;
     }
     if (what == "item") {
@@ -564,6 +588,16 @@ std::map<std::string, std::string> filesOf(const fs::path& folder) {
     return out;
 }
 
+// The folder's journal ends with an append and no mark that it was counted.
+bool appendUnmarked(const fs::path& folder) {
+    for (auto& e : fs::directory_iterator(folder)) {
+        if (e.path().extension() != tb::data::kJournalExt) continue;
+        JournalText j = JournalText::read(slurp(e.path()));
+        return !j.lines.empty() && j.lines.back()[0] == 'A';
+    }
+    return false;
+}
+
 fs::path refusedFolder(const fs::path& folder) { return folder / tb::data::kRefusedFolder; }
 
 // Journals put in the folder by hand, damaged, or naming what recovery must not write
@@ -750,38 +784,56 @@ TEST_F(WholeSaves, APlantedOrDamagedJournalIsRefusedSetAsideAndReportedOnce) {
 }
 
 // Between the kill and the recovery another workstation that does not read journals
-// changes what the save wrote: the half-saved line, the item, or packs the items. The
-// save ends whole or absent as far as stock goes: the stock equation holds.
+// changes what the save wrote: the half-saved line, the item, packs the items or the
+// lines, appends a line of its own, or makes the lines table again with another
+// structure. The save ends whole or absent as far as stock goes, and a sibling's line
+// stays; where the save's appended line can no longer be told (changed, packed away,
+// structure changed), or the last write whose value another changed, the journal is
+// refused, set aside and reported, and the recovery writes nothing.
 TEST_F(WholeSaves, AnotherStationsChangeBeforeTheRecoveryKeepsStockRight) {
     struct Case {
         const char* kind;
         const char* what;
-        uint32_t rec;  // the record it changes
+        uint32_t rec;         // the record it changes
+        const char* refused;  // the reason a journal may be refused for, or null
     };
+    const char* changed = "was changed or moved since";
     const std::vector<Case> cases = {
-        {"new", "comment", 2}, {"qty", "comment", 1}, {"qty", "quantity", 1}, {"new", "item", 1},
-        {"qty", "item", 1},    {"new", "pack", 0},    {"qty", "pack", 0},
+        {"new", "comment", 2, changed},
+        {"qty", "comment", 1, nullptr},
+        {"qty", "quantity", 1, "whether the save wrote"},
+        {"new", "item", 1, nullptr},
+        {"qty", "item", 1, nullptr},
+        {"new", "pack", 0, nullptr},
+        {"qty", "pack", 0, nullptr},
+        {"new", "append", 0, nullptr},
+        {"receipt", "append", 0, nullptr},
+        {"new", "packlines", 0, "packed"},
+        {"new", "structure", 0, "structure"},
+        {"qty", "structure", 0, "structure"},
     };
     for (const Case& c : cases) {
         fresh();
-        if (std::string(c.what) == "pack") {
-            // A deleted item ahead of the others: the pack moves every item.
-            auto t = tb::xbase::openTable(work / "raw.dbf", tb::xbase::OpenMode::Exclusive);
-            std::vector<tb::xbase::Record> items;
-            for (uint32_t r = 1; r <= t.table->recordCount(); ++r)
-                items.push_back(t.table->read(r));
-            tb::xbase::Record gone = items[0];
+        const std::string what = c.what;
+        if (what == "pack" || what == "packlines") {
+            // A deleted record ahead of the others: the pack moves every one after it.
+            const char* table = what == "pack" ? "raw.dbf" : "rsal.dbf";
+            auto t = tb::xbase::openTable(work / table, tb::xbase::OpenMode::Exclusive);
+            std::vector<tb::xbase::Record> recs;
+            for (uint32_t r = 1; r <= t.table->recordCount(); ++r) recs.push_back(t.table->read(r));
+            tb::xbase::Record gone = recs[0];
             t.table->set(gone, t.table->fieldIndex("tagnum"), Value::text("GONE"));
             gone.bytes[0] = '*';
             t.table->write(1, gone);
-            t.table->write(2, items[0]);
-            t.table->write(3, items[1]);
-            t.table->append(items[2]);
+            for (size_t i = 0; i + 1 < recs.size(); ++i)
+                t.table->write(static_cast<uint32_t>(i + 2), recs[i]);
+            t.table->append(recs.back());
         }
         fs::remove_all(root / "start");
         fs::copy(work, root / "start");
         WriterRun counted = writer(work, c.kind, "count", 0);
         ASSERT_EQ(counted.said, "ok") << c.kind;
+        bool refusedOnce = false;
         for (uint64_t n = 1; n <= counted.writes; ++n) {
             const std::string where =
                 std::string(c.kind) + " " + c.what + ", kill " + std::to_string(n);
@@ -790,15 +842,38 @@ TEST_F(WholeSaves, AnotherStationsChangeBeforeTheRecoveryKeepsStockRight) {
             writer(work, c.kind, "kill", n);
             ChildProcess other("OtherStation", {work.string(), c.what, std::to_string(c.rec)});
             ASSERT_EQ(other.wait(), 0) << where;
+            // Killed between the count that took the appended line and the journal's mark
+            // of it: a sibling's edit or pack of that line then looks like a sibling's own
+            // line over an append that never reached the count, and is left as its.
+            if ((what == "comment" || what == "packlines") && appendUnmarked(work)) continue;
+            const auto tablesBefore = filesOf(work);
             tb::data::Recovery r = tb::data::recoverFolder(work);
-            // The one thing that can not be told: whether the last write, its mark not yet
-            // written, happened before the other station changed the same value.
-            if (!r.refused.empty() && r.refused[0].second.rfind("whether the save wrote", 0) == 0 &&
-                std::string(c.what) == "quantity")
-                continue;
             EXPECT_TRUE(r.finished()) << where << ": " << tb::data::unfinishedSavesText(r);
+            if (!r.setAside.empty()) {
+                const std::string& why = r.setAside[0].why;
+                EXPECT_TRUE(c.refused && why.find(c.refused) != std::string::npos)
+                    << where << ": " << why;
+                EXPECT_TRUE(filesOf(work) == tablesBefore) << where << ": nothing is written";
+                refusedOnce = true;
+                continue;
+            }
             // A station that changes a line's quantity does not stamp its sign again.
-            expectSound(work, where, std::string(c.what) != "quantity");
+            expectSound(work, where, what != "quantity");
+            if (what == "append") {
+                const char* table = std::string(c.kind) == "receipt" ? "rsal.dbf" : "rsal.dbf";
+                auto t = tb::xbase::Table::open(work / table, tb::xbase::OpenMode::ReadOnly);
+                int seen = 0;
+                for (uint32_t k = 1; k <= t->recordCount(); ++k) {
+                    tb::xbase::Record rec = t->read(k);
+                    seen += !rec.deleted() &&
+                            tb::data::trimRight(t->get(rec, t->fieldIndex("comments")).asText()) ==
+                                "SIBLING";
+                }
+                EXPECT_EQ(seen, 1) << where << ": the sibling's line stays";
+            }
+        }
+        if (c.refused && std::string(c.refused) != "whether the save wrote") {
+            EXPECT_TRUE(refusedOnce) << c.kind << " " << c.what << ": refused where it can not be told";
         }
     }
 }
