@@ -81,8 +81,21 @@ class TableCommit {
             std::minstd_rand jitter(static_cast<unsigned>(
                 std::chrono::steady_clock::now().time_since_epoch().count()));
             for (;;) {
-                if (!lockAndCheck(reason) || !prepareHooks(reason)) return fail(out, reason);
-                if (folder.empty() || !unfinishedSaveIn(folder)) break;
+                // What a dead save left half written (an index cut short) may fail the
+                // locking reads too: they are tried again once it is finished.
+                std::exception_ptr error;
+                bool locked = false;
+                declined_ = false;
+                try {
+                    locked = lockAndCheck(reason) && prepareHooks(reason);
+                } catch (const std::exception&) {
+                    error = std::current_exception();
+                }
+                if (declined_ || folder.empty() || !unfinishedSaveIn(folder)) {
+                    if (error) std::rethrow_exception(error);
+                    if (!locked) return fail(out, reason);
+                    break;
+                }
                 release();
                 Recovery r = recoverFolder(folder);
                 if (r.finished()) continue;
@@ -146,6 +159,7 @@ class TableCommit {
                 asked = true;
                 if (!prompts_ || !prompts_->question(kOverwriteQuestion)) {
                     reason = opts_.declinedReason;
+                    declined_ = true;
                     return false;
                 }
                 confirmed_ = true;  // a start again does not ask twice
@@ -229,7 +243,8 @@ class TableCommit {
     std::vector<uint32_t> locked_;
     std::vector<CommitHook*> hooksPrepared_;
     std::map<RecNo, RecNo> renumbered_;
-    bool confirmed_ = false;
+    bool confirmed_ = false;  // the overwrite question answered Yes
+    bool declined_ = false;   // answered No
 };
 
 }  // namespace

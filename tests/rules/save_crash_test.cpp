@@ -85,6 +85,15 @@ bool runSave(const fs::path& folder, const std::string& kind, bool& kept,
         rsal.replace("tagnum", txt("B"));
     } else if (kind == "delete") {
         rsal.markDeleted();
+    } else if (kind == "usage" || kind == "receipt2") {
+        // A second station's new line, told by its date.
+        Cursor& c = kind == "usage" ? rsal : rrcp;
+        c.append();
+        c.replace("tagnum", txt("A"));
+        c.replace("loc", txt("M"));
+        c.replace("rcvqty", num(kind == "usage" ? 1 : 4));
+        c.replace("cost", num(3));
+        c.replace("rcvdate", day(2027, 1, 1));
     } else if (kind == "receipt") {
         rrcp.append();
         rrcp.replace("tagnum", txt("C"));
@@ -97,7 +106,7 @@ bool runSave(const fs::path& folder, const std::string& kind, bool& kept,
     std::vector<tb::data::TableOutcome> outcomes;
     tb::data::UpdateRows(s, &prompts, {}, &outcomes);
     tb::xbase::faults::disarm();
-    Cursor& lines = kind == "receipt" ? rrcp : rsal;
+    Cursor& lines = kind == "receipt" || kind == "receipt2" ? rrcp : rsal;
     kept = lines.hasChanges();
     for (const auto& o : outcomes)
         if (o.alias == lines.alias()) return o.ok;
@@ -120,6 +129,18 @@ TB_CHILD(WholeSave, link) {
     std::string says = "N " + std::to_string(tb::xbase::faults::writes()) + "\n";
     says += ok ? "ok\n" : kept ? "failed kept\n" : "failed dropped\n";
     link.write(says);
+    return 0;
+}
+
+// A second station: makes its edit, tells so, and saves when told. Tells "ok" or why not.
+TB_CHILD(SecondStation, link) {
+    tb::xbase::faults::gNoSync = true;
+    bool kept = false;
+    bool ok = runSave(link.arg(0), link.arg(1), kept, [&] {
+        link.send();
+        link.receive();
+    });
+    link.write(ok ? "ok\n" : "failed\n");
     return 0;
 }
 
@@ -414,6 +435,59 @@ TEST_F(WholeSaves, EverySaveKindLandsWholeOrNotAtAllThroughKillsAndFullDisks) {
                     EXPECT_EQ(now.signEdit, before.signEdit) << where;
                 }
             }
+        }
+    }
+}
+
+// Lines of the second station's own (told by their date) in a table, live ones.
+int secondLines(const fs::path& folder, const char* table) {
+    auto t = tb::xbase::Table::open(folder / table, tb::xbase::OpenMode::ReadOnly);
+    int n = 0;
+    for (uint32_t r = 1; r <= t->recordCount(); ++r) {
+        tb::xbase::Record rec = t->read(r);
+        const auto& f = t->fields()[static_cast<size_t>(t->fieldIndex("rcvdate"))];
+        n += !rec.deleted() && rec.bytes.compare(f.offset, 8, "20270101") == 0;
+    }
+    return n;
+}
+
+// Two stations on one folder: one is killed at each write of its save, then a second
+// station (a process of its own) saves into the same tables: a usage line or a receipt of
+// the same item, an edit, a deletion or a move of the line. The second station finishes
+// the dead save before it writes, whatever its save: after it nothing is left to recover,
+// its acknowledged save is there, and the stock equation holds.
+TEST_F(WholeSaves, ASecondStationFinishesADeadSaveBeforeItWrites) {
+    const std::vector<const char*> killedKinds = {"new", "receipt", "qty", "delete", "item", "maint"};
+    const std::vector<const char*> secondKinds = {"usage", "receipt2", "qty", "delete", "item"};
+    size_t turn = 0;
+    for (const char* kind : killedKinds) {
+        fresh();
+        WriterRun counted = writer(work, kind, "count", 0);
+        ASSERT_EQ(counted.said, "ok") << kind;
+        for (uint64_t n = 1; n <= counted.writes; ++n) {
+            const std::string second = secondKinds[turn++ % secondKinds.size()];
+            const std::string where = std::string(kind) + " kill " + std::to_string(n) +
+                                      ", then the second station's " + second;
+            fresh();
+            // The second station has its tables open and its edit made before the kill.
+            ChildProcess other("SecondStation", {work.string(), second});
+            ASSERT_EQ(other.receive(), 'x') << where;
+            writer(work, kind, "kill", n);
+            other.send();
+            WriterRun s;
+            std::getline(std::istringstream(other.readAll()), s.said);
+            other.wait();
+            if (second == "usage" || second == "receipt2") {
+                EXPECT_EQ(s.said, "ok") << where << ": a new line waits for nothing";
+            }
+            if (s.said == "ok") {
+                EXPECT_EQ(journals(work), 0u) << where << ": finished before the second wrote";
+                if (second == "usage") EXPECT_EQ(secondLines(work, "rsal.dbf"), 1) << where;
+                if (second == "receipt2") EXPECT_EQ(secondLines(work, "rrcp.dbf"), 1) << where;
+            }
+            tb::data::Recovery r = tb::data::recoverFolder(work);
+            EXPECT_TRUE(r.finished() && r.setAside.empty()) << where;
+            expectSound(work, where, false);
         }
     }
 }
