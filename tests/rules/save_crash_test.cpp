@@ -166,8 +166,12 @@ TB_CHILD(Recover, link) {
         tb::xbase::faults::failFrom(n);
     else
         n ? tb::xbase::faults::killAt(n) : tb::xbase::faults::count();
-    tb::data::recoverSaves(link.arg(0));
+    const tb::data::Recovery r = tb::data::recoverFolder(link.arg(0));
     tb::xbase::faults::disarm();
+    if (link.argCount() > 3) {  // tells what is unfinished instead
+        link.write(tb::data::unfinishedSavesText(r));
+        return 0;
+    }
     link.write(std::to_string(tb::xbase::faults::writes()));
     return 0;
 }
@@ -437,6 +441,95 @@ TEST_F(WholeSaves, EverySaveKindLandsWholeOrNotAtAllThroughKillsAndFullDisks) {
             }
         }
     }
+}
+
+// The folder's journal (named, not the one being made) and its size; 0 when none.
+uint64_t journalSize(const fs::path& folder, fs::path* which = nullptr) {
+    for (auto& e : fs::directory_iterator(folder))
+        if (e.path().extension() == tb::data::kJournalExt) {
+            if (which) *which = e.path();
+            return fs::file_size(e.path());
+        }
+    return 0;
+}
+
+// A write of the journal cut short, by a kill in the middle of it or by a disk that filled
+// there, leaves a torn last line: recovery drops it, as the write that did not happen, and
+// finishes. At each write that adds a line, the line is torn in half: after a kill the
+// recovery ends as it ends for the kill before that write; after a full disk (the save
+// failed and kept its edit) the save is absent once space is free.
+TEST_F(WholeSaves, ATornLastLineIsTheWriteThatDidNotHappen) {
+    const fs::path torn = root / "torn";
+    auto tear = [&](uint64_t from, uint64_t to) {
+        fs::path j;
+        journalSize(torn, &j);
+        fs::resize_file(j, from + (to - from) / 2);
+    };
+    for (const char* kind : {"new", "receipt", "qty", "delete", "maint"}) {
+        fresh();
+        const State before = readState(work);
+        WriterRun counted = writer(work, kind, "count", 0);
+        ASSERT_EQ(counted.said, "ok") << kind;
+        // Kills: the journal's size before each write, and how the recovery ends then.
+        std::vector<uint64_t> size(counted.writes + 2, 0);
+        std::vector<State> recovered(counted.writes + 2);
+        size_t tornLines = 0;
+        for (uint64_t n = 1; n <= counted.writes; ++n) {
+            fresh();
+            writer(work, kind, "kill", n);
+            size[n] = journalSize(work);
+            if (n > 1 && size[n - 1] && size[n] > size[n - 1]) {
+                // Write n - 1 added a line: torn, with the kill at it.
+                const std::string where = std::string(kind) + " kill in write " + std::to_string(n - 1);
+                fs::remove_all(torn);
+                fs::copy(work, torn);
+                tear(size[n - 1], size[n]);
+                tb::data::Recovery r = tb::data::recoverFolder(torn);
+                EXPECT_TRUE(r.finished() && r.setAside.empty()) << where;
+                EXPECT_EQ(r.undone, 1u) << where;
+                expectSound(torn, where);
+                EXPECT_TRUE(readState(torn) == recovered[n - 1]) << where;
+                ++tornLines;
+            }
+            tb::data::recoverSaves(work);
+            recovered[n] = readState(work);
+        }
+        EXPECT_GT(tornLines, 2u) << kind;
+        // A full disk from write n on, with write n - 1's line torn where the space ended.
+        for (uint64_t n = 2; n <= counted.writes; ++n) {
+            if (!size[n - 1] || size[n] <= size[n - 1]) continue;
+            const std::string where = std::string(kind) + " disk full in write " + std::to_string(n - 1);
+            fresh();
+            WriterRun w = writer(work, kind, "full", n);
+            if (w.said == "ok") continue;  // the line of the save's end: it is through
+            EXPECT_EQ(w.said, "failed kept") << where;
+            fs::remove_all(torn);
+            fs::copy(work, torn);
+            if (journalSize(torn) != size[n]) continue;  // the undo got through
+            tear(size[n - 1], size[n]);
+            tb::data::Recovery r = tb::data::recoverFolder(torn);
+            EXPECT_TRUE(r.finished() && r.setAside.empty()) << where;
+            expectSound(torn, where);
+            EXPECT_EQ(readState(torn).rows, before.rows) << where << ": the failed save is absent";
+        }
+    }
+}
+
+// While the disk is full a recovery can not write: the journal waits, said as a disk that
+// can not be written, not as a journal in use.
+TEST_F(WholeSaves, ARecoveryOnAFullDiskSaysSo) {
+    fresh();
+    WriterRun counted = writer(work, "qty", "count", 0);
+    fresh();
+    writer(work, "qty", "kill", counted.writes);
+    ChildProcess c("Recover", {work.string(), "1", "full", "say"});
+    const std::string said = c.readAll();
+    c.wait();
+    EXPECT_EQ(said.find("in use"), std::string::npos) << said;
+    EXPECT_NE(said.find("No space left on device"), std::string::npos) << said;
+    EXPECT_EQ(journals(work), 1u);
+    tb::data::recoverSaves(work);
+    expectSound(work, "after space was freed");
 }
 
 // Lines of the second station's own (told by their date) in a table, live ones.
