@@ -4,9 +4,12 @@
 // sign carries its line's stamp, and the save is wholly there or wholly absent.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
+#include <thread>
 
 #include "data/save_journal.h"
 #include "rules/stock.h"
@@ -129,6 +132,84 @@ TB_CHILD(WholeSave, link) {
     std::string says = "N " + std::to_string(tb::xbase::faults::writes()) + "\n";
     says += ok ? "ok\n" : kept ? "failed kept\n" : "failed dropped\n";
     link.write(says);
+    return 0;
+}
+
+// A station of the load test: saves usage and receipt lines of its own, edits, deletes
+// and moves them, until its time is up, and is killed at a random write of some saves
+// (its seed fixes which). Before each save it notes "try <op> <line>", after an
+// acknowledged one "ack <op> <line> <value>", in its own file.
+TB_CHILD(LoadStation, link) {
+    tb::xbase::faults::gNoSync = true;
+    const fs::path folder = link.arg(0);
+    std::mt19937 rng(static_cast<unsigned>(std::stoul(link.arg(1))));
+    const auto until = std::chrono::steady_clock::now() +
+                       std::chrono::milliseconds(std::stoll(link.arg(2)));
+    std::ofstream notes(link.arg(3), std::ios::app);
+    auto note = [&](const std::string& text) { notes << text << std::endl; };
+    RecordingPrompts prompts;
+    tb::data::Session s;
+    s.setPrompts(&prompts);
+    auto open = [&](const char* t) -> Cursor& {
+        Cursor& c = s.open(t, folder / (std::string(t) + ".dbf"));
+        c.setBuffering(tb::data::Buffering::Table);
+        return c;
+    };
+    Cursor& sign = open("sign");
+    Cursor& raw = open("raw");
+    Cursor& rord = open("rord");
+    Cursor& rsal = open("rsal");
+    Cursor& rrcp = open("rrcp");
+    tb::rules::postUsage(rsal, {.items = raw.storePtr(), .signs = sign.storePtr(), .signView = &sign});
+    tb::rules::postReceipts(rrcp, {.items = raw.storePtr(), .orders = rord.storePtr()});
+    const char* items[] = {"A", "B", "C"};
+    std::vector<std::pair<std::string, bool>> mine;  // live lines of this run: tag, usage
+    for (int i = 0; std::chrono::steady_clock::now() < until; ++i) {
+        const std::string tag = link.arg(1) + "-" + std::to_string(i);
+        int op = static_cast<int>(rng() % 5);
+        if (mine.empty()) op %= 2;
+        std::string line = tag, value;
+        size_t which = mine.empty() ? 0 : rng() % mine.size();
+        bool usage = op == 0 || (op > 1 && mine[which].second);
+        Cursor& c = usage ? rsal : rrcp;
+        if (op <= 1) {
+            c.append();
+            c.replace("tagnum", txt(items[rng() % 3]));
+            c.replace("loc", txt("M"));
+            c.replace("rcvqty", num(1 + static_cast<int>(rng() % 4)));
+            c.replace("cost", num(2));
+            c.replace("rcvdate", day(2027, 1, 1));
+            c.replace("comments", txt(tag));
+        } else {
+            line = mine[which].first;
+            c.goTop();
+            if (!c.locate([&](const Cursor& k) { return tb::data::trimRight(k.text("comments")) == line; }))
+                continue;
+            if (op == 2) {
+                value = std::to_string(1 + rng() % 6);
+                c.replace("rcvqty", num(std::stoi(value)));
+            } else if (op == 3) {
+                c.markDeleted();
+            } else {
+                value = items[rng() % 3];
+                c.replace("tagnum", txt(value));
+            }
+        }
+        const char* ops[] = {"usage", "receipt", "qty", "delete", "move"};
+        note(std::string("try ") + ops[op] + " " + line);
+        if (rng() % 5 == 0) tb::xbase::faults::killAt(1 + rng() % 60);
+        std::vector<tb::data::TableOutcome> outcomes;
+        tb::data::UpdateRows(s, &prompts, {}, &outcomes);
+        tb::xbase::faults::disarm();
+        bool ok = false;
+        for (const auto& o : outcomes)
+            if (o.alias == c.alias()) ok = o.ok;
+        if (c.hasChanges()) c.revert();
+        if (!ok) continue;
+        note(std::string("ack ") + ops[op] + " " + line + " " + value);
+        if (op <= 1) mine.push_back({tag, usage});
+        if (op == 3) mine.erase(mine.begin() + static_cast<std::ptrdiff_t>(which));
+    }
     return 0;
 }
 
@@ -530,6 +611,110 @@ TEST_F(WholeSaves, ARecoveryOnAFullDiskSaysSo) {
     EXPECT_EQ(journals(work), 1u);
     tb::data::recoverSaves(work);
     expectSound(work, "after space was freed");
+}
+
+// Eight stations on one folder save at once for a few seconds, each killed at a random
+// write of some saves and started again: after the last recovery no acknowledged line is
+// lost, each holds what its last acknowledged save gave it, the stock equation holds for
+// every item, every table checks and nothing was refused.
+TEST_F(WholeSaves, EightStationsKilledAtRandomLoseNoAcknowledgedLine) {
+    fresh();
+    // The lines tables without their indexes: hundreds of lines split index pages, and
+    // a kill inside a split is the index's own matter, not the save's.
+    for (const char* lines : {"rsal.dbf", "rrcp.dbf"}) ASSERT_EQ(tb::xbase::remCdx(work / lines), 0);
+    constexpr int kStations = 8;
+    constexpr int kMilliseconds = 3000;
+    uint32_t seed = 20261229;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kMilliseconds);
+    std::vector<fs::path> notes;
+    std::vector<std::unique_ptr<ChildProcess>> running(kStations);
+    auto start = [&](int slot) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            until - std::chrono::steady_clock::now());
+        notes.push_back(root / ("station-" + std::to_string(seed) + ".txt"));
+        running[static_cast<size_t>(slot)] = std::make_unique<ChildProcess>(
+            "LoadStation", std::vector<std::string>{work.string(), std::to_string(seed++),
+                                                    std::to_string(std::max<long long>(left.count(), 1)),
+                                                    notes.back().string()});
+    };
+    for (int i = 0; i < kStations; ++i) start(i);
+    int killed = 0;
+    for (;;) {
+        bool any = false;
+        for (int i = 0; i < kStations; ++i) {
+            auto& c = running[static_cast<size_t>(i)];
+            if (!c) continue;
+            if (c->running()) {
+                any = true;
+                continue;
+            }
+            const int code = c->wait();
+            ASSERT_TRUE(code == 0 || code == 137) << "station ended with " << code;
+            c.reset();
+            if (code == 137) {
+                ++killed;
+                if (std::chrono::steady_clock::now() < until) start(i);
+                any = true;
+            }
+        }
+        if (!any) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_GT(killed, 0);
+    tb::data::Recovery r = tb::data::recoverFolder(work);
+    EXPECT_TRUE(r.finished() && r.setAside.empty()) << tb::data::unfinishedSavesText(r);
+    expectSound(work, "load", false);
+    // What each line must be: its last acknowledged save's, unless a save of it was cut
+    // short by the kill that ended its station (then either).
+    struct Want {
+        bool live = true;
+        std::string qty, item;
+        bool unsure = false;
+    };
+    std::map<std::string, Want> want;
+    size_t acks = 0;
+    for (const fs::path& f : notes) {
+        std::ifstream in(f);
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(in, l);) lines.push_back(l);
+        for (size_t k = 0; k < lines.size(); ++k) {
+            std::istringstream w(lines[k]);
+            std::string what, op, line, value;
+            w >> what >> op >> line >> value;
+            if (what == "try" && k + 1 == lines.size()) want[line].unsure = true;
+            if (what != "ack") continue;
+            ++acks;
+            Want& x = want[line];
+            if (op == "delete") x.live = false;
+            if (op == "qty") x.qty = value;
+            if (op == "move") x.item = value;
+        }
+    }
+    EXPECT_GT(acks, 20u);
+    std::map<std::string, std::pair<bool, tb::xbase::Record>> found;
+    std::map<std::string, std::pair<std::string, std::string>> values;  // qty, item
+    for (const char* table : {"rsal.dbf", "rrcp.dbf"}) {
+        auto t = tb::xbase::Table::open(work / table, tb::xbase::OpenMode::ReadOnly);
+        for (uint32_t k = 1; k <= t->recordCount(); ++k) {
+            tb::xbase::Record rec = t->read(k);
+            const std::string tag = tb::data::trimRight(t->get(rec, t->fieldIndex("comments")).asText());
+            if (tag.empty()) continue;
+            EXPECT_FALSE(found.count(tag) && !found[tag].first && !rec.deleted()) << tag << " twice";
+            if (found.count(tag) && !found[tag].first) continue;
+            found[tag] = {rec.deleted(), rec};
+            values[tag] = {std::to_string(static_cast<int>(t->get(rec, t->fieldIndex("rcvqty")).asDouble())),
+                           tb::data::trimRight(t->get(rec, t->fieldIndex("tagnum")).asText())};
+        }
+    }
+    for (const auto& [line, x] : want) {
+        if (x.unsure) continue;
+        auto it = found.find(line);
+        ASSERT_NE(it, found.end()) << line << ": acknowledged, and lost";
+        EXPECT_EQ(!it->second.first, x.live) << line;
+        if (!x.live) continue;
+        if (!x.qty.empty()) EXPECT_EQ(values[line].first, x.qty) << line;
+        if (!x.item.empty()) EXPECT_EQ(values[line].second, x.item) << line;
+    }
 }
 
 // Lines of the second station's own (told by their date) in a table, live ones.
