@@ -1,9 +1,9 @@
 // A save lands whole or not at all. Every record a save writes through a table store is
 // first written to the save's journal (the record as read and as it will be written, or
-// the record to append with the count before it), made durable before the first row; the
-// journal goes once the save ended. A failed write undoes what the save wrote, from the
-// journal, while its records are still locked; a save whose program was killed is undone
-// by the next program that finds its journal with its lock free.
+// the record to append with the number it takes under the table's append lock), made
+// durable before the first row; the journal goes once the save ended. A failed write
+// undoes what the save wrote, from the journal, while its records are still locked; a
+// save whose program was killed is undone before any other save of its folder writes.
 //
 //   data::SaveScope save;          // around the writes of one save
 //   ... store writes ...
