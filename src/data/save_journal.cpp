@@ -983,13 +983,26 @@ Recovery recoverFolder(const fs::path& folder) {
             it = own.erase(it);
             continue;
         }
+        if (u == SaveJournal::Undone::Refused) {
+            // Set aside as another program's would be.
+            Recovery::SetAside s{p, {}, why, (*it)->heldText()};
+            (*it)->close();
+            s.movedTo = setAside(p);
+            report(p, s.movedTo.empty() ? why + "; it held " + s.held
+                                        : why + "; it was set aside as " + s.movedTo.string() +
+                                              "; it held " + s.held);
+            if (!s.movedTo.empty()) {
+                if (p.parent_path() == here) out.setAside.push_back(std::move(s));
+                it = own.erase(it);
+                continue;
+            }
+        }
         if (p.parent_path() == here) {
             if (u == SaveJournal::Undone::Refused)
                 out.refused.push_back({p, why});
             else
                 out.waiting.push_back({p, why});
         }
-        if (u == SaveJournal::Undone::Refused) report(p, why);
         ++it;
     }
     std::error_code ec;
