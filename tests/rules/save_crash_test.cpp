@@ -577,6 +577,7 @@ TEST_F(WholeSaves, ATornLastLineIsTheWriteThatDidNotHappen) {
         }
         EXPECT_GT(tornLines, 2u) << kind;
         // A full disk from write n on, with write n - 1's line torn where the space ended.
+        size_t tornFull = 0;
         for (uint64_t n = 2; n <= counted.writes; ++n) {
             if (!size[n - 1] || size[n] <= size[n - 1]) continue;
             const std::string where = std::string(kind) + " disk full in write " + std::to_string(n - 1);
@@ -592,7 +593,9 @@ TEST_F(WholeSaves, ATornLastLineIsTheWriteThatDidNotHappen) {
             EXPECT_TRUE(r.finished() && r.setAside.empty()) << where;
             expectSound(torn, where);
             EXPECT_EQ(readState(torn).rows, before.rows) << where << ": the failed save is absent";
+            ++tornFull;
         }
+        EXPECT_GT(tornFull, 0u) << kind;
     }
 }
 
@@ -712,8 +715,12 @@ TEST_F(WholeSaves, EightStationsKilledAtRandomLoseNoAcknowledgedLine) {
         ASSERT_NE(it, found.end()) << line << ": acknowledged, and lost";
         EXPECT_EQ(!it->second.first, x.live) << line;
         if (!x.live) continue;
-        if (!x.qty.empty()) EXPECT_EQ(values[line].first, x.qty) << line;
-        if (!x.item.empty()) EXPECT_EQ(values[line].second, x.item) << line;
+        if (!x.qty.empty()) {
+            EXPECT_EQ(values[line].first, x.qty) << line;
+        }
+        if (!x.item.empty()) {
+            EXPECT_EQ(values[line].second, x.item) << line;
+        }
     }
 }
 
@@ -760,8 +767,12 @@ TEST_F(WholeSaves, ASecondStationFinishesADeadSaveBeforeItWrites) {
             }
             if (s.said == "ok") {
                 EXPECT_EQ(journals(work), 0u) << where << ": finished before the second wrote";
-                if (second == "usage") EXPECT_EQ(secondLines(work, "rsal.dbf"), 1) << where;
-                if (second == "receipt2") EXPECT_EQ(secondLines(work, "rrcp.dbf"), 1) << where;
+                if (second == "usage") {
+                    EXPECT_EQ(secondLines(work, "rsal.dbf"), 1) << where;
+                }
+                if (second == "receipt2") {
+                    EXPECT_EQ(secondLines(work, "rrcp.dbf"), 1) << where;
+                }
             }
             tb::data::Recovery r = tb::data::recoverFolder(work);
             EXPECT_TRUE(r.finished() && r.setAside.empty()) << where;
@@ -1212,8 +1223,7 @@ TEST_F(WholeSaves, AnotherStationsChangeBeforeTheRecoveryKeepsStockRight) {
             // A station that changes a line's quantity does not stamp its sign again.
             expectSound(work, where, what != "quantity");
             if (what == "append") {
-                const char* table = std::string(c.kind) == "receipt" ? "rsal.dbf" : "rsal.dbf";
-                auto t = tb::xbase::Table::open(work / table, tb::xbase::OpenMode::ReadOnly);
+                auto t = tb::xbase::Table::open(work / "rsal.dbf", tb::xbase::OpenMode::ReadOnly);
                 int seen = 0;
                 for (uint32_t k = 1; k <= t->recordCount(); ++k) {
                     tb::xbase::Record rec = t->read(k);
