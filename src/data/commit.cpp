@@ -1,8 +1,11 @@
 #include "data/commit.h"
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <optional>
+#include <random>
+#include <thread>
 
 #include "data/save_journal.h"
 #include "data/session.h"
@@ -53,6 +56,9 @@ bool storedDiffers(RecordStore& store, const StoredRow& now, const PendingRow& p
     return now.deleted != p.deletedAsRead;
 }
 
+// How long a save waits for a save cut short elsewhere to be finished.
+constexpr std::chrono::seconds kWaitForUnfinished{5};
+
 class TableCommit {
   public:
     TableCommit(Cursor& c, Prompts* prompts, const CommitOptions& opts)
@@ -65,10 +71,38 @@ class TableCommit {
         out.alias = c_.alias();
         if (c_.buffering() == Buffering::None || !c_.hasChanges()) return out;
         try {
-            // A save cut short by a program that is gone is undone before this one reads.
-            if (auto folder = store_.folder(); !folder.empty()) recoverSaves(folder);
             std::string reason;
-            if (!lockAndCheck(reason) || !prepareHooks(reason)) return fail(out, reason);
+            // Locks first, then the look for a save cut short by a program that is gone:
+            // while one is unfinished nothing is written here. It is finished (or waited
+            // for, while another station finishes it) with this save's locks let go, and
+            // the save starts again.
+            const auto folder = store_.folder();
+            const auto until = std::chrono::steady_clock::now() + kWaitForUnfinished;
+            std::minstd_rand jitter(static_cast<unsigned>(
+                std::chrono::steady_clock::now().time_since_epoch().count()));
+            for (;;) {
+                // What a dead save left half written (an index cut short) may fail the
+                // locking reads too: they are tried again once it is finished.
+                std::exception_ptr error;
+                bool locked = false;
+                declined_ = false;
+                try {
+                    locked = lockAndCheck(reason) && prepareHooks(reason);
+                } catch (const std::exception&) {
+                    error = std::current_exception();
+                }
+                if (declined_ || folder.empty() || !unfinishedSaveIn(folder)) {
+                    if (error) std::rethrow_exception(error);
+                    if (!locked) return fail(out, reason);
+                    break;
+                }
+                release();
+                Recovery r = recoverFolder(folder);
+                if (r.finished()) continue;
+                if (!r.refused.empty() || std::chrono::steady_clock::now() >= until)
+                    return fail(out, unfinishedSavesText(r), true);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2 + jitter() % 8));
+            }
             checkAll();  // what the engine would refuse is refused before the first write
             SaveScope save;
             try {
@@ -100,7 +134,7 @@ class TableCommit {
             std::any_of(hooks.begin(), hooks.end(), [](const auto& h) { return h->postsLines(); });
         bool forced = !opts_.checkDeletion && !lines && cur && !cur->added && cur->deleted &&
                       !cur->deletedAsRead;
-        bool asked = false;
+        bool asked = confirmed_;
         for (RecNo r : c_.changedRecords()) {
             if (r < 0) continue;
             uint32_t rec = static_cast<uint32_t>(r);
@@ -125,8 +159,10 @@ class TableCommit {
                 asked = true;
                 if (!prompts_ || !prompts_->question(kOverwriteQuestion)) {
                     reason = opts_.declinedReason;
+                    declined_ = true;
                     return false;
                 }
+                confirmed_ = true;  // a start again does not ask twice
             }
         }
         return true;
@@ -207,6 +243,8 @@ class TableCommit {
     std::vector<uint32_t> locked_;
     std::vector<CommitHook*> hooksPrepared_;
     std::map<RecNo, RecNo> renumbered_;
+    bool confirmed_ = false;  // the overwrite question answered Yes
+    bool declined_ = false;   // answered No
 };
 
 }  // namespace

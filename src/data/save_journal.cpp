@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -22,9 +23,12 @@ std::function<void(const char*, const fs::path&)> gStage;
 
 namespace {
 
-constexpr const char* kMagic = "TBSAVE 2";
-constexpr size_t kHeaderSize = 27;         // "TBSAVE 2 <8 digits> <8 hex>\n"
-constexpr uint64_t kLockPos = 0x7FFFFFFF;  // held by the writing program while it lives
+constexpr const char* kMagic = "TBSAVE 3";
+constexpr size_t kHeaderSize = 27;         // "TBSAVE 3 <8 digits> <8 hex>\n"
+constexpr uint64_t kLockPos = 0x7FFFFFFF;  // held by the writing program, or its recovery
+constexpr uint64_t kLivePos = 0x7FFFFFFE;  // held by the writing program only, while it lives
+// The longest line a save writes: a rewrite of the longest record, both images in hex.
+constexpr size_t kMaxLine = 4 * size_t{65536} + 256;
 
 SaveJournal* gActive = nullptr;
 int gOutside = 0;
@@ -161,21 +165,44 @@ std::string token() {
 
 bool isNumber(char type) { return type == 'N' || type == 'F' || type == 'I' || type == 'Y'; }
 
-// A table a journal names: a plain file name in the journal's own folder (a link in it
-// must stay in it). Empty when it is anything else.
-fs::path tableIn(const fs::path& folder, const std::string& name) {
+// A table a journal names: a plain file name in the journal's own folder. Empty, with
+// why, when it is anything else (a folder part, a name a system reads as another, an
+// index or memo file).
+fs::path tableIn(const fs::path& folder, const std::string& name, std::string& why) {
     if (name.empty() || name == "." || name == ".." ||
-        name.find_first_of(std::string("/\\:\0", 4)) != std::string::npos)
+        name.find_first_of(std::string("/\\:\0", 4)) != std::string::npos) {
+        why = "it names a table outside its folder: " + name;
         return {};
-    fs::path p = folder / name;
-    std::error_code ec;
-    if (fs::is_symlink(fs::symlink_status(p, ec))) {
-        fs::path target = fs::canonical(p, ec);
-        if (ec) return {};
-        fs::path home = fs::canonical(folder, ec);
-        if (ec || target.parent_path() != home) return {};
     }
-    return p;
+    if (name.back() == ' ' || name.back() == '.') {
+        why = "it names a file whose name ends in a blank or a dot: \"" + name + "\"";
+        return {};
+    }
+    std::string ext = fs::path(name).extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* other : {".cdx", ".fpt", ".idx", ".ndx", ".dbt", ".tbj", ".tbn"})
+        if (ext == other) {
+            why = "it names " + name + ", which is not a table";
+            return {};
+        }
+    return folder / name;
+}
+
+// A file recovery may write: a regular file of folder with no other name (no link, no
+// other hard link). Empty when it is; else why not.
+std::string notOwnFile(const fs::path& file, const fs::path& folder) {
+    std::error_code ec;
+    const fs::file_status st = fs::symlink_status(file, ec);
+    if (ec) return file.filename().string() + " can not be read (" + ec.message() + ")";
+    if (fs::is_symlink(st)) return file.filename().string() + " is a link";
+    if (fs::is_directory(st)) return file.filename().string() + " is a folder";
+    if (!fs::is_regular_file(st)) return file.filename().string() + " is not a regular file";
+    if (fs::hard_link_count(file, ec) != 1 || ec)
+        return file.filename().string() + " has other links";
+    fs::path home = fs::canonical(folder, ec);
+    fs::path in = fs::canonical(file.parent_path(), ec);
+    if (ec || home != in) return file.filename().string() + " is not in the journal's folder";
+    return {};
 }
 
 // The parts of a record (the deleted flag, each field, the null flags) by offset.
@@ -279,36 +306,10 @@ std::string merged(xbase::Table& t, const std::string& cur, const std::string& b
     return out;
 }
 
-// Same fields (counters aside); the deleted flag too unless anyFlag.
-bool sameAppend(xbase::Table& t, const std::string& cur, const std::string& after, bool anyFlag) {
-    if (cur.size() != after.size() || cur.empty()) return false;
-    if (!anyFlag && cur[0] != after[0]) return false;
-    for (const auto& f : t.fields()) {
-        if (f.flags & xbase::fieldflag::AutoInc) continue;
-        if (f.offset + f.length > cur.size()) return false;
-        if (cur.compare(f.offset, f.length, after, f.offset, f.length) != 0) return false;
-    }
-    return true;
-}
-
-// Most of the fields as the save appended them: the save's line, changed since.
-bool mostlySame(xbase::Table& t, const std::string& cur, const std::string& after) {
-    if (cur.size() != after.size()) return false;
-    size_t same = 0;
-    for (const auto& f : t.fields())
-        if (f.offset + f.length <= cur.size() &&
-            cur.compare(f.offset, f.length, after, f.offset, f.length) == 0)
-            ++same;
-    return same * 2 > t.fields().size();
-}
-
-// The appended record among those past the count before.
-uint32_t findAppended(TableStore& store, uint32_t countBefore, const std::string& after) {
-    xbase::Table& t = store.table();
-    uint32_t n = t.recordCount();
-    for (uint32_t r = countBefore + 1; r <= n; ++r)
-        if (sameAppend(t, t.read(r).bytes, after, true)) return r;
-    return 0;
+// The record the save appended: every byte as its journal line has it (the deleted flag
+// aside: the append's own failure or an undo marks it).
+bool sameAppend(const std::string& cur, const std::string& after) {
+    return cur.size() == after.size() && !cur.empty() && cur.compare(1, cur.npos, after, 1) == 0;
 }
 
 std::string where(const SaveJournal::Entry& e) {
@@ -352,7 +353,7 @@ void SaveJournal::open(const fs::path& folder) {
     file_ = xbase::OsFile::create(made);
     path_ = made;
     if (journal_test::gStage) journal_test::gStage("created", made);
-    if (!file_.tryLock(kLockPos, 1, true))
+    if (!file_.tryLock(kLockPos, 1, true) || !file_.tryLock(kLivePos, 1, true))
         throw xbase::Error("The save's journal " + made.string() + " could not be locked");
     if (journal_test::gStage) journal_test::gStage("locked", made);
     end_ = 0;
@@ -421,13 +422,12 @@ void SaveJournal::beforeWrite(TableStore& store, uint32_t recno, const xbase::Re
     add(std::move(e));
 }
 
-void SaveJournal::beforeAppend(TableStore& store, uint32_t countBefore, const xbase::Record& rec) {
+void SaveJournal::beforeAppend(TableStore& store, uint32_t recno, const xbase::Record& rec) {
     Entry e;
     e.kind = 'A';
     e.file = store.table().path();
     e.store = &store;
-    e.recno = countBefore;
-    e.base = countBefore;
+    e.recno = recno;
     e.after = rec.bytes;
     add(std::move(e));
 }
@@ -436,7 +436,6 @@ void SaveJournal::written(uint32_t recno) {
     if (entries_.empty()) return;
     Entry& e = entries_.back();
     e.done = true;
-    if (e.kind == 'A') e.recno = recno;
     try {
         put("D " + std::to_string(recno), false);
     } catch (const std::exception&) {
@@ -464,10 +463,17 @@ void SaveJournal::finish() {
     entries_.clear();
 }
 
-// Finds each record the save wrote as it is now, before anything is written: by its
-// number where it still is the save's record, else by its content. A rewritten record
-// that is nowhere to be found refuses the whole journal.
+void SaveJournal::close() { file_.close(); }
+
+// Finds each record the save wrote as it is now, before anything is written: a rewritten
+// record by its number where it still is the save's record, else by its content; an
+// appended one only by the number it took, holding every byte the save gave it. A record
+// that can not be identified refuses the whole journal.
 bool SaveJournal::identify(std::string* reason) {
+    auto refuse = [&](std::string why) {
+        if (reason) *reason = std::move(why);
+        return false;
+    };
     std::map<std::pair<TableStore*, uint32_t>, uint32_t> seen;  // the journal's number -> now
     for (size_t i = entries_.size(); i-- > 0;) {
         Entry& e = entries_[i];
@@ -475,8 +481,12 @@ bool SaveJournal::identify(std::string* reason) {
         e.action = 0;
         if (e.undone) continue;
         xbase::Table& t = e.store->table();
+        if (e.after.size() != t.recordLength() ||
+            (e.kind == 'W' && e.before.size() != t.recordLength()))
+            return refuse("the structure of " + fs::path(e.file).filename().string() +
+                          " changed since the save");
         const uint32_t n = t.recordCount();
-        if (e.putAt) {  // an undo wrote (or was about to write) this record
+        if (e.putAt && !e.takingBack) {  // an undo wrote (or was about to write) this record
             if (e.putAt <= n && t.read(e.putAt).bytes == e.image) {
                 e.at = e.putAt;
                 e.action = 'R';
@@ -485,45 +495,30 @@ bool SaveJournal::identify(std::string* reason) {
             }
         }
         if (e.kind == 'A') {
-            if (!e.done) {
-                e.recno = findAppended(*e.store, e.base, e.after);
-                // Its mark not yet written and changed since: the first record past the
-                // count before, where it still is the save's line.
-                if (!e.recno && e.base < n && mostlySame(t, t.read(e.base + 1).bytes, e.after))
-                    e.recno = e.base + 1;
-            }
-            if (e.recno == 0) continue;  // never appended
+            // Counted (its mark, or a later line) the record is the save's; without, the
+            // append may not have reached the count, and another station's record may
+            // stand on the number.
+            const bool counted = e.done || i + 1 < entries_.size();
             auto it = seen.find({e.store, e.recno});
             if (it != seen.end()) {  // rewritten later in the save: put back first
                 e.at = it->second;
                 e.action = 'T';
                 continue;
             }
-            std::string cur = e.recno <= n ? t.read(e.recno).bytes : std::string();
-            if (sameAppend(t, cur, e.after, true)) {
-                // Live, marked deleted while its index entries go in, or by an undo: taken
-                // back again, which also mends its index entries.
+            const std::string cur =
+                e.recno >= 1 && e.recno <= n ? t.read(e.recno).bytes : std::string();
+            if (!cur.empty() && sameAppend(cur, e.after)) {
+                // Live, marked deleted by its own failure, or by an undo: taken back (again),
+                // which also mends its index entries.
                 e.at = e.recno;
                 e.action = 'T';
-            } else {
-                // Moved by a pack: the one live record with its content.
-                uint32_t found = 0, many = 0;
-                t.scan(1, n, [&](uint32_t r, const xbase::Record& rec) {
-                    if (sameAppend(t, rec.bytes, e.after, false)) found = r, ++many;
-                });
-                if (many > 1) {
-                    if (reason) *reason = where(e) + " can not be told from its copies";
-                    return false;
-                }
-                if (found) {
-                    e.at = found;
-                    e.action = 'T';
-                } else if (!cur.empty() && cur[0] != '*' && e.recno > e.base &&
-                           mostlySame(t, cur, e.after)) {
-                    // Still in its place, changed by another station: it goes with the save.
-                    e.at = e.recno;
-                    e.action = 'X';
-                }
+            } else if (e.takingBack) {
+                // An undo took it back already; what stands there now is another's.
+            } else if (counted) {
+                return refuse(where(e) + (cur.empty() ? " is gone (packed or zapped)"
+                                                      : " was changed or moved since (a pack"
+                                                        " or another program's edit)") +
+                              ": it can not be told whether it is the save's");
             }
             if (e.at) seen[{e.store, e.recno}] = e.at;
             continue;
@@ -586,18 +581,16 @@ SaveJournal::Undone SaveJournal::replay(std::string* reason) {
         locks.clear();
         for (Entry& e : entries_) e.store = nullptr;
     };
+    auto busy = [&](std::string why) {
+        if (reason) *reason = std::move(why);
+        unlockAll();
+        return Undone::Busy;
+    };
     try {
-        for (Entry& e : entries_) {
-            if (!e.store) {
-                std::shared_ptr<TableStore>& s = held[e.file];
-                if (!s) {
-                    // A handle of its own, opened for an undo: an append cut short in its
-                    // index entries leaves a tag empty, which the undo's take-back mends.
-                    xbase::IndexedTable t = xbase::openTable(e.file, xbase::OpenMode::Shared, true);
-                    s = std::make_shared<TableStore>(std::move(t.table), t.index);
-                }
-                e.store = s.get();
-            }
+        bool inUse = false;
+        if (!openTables(held, reason, inUse)) {
+            unlockAll();
+            return inUse ? Undone::Busy : Undone::Refused;
         }
         if (!identify(reason)) {
             unlockAll();
@@ -605,10 +598,7 @@ SaveJournal::Undone SaveJournal::replay(std::string* reason) {
         }
         for (Entry& e : entries_) {
             if (!e.at) continue;
-            if (!e.store->lock(e.at)) {
-                unlockAll();
-                return Undone::Busy;
-            }
+            if (!e.store->lock(e.at)) return busy("in use");
             locks.emplace_back(e.store, e.at);
         }
         for (size_t i = entries_.size(); i-- > 0;) {
@@ -620,6 +610,11 @@ SaveJournal::Undone SaveJournal::replay(std::string* reason) {
                 std::string back;
                 std::vector<xbase::Record> was;
                 if (e.action == 'T') {
+                    // Told first: an undo run again knows the record on that number may
+                    // now be another's.
+                    put("T " + std::to_string(i) + " " + std::to_string(e.at), true);
+                    e.putAt = e.at;
+                    e.takingBack = true;
                     e.store->takeBack(e.at, {xbase::Record{e.after}, xbase::Record{cur}});
                 } else {
                     if (e.action == 'R') {
@@ -652,63 +647,137 @@ SaveJournal::Undone SaveJournal::replay(std::string* reason) {
             put("U " + std::to_string(i), false);
             e.undone = true;
         }
-    } catch (const std::exception&) {
-        unlockAll();
-        return Undone::Busy;
+    } catch (const std::exception& ex) {
+        const std::string what = ex.what();
+        return busy(what.find("locked by another user") != std::string::npos ||
+                            what.find("in use") != std::string::npos
+                        ? std::string("in use")
+                        : "the undo could not write (" + what + ")");
     }
     unlockAll();
     finish();
     return Undone::Done;
 }
 
+// The tables of a journal left by another program, each with a handle of its own: refused
+// unless the table, its memo and its index are regular files of the journal's folder
+// with no other links; busy while another holds one exclusively.
+bool SaveJournal::openTables(std::map<fs::path, std::shared_ptr<TableStore>>& held,
+                             std::string* reason, bool& busy) {
+    const fs::path folder = path_.parent_path();
+    for (Entry& e : entries_) {
+        if (e.store) continue;
+        std::shared_ptr<TableStore>& s = held[e.file];
+        if (!s) {
+            std::error_code ec;
+            const std::string name = fs::path(e.file).filename().string();
+            if (!fs::exists(fs::symlink_status(e.file, ec))) {
+                if (reason) *reason = "the table " + name + " it names is not there";
+                return false;
+            }
+            if (std::string why = notOwnFile(e.file, folder); !why.empty()) {
+                if (reason) *reason = why;
+                return false;
+            }
+            xbase::IndexedTable t;
+            try {
+                // An append cut short in its index entries leaves a tag empty, which the
+                // undo's take-back mends.
+                t = xbase::openTable(e.file, xbase::OpenMode::Shared, true);
+            } catch (const std::exception& ex) {
+                const std::string what = ex.what();
+                busy = what.find("in use") != std::string::npos;
+                if (reason) *reason = busy ? "in use" : name + " can not be opened (" + what + ")";
+                return false;
+            }
+            std::vector<fs::path> files = {t.table->path()};
+            if (auto memo = t.table->memoPath()) files.push_back(*memo);
+            if (t.index) files.push_back(t.index->filePath());
+            for (const fs::path& f : files) {
+                if (!fs::exists(fs::symlink_status(f, ec)) && f != t.table->path()) continue;
+                if (std::string why = notOwnFile(f, folder); !why.empty()) {
+                    if (reason) *reason = why;
+                    return false;
+                }
+            }
+            s = std::make_shared<TableStore>(std::move(t.table), t.index);
+        }
+        e.store = s.get();
+    }
+    return true;
+}
+
 SaveJournal::Adopted SaveJournal::adopt(const fs::path& file, std::string* reason) {
     auto refuse = [&](std::string why) {
         if (reason) *reason = std::move(why);
         file_.close();
-        entries_.clear();
         return Adopted::Refused;
     };
+    const fs::path folder = file.parent_path();
+    // The journal too is a file of its own folder only, and no larger than a save writes.
+    if (std::string why = notOwnFile(file, folder); !why.empty()) {
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(file, ec))) return Adopted::Busy;  // ended meanwhile
+        return refuse("the journal " + why.substr(file.filename().string().size() + 1));
+    }
     try {
         file_ = xbase::OsFile::open(file, xbase::FileAccess::ReadWrite);
-        if (!file_.tryLock(kLockPos, 1, true)) {
-            file_.close();
-            return Adopted::Busy;
-        }
-        path_ = file;
-        named_ = true;
-        if (!fs::exists(file)) {  // its program ended it while we opened it
-            file_.close();
-            return Adopted::Busy;
-        }
-        std::string text(static_cast<size_t>(file_.size()), '\0');
-        text.resize(file_.readAt(0, text.data(), text.size()));
-        end_ = text.size();
+    } catch (const std::exception& ex) {
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(file, ec))) return Adopted::Busy;
+        return refuse(std::string("it can not be opened (") + ex.what() + ")");
+    }
+    if (!file_.tryLock(kLockPos, 1, true)) {
+        file_.close();
+        if (reason) *reason = "in use";
+        return Adopted::Busy;
+    }
+    path_ = file;
+    named_ = true;
+    std::error_code ec;
+    if (!fs::exists(file, ec)) {  // its program ended it while we opened it
+        file_.close();
+        return Adopted::Busy;
+    }
+    try {
+        const uint64_t size = file_.size();
+        if (size > kJournalLimit)
+            return refuse("it is larger (" + std::to_string(size) +
+                          " bytes) than any save writes; it was not read");
+        std::string buf;
+        buf.resize(kHeaderSize);
+        buf.resize(file_.readAt(0, buf.data(), kHeaderSize));
         uint32_t count = 0;
-        {
-            std::string_view h = std::string_view(text).substr(0, kHeaderSize);
-            if (h.size() != kHeaderSize || !number(h.substr(9, 8), count) || headerText(count) != h)
-                return refuse("its header does not check");
-        }
-        const fs::path folder = file.parent_path();
-        size_t at = kHeaderSize, lines = 0, entryLines = 0;
+        if (buf.size() != kHeaderSize || !number(std::string_view(buf).substr(9, 8), count) ||
+            headerText(count) != buf)
+            return refuse(buf.compare(0, 7, kMagic, 7) == 0 && buf.compare(0, 8, kMagic) != 0
+                              ? "it was written by another version of the program"
+                              : "its header does not check");
+        // Read a piece at a time; a line is never longer than the longest a save writes.
+        uint64_t at = kHeaderSize;
+        std::string pending;
+        size_t lines = 0, entryLines = 0;
         bool closed = false;
         chain_ = 0;
-        for (; at < text.size(); ++lines) {
-            size_t nl = text.find('\n', at);
-            if (nl == std::string::npos)
-                return refuse("line " + std::to_string(lines + 2) + " is cut short");
-            std::string_view line = std::string_view(text).substr(at, nl - at);
-            at = nl + 1;
+        std::vector<char> piece(static_cast<size_t>(std::min<uint64_t>(size, uint64_t{1} << 20)) + 1);
+        auto lineNo = [&] { return "line " + std::to_string(lines + 2); };
+        std::string bad;
+        auto take = [&](std::string_view line) -> bool {
             size_t sp = line.rfind(' ');
             uint32_t sum = 0;
             std::string_view body =
                 sp == std::string_view::npos ? std::string_view() : line.substr(0, sp);
             if (sp == std::string_view::npos || line.size() - sp != 9 ||
-                hex8(sum = crc32(chain_, body)) != line.substr(sp + 1))
-                return refuse("line " + std::to_string(lines + 2) + " does not check");
+                hex8(sum = crc32(chain_, body)) != line.substr(sp + 1)) {
+                bad = lineNo() + " does not check";
+                return false;
+            }
             chain_ = sum;
             auto w = words(body);
-            if (w.empty()) return refuse("line " + std::to_string(lines + 2) + " is empty");
+            if (w.empty()) {
+                bad = lineNo() + " is empty";
+                return false;
+            }
             // Past the lines the header counts there may be the one line whose row was
             // never written; nothing may follow it but an undo's marks.
             const bool uncounted = entryLines > count;
@@ -719,24 +788,65 @@ SaveJournal::Adopted SaveJournal::adopt(const fs::path& file, std::string* reaso
                 entries_[k].undone = true;
             } else if (w[0] == "R" && w.size() == 4 && number(w[1], k) && k < entries_.size() &&
                        number(w[2], entries_[k].putAt) && unhex(w[3], entries_[k].image)) {
+                entries_[k].takingBack = false;
+            } else if (w[0] == "T" && w.size() == 3 && number(w[1], k) && k < entries_.size() &&
+                       entries_[k].kind == 'A' && number(w[2], entries_[k].putAt)) {
+                entries_[k].takingBack = true;
             } else if (w[0] == "D" && w.size() == 2 && !entries_.empty() && !uncounted &&
                        number(w[1], k)) {
                 entries_.back().done = true;
-                if (entries_.back().kind == 'A') entries_.back().recno = k;
             } else if ((w[0] == "W" && w.size() == 5) || (w[0] == "A" && w.size() == 4)) {
                 Entry e;
                 std::string name;
                 if (uncounted || !number(w[1], e.recno) || !unhex(w[2], name) ||
-                    !unhex(w.back(), e.after) || (w[0] == "W" && !unhex(w[3], e.before)))
-                    return refuse("line " + std::to_string(lines + 2) + " can not be read");
+                    !unhex(w.back(), e.after) || (w[0] == "W" && !unhex(w[3], e.before))) {
+                    bad = lineNo() + " can not be read";
+                    return false;
+                }
                 e.kind = w[0][0];
-                e.base = e.recno;
-                e.file = tableIn(folder, name);
-                if (e.file.empty()) return refuse("it names a table outside its folder: " + name);
+                std::string why;
+                e.file = tableIn(folder, name, why);
+                if (e.file.empty()) {
+                    bad = why;
+                    return false;
+                }
                 ++entryLines;
                 entries_.push_back(std::move(e));
             } else {
-                return refuse("line " + std::to_string(lines + 2) + " can not be read");
+                bad = lineNo() + " can not be read";
+                return false;
+            }
+            ++lines;
+            return true;
+        };
+        uint64_t lineStart = at;
+        while (at < size) {
+            const size_t want = static_cast<size_t>(std::min<uint64_t>(piece.size(), size - at));
+            const size_t got = file_.readAt(at, piece.data(), want);
+            if (got == 0) break;
+            at += got;
+            std::string_view chunk(piece.data(), got);
+            while (!chunk.empty()) {
+                size_t nl = chunk.find('\n');
+                if (nl == std::string_view::npos) {
+                    pending.append(chunk);
+                    break;
+                }
+                pending.append(chunk.substr(0, nl));
+                chunk.remove_prefix(nl + 1);
+                if (!take(pending)) return refuse(bad);
+                lineStart += pending.size() + 1;
+                pending.clear();
+            }
+            if (pending.size() > kMaxLine) return refuse(lineNo() + " is longer than any save writes");
+        }
+        end_ = lineStart;
+        if (!pending.empty()) {
+            // A torn last line: a write cut short by a full disk or a kill, which did not
+            // happen. It goes, so what this recovery writes follows the last whole line.
+            try {
+                file_.truncate(lineStart);
+            } catch (const std::exception&) {
             }
         }
         if (entryLines < count)
@@ -745,11 +855,27 @@ SaveJournal::Adopted SaveJournal::adopt(const fs::path& file, std::string* reaso
         if (entryLines > count) entries_.pop_back();  // announced, never written
         if (closed) entries_.clear();
         return Adopted::Taken;
-    } catch (const std::exception& e) {
-        file_.close();
-        entries_.clear();
-        return Adopted::Busy;
+    } catch (const std::exception& ex) {
+        return refuse(std::string("it can not be read (") + ex.what() + ")");
     }
+}
+
+std::string SaveJournal::heldText() const {
+    if (entries_.empty()) return "no record it names could be read";
+    std::vector<std::pair<std::string, std::string>> tables;  // name, records
+    for (const Entry& e : entries_) {
+        const std::string name = fs::path(e.file).filename().string();
+        auto it = std::find_if(tables.begin(), tables.end(),
+                               [&](const auto& t) { return t.first == name; });
+        if (it == tables.end()) it = tables.insert(tables.end(), {name, std::string()});
+        it->second += (it->second.empty() ? "" : ", ") + std::to_string(e.recno) +
+                      (e.kind == 'A' ? " (added)" : "") + (e.undone ? " (undone)" : "");
+    }
+    std::string out;
+    for (const auto& [name, recs] : tables)
+        out += (out.empty() ? "" : "; ") + name + " record" +
+               (recs.find(',') != std::string::npos ? "s " : " ") + recs;
+    return out;
 }
 
 SaveScope::SaveScope() {
@@ -790,8 +916,57 @@ std::string unfinishedSavesText(const Recovery& r) {
                 file.filename().string() + " (" + why + ")";
     };
     for (const auto& [file, why] : r.refused) add(file, why);
-    for (const fs::path& file : r.waiting) add(file, "in use");
+    for (const auto& [file, why] : r.waiting) add(file, why.empty() ? "in use" : why);
     return text;
+}
+
+std::string setAsideText(const Recovery::SetAside& s) {
+    return s.journal.filename().string() + " (" + s.why + ") was set aside as " +
+           s.movedTo.string() + "; it held " + s.held;
+}
+
+namespace {
+
+// A refused journal goes into a folder of its own beside the tables, so packs, updates and
+// saves of the folder can go on; empty when it could not be moved.
+fs::path setAside(const fs::path& journal) {
+    std::error_code ec;
+    const fs::path dir = journal.parent_path() / kRefusedFolder;
+    fs::create_directory(dir, ec);
+    if (!fs::is_directory(fs::symlink_status(dir, ec))) return {};
+    fs::path to = dir / journal.filename();
+    for (int i = 1; fs::exists(fs::symlink_status(to, ec)) && i < 1000; ++i)
+        to = dir / (journal.stem().string() + "-" + std::to_string(i) + journal.extension().string());
+    fs::rename(journal, to, ec);
+    return ec ? fs::path() : to;
+}
+
+bool ownFolder(const fs::path& a, const fs::path& b) {
+    return fs::absolute(a).lexically_normal() == fs::absolute(b).lexically_normal();
+}
+
+}  // namespace
+
+bool unfinishedSaveIn(const fs::path& folder) {
+    if (gActive) return false;
+    for (const auto& j : pending())
+        if (ownFolder(j->path().parent_path(), folder)) return true;
+    std::error_code ec;
+    for (fs::directory_iterator d(folder, ec), end; !ec && d != end; d.increment(ec)) {
+        const fs::path& p = d->path();
+        const std::string name = p.filename().string();
+        if (name.rfind(kJournalPrefix, 0) != 0 || p.extension() != kJournalExt) continue;
+        // Its program holds the live byte while it writes; anything else is a save cut
+        // short, whether or not another station is finishing it now.
+        try {
+            xbase::OsFile f = xbase::OsFile::open(p, xbase::FileAccess::Read);
+            if (!f.probeLocked(kLivePos, 1)) return true;
+        } catch (const std::exception&) {
+            std::error_code gone;
+            if (fs::exists(fs::symlink_status(p, gone))) return true;  // one that can not be read
+        }
+    }
+    return false;
 }
 
 Recovery recoverFolder(const fs::path& folder) {
@@ -808,13 +983,26 @@ Recovery recoverFolder(const fs::path& folder) {
             it = own.erase(it);
             continue;
         }
+        if (u == SaveJournal::Undone::Refused) {
+            // Set aside as another program's would be.
+            Recovery::SetAside s{p, {}, why, (*it)->heldText()};
+            (*it)->close();
+            s.movedTo = setAside(p);
+            report(p, s.movedTo.empty() ? why + "; it held " + s.held
+                                        : why + "; it was set aside as " + s.movedTo.string() +
+                                              "; it held " + s.held);
+            if (!s.movedTo.empty()) {
+                if (p.parent_path() == here) out.setAside.push_back(std::move(s));
+                it = own.erase(it);
+                continue;
+            }
+        }
         if (p.parent_path() == here) {
             if (u == SaveJournal::Undone::Refused)
                 out.refused.push_back({p, why});
             else
-                out.waiting.push_back(p);
+                out.waiting.push_back({p, why});
         }
-        if (u == SaveJournal::Undone::Refused) report(p, why);
         ++it;
     }
     std::error_code ec;
@@ -828,13 +1016,15 @@ Recovery recoverFolder(const fs::path& folder) {
     // One its program never got to name: it announced nothing.
     for (const fs::path& p : made) {
         try {
+            if (!fs::is_regular_file(fs::symlink_status(p, ec))) continue;
             xbase::OsFile f = xbase::OsFile::open(p, xbase::FileAccess::ReadWrite);
             if (f.tryLock(kLockPos, 1, true)) fs::remove(p, ec);
         } catch (const std::exception&) {
         }
     }
     std::sort(found.begin(), found.end());
-    // Refused journals as they were when refused: not read again before every save.
+    // Refused journals that could not be set aside, as they were when refused: not read
+    // again before every save.
     struct Refusal {
         uintmax_t size;
         fs::file_time_type time;
@@ -855,13 +1045,23 @@ Recovery recoverFolder(const fs::path& folder) {
         SaveJournal::Undone u = SaveJournal::Undone::Busy;
         if (a == SaveJournal::Adopted::Taken) u = j.replay(&why);
         if (a == SaveJournal::Adopted::Refused || u == SaveJournal::Undone::Refused) {
+            Recovery::SetAside s{p, {}, why, j.heldText()};
+            s.movedTo = setAside(p);
+            j.close();
+            if (s.movedTo.empty()) s.movedTo = setAside(p);  // a system that moves closed files only
+            if (!s.movedTo.empty()) {
+                report(p, why + "; it was set aside as " + s.movedTo.string() + "; it held " +
+                              s.held);
+                out.setAside.push_back(std::move(s));
+                continue;
+            }
             out.refused.push_back({p, why});
-            report(p, why);
+            report(p, why + "; it held " + s.held);
             refused[p] = {size, time, why};
         } else if (u == SaveJournal::Undone::Done) {
             ++out.undone;
-        } else if (fs::exists(p, ec)) {
-            out.waiting.push_back(p);
+        } else if (fs::exists(fs::symlink_status(p, ec))) {
+            out.waiting.push_back({p, why.empty() ? "in use" : why});
         }
     }
     return out;

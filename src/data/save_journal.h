@@ -1,9 +1,9 @@
 // A save lands whole or not at all. Every record a save writes through a table store is
 // first written to the save's journal (the record as read and as it will be written, or
-// the record to append with the count before it), made durable before the first row; the
-// journal goes once the save ended. A failed write undoes what the save wrote, from the
-// journal, while its records are still locked; a save whose program was killed is undone
-// by the next program that finds its journal with its lock free.
+// the record to append with the number it takes under the table's append lock), made
+// durable before the first row; the journal goes once the save ended. A failed write
+// undoes what the save wrote, from the journal, while its records are still locked; a
+// save whose program was killed is undone before any other save of its folder writes.
 //
 //   data::SaveScope save;          // around the writes of one save
 //   ... store writes ...
@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,10 +42,12 @@ class SaveJournal {
     // The save this process is writing, or null (none, an undo, or writes kept outside).
     static SaveJournal* active();
 
-    // Called by the table stores just before each write and after it returned.
+    // Called by the table stores just before each write and after it returned; for an
+    // append, under the table's append lock, with the record number it takes, and once
+    // the table's count holds it.
     void beforeWrite(TableStore& store, uint32_t recno, const xbase::Record& before,
                      const xbase::Record& after);
-    void beforeAppend(TableStore& store, uint32_t countBefore, const xbase::Record& rec);
+    void beforeAppend(TableStore& store, uint32_t recno, const xbase::Record& rec);
     void written(uint32_t recno);
 
     // Takes back what was written; false when a write of the undo failed (the journal
@@ -52,6 +55,8 @@ class SaveJournal {
     bool undo();
     // The save ended: the journal goes.
     void finish();
+    // Lets go of the file (and its lock) without ending the save.
+    void close();
     bool empty() const { return entries_.empty(); }
     const std::filesystem::path& path() const { return path_; }
 
@@ -59,13 +64,13 @@ class SaveJournal {
         char kind = 'W';  // W rewrite in place, A append
         std::filesystem::path file;
         TableStore* store = nullptr;  // while the save's program still has it open
-        uint32_t recno = 0;           // W: the record; A: the count before, then the record
-        uint32_t base = 0;            // A: the count before
+        uint32_t recno = 0;           // the record (A: the number the append took)
         std::string before, after;    // record bytes (before: W only)
         bool done = false;            // the write returned
         bool undone = false;          // taken back by an undo
         uint32_t putAt = 0;           // an undo began to write image there (R line)
         std::string image;
+        bool takingBack = false;      // A: an undo began to take it back (T line)
         // Found by the undo: the record now, and what to do with it.
         uint32_t at = 0;
         char action = 0;
@@ -73,13 +78,18 @@ class SaveJournal {
 
     enum class Adopted { Taken, Busy, Refused };
     // Reads a journal left by another program: Busy when its program still holds it (or it
-    // is gone), Refused (with the reason) when it does not check or names a table outside
-    // its folder.
+    // is gone), Refused (with the reason) when it can not be opened or read, does not
+    // check, or names anything but a table of its folder. A torn last line (a write cut
+    // short) is dropped: it is the write that did not happen.
     Adopted adopt(const std::filesystem::path& file, std::string* reason = nullptr);
 
     enum class Undone { Done, Busy, Refused };
-    // undo() with the reason why a journal was refused (a record it can not find).
+    // undo() with the reason why a journal was refused (a record it can not identify, a
+    // table it can not open, a link) or could not be finished now (in use, a write failed).
     Undone replay(std::string* reason);
+
+    // What the journal holds, for a message: each table with the records it names.
+    std::string heldText() const;
 
   private:
     void open(const std::filesystem::path& folder);
@@ -88,6 +98,8 @@ class SaveJournal {
     void putHeader();
     void drop();
     bool identify(std::string* reason);
+    bool openTables(std::map<std::filesystem::path, std::shared_ptr<TableStore>>& held,
+                    std::string* reason, bool& busy);
 
     std::filesystem::path path_;
     xbase::OsFile file_;
@@ -132,21 +144,42 @@ class OutsideSave {
 
 // Undoes the journals of saves cut short in folder: those of programs that are gone
 // (the journal's lock is free) and this program's own whose undo failed. Each is undone
-// under its records' locks and removed; one whose tables or records can not be had now
-// stays for the next try. A journal that does not check, names a table outside its
-// folder or a record that can not be found is refused: nothing of it is replayed, the
-// file stays and the reporter hears of it once.
+// under its records' locks and removed; one whose tables or records can not be had now,
+// or whose undo can not write, stays for the next try. A journal that can not be read,
+// does not check, names anything but a table of its folder, a link, or a record that can
+// not be identified is refused: nothing of it is replayed, it is moved aside into the
+// folder's kRefusedFolder and the reporter hears of it once.
+inline constexpr const char* kRefusedFolder = "tbsave-refused";
+// A journal larger than this is refused without being read: no save writes one.
+inline constexpr uint64_t kJournalLimit = uint64_t{256} << 20;
+
 struct Recovery {
     size_t undone = 0;
-    std::vector<std::filesystem::path> waiting;  // busy now: tried again later
+    // Not finished now, with why: in use, or a write that failed (a full disk).
+    std::vector<std::pair<std::filesystem::path, std::string>> waiting;
+    // Refused and still in the folder (it could not be moved aside).
     std::vector<std::pair<std::filesystem::path, std::string>> refused;
+    struct SetAside {
+        std::filesystem::path journal, movedTo;
+        std::string why, held;
+    };
+    std::vector<SetAside> setAside;  // refused and moved aside
     bool finished() const { return waiting.empty() && refused.empty(); }
 };
 Recovery recoverFolder(const std::filesystem::path& folder);
 // The same; returns the number undone.
 size_t recoverSaves(const std::filesystem::path& folder);
 
-// Told once per journal file a recovery refused, with the reason.
+// Whether folder holds a save that must be finished before another is written: a journal
+// whose program is gone (whoever is finishing it), or this program's own whose undo
+// failed. One read of the folder; no journal is opened unless one is there.
+bool unfinishedSaveIn(const std::filesystem::path& folder);
+
+// The message for a journal set aside: where it went, why and what it held.
+std::string setAsideText(const Recovery::SetAside& s);
+
+// Told once per journal file a recovery refused, with the reason (and where it was set
+// aside, with what it held).
 using JournalReporter =
     std::function<void(const std::filesystem::path& file, const std::string& reason)>;
 void setJournalReporter(JournalReporter reporter);

@@ -179,10 +179,25 @@ uint32_t TableStore::append(const std::vector<Value>& values, bool deleted) {
     xbase::Record rec = build(0, fields, vals);
     if (deleted && !rec.bytes.empty()) rec.bytes[0] = '*';
     SaveJournal* j = SaveJournal::active();
-    if (j) j->beforeAppend(*this, table_->recordCount(), rec);
-    uint32_t r = table_->append(std::move(rec));
+    if (!j) {
+        uint32_t r = table_->append(rec);
+        changed();
+        return r;
+    }
+    // The record number is fixed under the append lock and in the journal before the row
+    // is written; its mark follows once the count holds it.
+    struct Watch : xbase::AppendWatch {
+        SaveJournal* j;
+        TableStore* store;
+        void taking(uint32_t recno, const xbase::Record& r) override {
+            j->beforeAppend(*store, recno, r);
+        }
+        void counted(uint32_t recno) noexcept override { j->written(recno); }
+    } watch;
+    watch.j = j;
+    watch.store = this;
+    uint32_t r = table_->append(rec, &watch);
     changed();
-    if (j) j->written(r);
     return r;
 }
 

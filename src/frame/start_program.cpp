@@ -133,13 +133,28 @@ std::unique_ptr<RunningProgram> startProgram(const StartOptions& options, int& e
 
     splash->waitMinimum(options.splashMilliseconds);
     splash.reset();
-    if (!recovered.refused.empty()) {
+    if (!recovered.setAside.empty() || !recovered.refused.empty()) {
         QString text = QStringLiteral(
-            "A save left unfinished by a program that stopped was not recovered, and nothing "
-            "of it was changed. The file is kept in the data folder:");
-        for (const auto& [journal, reason] : recovered.refused)
-            text += QStringLiteral("\n%1 (%2)").arg(QString::fromStdString(journal.string()),
-                                                   QString::fromStdString(reason));
+            "A save left unfinished by a program that stopped could not be finished, and "
+            "nothing of it was changed.");
+        if (!recovered.setAside.empty()) {
+            text += QStringLiteral(
+                " Its journal was set aside, so the data folder can be used again:");
+            for (const auto& s : recovered.setAside)
+                text += QStringLiteral("\n%1").arg(QString::fromStdString(data::setAsideText(s)));
+        }
+        if (!recovered.refused.empty()) {
+            text += QStringLiteral(
+                "\nThese journals could not be moved and stay in the data folder; no save "
+                "there goes ahead until they are removed:");
+            for (const auto& [journal, reason] : recovered.refused)
+                text += QStringLiteral("\n%1 (%2)").arg(QString::fromStdString(journal.string()),
+                                                       QString::fromStdString(reason));
+        }
+        text += QStringLiteral(
+            "\nCheck the records named: each may hold the unfinished save in part (a line "
+            "without its posting, or a posting without its line). Correct them, then delete "
+            "the journal.");
         prompter.message(text, ui::Buttons::Ok, ui::Icon::Exclamation,
                          QString::fromLatin1(kAppCaption));
     }

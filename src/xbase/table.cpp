@@ -291,7 +291,7 @@ void Table::Impl::writeRaw(uint32_t recno, const std::string& bytes) {
     modified = true;
 }
 
-uint32_t Table::Impl::appendRaw(const Record& given, bool fillAutoInc) {
+uint32_t Table::Impl::appendRaw(const Record& given, bool fillAutoInc, AppendWatch* watch) {
     requireWritable();
     if (given.bytes.size() != rl) fail("record has the wrong length");
     const bool excl = mode == OpenMode::Exclusive;
@@ -343,6 +343,7 @@ uint32_t Table::Impl::appendRaw(const Record& given, bool fillAutoInc) {
         }
         const Record& rec = *put;
         if (index) index->check(recno, rec);
+        if (watch) watch->taking(recno, rec);
         // The record first, then the count that makes it part of the table, then its
         // index entries: a kill in between leaves an unacknowledged tail or a record that
         // the index lacks, never an index entry without its record.
@@ -362,6 +363,7 @@ uint32_t Table::Impl::appendRaw(const Record& given, bool fillAutoInc) {
             throw;
         }
         modified = true;
+        if (watch) watch->counted(recno);
         if (index) {
             try {
                 index->added(recno, rec);
@@ -954,6 +956,9 @@ bool Table::isNull(const Record& rec, int f) const {
 }
 
 uint32_t Table::append(const Record& rec) { return d->appendRaw(rec, true); }
+uint32_t Table::append(const Record& rec, AppendWatch* watch) {
+    return d->appendRaw(rec, true, watch);
+}
 
 void Table::write(uint32_t recno, const Record& rec) {
     d->requireWritable();

@@ -89,6 +89,16 @@ class TableIndex {
     virtual void close() = 0;
 };
 
+// Told by an append, under the table's append lock: the record number it takes and the
+// record as it will be written (before anything is; a throw stops the append), then that
+// the header's count holds it (before its index entries are made).
+class AppendWatch {
+  public:
+    virtual ~AppendWatch() = default;
+    virtual void taking(uint32_t recno, const Record& rec) = 0;
+    virtual void counted(uint32_t recno) noexcept = 0;
+};
+
 struct CreateOptions {
     Variant variant = Variant::Current;
     uint8_t codePage = 0x03;  // Windows Western
@@ -139,6 +149,7 @@ class Table {
 
     // Appends under the header lock; autoincrement fields are filled. Returns the recno.
     uint32_t append(const Record& rec);
+    uint32_t append(const Record& rec, AppendWatch* watch);
     void write(uint32_t recno, const Record& rec);
     void setDeleted(uint32_t recno, bool deleted);
     // An undo's writes. restore puts rec back as recno with the index entries of rec

@@ -102,7 +102,7 @@ struct Table::Impl {
     bool lockHeaderBriefly();
     void unlockHeader();
     void writeRaw(uint32_t recno, const std::string& bytes);
-    uint32_t appendRaw(const Record& rec, bool fillAutoInc);
+    uint32_t appendRaw(const Record& rec, bool fillAutoInc, AppendWatch* watch = nullptr);
     void setNullBit(std::string& rec, int bit, bool on) const;
     bool nullBit(const std::string& rec, int bit) const;
     void rebuildBlank();

@@ -68,8 +68,8 @@ TEST_F(Recovery, AKilledSaveIsUndoneWhenTheProgramStarts) {
 }
 
 // A journal dropped into the data folder by hand, checksums right, whose line names a
-// table outside the folder: the program starts, writes nothing, names the file once and
-// keeps it.
+// table outside the folder: the program starts, writes nothing, names the file once, and
+// sets it aside whole in a folder of its own beside the tables.
 class PlantedJournal : public ProgramRun {
   protected:
     static uint32_t crc(uint32_t seed, std::string_view s) {
@@ -90,7 +90,7 @@ class PlantedJournal : public ProgramRun {
             std::snprintf(b, sizeof b, "%02x", c);
             name += b;
         }
-        const std::string head = "TBSAVE 2 00000001", line = "W 1 " + name + " 2020 2121";
+        const std::string head = "TBSAVE 3 00000001", line = "W 1 " + name + " 2020 2121";
         char sum[16];
         std::string text;
         std::snprintf(sum, sizeof sum, " %08x\n", crc(0, head));
@@ -119,7 +119,12 @@ TEST_F(PlantedJournal, IsReportedAtStartAndChangesNothing) {
         logged += e.find(journal.filename().string()) != std::string::npos;
     EXPECT_EQ(logged, 1) << "the error log has it once";
     EXPECT_EQ(slurp(victim), victimBytes) << "nothing is written outside the folder";
-    EXPECT_EQ(slurp(journal), journalText) << "the journal is kept";
+    const fs::path aside = dataFolder() / tb::data::kRefusedFolder / journal.filename();
+    EXPECT_FALSE(fs::exists(journal)) << "set aside, out of the data folder";
+    EXPECT_EQ(slurp(aside), journalText) << "the journal is kept whole where it was set aside";
+    int namedAside = 0;
+    for (const QString& m : startTexts) namedAside += m.contains(QString::fromStdString(aside.string()));
+    EXPECT_EQ(namedAside, 1) << "the start says where it was set aside";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "frame/reindex.h"
+#include "data/save_journal.h"
 #include "frame/reindex_env.h"
 #include "frame/updnqxb.h"
 #include "ui/keys.h"
@@ -155,23 +156,20 @@ TEST(IndexDataFiles, FreeRunEndsWithTheBareMessage) {
     ui::flushKeyboard();
 }
 
-// A save a dead program left that can not be finished (its journal does not check): the
-// tables of its folder are not packed, and the run names the journal.
-TEST(IndexDataFiles, AJournalThatCanNotBeFinishedStopsThePack) {
+// A save a dead program left whose journal is refused (it does not check): the journal
+// is set aside, out of the data folder, and the tables are packed as ever.
+TEST(IndexDataFiles, ARefusedJournalIsSetAsideAndThePackGoesOn) {
     TempInstall in;
     const fs::path cause = shipped(in, "tabcause", 3, 1);
-    const std::string before = bytesOf(cause);
-    testing::writeBytes(in.data / "tbsave-00000000000000ab.tbj", "TBSAVE 2 damaged\n");
+    testing::writeBytes(in.data / "tbsave-00000000000000ab.tbj", "TBSAVE 3 damaged\n");
     ui::ScriptedPrompter p;
     p.then(ui::Answer::Ok);
     nqxbidx(in.env());
-    EXPECT_EQ(bytesOf(cause), before);
-    ASSERT_FALSE(p.texts().isEmpty());
-    EXPECT_TRUE(
-        p.texts().back().contains("tabcause (a save left unfinished could not be finished: "
-                                  "tbsave-00000000000000ab.tbj"))
-        << p.texts().back().toStdString();
-    EXPECT_TRUE(fs::exists(in.data / "tbsave-00000000000000ab.tbj"));
+    EXPECT_EQ(rowsOf(cause), 2u) << "packed";
+    for (const QString& t : p.texts())
+        EXPECT_FALSE(t.contains("could not be finished")) << t.toStdString();
+    EXPECT_FALSE(fs::exists(in.data / "tbsave-00000000000000ab.tbj"));
+    EXPECT_TRUE(fs::exists(in.data / data::kRefusedFolder / "tbsave-00000000000000ab.tbj"));
     ui::flushKeyboard();
 }
 

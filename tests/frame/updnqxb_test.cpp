@@ -6,6 +6,8 @@
 #include <QMdiSubWindow>
 #include <QString>
 #include <map>
+
+#include "data/save_journal.h"
 #include <set>
 
 #include "data/value.h"
@@ -255,17 +257,16 @@ TEST_F(SystemUpdate, TableOpenElsewhereIsRefusedAndLeftWhole) {
     EXPECT_NE(outcomeReport(all).find("sign: NOT UPDATED"), std::string::npos);
 }
 
-// A dead save whose journal can not be finished: no table of its folder is copied anew.
-TEST_F(SystemUpdate, AJournalThatCanNotBeFinishedRefusesTheRebuild) {
+// A dead save whose journal is refused: it is set aside out of the data folder and the
+// tables are copied anew as ever.
+TEST_F(SystemUpdate, ARefusedJournalIsSetAsideAndTheRebuildGoesOn) {
     liveSigns();
     makeTable(news / "sign.dbf", {field("SIGN_ID", 'C', 20), field("COND", 'C', 12)}, {});
-    const std::string before = bytesOf(in.data / "sign.dbf");
-    testing::writeBytes(in.data / "tbsave-00000000000000ac.tbj", "TBSAVE 2 damaged\n");
+    testing::writeBytes(in.data / "tbsave-00000000000000ac.tbj", "TBSAVE 3 damaged\n");
     const auto all = updateTables(in.env());
-    EXPECT_EQ(outcome(all, "sign").outcome, UpdateOutcome::Refused);
-    EXPECT_NE(outcome(all, "sign").reason.find("tbsave-00000000000000ac.tbj"), std::string::npos);
-    EXPECT_EQ(bytesOf(in.data / "sign.dbf"), before);
-    EXPECT_TRUE(fs::exists(in.data / "tbsave-00000000000000ac.tbj"));
+    EXPECT_NE(outcome(all, "sign").outcome, UpdateOutcome::Refused) << outcome(all, "sign").reason;
+    EXPECT_FALSE(fs::exists(in.data / "tbsave-00000000000000ac.tbj"));
+    EXPECT_TRUE(fs::exists(in.data / data::kRefusedFolder / "tbsave-00000000000000ac.tbj"));
 }
 
 TEST_F(SystemUpdate, MissingOldFolderRefusesTheRebuild) {

@@ -4,9 +4,12 @@
 // sign carries its line's stamp, and the save is wholly there or wholly absent.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
+#include <thread>
 
 #include "data/save_journal.h"
 #include "rules/stock.h"
@@ -85,6 +88,15 @@ bool runSave(const fs::path& folder, const std::string& kind, bool& kept,
         rsal.replace("tagnum", txt("B"));
     } else if (kind == "delete") {
         rsal.markDeleted();
+    } else if (kind == "usage" || kind == "receipt2") {
+        // A second station's new line, told by its date.
+        Cursor& c = kind == "usage" ? rsal : rrcp;
+        c.append();
+        c.replace("tagnum", txt("A"));
+        c.replace("loc", txt("M"));
+        c.replace("rcvqty", num(kind == "usage" ? 1 : 4));
+        c.replace("cost", num(3));
+        c.replace("rcvdate", day(2027, 1, 1));
     } else if (kind == "receipt") {
         rrcp.append();
         rrcp.replace("tagnum", txt("C"));
@@ -97,7 +109,7 @@ bool runSave(const fs::path& folder, const std::string& kind, bool& kept,
     std::vector<tb::data::TableOutcome> outcomes;
     tb::data::UpdateRows(s, &prompts, {}, &outcomes);
     tb::xbase::faults::disarm();
-    Cursor& lines = kind == "receipt" ? rrcp : rsal;
+    Cursor& lines = kind == "receipt" || kind == "receipt2" ? rrcp : rsal;
     kept = lines.hasChanges();
     for (const auto& o : outcomes)
         if (o.alias == lines.alias()) return o.ok;
@@ -123,6 +135,96 @@ TB_CHILD(WholeSave, link) {
     return 0;
 }
 
+// A station of the load test: saves usage and receipt lines of its own, edits, deletes
+// and moves them, until its time is up, and is killed at a random write of some saves
+// (its seed fixes which). Before each save it notes "try <op> <line>", after an
+// acknowledged one "ack <op> <line> <value>", in its own file.
+TB_CHILD(LoadStation, link) {
+    tb::xbase::faults::gNoSync = true;
+    const fs::path folder = link.arg(0);
+    std::mt19937 rng(static_cast<unsigned>(std::stoul(link.arg(1))));
+    const auto until = std::chrono::steady_clock::now() +
+                       std::chrono::milliseconds(std::stoll(link.arg(2)));
+    std::ofstream notes(link.arg(3), std::ios::app);
+    auto note = [&](const std::string& text) { notes << text << std::endl; };
+    RecordingPrompts prompts;
+    tb::data::Session s;
+    s.setPrompts(&prompts);
+    auto open = [&](const char* t) -> Cursor& {
+        Cursor& c = s.open(t, folder / (std::string(t) + ".dbf"));
+        c.setBuffering(tb::data::Buffering::Table);
+        return c;
+    };
+    Cursor& sign = open("sign");
+    Cursor& raw = open("raw");
+    Cursor& rord = open("rord");
+    Cursor& rsal = open("rsal");
+    Cursor& rrcp = open("rrcp");
+    tb::rules::postUsage(rsal, {.items = raw.storePtr(), .signs = sign.storePtr(), .signView = &sign});
+    tb::rules::postReceipts(rrcp, {.items = raw.storePtr(), .orders = rord.storePtr()});
+    const char* items[] = {"A", "B", "C"};
+    std::vector<std::pair<std::string, bool>> mine;  // live lines of this run: tag, usage
+    for (int i = 0; std::chrono::steady_clock::now() < until; ++i) {
+        const std::string tag = link.arg(1) + "-" + std::to_string(i);
+        int op = static_cast<int>(rng() % 5);
+        if (mine.empty()) op %= 2;
+        std::string line = tag, value;
+        size_t which = mine.empty() ? 0 : rng() % mine.size();
+        bool usage = op == 0 || (op > 1 && mine[which].second);
+        Cursor& c = usage ? rsal : rrcp;
+        if (op <= 1) {
+            c.append();
+            c.replace("tagnum", txt(items[rng() % 3]));
+            c.replace("loc", txt("M"));
+            c.replace("rcvqty", num(1 + static_cast<int>(rng() % 4)));
+            c.replace("cost", num(2));
+            c.replace("rcvdate", day(2027, 1, 1));
+            c.replace("comments", txt(tag));
+        } else {
+            line = mine[which].first;
+            c.goTop();
+            if (!c.locate([&](const Cursor& k) { return tb::data::trimRight(k.text("comments")) == line; }))
+                continue;
+            if (op == 2) {
+                value = std::to_string(1 + rng() % 6);
+                c.replace("rcvqty", num(std::stoi(value)));
+            } else if (op == 3) {
+                c.markDeleted();
+            } else {
+                value = items[rng() % 3];
+                c.replace("tagnum", txt(value));
+            }
+        }
+        const char* ops[] = {"usage", "receipt", "qty", "delete", "move"};
+        note(std::string("try ") + ops[op] + " " + line);
+        if (rng() % 5 == 0) tb::xbase::faults::killAt(1 + rng() % 60);
+        std::vector<tb::data::TableOutcome> outcomes;
+        tb::data::UpdateRows(s, &prompts, {}, &outcomes);
+        tb::xbase::faults::disarm();
+        bool ok = false;
+        for (const auto& o : outcomes)
+            if (o.alias == c.alias()) ok = o.ok;
+        if (c.hasChanges()) c.revert();
+        if (!ok) continue;
+        note(std::string("ack ") + ops[op] + " " + line + " " + value);
+        if (op <= 1) mine.push_back({tag, usage});
+        if (op == 3) mine.erase(mine.begin() + static_cast<std::ptrdiff_t>(which));
+    }
+    return 0;
+}
+
+// A second station: makes its edit, tells so, and saves when told. Tells "ok" or why not.
+TB_CHILD(SecondStation, link) {
+    tb::xbase::faults::gNoSync = true;
+    bool kept = false;
+    bool ok = runSave(link.arg(0), link.arg(1), kept, [&] {
+        link.send();
+        link.receive();
+    });
+    link.write(ok ? "ok\n" : "failed\n");
+    return 0;
+}
+
 // Another workstation: adds to an item's quantity on hand under its lock.
 TB_CHILD(ChangeItem, link) {
     auto t = tb::xbase::openTable(link.arg(0), tb::xbase::OpenMode::Shared);
@@ -145,8 +247,12 @@ TB_CHILD(Recover, link) {
         tb::xbase::faults::failFrom(n);
     else
         n ? tb::xbase::faults::killAt(n) : tb::xbase::faults::count();
-    tb::data::recoverSaves(link.arg(0));
+    const tb::data::Recovery r = tb::data::recoverFolder(link.arg(0));
     tb::xbase::faults::disarm();
+    if (link.argCount() > 3) {  // tells what is unfinished instead
+        link.write(tb::data::unfinishedSavesText(r));
+        return 0;
+    }
     link.write(std::to_string(tb::xbase::faults::writes()));
     return 0;
 }
@@ -195,9 +301,33 @@ TB_CHILD(OtherStation, link) {
         t.table->unlockRecord(r);
         return true;
     };
-    if (what == "pack") {
-        auto t = tb::xbase::openTable(folder / "raw.dbf", tb::xbase::OpenMode::Exclusive);
+    if (what == "pack" || what == "packlines") {
+        auto t = tb::xbase::openTable(folder / (what == "pack" ? "raw.dbf" : "rsal.dbf"),
+                                      tb::xbase::OpenMode::Exclusive);
         t.table->pack();
+        return 0;
+    }
+    if (what == "append") {  // a line of its own, posting nothing
+        auto t = tb::xbase::openTable(folder / "rsal.dbf", tb::xbase::OpenMode::Shared);
+        tb::xbase::Record row = t.table->read(1);
+        row.bytes[0] = ' ';
+        t.table->set(row, t.table->fieldIndex("comments"), Value::text("SIBLING"));
+        t.table->set(row, t.table->fieldIndex("rcvqty"), Value::number(Decimal(0, 0)));
+        t.table->append(row);
+        return 0;
+    }
+    if (what == "structure") {  // the lines table made again with one field more
+        const fs::path lines = folder / "rsal.dbf", made = folder / "rsalnew.dbf";
+        {
+            auto t = tb::xbase::Table::open(lines, tb::xbase::OpenMode::Exclusive);
+            std::vector<tb::xbase::FieldDef> fields = t->fields();
+            fields.push_back(tb::xbase::field("EXTRA", 'C', 4));
+            auto n = tb::xbase::Table::create(made, fields);
+            n->appendFrom(*t, false);
+        }
+        fs::remove(folder / "rsal.cdx");
+        fs::rename(made, lines);
+        if (fs::exists(folder / "rsalnew.fpt")) fs::rename(folder / "rsalnew.fpt", folder / "rsal.fpt");
         return 0;
     }
     if (what == "item") {
@@ -394,6 +524,263 @@ TEST_F(WholeSaves, EverySaveKindLandsWholeOrNotAtAllThroughKillsAndFullDisks) {
     }
 }
 
+// The folder's journal (named, not the one being made) and its size; 0 when none.
+uint64_t journalSize(const fs::path& folder, fs::path* which = nullptr) {
+    for (auto& e : fs::directory_iterator(folder))
+        if (e.path().extension() == tb::data::kJournalExt) {
+            if (which) *which = e.path();
+            return fs::file_size(e.path());
+        }
+    return 0;
+}
+
+// A write of the journal cut short, by a kill in the middle of it or by a disk that filled
+// there, leaves a torn last line: recovery drops it, as the write that did not happen, and
+// finishes. At each write that adds a line, the line is torn in half: after a kill the
+// recovery ends as it ends for the kill before that write; after a full disk (the save
+// failed and kept its edit) the save is absent once space is free.
+TEST_F(WholeSaves, ATornLastLineIsTheWriteThatDidNotHappen) {
+    const fs::path torn = root / "torn";
+    auto tear = [&](uint64_t from, uint64_t to) {
+        fs::path j;
+        journalSize(torn, &j);
+        fs::resize_file(j, from + (to - from) / 2);
+    };
+    for (const char* kind : {"new", "receipt", "qty", "delete", "maint"}) {
+        fresh();
+        const State before = readState(work);
+        WriterRun counted = writer(work, kind, "count", 0);
+        ASSERT_EQ(counted.said, "ok") << kind;
+        // Kills: the journal's size before each write, and how the recovery ends then.
+        std::vector<uint64_t> size(counted.writes + 2, 0);
+        std::vector<State> recovered(counted.writes + 2);
+        size_t tornLines = 0;
+        for (uint64_t n = 1; n <= counted.writes; ++n) {
+            fresh();
+            writer(work, kind, "kill", n);
+            size[n] = journalSize(work);
+            if (n > 1 && size[n - 1] && size[n] > size[n - 1]) {
+                // Write n - 1 added a line: torn, with the kill at it.
+                const std::string where = std::string(kind) + " kill in write " + std::to_string(n - 1);
+                fs::remove_all(torn);
+                fs::copy(work, torn);
+                tear(size[n - 1], size[n]);
+                tb::data::Recovery r = tb::data::recoverFolder(torn);
+                EXPECT_TRUE(r.finished() && r.setAside.empty()) << where;
+                EXPECT_EQ(r.undone, 1u) << where;
+                expectSound(torn, where);
+                EXPECT_TRUE(readState(torn) == recovered[n - 1]) << where;
+                ++tornLines;
+            }
+            tb::data::recoverSaves(work);
+            recovered[n] = readState(work);
+        }
+        EXPECT_GT(tornLines, 2u) << kind;
+        // A full disk from write n on, with write n - 1's line torn where the space ended.
+        size_t tornFull = 0;
+        for (uint64_t n = 2; n <= counted.writes; ++n) {
+            if (!size[n - 1] || size[n] <= size[n - 1]) continue;
+            const std::string where = std::string(kind) + " disk full in write " + std::to_string(n - 1);
+            fresh();
+            WriterRun w = writer(work, kind, "full", n);
+            if (w.said == "ok") continue;  // the line of the save's end: it is through
+            EXPECT_EQ(w.said, "failed kept") << where;
+            fs::remove_all(torn);
+            fs::copy(work, torn);
+            if (journalSize(torn) != size[n]) continue;  // the undo got through
+            tear(size[n - 1], size[n]);
+            tb::data::Recovery r = tb::data::recoverFolder(torn);
+            EXPECT_TRUE(r.finished() && r.setAside.empty()) << where;
+            expectSound(torn, where);
+            EXPECT_EQ(readState(torn).rows, before.rows) << where << ": the failed save is absent";
+            ++tornFull;
+        }
+        EXPECT_GT(tornFull, 0u) << kind;
+    }
+}
+
+// While the disk is full a recovery can not write: the journal waits, said as a disk that
+// can not be written, not as a journal in use.
+TEST_F(WholeSaves, ARecoveryOnAFullDiskSaysSo) {
+    fresh();
+    WriterRun counted = writer(work, "qty", "count", 0);
+    fresh();
+    writer(work, "qty", "kill", counted.writes);
+    ChildProcess c("Recover", {work.string(), "1", "full", "say"});
+    const std::string said = c.readAll();
+    c.wait();
+    EXPECT_EQ(said.find("in use"), std::string::npos) << said;
+    EXPECT_NE(said.find("No space left on device"), std::string::npos) << said;
+    EXPECT_EQ(journals(work), 1u);
+    tb::data::recoverSaves(work);
+    expectSound(work, "after space was freed");
+}
+
+// Eight stations on one folder save at once for a few seconds, each killed at a random
+// write of some saves and started again: after the last recovery no acknowledged line is
+// lost, each holds what its last acknowledged save gave it, the stock equation holds for
+// every item, every table checks and nothing was refused.
+TEST_F(WholeSaves, EightStationsKilledAtRandomLoseNoAcknowledgedLine) {
+    fresh();
+    // The lines tables without their indexes: hundreds of lines split index pages, and
+    // a kill inside a split is the index's own matter, not the save's.
+    for (const char* lines : {"rsal.dbf", "rrcp.dbf"}) ASSERT_EQ(tb::xbase::remCdx(work / lines), 0);
+    constexpr int kStations = 8;
+    constexpr int kMilliseconds = 3000;
+    uint32_t seed = 20261229;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kMilliseconds);
+    std::vector<fs::path> notes;
+    std::vector<std::unique_ptr<ChildProcess>> running(kStations);
+    auto start = [&](int slot) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            until - std::chrono::steady_clock::now());
+        notes.push_back(root / ("station-" + std::to_string(seed) + ".txt"));
+        running[static_cast<size_t>(slot)] = std::make_unique<ChildProcess>(
+            "LoadStation", std::vector<std::string>{work.string(), std::to_string(seed++),
+                                                    std::to_string(std::max<long long>(left.count(), 1)),
+                                                    notes.back().string()});
+    };
+    for (int i = 0; i < kStations; ++i) start(i);
+    int killed = 0;
+    for (;;) {
+        bool any = false;
+        for (int i = 0; i < kStations; ++i) {
+            auto& c = running[static_cast<size_t>(i)];
+            if (!c) continue;
+            if (c->running()) {
+                any = true;
+                continue;
+            }
+            const int code = c->wait();
+            ASSERT_TRUE(code == 0 || code == 137) << "station ended with " << code;
+            c.reset();
+            if (code == 137) {
+                ++killed;
+                if (std::chrono::steady_clock::now() < until) start(i);
+                any = true;
+            }
+        }
+        if (!any) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_GT(killed, 0);
+    tb::data::Recovery r = tb::data::recoverFolder(work);
+    EXPECT_TRUE(r.finished() && r.setAside.empty()) << tb::data::unfinishedSavesText(r);
+    expectSound(work, "load", false);
+    // What each line must be: its last acknowledged save's, unless a save of it was cut
+    // short by the kill that ended its station (then either).
+    struct Want {
+        bool live = true;
+        std::string qty, item;
+        bool unsure = false;
+    };
+    std::map<std::string, Want> want;
+    size_t acks = 0;
+    for (const fs::path& f : notes) {
+        std::ifstream in(f);
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(in, l);) lines.push_back(l);
+        for (size_t k = 0; k < lines.size(); ++k) {
+            std::istringstream w(lines[k]);
+            std::string what, op, line, value;
+            w >> what >> op >> line >> value;
+            if (what == "try" && k + 1 == lines.size()) want[line].unsure = true;
+            if (what != "ack") continue;
+            ++acks;
+            Want& x = want[line];
+            if (op == "delete") x.live = false;
+            if (op == "qty") x.qty = value;
+            if (op == "move") x.item = value;
+        }
+    }
+    EXPECT_GT(acks, 20u);
+    std::map<std::string, std::pair<bool, tb::xbase::Record>> found;
+    std::map<std::string, std::pair<std::string, std::string>> values;  // qty, item
+    for (const char* table : {"rsal.dbf", "rrcp.dbf"}) {
+        auto t = tb::xbase::Table::open(work / table, tb::xbase::OpenMode::ReadOnly);
+        for (uint32_t k = 1; k <= t->recordCount(); ++k) {
+            tb::xbase::Record rec = t->read(k);
+            const std::string tag = tb::data::trimRight(t->get(rec, t->fieldIndex("comments")).asText());
+            if (tag.empty()) continue;
+            EXPECT_FALSE(found.count(tag) && !found[tag].first && !rec.deleted()) << tag << " twice";
+            if (found.count(tag) && !found[tag].first) continue;
+            found[tag] = {rec.deleted(), rec};
+            values[tag] = {std::to_string(static_cast<int>(t->get(rec, t->fieldIndex("rcvqty")).asDouble())),
+                           tb::data::trimRight(t->get(rec, t->fieldIndex("tagnum")).asText())};
+        }
+    }
+    for (const auto& [line, x] : want) {
+        if (x.unsure) continue;
+        auto it = found.find(line);
+        ASSERT_NE(it, found.end()) << line << ": acknowledged, and lost";
+        EXPECT_EQ(!it->second.first, x.live) << line;
+        if (!x.live) continue;
+        if (!x.qty.empty()) {
+            EXPECT_EQ(values[line].first, x.qty) << line;
+        }
+        if (!x.item.empty()) {
+            EXPECT_EQ(values[line].second, x.item) << line;
+        }
+    }
+}
+
+// Lines of the second station's own (told by their date) in a table, live ones.
+int secondLines(const fs::path& folder, const char* table) {
+    auto t = tb::xbase::Table::open(folder / table, tb::xbase::OpenMode::ReadOnly);
+    int n = 0;
+    for (uint32_t r = 1; r <= t->recordCount(); ++r) {
+        tb::xbase::Record rec = t->read(r);
+        const auto& f = t->fields()[static_cast<size_t>(t->fieldIndex("rcvdate"))];
+        n += !rec.deleted() && rec.bytes.compare(f.offset, 8, "20270101") == 0;
+    }
+    return n;
+}
+
+// Two stations on one folder: one is killed at each write of its save, then a second
+// station (a process of its own) saves into the same tables: a usage line or a receipt of
+// the same item, an edit, a deletion or a move of the line. The second station finishes
+// the dead save before it writes, whatever its save: after it nothing is left to recover,
+// its acknowledged save is there, and the stock equation holds.
+TEST_F(WholeSaves, ASecondStationFinishesADeadSaveBeforeItWrites) {
+    const std::vector<const char*> killedKinds = {"new", "receipt", "qty", "delete", "item", "maint"};
+    const std::vector<const char*> secondKinds = {"usage", "receipt2", "qty", "delete", "item"};
+    size_t turn = 0;
+    for (const char* kind : killedKinds) {
+        fresh();
+        WriterRun counted = writer(work, kind, "count", 0);
+        ASSERT_EQ(counted.said, "ok") << kind;
+        for (uint64_t n = 1; n <= counted.writes; ++n) {
+            const std::string second = secondKinds[turn++ % secondKinds.size()];
+            const std::string where = std::string(kind) + " kill " + std::to_string(n) +
+                                      ", then the second station's " + second;
+            fresh();
+            // The second station has its tables open and its edit made before the kill.
+            ChildProcess other("SecondStation", {work.string(), second});
+            ASSERT_EQ(other.receive(), 'x') << where;
+            writer(work, kind, "kill", n);
+            other.send();
+            WriterRun s;
+            std::getline(std::istringstream(other.readAll()), s.said);
+            other.wait();
+            if (second == "usage" || second == "receipt2") {
+                EXPECT_EQ(s.said, "ok") << where << ": a new line waits for nothing";
+            }
+            if (s.said == "ok") {
+                EXPECT_EQ(journals(work), 0u) << where << ": finished before the second wrote";
+                if (second == "usage") {
+                    EXPECT_EQ(secondLines(work, "rsal.dbf"), 1) << where;
+                }
+                if (second == "receipt2") {
+                    EXPECT_EQ(secondLines(work, "rrcp.dbf"), 1) << where;
+                }
+            }
+            tb::data::Recovery r = tb::data::recoverFolder(work);
+            EXPECT_TRUE(r.finished() && r.setAside.empty()) << where;
+            expectSound(work, where, false);
+        }
+    }
+}
+
 // Killed once the item is posted: another workstation adds 100 to it before the
 // recovery; the recovery takes back only the posting's 2 and keeps the 100.
 TEST_F(WholeSaves, AChangeMadeBetweenTheKillAndTheRecoveryStays) {
@@ -523,7 +910,7 @@ struct JournalText {
     }
     std::string text() const {
         char head[32];
-        std::snprintf(head, sizeof head, "TBSAVE 2 %08u", count);
+        std::snprintf(head, sizeof head, "TBSAVE 3 %08u", count);
         char sum[16];
         std::snprintf(sum, sizeof sum, " %08x\n", crc32(0, head));
         std::string out = std::string(head) + sum;
@@ -557,14 +944,32 @@ std::string slurp(const fs::path& p) {
 
 std::map<std::string, std::string> filesOf(const fs::path& folder) {
     std::map<std::string, std::string> out;
+    // Journals aside: a test that moves them compares them itself.
     for (auto& e : fs::recursive_directory_iterator(folder))
-        if (e.is_regular_file()) out[e.path().string()] = slurp(e.path());
+        if (e.is_regular_file() && e.path().extension() != tb::data::kJournalExt)
+            out[e.path().string()] = slurp(e.path());
     return out;
 }
 
-// Journals put in the folder by hand: naming tables outside it, or damaged. None is
-// replayed, each stays as it is, and each is reported once.
-TEST_F(WholeSaves, APlantedOrDamagedJournalIsRefusedKeptAndReportedOnce) {
+// The folder's journal ends with an append and no mark that it was counted.
+bool appendUnmarked(const fs::path& folder) {
+    for (auto& e : fs::directory_iterator(folder)) {
+        if (e.path().extension() != tb::data::kJournalExt) continue;
+        JournalText j = JournalText::read(slurp(e.path()));
+        return !j.lines.empty() && j.lines.back()[0] == 'A';
+    }
+    return false;
+}
+
+fs::path refusedFolder(const fs::path& folder) { return folder / tb::data::kRefusedFolder; }
+
+// Journals put in the folder by hand, damaged, or naming what recovery must not write
+// (a table outside the folder, an index or memo file, a missing table, a name another
+// system reads as a table, a folder, links), and journals that are links, folders or
+// larger than any save: none is replayed, each is moved aside whole into the folder's
+// own place for refused journals, reported once with where it went and what it held, and
+// nothing else is written.
+TEST_F(WholeSaves, APlantedOrDamagedJournalIsRefusedSetAsideAndReportedOnce) {
     fresh();
     WriterRun counted = writer(work, "qty", "count", 0);
     ASSERT_EQ(counted.said, "ok");
@@ -572,44 +977,108 @@ TEST_F(WholeSaves, APlantedOrDamagedJournalIsRefusedKeptAndReportedOnce) {
     struct Case {
         const char* name;
         std::function<std::string(JournalText&, const std::string& text)> make;
+        const char* why;  // in the reason
+        std::function<void(const fs::path& journal)> place = nullptr;  // instead of a file
+    };
+    auto renamed = [](const std::string& to) {
+        return [to](JournalText& j, const std::string&) {
+            j.rename(to);
+            return j.text();
+        };
     };
     const std::vector<Case> cases = {
         {"absolute path",
          [&](JournalText& j, const std::string&) {
              j.rename((victim / "raw.dbf").string());
              return j.text();
-         }},
-        {"climbs out",
-         [&](JournalText& j, const std::string&) {
-             j.rename("../victim/raw.dbf");
-             return j.text();
-         }},
+         },
+         "outside its folder"},
+        {"climbs out", renamed("../victim/raw.dbf"), "outside its folder"},
         {"a link out of the folder",
          [&](JournalText& j, const std::string&) {
              fs::create_symlink(victim / "raw.dbf", work / "link.dbf");
              j.rename("link.dbf");
              return j.text();
-         }},
+         },
+         "is a link"},
+        {"the index", renamed("raw.cdx"), "not a table"},
+        {"the memo", renamed("sign.fpt"), "not a table"},
+        {"a missing table", renamed("gone.dbf"), "is not there"},
+        {"a trailing blank", renamed("raw.dbf "), "ends in a blank or a dot"},
+        {"a trailing dot", renamed("raw.dbf."), "ends in a blank or a dot"},
+        {"a folder",
+         [&](JournalText& j, const std::string&) {
+             fs::create_directory(work / "dir.dbf");
+             j.rename("dir.dbf");
+             return j.text();
+         },
+         "is a folder"},
+        {"its index a link to another folder's",
+         [&](JournalText& j, const std::string& text) {
+             fs::remove(work / "raw.cdx");
+             fs::create_symlink(victim / "raw.cdx", work / "raw.cdx");
+             (void)j;
+             return text;
+         },
+         "raw.cdx is a link"},
+        {"a hard link to another folder's table",
+         [&](JournalText&, const std::string& text) {
+             fs::remove(work / "raw.dbf");
+             fs::create_hard_link(victim / "raw.dbf", work / "raw.dbf");
+             return text;
+         },
+         "raw.dbf has other links"},
         {"a bad checksum",
          [&](JournalText&, const std::string& text) {
              std::string t = text;
              size_t at = t.find("\nW ") + 40;
              t[at] = t[at] == '0' ? '1' : '0';
              return t;
-         }},
+         },
+         "does not check"},
         {"a wrong count",
          [&](JournalText& j, const std::string&) {
              ++j.count;
              return j.text();
-         }},
+         },
+         "lines"},
         {"lines lost at the end",
          [&](JournalText& j, const std::string&) {
              while (!j.lines.empty() && j.lines.back()[0] != 'W') j.lines.pop_back();
              j.lines.pop_back();
              return j.text();
+         },
+         "lines"},
+        {"a line cut short before the last",
+         [&](JournalText&, const std::string& text) {
+             size_t at = text.find("\nW ") + 60;
+             return text.substr(0, at) + text.substr(text.find('\n', at));
+         },
+         "does not check"},
+        {"an older version's",
+         [&](JournalText&, const std::string& text) {
+             std::string t = text;
+             t[7] = '2';
+             return t;
+         },
+         "another version"},
+        {"the journal a link", nullptr, "is a link",
+         [&](const fs::path& journal) {
+             std::ofstream(root / "elsewhere.tbj") << "x";
+             fs::create_symlink(root / "elsewhere.tbj", journal);
          }},
-        {"a line cut short",
-         [&](JournalText&, const std::string& text) { return text.substr(0, text.size() - 5); }},
+        {"the journal with another hard link", nullptr, "has other links",
+         [&](const fs::path& journal) {
+             std::ofstream(journal) << slurp(work / "kept.tbj");
+             fs::create_hard_link(journal, root / "other-name.tbj");
+         }},
+        {"the journal a folder", nullptr, "is a folder",
+         [&](const fs::path& journal) { fs::create_directory(journal); }},
+        {"larger than any save", nullptr, "larger",
+         [&](const fs::path& journal) {
+             std::ofstream(journal, std::ios::binary) << slurp(work / "kept.tbj");
+             fs::resize_file(journal, tb::data::kJournalLimit + 1);  // sparse
+         }},
     };
     std::vector<std::string> told;
     tb::data::setJournalReporter([&](const fs::path& f, const std::string& why) {
@@ -633,60 +1102,101 @@ TEST_F(WholeSaves, APlantedOrDamagedJournalIsRefusedKeptAndReportedOnce) {
         const std::string text = slurp(journal);
         JournalText j = JournalText::read(text);
         ASSERT_EQ(j.text(), text) << c.name << ": the test reads the journal as it is";
-        fs::remove(journal);
-        {
+        fs::rename(journal, work / "kept.tbj");
+        if (c.place) {
+            c.place(planted);
+        } else {
             std::ofstream out(planted, std::ios::binary);
             out << c.make(j, text);
         }
-        const auto filesBefore = filesOf(root);
+        fs::remove(work / "kept.tbj");
+        auto filesBefore = filesOf(root);
         told.clear();
-        for (int run = 0; run < 2; ++run) {
-            tb::data::Recovery r = tb::data::recoverFolder(work);
-            EXPECT_EQ(r.undone, 0u) << c.name;
-            ASSERT_EQ(r.refused.size(), 1u) << c.name;
-            EXPECT_EQ(r.refused[0].first, planted) << c.name;
-            EXPECT_FALSE(r.finished()) << c.name;
-        }
-        EXPECT_EQ(told.size(), 1u) << c.name;
-        EXPECT_TRUE(filesOf(root) == filesBefore)
-            << c.name << ": nothing is written, the journal stays";
+        tb::data::Recovery r = tb::data::recoverFolder(work);
+        EXPECT_EQ(r.undone, 0u) << c.name;
+        EXPECT_TRUE(r.finished()) << c.name << ": " << tb::data::unfinishedSavesText(r);
+        ASSERT_EQ(r.setAside.size(), 1u) << c.name;
+        const auto& aside = r.setAside[0];
+        EXPECT_EQ(aside.journal, planted) << c.name;
+        EXPECT_NE(aside.why.find(c.why), std::string::npos) << c.name << ": " << aside.why;
+        EXPECT_EQ(aside.movedTo, refusedFolder(work) / planted.filename()) << c.name;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(planted))) << c.name;
+        ASSERT_EQ(told.size(), 1u) << c.name;
+        EXPECT_NE(told[0].find(aside.movedTo.string()), std::string::npos) << told[0];
+        EXPECT_NE(told[0].find("held"), std::string::npos) << told[0];
+        // Nothing written but the move of the journal.
+        auto filesAfter = filesOf(root);
+        for (auto it = filesBefore.begin(); it != filesBefore.end();)
+            it = it->first.find(planted.filename().string()) != std::string::npos
+                     ? filesBefore.erase(it)
+                     : std::next(it);
+        for (auto it = filesAfter.begin(); it != filesAfter.end();)
+            it = it->first.find(planted.filename().string()) != std::string::npos
+                     ? filesAfter.erase(it)
+                     : std::next(it);
+        EXPECT_TRUE(filesAfter == filesBefore) << c.name << ": nothing is written";
+        // Gone from the folder: the next recovery, and every save, goes on.
+        tb::data::Recovery again = tb::data::recoverFolder(work);
+        EXPECT_TRUE(again.finished() && again.setAside.empty()) << c.name;
+        EXPECT_FALSE(tb::data::unfinishedSaveIn(work)) << c.name;
+        fs::remove_all(refusedFolder(work));
+        std::error_code ec;
+        fs::remove(root / "other-name.tbj", ec);
     }
     tb::data::setJournalReporter(nullptr);
 }
 
 // Between the kill and the recovery another workstation that does not read journals
-// changes what the save wrote: the half-saved line, the item, or packs the items. The
-// save ends whole or absent as far as stock goes: the stock equation holds.
+// changes what the save wrote: the half-saved line, the item, packs the items or the
+// lines, appends a line of its own, or makes the lines table again with another
+// structure. The save ends whole or absent as far as stock goes, and a sibling's line
+// stays; where the save's appended line can no longer be told (changed, packed away,
+// structure changed), or the last write whose value another changed, the journal is
+// refused, set aside and reported, and the recovery writes nothing.
 TEST_F(WholeSaves, AnotherStationsChangeBeforeTheRecoveryKeepsStockRight) {
     struct Case {
         const char* kind;
         const char* what;
-        uint32_t rec;  // the record it changes
+        uint32_t rec;         // the record it changes
+        const char* refused;  // the reason a journal may be refused for, or null
     };
+    const char* changed = "was changed or moved since";
     const std::vector<Case> cases = {
-        {"new", "comment", 2}, {"qty", "comment", 1}, {"qty", "quantity", 1}, {"new", "item", 1},
-        {"qty", "item", 1},    {"new", "pack", 0},    {"qty", "pack", 0},
+        {"new", "comment", 2, changed},
+        {"qty", "comment", 1, nullptr},
+        {"qty", "quantity", 1, "whether the save wrote"},
+        {"new", "item", 1, nullptr},
+        {"qty", "item", 1, nullptr},
+        {"new", "pack", 0, nullptr},
+        {"qty", "pack", 0, nullptr},
+        {"new", "append", 0, nullptr},
+        {"receipt", "append", 0, nullptr},
+        {"new", "packlines", 0, "packed"},
+        {"new", "structure", 0, "structure"},
+        {"qty", "structure", 0, "structure"},
     };
     for (const Case& c : cases) {
         fresh();
-        if (std::string(c.what) == "pack") {
-            // A deleted item ahead of the others: the pack moves every item.
-            auto t = tb::xbase::openTable(work / "raw.dbf", tb::xbase::OpenMode::Exclusive);
-            std::vector<tb::xbase::Record> items;
-            for (uint32_t r = 1; r <= t.table->recordCount(); ++r)
-                items.push_back(t.table->read(r));
-            tb::xbase::Record gone = items[0];
+        const std::string what = c.what;
+        if (what == "pack" || what == "packlines") {
+            // A deleted record ahead of the others: the pack moves every one after it.
+            const char* table = what == "pack" ? "raw.dbf" : "rsal.dbf";
+            auto t = tb::xbase::openTable(work / table, tb::xbase::OpenMode::Exclusive);
+            std::vector<tb::xbase::Record> recs;
+            for (uint32_t r = 1; r <= t.table->recordCount(); ++r) recs.push_back(t.table->read(r));
+            tb::xbase::Record gone = recs[0];
             t.table->set(gone, t.table->fieldIndex("tagnum"), Value::text("GONE"));
             gone.bytes[0] = '*';
             t.table->write(1, gone);
-            t.table->write(2, items[0]);
-            t.table->write(3, items[1]);
-            t.table->append(items[2]);
+            for (size_t i = 0; i + 1 < recs.size(); ++i)
+                t.table->write(static_cast<uint32_t>(i + 2), recs[i]);
+            t.table->append(recs.back());
         }
         fs::remove_all(root / "start");
         fs::copy(work, root / "start");
         WriterRun counted = writer(work, c.kind, "count", 0);
         ASSERT_EQ(counted.said, "ok") << c.kind;
+        bool refusedOnce = false;
         for (uint64_t n = 1; n <= counted.writes; ++n) {
             const std::string where =
                 std::string(c.kind) + " " + c.what + ", kill " + std::to_string(n);
@@ -695,15 +1205,37 @@ TEST_F(WholeSaves, AnotherStationsChangeBeforeTheRecoveryKeepsStockRight) {
             writer(work, c.kind, "kill", n);
             ChildProcess other("OtherStation", {work.string(), c.what, std::to_string(c.rec)});
             ASSERT_EQ(other.wait(), 0) << where;
+            // Killed between the count that took the appended line and the journal's mark
+            // of it: a sibling's edit or pack of that line then looks like a sibling's own
+            // line over an append that never reached the count, and is left as its.
+            if ((what == "comment" || what == "packlines") && appendUnmarked(work)) continue;
+            const auto tablesBefore = filesOf(work);
             tb::data::Recovery r = tb::data::recoverFolder(work);
-            // The one thing that can not be told: whether the last write, its mark not yet
-            // written, happened before the other station changed the same value.
-            if (!r.refused.empty() && r.refused[0].second.rfind("whether the save wrote", 0) == 0 &&
-                std::string(c.what) == "quantity")
-                continue;
             EXPECT_TRUE(r.finished()) << where << ": " << tb::data::unfinishedSavesText(r);
+            if (!r.setAside.empty()) {
+                const std::string& why = r.setAside[0].why;
+                EXPECT_TRUE(c.refused && why.find(c.refused) != std::string::npos)
+                    << where << ": " << why;
+                EXPECT_TRUE(filesOf(work) == tablesBefore) << where << ": nothing is written";
+                refusedOnce = true;
+                continue;
+            }
             // A station that changes a line's quantity does not stamp its sign again.
-            expectSound(work, where, std::string(c.what) != "quantity");
+            expectSound(work, where, what != "quantity");
+            if (what == "append") {
+                auto t = tb::xbase::Table::open(work / "rsal.dbf", tb::xbase::OpenMode::ReadOnly);
+                int seen = 0;
+                for (uint32_t k = 1; k <= t->recordCount(); ++k) {
+                    tb::xbase::Record rec = t->read(k);
+                    seen += !rec.deleted() &&
+                            tb::data::trimRight(t->get(rec, t->fieldIndex("comments")).asText()) ==
+                                "SIBLING";
+                }
+                EXPECT_EQ(seen, 1) << where << ": the sibling's line stays";
+            }
+        }
+        if (c.refused && std::string(c.refused) != "whether the save wrote") {
+            EXPECT_TRUE(refusedOnce) << c.kind << " " << c.what << ": refused where it can not be told";
         }
     }
 }
