@@ -522,10 +522,10 @@ TEST_F(InventoryReports, TabWalksTheFormsControlsInTheirOrderBeforeTheButtons) {
     }
     QStringList expected;
     for (const ui::SelectionRange& r : inv::selrawScreen().ranges) expected << r.from << r.to;
-    expected << "whichsrtp" << "incactj" << "mlow1" << "recalc1" << "mpoopt1" << "whatform1"
-             << "btdate" << "etdate" << "minamount1" << "prtdept" << "prtfund" << "prtyear"
-             << "cmdprint" << "cmdscreen" << "cmdexit" << "cmdGetDir" << "pdffilename"
-             << "Command3" << "XLSBUTTON" << "btagnum";
+    expected += QStringList{"whichsrtp", "incactj",     "mlow1",    "recalc1",    "mpoopt1",
+                            "whatform1", "btdate",      "etdate",   "minamount1", "prtdept",
+                            "prtfund",   "prtyear",     "cmdprint", "cmdscreen",  "cmdexit",
+                            "cmdGetDir", "pdffilename", "Command3", "XLSBUTTON",  "btagnum"};
     EXPECT_EQ(walk.join(" ").toStdString(), expected.join(" ").toStdString());
     form.reject();
 }

@@ -39,8 +39,10 @@ class OwnRowsTest : public UiTest {
         s.popupUnbound = true;
         s.popupRows = &popups;
         s.xlsButton = QStringLiteral("XLSBUTTON");
-        s.choices = {{QStringLiteral("Kind"), QStringLiteral("kind"),
-                      {QStringLiteral("All"), QStringLiteral("Signs")}, QStringLiteral("All")}};
+        s.choices = {{QStringLiteral("Kind"),
+                      QStringLiteral("kind"),
+                      {QStringLiteral("All"), QStringLiteral("Signs")},
+                      QStringLiteral("All")}};
         s.start = [this](const ui::DataContext& own, const std::string& prtwhere) {
             targets.push_back(prtwhere);
             return own.session && own.vars && !refuse;
