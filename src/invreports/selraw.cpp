@@ -145,8 +145,8 @@ void buildSelraw(ui::ReportSelectionForm& form) {
     form.declareRange(QStringLiteral("prtfund"), data::Value::text(std::string(40, ' ')));
     form.declareRange(QStringLiteral("prtyear"), data::Value::text(std::to_string(y)));
     form.declareRange(QStringLiteral("rname"), data::Value::text(""));
-    // The department and fund on one row, the fiscal year on the heading's: the form fits
-    // the screen.
+    // The department on the heading's row, the fund and the fiscal year on the next, in
+    // their order: the form fits the screen.
     const int headingRow = row++;
     grid->addWidget(new QLabel(QStringLiteral("Year End Report Headings"), body), headingRow, 0);
     const std::pair<const char*, const char*> headings[] = {
@@ -155,7 +155,7 @@ void buildSelraw(ui::ReportSelectionForm& form) {
         auto* label = new QLabel(QString::fromLatin1(caption), body);
         ui::TextBox* box = ui::rangeBox(body, own, QString::fromLatin1(name), false, {});
         box->ctl->setFormat(ui::InputFormat());
-        if (name == std::string_view("prtdept")) {
+        if (name == std::string_view("prtfund")) {
             grid->addWidget(label, row, 0);
             grid->addWidget(box, row, 1);
             continue;
@@ -164,7 +164,7 @@ void buildSelraw(ui::ReportSelectionForm& form) {
         beside->setContentsMargins(0, 0, 0, 0);
         beside->addWidget(label);
         beside->addWidget(box, 1);
-        grid->addLayout(beside, name == std::string_view("prtfund") ? row : headingRow, 2);
+        grid->addLayout(beside, name == std::string_view("prtdept") ? headingRow : row, 2);
     }
 
     // Controls entered only under some report types keep their value otherwise.

@@ -156,6 +156,34 @@ data::Cursor& SelectionRun::reopenExclusive(const QString& alias) {
     return c;
 }
 
+namespace {
+
+// The output rows after every control of the body in the tab order, as they stand below
+// it: controls a form builds once its tables are open would follow the buttons in the
+// chain otherwise. Each part keeps its own order.
+void outputAfterBody(QWidget* form, QWidget* body, const std::vector<QWidget*>& rows) {
+    std::vector<QWidget*> own, output;
+    auto inRows = [&rows](QWidget* w) {
+        return std::any_of(rows.begin(), rows.end(),
+                           [w](QWidget* r) { return r && r->isAncestorOf(w); });
+    };
+    for (QWidget* w = form->nextInFocusChain(); w && w != form; w = w->nextInFocusChain()) {
+        if (!(w->focusPolicy() & Qt::TabFocus)) continue;
+        if (body->isAncestorOf(w))
+            own.push_back(w);
+        else if (inRows(w))
+            output.push_back(w);
+    }
+    if (own.empty()) return;
+    QWidget* prev = own.back();
+    for (QWidget* w : output) {
+        QWidget::setTabOrder(prev, w);
+        prev = w;
+    }
+}
+
+}  // namespace
+
 ReportSelectionForm::ReportSelectionForm(ReportSelection selection, const DataContext& ctx,
                                          QWidget* parent)
     : RptForm(ctx, parent, SessionUse::Own),
@@ -219,7 +247,13 @@ ReportSelectionForm::ReportSelectionForm(ReportSelection selection, const DataCo
         if (sel.tag && own.vars) src.setOrder(sel.tag(*own.vars));
         src.goTop();
     }
-    if (sel.build) sel.build(*this);
+    if (sel.build) {
+        sel.build(*this);
+        std::vector<QWidget*> rows;
+        for (const char* b : {"cmdprint", "cmdGetDir"})
+            if (QPushButton* p = button(QString::fromLatin1(b))) rows.push_back(p->parentWidget());
+        outputAfterBody(this, body, rows);
+    }
     refreshForm();
 }
 

@@ -500,3 +500,32 @@ TEST_F(InventoryReports, SheetsOfTheLedgerAndOfTheUsageLinesThenTheFormCloses) {
         prompter.clear();
     }
 }
+
+// Tab from the first range box walks the form's own controls in the order they stand, then
+// the output buttons, and back to the first box; the period and "Print P.O. Number?" are
+// entered under a recalculated condensed listing.
+TEST_F(InventoryReports, TabWalksTheFormsControlsInTheirOrderBeforeTheButtons) {
+    ui::ReportSelectionForm form(inv::selrawScreen(), ctx, nullptr);
+    data::Variables& formVars = *form.context().vars;
+    ASSERT_TRUE(tbtest::activate(&form));
+    formVars.setText("whatform1", "Condensed Format");
+    formVars.setText("recalc1", "Yes");
+    form.refreshForm();
+    QWidget* first = form.findChild<ui::TextBox*>("btagnum");
+    ASSERT_NE(first, nullptr);
+    first->setFocus();
+    QStringList walk;
+    for (int i = 0; i < 60 && (walk.size() < 2 || walk.back() != walk.front()); ++i) {
+        walk << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCoreApplication::processEvents();  // a control not entered now passes the focus on
+    }
+    QStringList expected;
+    for (const ui::SelectionRange& r : inv::selrawScreen().ranges) expected << r.from << r.to;
+    expected += QStringList{"whichsrtp", "incactj",     "mlow1",    "recalc1",    "mpoopt1",
+                            "whatform1", "btdate",      "etdate",   "minamount1", "prtdept",
+                            "prtfund",   "prtyear",     "cmdprint", "cmdscreen",  "cmdexit",
+                            "cmdGetDir", "pdffilename", "Command3", "XLSBUTTON",  "btagnum"};
+    EXPECT_EQ(walk.join(" ").toStdString(), expected.join(" ").toStdString());
+    form.reject();
+}

@@ -46,7 +46,9 @@ std::vector<std::string> mainTables(const std::string& layout) {
     if (starts("filest")) return {"filestat"};
     if (starts("rsal") || starts("rtrans")) return {"rsal", "raw"};
     if (starts("rrcp")) return {"rrcp", "raw"};
-    if (starts("raw")) return {"raw"};
+    if (starts("raw") || starts("rmmain") || starts("rmpir") || starts("rmspot") ||
+        starts("rmyrend"))
+        return {"raw"};
     return {layout};
 }
 
@@ -235,9 +237,6 @@ class LayoutFit : public ::testing::Test {
     QPdfWriter writer;
 };
 
-// Inventory layouts whose columns are still narrower than their figures.
-const std::vector<std::string> kNotYet = {"rmmain3", "rmmain4", "rawxls2", "rsalxls"};
-
 TEST_F(LayoutFit, EveryShippedLayoutPrintsItsFieldsAtFullWidthUnclipped) {
     for (bool demo : {false, true}) {
         SCOPED_TRACE(demo ? "the demo's texts" : "full width");
@@ -252,7 +251,6 @@ void LayoutFit::checkAll(bool demo) {
         if (e.path().extension() != ".json") continue;
         const report::Layout l = report::loadLayout(e.path());
         const std::string file = data::lower(e.path().stem().string());
-        if (std::find(kNotYet.begin(), kNotYet.end(), file) != kNotYet.end()) continue;
         const std::vector<std::string> tables = mainTables(file);
         ++layouts;
         const std::pair<const char*, const report::Band*> bands[] = {

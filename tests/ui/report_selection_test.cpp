@@ -39,6 +39,10 @@ class OwnRowsTest : public UiTest {
         s.popupUnbound = true;
         s.popupRows = &popups;
         s.xlsButton = QStringLiteral("XLSBUTTON");
+        s.choices = {{QStringLiteral("Kind"),
+                      QStringLiteral("kind"),
+                      {QStringLiteral("All"), QStringLiteral("Signs")},
+                      QStringLiteral("All")}};
         s.start = [this](const ui::DataContext& own, const std::string& prtwhere) {
             targets.push_back(prtwhere);
             return own.session && own.vars && !refuse;
@@ -116,7 +120,7 @@ TEST_F(OwnRowsTest, RowsOfItsOwnRunToTheTargetAndGoAfterEveryRun) {
     EXPECT_EQ(cleanups, 2);
 }
 
-TEST_F(OwnRowsTest, ARefusedStartRunsNothingButTheCleanUpAndBuiltControlsFollowTheButtons) {
+TEST_F(OwnRowsTest, ARefusedStartRunsNothingButTheCleanUpAndBuiltControlsPrecedeTheButtons) {
     auto form = open();
     ASSERT_TRUE(form->ok());
     refuse = true;
@@ -127,18 +131,20 @@ TEST_F(OwnRowsTest, ARefusedStartRunsNothingButTheCleanUpAndBuiltControlsFollowT
     EXPECT_TRUE(prompter.shown.empty());  // no progress, no "File Created"
     EXPECT_EQ(cleanups, 1);
 
-    // The built box is bound and declared, after the buttons in the tab order; the
-    // spreadsheet button has the screen's name, and F5 passes a button's empty name.
+    // The built box is bound and declared, before the buttons in the tab order (the
+    // buttons keep theirs); the spreadsheet button has the screen's name, and F5 passes a
+    // button's empty name.
     auto* heading = form->findChild<ui::TextBox*>(QStringLiteral("heading"));
     ASSERT_NE(heading, nullptr);
     EXPECT_EQ(form->context().vars->text("heading"), "LISTING");
     EXPECT_EQ(heading->text(), "LISTING");
     QPushButton* xls = form->button(QStringLiteral("XLSBUTTON"));
     ASSERT_NE(xls, nullptr);
-    bool afterXls = false;
-    for (QWidget* w = xls->nextInFocusChain(); w && w != form.get(); w = w->nextInFocusChain())
-        afterXls = afterXls || w == heading;
-    EXPECT_TRUE(afterXls);
+    QStringList chain;
+    for (QWidget* w = form->nextInFocusChain(); w && w != form.get(); w = w->nextInFocusChain())
+        if (w->focusPolicy() & Qt::TabFocus) chain << w->objectName();
+    EXPECT_EQ(chain.join(" ").toStdString(),
+              "kind heading cmdprint cmdscreen cmdexit cmdGetDir pdffilename Command3 XLSBUTTON");
     ASSERT_TRUE(tbtest::activate(form.get()));
     prompter.clear();
     xls->setFocus();
