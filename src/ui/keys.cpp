@@ -25,10 +25,11 @@ struct Pending {
 // window claims the next one are taken off the event stream and wait here, in order; the
 // buffer hands them to the focused control one at a time.
 std::deque<Pending> queue;
+std::vector<std::deque<Pending>> asides;  // set aside while a question is up, innermost last
 int holds = 0;
-std::vector<KeyClaim*> claims;             // innermost last
-std::vector<const QEvent*> ownKeys;        // being sent by the program itself
-std::map<int, int> releasesToDrop;         // presses taken off the stream, by key
+std::vector<KeyClaim*> claims;       // innermost last
+std::vector<const QEvent*> ownKeys;  // being sent by the program itself
+std::map<int, int> releasesToDrop;   // presses taken off the stream, by key
 std::function<bool(int, Qt::KeyboardModifiers)> shortcutHandler;
 
 // The character a key types when the buffer was given none.
@@ -165,7 +166,8 @@ class KeyHook : public QObject {
             return;
         }
         // A bound key in place of the one it stands for.
-        if (mods == Qt::NoModifier && ((p.key == Qt::Key_F10 && f10) || (p.key == Qt::Key_F11 && f11))) {
+        if (mods == Qt::NoModifier &&
+            ((p.key == Qt::Key_F10 && f10) || (p.key == Qt::Key_F11 && f11))) {
             deliver({p.key == Qt::Key_F10 ? int(Qt::Key_F5) : int(Qt::Key_F6), {}, {}});
             return;
         }
@@ -224,6 +226,20 @@ KeyHold::~KeyHold() {
     arm(true);
 }
 
+KeyAside::KeyAside() {
+    hook();
+    asides.push_back(std::move(queue));
+    queue.clear();
+}
+
+KeyAside::~KeyAside() {
+    std::deque<Pending> before = std::move(asides.back());
+    asides.pop_back();
+    before.insert(before.end(), queue.begin(), queue.end());
+    queue = std::move(before);
+    arm(true);
+}
+
 KeyClaim::KeyClaim(std::function<void()> onKey) : onKey_(std::move(onKey)) {
     if (!queue.empty()) {
         // Typed ahead: the buffer's first key is the one after the key being handled.
@@ -234,7 +250,9 @@ KeyClaim::KeyClaim(std::function<void()> onKey) : onKey_(std::move(onKey)) {
     claims.push_back(this);
 }
 
-KeyClaim::~KeyClaim() { claims.erase(std::remove(claims.begin(), claims.end(), this), claims.end()); }
+KeyClaim::~KeyClaim() {
+    claims.erase(std::remove(claims.begin(), claims.end(), this), claims.end());
+}
 
 void KeyClaim::take(int key) {
     if (!waiting()) return;

@@ -12,8 +12,7 @@ namespace tb::ui {
 // Queues a key; it reaches the focused control after the current handler returns. Keys
 // typed while some are queued join the queue behind them, so type-ahead keeps its order.
 // text is what the key types; empty: the key's own character, if any.
-void keyboard(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
-              const QString& text = {});
+void keyboard(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {});
 // Delivers what is queued now (tests; the event loop does it by itself, one key at a time,
 // each once the work the one before left queued has been done).
 void flushKeyboard();
@@ -26,6 +25,17 @@ class KeyHold {
     ~KeyHold();
     KeyHold(const KeyHold&) = delete;
     KeyHold& operator=(const KeyHold&) = delete;
+};
+
+// While one lives, the keys queued when it was made are set aside: a question shown now is
+// answered only by keys typed once it is up, and the keys typed before it go on to their
+// controls after it, ahead of any typed later.
+class KeyAside {
+  public:
+    KeyAside();
+    ~KeyAside();
+    KeyAside(const KeyAside&) = delete;
+    KeyAside& operator=(const KeyAside&) = delete;
 };
 
 // A wait window's claim on the keyboard: the next key typed after the one being handled is

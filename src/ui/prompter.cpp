@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,9 +13,11 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QSpacerItem>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "ui/keys.h"
@@ -185,8 +189,16 @@ class QtPrompter : public Prompter {
     using Prompter::message;
     Answer message(const MessageSpec& req) override {
         KeyboardBack back;
-        QMessageBox box(iconOf(req.icon), req.title.isEmpty() ? applicationCaption() : req.title,
-                        req.text, QMessageBox::NoButton, back.window());
+        // A question is answered by a key typed once it shows, never by one typed ahead.
+        std::optional<KeyAside> aside;
+        if (req.buttons != Buttons::Ok) aside.emplace();
+        const QString title = req.title.isEmpty() ? applicationCaption() : req.title;
+        QMessageBox box(iconOf(req.icon), title, req.text, QMessageBox::NoButton, back.window());
+        // Wide enough for its whole title.
+        if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+            grid->addItem(new QSpacerItem(QFontMetrics(box.font()).horizontalAdvance(title) + 120,
+                                          0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                          grid->rowCount(), 0, 1, grid->columnCount());
         auto answers = answersOf(req.buttons);
         for (Answer a : answers) box.addButton(standardOf(a));
         box.setDefaultButton(standardOf(defaultAnswer(req.buttons, req.defaultButton)));

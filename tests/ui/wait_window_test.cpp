@@ -181,6 +181,26 @@ TEST_F(WaitWindow, ANoWaitWindowTakesNothing) {
     EXPECT_EQ(clicks, 1);
 }
 
+// A question is answered by a key typed once it shows: keys in the buffer when it opened wait
+// and reach the box after it, in order, ahead of those typed later.
+TEST_F(WaitWindow, AQuestionTakesNoKeyTypedAheadOfIt) {
+    for (const char* answer : {"y", "n"}) {
+        line->clear();
+        buffer(QStringLiteral("nab"));
+        QTimer::singleShot(0, line, [answer] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr);
+            typeAt(box, QString::fromLatin1(answer));
+        });
+        const tb::ui::Answer a = tb::ui::prompter().message(
+            QStringLiteral("Would you like to add this record?"), tb::ui::Buttons::YesNo,
+            tb::ui::Icon::Question);
+        EXPECT_EQ(a, *answer == 'y' ? tb::ui::Answer::Yes : tb::ui::Answer::No) << answer;
+        typeAt(&form, QStringLiteral("c"));
+        EXPECT_EQ(typed(), QStringLiteral("nabc")) << answer;
+    }
+}
+
 TEST_F(WaitWindow, ATimedWindowEndsByItselfWhenNothingIsTyped) {
     EXPECT_EQ(tb::ui::prompter().waitTimed(QStringLiteral("Saved"), 0.05), 0);
     typeAt(&form, QStringLiteral("xy"));
