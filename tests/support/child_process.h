@@ -372,11 +372,15 @@ class ChildProcess {
         const DWORD error = ok ? 0 : GetLastError();  // before the closes below reset it
         CloseHandle(downR);
         CloseHandle(upW);
-        to_ = downW;
-        from_ = upR;
-        if (!ok)
+        if (!ok) {
+            // The destructor does not run for a constructor that throws.
+            CloseHandle(downW);
+            CloseHandle(upR);
             throw std::runtime_error("CreateProcess failed, error " + std::to_string(error) + ": " +
                                      cmd);
+        }
+        to_ = downW;
+        from_ = upR;
         CloseHandle(pi.hThread);
         process_ = pi.hProcess;
         std::string msg;
