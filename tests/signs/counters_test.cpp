@@ -4,6 +4,7 @@
 // draw at once.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <set>
@@ -277,25 +278,45 @@ TEST_F(Counters, AHeldCounterRecordHandsOutNothing) {
     EXPECT_FALSE(vars.exists("workwo"));
 }
 
+// What a draw said: the lock message means another process had the counter.
+struct Said : tb::data::Prompts {
+    bool question(std::string_view) override { return false; }
+    void message(std::string_view t) override { text = t; }
+    void wait(std::string_view t) override { text = t; }
+    std::string text;
+};
+
 // Draws the count given from every counter of the installation at the root given, one
-// line per number: its counter's letter, then the number.
+// line per number: its counter's letter, then the number. A held lock is tried again
+// until the number comes; any other refusal ends the child.
 TB_CHILD(DrawFromEveryCounter, link) {
     tb::data::Variables vars;
     TempInstall::pointAt(vars, link.arg(0));
     const tb::data::Paths paths(vars, link.arg(0));
-    using Draw = std::function<std::optional<std::string>()>;
-    const std::pair<char, Draw> draws[] = {
-        {'S', [&] { return tb::signs::drawSignId(paths, nullptr); }},
-        {'M', [&] { return tb::upkeep::takeMaintNumber(paths, nullptr); }},
-        {'I', [&] { return tb::items::drawInvoiceNumber(paths, nullptr); }},
+    using Draw = std::function<std::optional<std::string>(Said*)>;
+    struct Counter {
+        char tag;
+        const char* locked;
+        Draw draw;
+    };
+    const Counter counters[] = {
+        {'S', tb::signs::kSignIdLocked, [&](Said* p) { return tb::signs::drawSignId(paths, p); }},
+        {'M', tb::upkeep::kMaintNumberLocked,
+         [&](Said* p) { return tb::upkeep::takeMaintNumber(paths, p); }},
+        {'I', tb::items::kInvoiceNumberLocked,
+         [&](Said* p) { return tb::items::drawInvoiceNumber(paths, p); }},
     };
     for (int i = 0, n = link.intArg(1); i < n; ++i) {
-        for (const auto& [tag, draw] : draws) {
+        for (const Counter& c : counters) {
             std::optional<std::string> got;
-            for (int tries = 0; !got && tries < 200000; ++tries)
-                got = draw();  // a held lock: again
-            if (!got) return 3;
-            link.write(tag + tb::data::trim(*got) + "\n");
+            for (Said said; !got; said.text.clear()) {
+                got = c.draw(&said);
+                if (!got && said.text != c.locked) {
+                    std::fprintf(stderr, "%c: no number: \"%s\"\n", c.tag, said.text.c_str());
+                    return 3;
+                }
+            }
+            link.write(c.tag + tb::data::trim(*got) + "\n");
         }
     }
     return 0;

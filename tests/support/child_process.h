@@ -36,6 +36,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -71,6 +72,11 @@ inline void closeIo(ChildIo& h) {
     h = nullptr;
 }
 inline bool isOpen(ChildIo h) { return h != nullptr; }
+inline bool readable(ChildIo h) {
+    DWORD avail = 0;
+    if (!PeekNamedPipe(h, nullptr, 0, nullptr, &avail, nullptr)) return true;  // closed
+    return avail > 0;
+}
 #else
 inline bool readSome(ChildIo fd, char* buf, size_t n, size_t* got) {
     for (;;) {
@@ -97,6 +103,13 @@ inline void closeIo(ChildIo& fd) {
     fd = -1;
 }
 inline bool isOpen(ChildIo fd) { return fd >= 0; }
+inline bool readable(ChildIo fd) {
+    pollfd p{fd, POLLIN, 0};
+    int r;
+    while ((r = ::poll(&p, 1, 0)) < 0 && errno == EINTR) {
+    }
+    return r > 0;
+}
 
 // The parent's ends of every child's lines; a forked child closes them, so that one
 // child never holds another's line open.
@@ -135,6 +148,9 @@ class ChildLink {
     void write(std::string_view s) const {
         if (!child_detail::writeAll(out_, s.data(), s.size())) std::_Exit(90);
     }
+    // Whether the parent has sent a byte (or closed its end) that receive() would return
+    // at once; asks without waiting and takes nothing.
+    bool pending() const { return child_detail::readable(in_); }
 
   private:
     std::vector<std::string> args_;
@@ -356,11 +372,15 @@ class ChildProcess {
         const DWORD error = ok ? 0 : GetLastError();  // before the closes below reset it
         CloseHandle(downR);
         CloseHandle(upW);
-        to_ = downW;
-        from_ = upR;
-        if (!ok)
+        if (!ok) {
+            // The destructor does not run for a constructor that throws.
+            CloseHandle(downW);
+            CloseHandle(upR);
             throw std::runtime_error("CreateProcess failed, error " + std::to_string(error) + ": " +
                                      cmd);
+        }
+        to_ = downW;
+        from_ = upR;
         CloseHandle(pi.hThread);
         process_ = pi.hProcess;
         std::string msg;

@@ -323,21 +323,18 @@ TEST(CdxDamage, CheckNotesTheZerosAnExclusiveWriterAllocatedAhead) {
     EXPECT_NE(bad.str().find("bytes after the last record"), std::string::npos) << bad.str();
 }
 
-// The other workstation: appends and updates (keys and memos) for 1.5 s and at least 40
-// appends, however loaded the machine; says when it has the table open.
+// The other workstation: appends and updates (keys and memos) until the parent says
+// stop; says when it has the table open.
 TB_CHILD(WriteWhileChecked, link) {
     IndexedTable t = openTable(link.arg(0), OpenMode::Shared);
     link.send();
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-    int appended = 0;
-    for (uint32_t i = 0; std::chrono::steady_clock::now() < until || appended < 40; ++i) {
+    for (uint32_t i = 0; !link.pending(); ++i) {
         try {
             if (i % 2 == 0) {
                 Record r = t.table->blankRecord();
                 t.table->set(r, 0, Value::text(name(i)));
                 t.table->set(r, 1, Value::text(std::string(i % 300, 'a')));
                 t.table->append(r);
-                ++appended;
             } else {
                 uint32_t recno = 1 + i % kRecords;
                 if (!t.table->lockRecord(recno)) continue;
@@ -355,24 +352,31 @@ TB_CHILD(WriteWhileChecked, link) {
 }
 
 // Another process appends and updates while the check runs again and again: it never
-// reports damage.
+// reports damage. The writer goes on until it has made kAppends appends and kChecks checks
+// have run after its first one, however slowly either of them runs.
 TEST(CdxDamage, CheckWhileOthersWriteFindsNothing) {
     TempDir tmp;
     fs::path file = makeTable(tmp);
     ChildProcess writer("WriteWhileChecked", {file.string()});
     ASSERT_EQ(writer.receive(), 'x');
-    int checks = 0;
+    constexpr uint32_t kAppends = 300;
+    constexpr int kChecks = 20;
+    auto appended = [&] { return Table::open(file, OpenMode::ReadOnly)->recordCount() - kRecords; };
+    int checks = 0, checksWhileWriting = 0;
     std::string failure;
-    while (writer.running()) {
+    while (writer.running() && (appended() < kAppends || checksWhileWriting < kChecks)) {
+        const bool writing = appended() > 0;
         std::ostringstream out;
         if (checkTable(file, out) != 0 && failure.empty()) failure = out.str();
         ++checks;
+        if (writing) ++checksWhileWriting;
     }
+    writer.send();  // stop
     EXPECT_EQ(writer.wait(), 0);
-    EXPECT_GE(checks, 3);
+    EXPECT_GE(checksWhileWriting, kChecks) << checks << " checks in all";
     EXPECT_EQ(failure, "");
     auto t = Table::open(file, OpenMode::ReadOnly);
-    EXPECT_GE(t->recordCount(), kRecords + 40);  // every append the writer made is there
+    EXPECT_GE(t->recordCount(), kRecords + kAppends);  // every append the writer made is there
     std::ostringstream out;
     EXPECT_EQ(checkTable(file, out), 0) << out.str();
 }
