@@ -9,6 +9,7 @@
 #include "items/dispatchers.h"
 #include "items/item_rules.h"
 #include "ui/bound_widgets.h"
+#include "ui/error_boundary.h"
 #include "ui/prompter.h"
 #include "ui/txtbtns.h"
 
@@ -60,9 +61,11 @@ RawForm::RawForm(bool roadForm, const ui::DataContext& caller, QWidget* parent)
     positioncursor = [this] { positionCursor(); };
     if (road) {
         // Becoming active again (from another form, a browse or a picker) puts the view on.
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-            if (now && isAncestorOf(now) && !(old && isAncestorOf(old))) applySignItemView();
-        });
+        connect(qApp, &QApplication::focusChanged, this,
+                ui::guard(this, [this](QWidget* old, QWidget* now) {
+                    if (now && isAncestorOf(now) && !(old && isAncestorOf(old)))
+                        applySignItemView();
+                }));
     }
 }
 
@@ -100,7 +103,7 @@ void RawForm::forceEdit() {
     b.enterEdit(QStringLiteral("raw"), c ? c->recno() : 0);
 }
 
-bool RawForm::eventFilter(QObject* o, QEvent* e) {
+bool RawForm::eventFilter(QObject* o, QEvent* e) try {
     auto* w = qobject_cast<QWidget*>(o);
     ui::FieldController* ctl = w ? ui::FieldController::of(w) : nullptr;
     if (!ctl || !ctl->isLocked()) return FlForm::eventFilter(o, e);
@@ -123,6 +126,8 @@ bool RawForm::eventFilter(QObject* o, QEvent* e) {
         }
     }
     return false;
+} catch (...) {
+    return ui::handlerFailed(this);
 }
 
 void RawForm::wireLegend() {

@@ -25,6 +25,7 @@
 #include <QWebEngineView>
 #include <cmath>
 
+#include "ui/error_boundary.h"
 #include "ui/prompter.h"
 
 namespace tb::maps {
@@ -240,7 +241,8 @@ MapWindow::MapWindow(const MapWindowSetup& s, std::vector<MapPoint> points, QWid
     cmdMostrar = new QPushButton(setup.button, this);
     cmdMostrar->setObjectName(QStringLiteral("cmdMostrar"));
     cmdMostrar->setGeometry(306, 1, 100, 24);
-    connect(cmdMostrar, &QPushButton::clicked, this, &MapWindow::showMap);
+    connect(cmdMostrar, &QPushButton::clicked, this,
+            ui::guard(cmdMostrar, this, &MapWindow::showMap));
 
     oleIE = new QWebEngineView(this);
     oleIE->setObjectName(QStringLiteral("oleIE"));
@@ -256,7 +258,8 @@ MapWindow::MapWindow(const MapWindowSetup& s, std::vector<MapPoint> points, QWid
     script.setWorldId(QWebEngineScript::ApplicationWorld);
     page->scripts().insert(script);
     oleIE->setPage(page);
-    connect(oleIE, &QWebEngineView::loadFinished, this, &MapWindow::pageLoaded);
+    connect(oleIE, &QWebEngineView::loadFinished, this,
+            ui::guard(oleIE, this, &MapWindow::pageLoaded));
 
     resize(475, 365);
     if (setup.layout) {
@@ -311,9 +314,11 @@ void MapWindow::showMap() {
     oleIE->load(pageUrl());
 }
 
-void MapWindow::resizeEvent(QResizeEvent* e) {
+void MapWindow::resizeEvent(QResizeEvent* e) try {
     QWidget::resizeEvent(e);
     if (setup.layout) layoutBrowser();
+} catch (...) {
+    ui::handlerFailed(this);
 }
 
 void MapWindow::layoutBrowser() {

@@ -25,6 +25,7 @@
 #include "signs/sign_record.h"
 #include "signs/signnum.h"
 #include "ui/bound_widgets.h"
+#include "ui/error_boundary.h"
 #include "ui/form_builder.h"
 #include "ui/keys.h"
 #include "ui/prompter.h"
@@ -154,14 +155,15 @@ SignForm::SignForm(frame::AppContext* a, const ui::DataContext& ctx, QWidget* pa
     positioncursor = [this] { positionCursor(); };
     if (ctx.vars) ctx.vars->setLogical("kvtcomp", true);
     // The button set taking the focus stands on the sign shown again.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (!now || !txtbtns1->isAncestorOf(now) || !context().session) return;
-        if (data::Cursor* c = context().session->find("sign")) {
-            context().session->select("sign");
-            headrec = c->recno();
-            if (context().vars) context().vars->setLogical("kvtcomp", true);
-        }
-    });
+    connect(qApp, &QApplication::focusChanged, this,
+            ui::guard(this, [this](QWidget*, QWidget* now) {
+                if (!now || !txtbtns1->isAncestorOf(now) || !context().session) return;
+                if (data::Cursor* c = context().session->find("sign")) {
+                    context().session->select("sign");
+                    headrec = c->recno();
+                    if (context().vars) context().vars->setLogical("kvtcomp", true);
+                }
+            }));
 }
 
 data::Cursor& SignForm::sign() const { return context().session->cursor("sign"); }
@@ -677,7 +679,7 @@ void SignForm::refreshExtras() {
     context().session->select("sign");
 }
 
-void SignForm::keyPressEvent(QKeyEvent* e) {
+void SignForm::keyPressEvent(QKeyEvent* e) try {
     if ((e->key() == Qt::Key_F5 || e->key() == Qt::Key_F6) && e->modifiers() == Qt::NoModifier) {
         if (!txtbtns1->cmdBrowse->isEnabled() && context().vars)
             context().vars->setLogical("kvtcomp", false);
@@ -694,17 +696,21 @@ void SignForm::keyPressEvent(QKeyEvent* e) {
         return;
     }
     FlFrame::keyPressEvent(e);
+} catch (...) {
+    ui::handlerFailed(this);
 }
 
-bool SignForm::eventFilter(QObject* o, QEvent* e) {
+bool SignForm::eventFilter(QObject* o, QEvent* e) try {
     if (o == box(src("sign_no")) && e->type() == QEvent::ContextMenu) {
         historyPicker();
         return true;
     }
     return FlFrame::eventFilter(o, e);
+} catch (...) {
+    return ui::handlerFailed(this);
 }
 
-void SignForm::contextMenuEvent(QContextMenuEvent* e) {
+void SignForm::contextMenuEvent(QContextMenuEvent* e) try {
     QWidget* at = childAt(e->pos());
     const bool onPage =
         flframe1->currentIndex() == 0 &&
@@ -716,9 +722,11 @@ void SignForm::contextMenuEvent(QContextMenuEvent* e) {
     QMenu menu(this);
     bool chosen = false;
     connect(menu.addAction(kDuplicateRecord), &QAction::triggered, &menu,
-            [&chosen] { chosen = true; });
+            ui::guard(&menu, [&chosen] { chosen = true; }));
     menu.exec(e->globalPos());
     if (chosen) duplicateRecord();
+} catch (...) {
+    ui::handlerFailed(this);
 }
 
 bool SignForm::open() {

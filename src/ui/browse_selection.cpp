@@ -69,15 +69,16 @@ void showBrowseWindow(const BrowseView& view, const DataContext& ctx) {
     if (view.append && view.editable) {
         auto* add = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), &window);
         data::Cursor* rows = view.rows;
-        QObject::connect(add, &QShortcut::activated, grid, [grid, rows] {
-            rows->append();
-            grid->cursorModel()->reload();
-            grid->refreshGrid();
-        });
+        QObject::connect(add, &QShortcut::activated, grid, guard(add, [grid, rows] {
+                             rows->append();
+                             grid->cursorModel()->reload();
+                             grid->refreshGrid();
+                         }));
     }
     if (view.deletable && view.editable) {
         auto* del = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_T), &window);
-        QObject::connect(del, &QShortcut::activated, grid, [grid] { deleteBrowseRow(*grid); });
+        QObject::connect(del, &QShortcut::activated, grid,
+                         guard(del, [grid] { deleteBrowseRow(*grid); }));
     }
     // A memory-variable file per layout name: SIGN.MEM, RDMASTNE.MEM.
     const std::string mem = fromQ(view.layout.toUpper()) + ".MEM";
@@ -395,7 +396,7 @@ void BrowseSelectionForm::clearFilter() {
     openView(v);
 }
 
-void BrowseSelectionForm::done(int r) {
+void BrowseSelectionForm::done(int r) try {
     if (!recorded) {
         recorded = true;
         data::Session* s = context().session;
@@ -411,6 +412,8 @@ void BrowseSelectionForm::done(int r) {
         if (c && s) s->select(fromQ(sel.alias));
     }
     RptForm::done(r);
+} catch (...) {
+    handlerFailed(this);
 }
 
 void runBrowseSelection(BrowseSelection selection, const DataContext& ctx, QWidget* parent) {

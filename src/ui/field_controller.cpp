@@ -175,7 +175,7 @@ void FieldController::fieldFull() {
     if (leave()) moveFocus(true);
 }
 
-bool FieldController::eventFilter(QObject* o, QEvent* e) {
+bool FieldController::eventFilter(QObject* o, QEvent* e) try {
     if (o != w) return false;
     // Lists and check boxes have no read-only state: a locked one ignores the mouse and
     // every key but those that move on or ask for a pop-up.
@@ -266,6 +266,8 @@ bool FieldController::eventFilter(QObject* o, QEvent* e) {
         default:
             return false;
     }
+} catch (...) {
+    return handlerFailed(this);
 }
 
 }  // namespace tb::ui

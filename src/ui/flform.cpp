@@ -12,6 +12,7 @@
 
 #include "data/paths.h"
 #include "ui/bound_widgets.h"
+#include "ui/error_boundary.h"
 #include "ui/field_controller.h"
 #include "ui/form_builder.h"
 #include "ui/grid.h"
@@ -155,16 +156,16 @@ void FlForm::queueShowStored() {
     });
 }
 
-bool FlForm::event(QEvent* e) {
+bool FlForm::event(QEvent* e) try {
     if (e->type() == QEvent::ParentChange) {
         // A frame activated among the others: the form becomes active again.
         if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && sub != followedFrame) {
             followedFrame = sub;
             connect(sub, &QMdiSubWindow::windowStateChanged, this,
-                    [this](Qt::WindowStates was, Qt::WindowStates now) {
+                    tb::ui::guard(sub, [this](Qt::WindowStates was, Qt::WindowStates now) {
                         if (!(was & Qt::WindowActive) && (now & Qt::WindowActive))
                             queueShowStored();
-                    });
+                    }));
         }
     } else if (e->type() == QEvent::WindowActivate) {
         // The window active again: only its active frame's form is shown anew; the others
@@ -173,6 +174,8 @@ bool FlForm::event(QEvent* e) {
         if (!sub || !sub->mdiArea() || sub->mdiArea()->activeSubWindow() == sub) queueShowStored();
     }
     return QWidget::event(e);
+} catch (...) {
+    return handlerFailed(this);
 }
 
 void FlForm::lockControls() {
@@ -252,21 +255,25 @@ TextBox* boundBox(const QWidget& form, const QString& source) {
     return first;
 }
 
-void FlForm::resizeEvent(QResizeEvent* e) {
+void FlForm::resizeEvent(QResizeEvent* e) try {
     QWidget::resizeEvent(e);
     Resizable2.AdjustControls();
+} catch (...) {
+    handlerFailed(this);
 }
 
-void FlForm::keyPressEvent(QKeyEvent* e) {
+void FlForm::keyPressEvent(QKeyEvent* e) try {
     if ((e->key() == Qt::Key_F5 || e->key() == Qt::Key_F6) && e->modifiers() == Qt::NoModifier) {
         popupKey(e->key());
         e->accept();
         return;
     }
     QWidget::keyPressEvent(e);
+} catch (...) {
+    handlerFailed(this);
 }
 
-void FlForm::closeEvent(QCloseEvent* e) {
+void FlForm::closeEvent(QCloseEvent* e) try {
     if (txtbtns1->EditMode()) {
         // What the focused box holds is part of the edit; a box that refuses its value
         // keeps the form open with the focus in it.
@@ -287,6 +294,8 @@ void FlForm::closeEvent(QCloseEvent* e) {
     closeTables();
     emit closed();
     QWidget::closeEvent(e);
+} catch (...) {
+    handlerFailed(this);
 }
 
 void FlForm::defaultBrowseScreen() {

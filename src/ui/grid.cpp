@@ -367,11 +367,11 @@ Grid::Grid(QWidget* parent) : QTableView(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed);
-    connect(this, &QTableView::doubleClicked, this, [this](const QModelIndex& idx) {
-        if (!model_ || !idx.isValid()) return;
-        const GridColumn& c = model_->columns()[size_t(idx.column())];
-        if (c.dblClick) c.dblClick();
-    });
+    connect(this, &QTableView::doubleClicked, this, guard(this, [this](const QModelIndex& idx) {
+                if (!model_ || !idx.isValid()) return;
+                const GridColumn& c = model_->columns()[size_t(idx.column())];
+                if (c.dblClick) c.dblClick();
+            }));
 }
 
 void Grid::bind(data::Cursor& cursor, std::vector<GridColumn> columns, GridPairing pairing,
@@ -563,13 +563,15 @@ bool Grid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
     return QTableView::edit(index, trigger, event);
 }
 
-void Grid::keyPressEvent(QKeyEvent* e) {
+void Grid::keyPressEvent(QKeyEvent* e) try {
     // Pop-up keys belong to the form.
     if (e->key() >= Qt::Key_F1 && e->key() <= Qt::Key_F12) {
         e->ignore();
         return;
     }
     QTableView::keyPressEvent(e);
+} catch (...) {
+    handlerFailed(this);
 }
 
 }  // namespace tb::ui

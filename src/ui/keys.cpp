@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <deque>
 
+#include "ui/error_boundary.h"
+
 namespace tb::ui {
 
 namespace {
@@ -39,7 +41,7 @@ class KeyHook : public QObject {
     std::function<void()> endprg;
     int last = 0;
 
-    bool eventFilter(QObject* o, QEvent* e) override {
+    bool eventFilter(QObject* o, QEvent* e) override try {
         const QEvent::Type t = e->type();
         if (t != QEvent::KeyPress && t != QEvent::KeyRelease && t != QEvent::ShortcutOverride)
             return false;
@@ -68,6 +70,8 @@ class KeyHook : public QObject {
             return true;
         }
         return false;
+    } catch (...) {
+        return handlerFailed(this);
     }
 };
 

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "ui/error_boundary.h"
 #include "ui/keys.h"
 
 namespace tb::ui {
@@ -134,7 +135,7 @@ class KeyCatcher : public QObject {
         return waits && !closed && shown.isValid() && shown.elapsed() >= kTypeAheadMs;
     }
 
-    bool eventFilter(QObject* o, QEvent* e) override {
+    bool eventFilter(QObject* o, QEvent* e) override try {
         if (!o->isWidgetType() && !o->isWindowType()) return false;
         switch (e->type()) {
             case QEvent::ShortcutOverride:
@@ -173,6 +174,8 @@ class KeyCatcher : public QObject {
             default:
                 return false;
         }
+    } catch (...) {
+        return handlerFailed(this);
     }
     void finish() {
         closed = true;
