@@ -120,9 +120,9 @@ bool RawForm::eventFilter(QObject* o, QEvent* e) try {
         if (r == Qt::ActiveWindowFocusReason || r == Qt::PopupFocusReason) return false;
         if (!itemKeyCheck(steps)) {
             QPointer<QWidget> self = w;
-            QTimer::singleShot(0, this, [self] {
-                if (self) self->setFocus(Qt::OtherFocusReason);
-            });
+            QTimer::singleShot(0, this, ui::guard(this, [self] {
+                                   if (self) self->setFocus(Qt::OtherFocusReason);
+                               }));
         }
     }
     return false;

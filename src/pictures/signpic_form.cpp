@@ -196,7 +196,7 @@ void SignpicForm::signNumberLeft() {
     save();
     // The focus may be moving to a button of the set: that press is not a click too.
     savedByCheck = true;
-    QTimer::singleShot(0, this, [this] { savedByCheck = false; });
+    QTimer::singleShot(0, this, ui::guard(this, [this] { savedByCheck = false; }));
 }
 
 void SignpicForm::addOrSave() {

@@ -111,7 +111,7 @@ bool FieldController::leaveForAction() {
     if (locked || !w) return true;
     if (!leave()) return false;
     refusing = true;  // already validated
-    QTimer::singleShot(0, this, [this] { refusing = false; });
+    QTimer::singleShot(0, this, guard(this, [this] { refusing = false; }));
     return true;
 }
 
@@ -204,13 +204,14 @@ bool FieldController::eventFilter(QObject* o, QEvent* e) try {
             escaped = false;
             if (when && !when()) {
                 bool back = fe->reason() == Qt::BacktabFocusReason;
-                QTimer::singleShot(0, this, [this, back] {
-                    if (w && w->hasFocus()) {
-                        QKeyEvent k(QEvent::KeyPress, back ? Qt::Key_Backtab : Qt::Key_Tab,
-                                    back ? Qt::ShiftModifier : Qt::NoModifier);
-                        QApplication::sendEvent(w->window(), &k);
-                    }
-                });
+                QTimer::singleShot(0, this, guard(this, [this, back] {
+                                       if (w && w->hasFocus()) {
+                                           QKeyEvent k(QEvent::KeyPress,
+                                                       back ? Qt::Key_Backtab : Qt::Key_Tab,
+                                                       back ? Qt::ShiftModifier : Qt::NoModifier);
+                                           QApplication::sendEvent(w->window(), &k);
+                                       }
+                                   }));
                 return false;
             }
             showStatus(statusText);
@@ -230,7 +231,7 @@ bool FieldController::eventFilter(QObject* o, QEvent* e) try {
                     return true;
                 }
                 refusing = true;
-                QTimer::singleShot(0, this, [this] { refusing = false; });
+                QTimer::singleShot(0, this, guard(this, [this] { refusing = false; }));
             }
             return false;
         }
@@ -245,10 +246,10 @@ bool FieldController::eventFilter(QObject* o, QEvent* e) try {
                 // The click that took the focus is dropped (see fieldRefusalPending).
                 refusalPending = true;
                 QPointer<QWidget> self = w;
-                QTimer::singleShot(0, this, [self] {
-                    refusalPending = false;
-                    if (self) self->setFocus(Qt::OtherFocusReason);
-                });
+                QTimer::singleShot(0, this, guard(this, [self] {
+                                       refusalPending = false;
+                                       if (self) self->setFocus(Qt::OtherFocusReason);
+                                   }));
             }
             return false;
         }

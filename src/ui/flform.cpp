@@ -150,10 +150,10 @@ void FlForm::queueShowStored() {
     if (showQueued) return;
     // After the step that activated it (a dialog closing, a click) has finished.
     showQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        showQueued = false;
-        showStored();
-    });
+    QTimer::singleShot(0, this, tb::ui::guard(this, [this] {
+                           showQueued = false;
+                           showStored();
+                       }));
 }
 
 bool FlForm::event(QEvent* e) try {

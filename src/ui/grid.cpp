@@ -68,12 +68,12 @@ class ColumnDelegate : public QStyledItemDelegate {
             auto* view = qobject_cast<QAbstractItemView*>(parent());
             QPersistentModelIndex keep(idx);
             if (view)
-                QTimer::singleShot(0, view, [view, keep] {
-                    if (keep.isValid()) {
-                        view->setCurrentIndex(keep);
-                        view->edit(keep);
-                    }
-                });
+                QTimer::singleShot(0, view, guard(view, [view, keep] {
+                                       if (keep.isValid()) {
+                                           view->setCurrentIndex(keep);
+                                           view->edit(keep);
+                                       }
+                                   }));
             return;
         }
         if (auto* grid = qobject_cast<Grid*>(parent())) grid->committedCell(idx);

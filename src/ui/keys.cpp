@@ -118,9 +118,9 @@ void keyboard(int key, Qt::KeyboardModifiers modifiers, const QString& text) {
     queue.push_back({key, modifiers, text});
     if (!scheduled && qApp) {
         scheduled = true;
-        QTimer::singleShot(0, qApp, [] {
-            if (scheduled) flushKeyboard();
-        });
+        QTimer::singleShot(0, qApp, guard(nullptr, [] {
+                               if (scheduled) flushKeyboard();
+                           }));
     }
 }
 

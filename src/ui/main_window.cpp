@@ -265,9 +265,9 @@ bool MainWindow::eventFilter(QObject* o, QEvent* e) try {
         // A frame closed or hidden hands the keyboard to the form left active.
         if (auto* sub = qobject_cast<QMdiSubWindow*>(o); sub && sub->mdiArea() == area) {
             QPointer<MainWindow> self(this);
-            QTimer::singleShot(0, this, [self] {
-                if (self) self->focusActiveForm();
-            });
+            QTimer::singleShot(0, this, guard(this, [self] {
+                                   if (self) self->focusActiveForm();
+                               }));
         }
         return false;
     }
@@ -496,7 +496,8 @@ QMdiSubWindow* MainWindow::addForm(QWidget* form, bool maximised) {
     else
         form->setFocus(Qt::OtherFocusReason);
     // Once the form is laid out, its focused control is in view.
-    QTimer::singleShot(0, sub, [this] { scrollIntoView(area, QApplication::focusWidget()); });
+    QTimer::singleShot(0, sub,
+                       guard(sub, [this] { scrollIntoView(area, QApplication::focusWidget()); }));
     return sub;
 }
 
