@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <set>
+#include <stdexcept>
 
 #include "data/paths.h"
 #include "data/session.h"
@@ -433,5 +435,30 @@ bool withTablesOpen(const std::vector<FormTable>& tables, const DataContext& ctx
     closeFormTables(ctx, opened);
     return true;
 }
+
+namespace {
+
+std::vector<BrowseScreen>& registeredBrowseScreens() {
+    static std::vector<BrowseScreen> rows;
+    return rows;
+}
+
+}  // namespace
+
+void addBrowseScreens(std::vector<BrowseScreen> rows) {
+    std::set<std::string> seen;
+    for (const BrowseScreen& s : registeredBrowseScreens()) seen.insert(s.name);
+    for (const BrowseScreen& s : rows)
+        if (!seen.insert(s.name).second)
+            throw std::logic_error("browse screen registered twice: " + s.name);
+    for (BrowseScreen& s : rows) registeredBrowseScreens().push_back(std::move(s));
+}
+
+void removeBrowseScreen(std::string_view name) {
+    std::erase_if(registeredBrowseScreens(),
+                  [name](const BrowseScreen& s) { return s.name == name; });
+}
+
+const std::vector<BrowseScreen>& browseScreens() { return registeredBrowseScreens(); }
 
 }  // namespace tb::ui
