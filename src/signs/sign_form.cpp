@@ -651,7 +651,7 @@ void SignForm::refreshExtras() {
     data::Date due;
     if (data::Cursor* manuf = context().session->find("tabmanufs"); manuf && !c.eof())
         due = rules::replacementDue(rules::CursorRecord(c), *manuf);
-    replacementDue->setText(due.empty() ? QString() : ui::toQ(familyDate(due)));
+    replacementDue->setText(due.empty() ? QString() : ui::toQ(due.mdy()));
     // The code picture follows the code shown; nothing is written here.
     const std::string legend = c.text("legend");
     std::filesystem::path start =

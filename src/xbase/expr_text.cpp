@@ -165,14 +165,7 @@ std::string strNumber(const Value& v, int width, int dec) {
     return std::string(static_cast<size_t>(width), '*');
 }
 
-std::string dtoc(Date d) {
-    if (d.empty()) return "  /  /    ";
-    int y, m, dd;
-    d.toYmd(y, m, dd);
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", m, dd, y % 10000);
-    return buf;
-}
+std::string dtoc(Date d) { return d.mdy(); }
 
 std::string ttoc(DateTime t, int form) {
     int width = form == 1 ? 14 : form == 2 ? 11 : 22;

@@ -181,6 +181,15 @@ Date Date::parseDtos(std::string_view s) {
     return d;
 }
 
+std::string Date::mdy() const {
+    if (empty()) return "  /  /    ";
+    int y = 0, m = 0, d = 0;
+    toYmd(y, m, d);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", m, d, y % 10000);
+    return buf;
+}
+
 std::string Date::dtos() const {
     if (jdn == 0) return std::string(8, ' ');
     int y, m, d;
