@@ -1,15 +1,11 @@
 #include "rules/gps_stamp.h"
 
-#include <cstdio>
-
 namespace tb::rules {
 
 namespace {
 
 void note(Record& r, Date today) {
-    std::string notes = r.text("notes");
-    while (!notes.empty() && (notes.back() == ' ' || notes.back() == '\0')) notes.pop_back();
-    r.set("notes", Value::text(notes + kGpsAdded + today.mdy()));
+    r.set("notes", Value::text(data::trimRight(r.text("notes")) + kGpsAdded + today.mdy()));
 }
 
 void forward(Record& r, Date d) {
