@@ -43,12 +43,6 @@ std::string upperAscii(std::string s) {
     return s;
 }
 
-std::string trimBoth(const std::string& s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
 // Rounds |v| at dec places; false when it does not fit in int64 units.
 bool absDigits(const Value& v, int dec, std::string& intPart, std::string& fracPart, bool& neg) {
     Decimal d;
@@ -137,7 +131,7 @@ std::string textByMask(const std::string& s, const Picture& p) {
 constexpr int kPlainNumberWidth = 24;
 
 std::string plainNumber(const Value& v, int dec) {
-    if (v.kind() == K::Double) return trimBoth(strNumber(v, kPlainNumberWidth, std::max(dec, 0)));
+    if (v.kind() == K::Double) return trim(strNumber(v, kPlainNumberWidth, std::max(dec, 0)));
     return v.asDecimal().toString();
 }
 
@@ -228,11 +222,11 @@ std::string transform(const Value& v, std::string_view picture, int width, int d
             } else {
                 out = numberByMask(v, p);
                 if (p.has('B')) {
-                    std::string t = trimBoth(out);
+                    std::string t = trim(out);
                     out = t + std::string(out.size() - t.size(), ' ');
                 }
             }
-            if (p.has('T')) out = trimBoth(out);
+            if (p.has('T')) out = trim(out);
             return out;
         }
     }
@@ -240,7 +234,7 @@ std::string transform(const Value& v, std::string_view picture, int width, int d
         out = textByMask(out, p);
     else if (p.has('!'))
         out = upperAscii(out);
-    if (p.has('T')) out = trimBoth(out);
+    if (p.has('T')) out = trim(out);
     return out;
 }
 

@@ -181,6 +181,18 @@ Date Date::parseDtos(std::string_view s) {
     return d;
 }
 
+std::string trimRight(std::string_view s) {
+    size_t n = s.size();
+    while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\0')) --n;
+    return std::string(s.substr(0, n));
+}
+
+std::string trim(std::string_view s) {
+    size_t b = 0;
+    while (b < s.size() && s[b] == ' ') ++b;
+    return trimRight(s.substr(b));
+}
+
 std::string Date::mdy() const {
     if (empty()) return "  /  /    ";
     int y = 0, m = 0, d = 0;

@@ -56,6 +56,11 @@ struct Date {
     auto operator<=>(const Date&) const = default;
 };
 
+// Text without its trailing blanks and NULs (a stored field's padding); trim also drops
+// the leading blanks.
+std::string trimRight(std::string_view s);
+std::string trim(std::string_view s);
+
 struct DateTime {
     int32_t jdn = 0;  // 0 = empty
     int32_t ms = 0;   // milliseconds since midnight
