@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ui/input_format.h"
+
 namespace tb::codes {
 
 namespace {
@@ -10,17 +12,12 @@ bool charsAt(const QString& name, int start, QStringView text) {
     return QStringView(name).mid(start - 1, text.size()) == text;
 }
 
-QString trimRight(QString s) {
-    while (!s.isEmpty() && s.back() == u' ') s.chop(1);
-    return s;
-}
-
 }  // namespace
 
 TargetKind codeTargetKind(const CodeTable& c, const QString& popfield) {
     switch (c.rule) {
         case PickRule::FieldList: {
-            std::string name = ui::fromQ(trimRight(popfield));
+            std::string name = ui::fromQ(ui::trimRight(popfield));
             bool listed = std::find(c.known.begin(), c.known.end(), name) != c.known.end();
             return listed ? TargetKind::Field : TargetKind::Variable;
         }

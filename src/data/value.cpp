@@ -29,18 +29,6 @@ std::string padRight(std::string_view s, size_t width) {
     return r;
 }
 
-std::string trimRight(std::string_view s) {
-    size_t n = s.size();
-    while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\0')) --n;
-    return std::string(s.substr(0, n));
-}
-
-std::string trim(std::string_view s) {
-    size_t b = 0;
-    while (b < s.size() && s[b] == ' ') ++b;
-    return trimRight(s.substr(b));
-}
-
 std::string upper(std::string_view s) {
     std::string r(s);
     for (char& c : r)

@@ -28,8 +28,8 @@ int compare(const Value& a, const Value& b, TextCompare how = TextCompare::Exact
 
 // Blank-pads or cuts text to a width (field widths of C fields).
 std::string padRight(std::string_view s, size_t width);
-std::string trimRight(std::string_view s);
-std::string trim(std::string_view s);
+using xbase::trim;
+using xbase::trimRight;
 std::string upper(std::string_view s);  // ASCII letters only; other bytes stay
 std::string lower(std::string_view s);
 

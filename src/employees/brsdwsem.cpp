@@ -13,6 +13,7 @@
 #include "employees/dispatchers.h"
 #include "frame/dfilter.h"
 #include "ui/bound_widgets.h"
+#include "ui/error_boundary.h"
 #include "ui/flform.h"
 #include "ui/grid.h"
 #include "ui/main_window.h"
@@ -173,11 +174,11 @@ void showDwsfmastGrid(data::Cursor& c, const ui::DataContext& ctx) {
     ui::Grid* grid = dwsfmastGrid(&window, c);
     box->addWidget(grid);
     auto* append = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), &window);
-    QObject::connect(append, &QShortcut::activated, grid, [grid, &c] {
-        c.append();
-        grid->cursorModel()->reload();
-        grid->refreshGrid();
-    });
+    QObject::connect(append, &QShortcut::activated, grid, ui::guard(append, [grid, &c] {
+                         c.append();
+                         grid->cursorModel()->reload();
+                         grid->refreshGrid();
+                     }));
     const std::string file =
         ctx.paths ? ctx.paths->currentFile("DWSFMAST.MEM").string() : std::string("DWSFMAST.MEM");
     const QString oPrefix = QStringLiteral("dwso"), wPrefix = QStringLiteral("dwsw");
@@ -286,7 +287,7 @@ void Brsdwsem::clearFilter() {
     browseAndClose();
 }
 
-void Brsdwsem::done(int r) {
+void Brsdwsem::done(int r) try {
     if (!recorded) {
         recorded = true;
         data::Cursor* c = employees();
@@ -294,6 +295,8 @@ void Brsdwsem::done(int r) {
         if (c && context().session) context().session->select(ui::fromQ(kAlias));
     }
     RptForm::done(r);
+} catch (...) {
+    ui::handlerFailed(this);
 }
 
 void brsdwsem(ui::FlForm& form) {

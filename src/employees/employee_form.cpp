@@ -13,6 +13,7 @@
 #include "employees/dispatchers.h"
 #include "frame/helpers.h"
 #include "ui/bound_widgets.h"
+#include "ui/error_boundary.h"
 #include "ui/form_builder.h"
 #include "ui/prompter.h"
 #include "ui/txtbtns.h"
@@ -284,12 +285,14 @@ void EmployeeForm::gridpop1(int bar) {
     context().session->select(c->alias());
 }
 
-void EmployeeForm::contextMenuEvent(QContextMenuEvent* e) {
+void EmployeeForm::contextMenuEvent(QContextMenuEvent* e) try {
     QMenu menu(this);
     QAction* dup = menu.addAction(kDuplicateBar);
     if (menu.exec(e->globalPos()) == dup) gridpop1(1);
     refreshForm();
     e->accept();
+} catch (...) {
+    ui::handlerFailed(this);
 }
 
 EmployeeForm* openEmployeeForm(const ui::DataContext& ctx) {

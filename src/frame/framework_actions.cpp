@@ -16,6 +16,7 @@
 #include "frame/app_application.h"
 #include "frame/document_picker.h"
 #include "frame/error_log.h"
+#include "ui/error_boundary.h"
 #include "ui/field_controller.h"
 #include "ui/flform.h"
 #include "ui/main_window.h"
@@ -255,11 +256,11 @@ void Application::registerFramework() {
         const auto& [path, action] = picker.entries()[size_t(i)];
         if (!favs.add({path.section(QStringLiteral(" > "), -1), action})) favoritesNotSaved();
         // The bar that asked is still running; rebuild the menus after it returns.
-        QTimer::singleShot(0, this, [this] { install(); });
+        QTimer::singleShot(0, this, ui::guard(this, [this] { install(); }));
     };
     framework[fw::kFavClear] = [this, favoritesNotSaved] {
         if (!favs.clear()) favoritesNotSaved();
-        QTimer::singleShot(0, this, [this] { install(); });
+        QTimer::singleShot(0, this, ui::guard(this, [this] { install(); }));
     };
 
     framework[fw::kAbout] = [this] {

@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "ui/error_boundary.h"
 #include "ui/prompter.h"
 
 namespace tb::frame {
@@ -33,15 +34,15 @@ DatePicker::DatePicker(QWidget* parent) : QWidget(parent) {
     popup->installEventFilter(this);
     cal->installEventFilter(this);
 
-    connect(arrow, &QToolButton::clicked, this, &DatePicker::dropDown);
-    connect(cal, &QCalendarWidget::clicked, this, [this](const QDate& d) {
-        edit->setDate(d);
-        closeUp();
-    });
-    connect(cal, &QCalendarWidget::activated, this, [this](const QDate& d) {
-        edit->setDate(d);
-        closeUp();
-    });
+    connect(arrow, &QToolButton::clicked, this, ui::guard(arrow, this, &DatePicker::dropDown));
+    connect(cal, &QCalendarWidget::clicked, this, ui::guard(cal, [this](const QDate& d) {
+                edit->setDate(d);
+                closeUp();
+            }));
+    connect(cal, &QCalendarWidget::activated, this, ui::guard(cal, [this](const QDate& d) {
+                edit->setDate(d);
+                closeUp();
+            }));
 }
 
 QDate DatePicker::value() const { return edit->date(); }
@@ -66,13 +67,15 @@ void DatePicker::cancel() {
     if (popup->isVisible()) popup->hide();
 }
 
-bool DatePicker::eventFilter(QObject* o, QEvent* e) {
+bool DatePicker::eventFilter(QObject* o, QEvent* e) try {
     if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
         cancel();
         return true;
     }
     if (o == popup && e->type() == QEvent::Hide) emit closedUp(escaped);
     return QWidget::eventFilter(o, e);
+} catch (...) {
+    return ui::handlerFailed(this);
 }
 
 GetDate::GetDate(Target target, const ui::DataContext& c, QWidget* parent)
@@ -86,10 +89,10 @@ GetDate::GetDate(Target target, const ui::DataContext& c, QWidget* parent)
     ole_date = new DatePicker(this);
     ole_date->setValue(QDate::currentDate());
     box->addWidget(ole_date);
-    connect(ole_date, &DatePicker::closedUp, this, [this](bool cancelled) {
-        if (!cancelled) store();
-        reject();
-    });
+    connect(ole_date, &DatePicker::closedUp, this, ui::guard(ole_date, [this](bool cancelled) {
+                if (!cancelled) store();
+                reject();
+            }));
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
     if (target == Target::Variable) {
         setModal(false);
@@ -106,20 +109,24 @@ void GetDate::escape() {
         reject();
 }
 
-void GetDate::keyPressEvent(QKeyEvent* e) {
+void GetDate::keyPressEvent(QKeyEvent* e) try {
     if (e->key() == Qt::Key_Escape) {
         escape();
         return;
     }
     QDialog::keyPressEvent(e);
+} catch (...) {
+    ui::handlerFailed(this);
 }
 
-bool GetDate::eventFilter(QObject* o, QEvent* e) {
+bool GetDate::eventFilter(QObject* o, QEvent* e) try {
     if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
         escape();
         return true;
     }
     return QDialog::eventFilter(o, e);
+} catch (...) {
+    return ui::handlerFailed(this);
 }
 
 void GetDate::store() {

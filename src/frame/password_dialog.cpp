@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "frame/password.h"
+#include "ui/error_boundary.h"
 
 namespace tb::frame {
 
@@ -23,7 +24,8 @@ PasswordDialog::PasswordDialog(QWidget* parent)
     okpass->setMaxLength(static_cast<int>(kPasswordBoxWidth));
     okpass->setEchoMode(QLineEdit::Password);
     box->addWidget(okpass);
-    connect(okpass, &QLineEdit::editingFinished, this, &PasswordDialog::leave);
+    connect(okpass, &QLineEdit::editingFinished, this,
+            ui::guard(okpass, this, &PasswordDialog::leave));
 }
 
 PasswordDialog::~PasswordDialog() = default;

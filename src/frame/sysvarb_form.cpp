@@ -12,6 +12,7 @@
 #include "data/variables.h"
 #include "frame/app_context.h"
 #include "frame/sysvarb_settings.h"
+#include "ui/error_boundary.h"
 #include "ui/keys.h"
 #include "ui/main_window.h"
 #include "ui/picker.h"
@@ -132,7 +133,7 @@ void SysvarbForm::build() {
         d->ctl->setContext(ctx);
         d->ctl->setControlSource(source);
         connect(d->ctl, &ui::FieldController::interactiveChange, d->ctl,
-                [c = d->ctl] { c->commit(); });
+                ui::guard(d->ctl, [c = d->ctl] { c->commit(); }));
         rows->addWidget(label, d);
         return d;
     };
@@ -174,9 +175,11 @@ void SysvarbForm::build() {
         buttons->addWidget(b);
     }
     outer->addLayout(buttons);
-    connect(cmdConfirm, &QPushButton::clicked, this, &SysvarbForm::confirm);
-    connect(cmdAbort, &QPushButton::clicked, this, &SysvarbForm::abort);
-    connect(cmdGetDir, &QPushButton::clicked, this, &SysvarbForm::selectDirectory);
+    connect(cmdConfirm, &QPushButton::clicked, this,
+            ui::guard(cmdConfirm, this, &SysvarbForm::confirm));
+    connect(cmdAbort, &QPushButton::clicked, this, ui::guard(cmdAbort, this, &SysvarbForm::abort));
+    connect(cmdGetDir, &QPushButton::clicked, this,
+            ui::guard(cmdGetDir, this, &SysvarbForm::selectDirectory));
 }
 
 std::vector<ui::FieldController*> SysvarbForm::controllers() const {
@@ -271,23 +274,29 @@ void SysvarbForm::popup() {
     refreshAll();
 }
 
-void SysvarbForm::keyPressEvent(QKeyEvent* e) {
+void SysvarbForm::keyPressEvent(QKeyEvent* e) try {
     if (e->key() == Qt::Key_F5 && e->modifiers() == Qt::NoModifier) {
         popup();
         e->accept();
         return;
     }
     QWidget::keyPressEvent(e);
+} catch (...) {
+    ui::handlerFailed(this);
 }
 
-void SysvarbForm::resizeEvent(QResizeEvent* e) {
+void SysvarbForm::resizeEvent(QResizeEvent* e) try {
     QWidget::resizeEvent(e);
     Resizable2.AdjustControls();
+} catch (...) {
+    ui::handlerFailed(this);
 }
 
-void SysvarbForm::closeEvent(QCloseEvent* e) {
+void SysvarbForm::closeEvent(QCloseEvent* e) try {
     finish();
     QWidget::closeEvent(e);
+} catch (...) {
+    ui::handlerFailed(this);
 }
 
 void sysvarb(AppContext& app) {

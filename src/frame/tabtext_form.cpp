@@ -4,6 +4,7 @@
 
 #include "frame/tabtext.h"
 #include "ui/bound_widgets.h"
+#include "ui/error_boundary.h"
 #include "ui/prompter.h"
 
 namespace tb::frame {
@@ -31,11 +32,11 @@ TabTextForm::TabTextForm(const ui::DataContext& ctx, QWidget* parent)
     pdffilename->ctl->setContext(context());
     pdffilename->ctl->setControlSource(QStringLiteral("pdffilename"));
     pdffilename->ctl->refresh();
-    connect(Command1, &QPushButton::clicked, this, [this] {
-        pdffilename->setText(ui::prompter().file({QStringLiteral("TXT File to be Created"),
-                                                  QStringLiteral("Text files (*.TXT *.txt)"),
-                                                  pdffilename->text(), true}));
-    });
+    connect(Command1, &QPushButton::clicked, this, ui::guard(Command1, [this] {
+                pdffilename->setText(ui::prompter().file(
+                    {QStringLiteral("TXT File to be Created"),
+                     QStringLiteral("Text files (*.TXT *.txt)"), pdffilename->text(), true}));
+            }));
 }
 
 void TabTextForm::runExport(const std::filesystem::path& table) {

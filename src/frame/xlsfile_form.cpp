@@ -8,6 +8,7 @@
 #include "data/paths.h"
 #include "frame/xlsfile.h"
 #include "ui/bound_widgets.h"
+#include "ui/error_boundary.h"
 #include "ui/main_window.h"
 #include "ui/prompter.h"
 
@@ -36,11 +37,11 @@ XlsfileForm::XlsfileForm(const QString& name, const QString& title, const ui::Da
     };
     grid->addWidget(cmdGetDir, 0, 0);
     grid->addWidget(infile1, 0, 1);
-    connect(cmdGetDir, &QPushButton::clicked, this, [this] {
-        infile1->setText(
-            ui::prompter().file({QStringLiteral("Select Table to Export"),
-                                 QStringLiteral("Tables (*.dbf *.DBF)"), infile1->text(), false}));
-    });
+    connect(cmdGetDir, &QPushButton::clicked, this, ui::guard(cmdGetDir, [this] {
+                infile1->setText(ui::prompter().file({QStringLiteral("Select Table to Export"),
+                                                      QStringLiteral("Tables (*.dbf *.DBF)"),
+                                                      infile1->text(), false}));
+            }));
 
     auto* buttons = new QWidget(this);
     auto* row = new QHBoxLayout(buttons);
@@ -53,8 +54,9 @@ XlsfileForm::XlsfileForm(const QString& name, const QString& title, const ui::Da
         row->addWidget(b);
     }
     layout()->addWidget(buttons);
-    connect(Command3, &QPushButton::clicked, this, [this] { cont(); });
-    connect(Command2, &QPushButton::clicked, this, [this] { ui::closeForm(this); });
+    connect(Command3, &QPushButton::clicked, this, ui::guard(Command3, [this] { cont(); }));
+    connect(Command2, &QPushButton::clicked, this,
+            ui::guard(Command2, [this] { ui::closeForm(this); }));
 
     try {
         data::Cursor& c = openXlsfile(session, dataFolder());

@@ -232,6 +232,11 @@ ui::ReportSelection selrawScreen() {
     s.records = ui::Records::WorkTable;
     s.workAlias = QStringLiteral("workfile");
     s.computed = fifoColumn();
+    // The ledger lines a run makes (the layouts' child rows, or their rows) and the
+    // headings the form declares as it builds.
+    if (const frame::TableDef* ledger = frame::findTable("rtrans")) s.madeColumns = ledger->fields;
+    s.madeColumns.push_back(xbase::field("USEDFOR", 'C', 40));
+    s.madeValues = {"rname", "prtdept", "prtfund", "prtyear"};
     s.progress = true;
     s.order = [](const data::Variables& v) {
         const SelrawOptions o = selrawOptions(v);

@@ -1,12 +1,23 @@
 #include "invreports/selrsal.h"
 
 #include "data/paths.h"
+#include "frame/table_registry.h"
 #include "invreports/run_target.h"
 #include "invreports/selrrcp_select.h"
 #include "invreports/selrsal_select.h"
 #include "ui/prompter.h"
 
 namespace tb::invreports {
+
+namespace {
+
+// A registered table's fields, none when it is not registered.
+std::vector<data::FieldDef> fieldsOf(const char* table) {
+    const frame::TableDef* t = frame::findTable(table);
+    return t ? t->fields : std::vector<data::FieldDef>{};
+}
+
+}  // namespace
 
 namespace {
 
@@ -63,6 +74,10 @@ ui::ReportSelection selrsalScreen() {
     s.popup2 = QStringLiteral("popkvtr2");
     s.xlsButton = QStringLiteral("XLSBUTTON");
     s.records = ui::Records::Own;
+    s.madeColumns = usageWorkFields(fieldsOf("rsal"), fieldsOf("raw"));
+    for (const char* sign : {"SDESC", "LOG_POINT", "LEGEND"})
+        s.madeColumns.push_back(
+            xbase::field(sign, sign[1] == 'O' ? 'N' : 'C', 30, sign[1] == 'O' ? 4 : 0));
     s.progress = true;
     s.build = [](ui::ReportSelectionForm& form) {
         declareTarget(form);
@@ -133,6 +148,9 @@ ui::ReportSelection selrrcpScreen() {
     s.popup = QStringLiteral("popkvtr");
     s.xlsButton = QStringLiteral("XLSBUTTON");
     s.records = ui::Records::Own;
+    s.madeColumns = fieldsOf("rrcp");
+    s.madeColumns.push_back(xbase::field("SORT1", 'C', 20));
+    s.madeValues = {"rname"};
     s.progress = true;
     s.build = [](ui::ReportSelectionForm& form) {
         form.declareRange(QStringLiteral("rname"), data::Value::text(""));

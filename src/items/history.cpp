@@ -6,11 +6,12 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QSettings>
-#include <QValidator>
 #include <QVBoxLayout>
+#include <QValidator>
 #include <set>
 
 #include "data/paths.h"
+#include "ui/error_boundary.h"
 #include "ui/keys.h"
 #include "ui/prompter.h"
 
@@ -40,7 +41,7 @@ class ViewerGrid : public ui::Grid {
 class YesNo : public QValidator {
   public:
     explicit YesNo(QLineEdit* edit) : QValidator(edit) {
-        connect(edit, &QLineEdit::textEdited, this, [this] { typed = true; });
+        connect(edit, &QLineEdit::textEdited, this, ui::guard(edit, [this] { typed = true; }));
     }
     State validate(QString& input, int&) const override {
         input = input.toUpper();
@@ -212,7 +213,7 @@ void HistoryWindow::leave(bool keep) {
         reject();
 }
 
-bool HistoryWindow::eventFilter(QObject* o, QEvent* e) {
+bool HistoryWindow::eventFilter(QObject* o, QEvent* e) try {
     const bool override = e->type() == QEvent::ShortcutOverride;
     if ((e->type() != QEvent::KeyPress && !override) || !o->isWidgetType()) return false;
     auto* w = static_cast<QWidget*>(o);
@@ -235,6 +236,8 @@ bool HistoryWindow::eventFilter(QObject* o, QEvent* e) {
         return true;
     }
     return false;
+} catch (...) {
+    return ui::handlerFailed(this);
 }
 
 // ---- keys
@@ -244,7 +247,7 @@ namespace {
 struct Bindings : QObject {
     std::set<int> keys;
     ui::DataContext ctx;
-    bool eventFilter(QObject* o, QEvent* e) override {
+    bool eventFilter(QObject* o, QEvent* e) override try {
         const bool override = e->type() == QEvent::ShortcutOverride;
         if ((e->type() != QEvent::KeyPress && !override) || !o->isWidgetType()) return false;
         auto* k = static_cast<QKeyEvent*>(e);
@@ -260,6 +263,8 @@ struct Bindings : QObject {
             viewHistory(v->which, c);
         }
         return true;
+    } catch (...) {
+        return ui::handlerFailed(this);
     }
 };
 

@@ -9,6 +9,7 @@
 #include "items/dispatchers.h"
 #include "items/item_rules.h"
 #include "ui/bound_widgets.h"
+#include "ui/error_boundary.h"
 #include "ui/prompter.h"
 
 namespace tb::items {
@@ -64,13 +65,13 @@ ItemEdit::ItemEdit(EditForm f, const ui::DataContext& ctx, QWidget* parent,
             b->setAutoDefault(false);
             h->addWidget(b);
         }
-        connect(cmdSave, &QPushButton::clicked, this, [this] {
-            if (save()) accept();
-        });
-        connect(cmdRevert, &QPushButton::clicked, this, [this] {
-            revert();
-            reject();
-        });
+        connect(cmdSave, &QPushButton::clicked, this, ui::guard(cmdSave, [this] {
+                    if (save()) accept();
+                }));
+        connect(cmdRevert, &QPushButton::clicked, this, ui::guard(cmdRevert, [this] {
+                    revert();
+                    reject();
+                }));
         setWindowFlag(Qt::WindowStaysOnTopHint, true);
         layout()->addWidget(row);
         bufferView();
@@ -94,9 +95,11 @@ void ItemEdit::bufferView() {
     }
 }
 
-bool ItemEdit::event(QEvent* e) {
+bool ItemEdit::event(QEvent* e) try {
     if (e->type() == QEvent::WindowActivate) bufferView();
     return RptForm::event(e);
+} catch (...) {
+    return ui::handlerFailed(this);
 }
 
 bool ItemEdit::save() {

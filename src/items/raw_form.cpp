@@ -9,6 +9,7 @@
 #include "items/dispatchers.h"
 #include "items/item_rules.h"
 #include "ui/bound_widgets.h"
+#include "ui/error_boundary.h"
 #include "ui/prompter.h"
 #include "ui/txtbtns.h"
 
@@ -60,9 +61,11 @@ RawForm::RawForm(bool roadForm, const ui::DataContext& caller, QWidget* parent)
     positioncursor = [this] { positionCursor(); };
     if (road) {
         // Becoming active again (from another form, a browse or a picker) puts the view on.
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-            if (now && isAncestorOf(now) && !(old && isAncestorOf(old))) applySignItemView();
-        });
+        connect(qApp, &QApplication::focusChanged, this,
+                ui::guard(this, [this](QWidget* old, QWidget* now) {
+                    if (now && isAncestorOf(now) && !(old && isAncestorOf(old)))
+                        applySignItemView();
+                }));
     }
 }
 
@@ -100,7 +103,7 @@ void RawForm::forceEdit() {
     b.enterEdit(QStringLiteral("raw"), c ? c->recno() : 0);
 }
 
-bool RawForm::eventFilter(QObject* o, QEvent* e) {
+bool RawForm::eventFilter(QObject* o, QEvent* e) try {
     auto* w = qobject_cast<QWidget*>(o);
     ui::FieldController* ctl = w ? ui::FieldController::of(w) : nullptr;
     if (!ctl || !ctl->isLocked()) return FlForm::eventFilter(o, e);
@@ -117,12 +120,14 @@ bool RawForm::eventFilter(QObject* o, QEvent* e) {
         if (r == Qt::ActiveWindowFocusReason || r == Qt::PopupFocusReason) return false;
         if (!itemKeyCheck(steps)) {
             QPointer<QWidget> self = w;
-            QTimer::singleShot(0, this, [self] {
-                if (self) self->setFocus(Qt::OtherFocusReason);
-            });
+            QTimer::singleShot(0, this, ui::guard(this, [self] {
+                                   if (self) self->setFocus(Qt::OtherFocusReason);
+                               }));
         }
     }
     return false;
+} catch (...) {
+    return ui::handlerFailed(this);
 }
 
 void RawForm::wireLegend() {

@@ -8,6 +8,7 @@
 #include "items/pickers.h"
 #include "items/raw_form.h"
 #include "items/tables.h"
+#include "ui/browse_selection.h"
 #include "ui/dispatcher.h"
 #include "ui/picker.h"
 
@@ -25,6 +26,8 @@ void browseItems(frame::AppContext& app, bool road) {
 }  // namespace
 
 void registerSubsystem() {
+    ui::addBrowseScreens({{"brsraw", [] { return brsrawSelection(false); }},
+                          {"brsrawrd", [] { return brsrawSelection(true); }}});
     frame::addTables(itemTableDefs());
     addItemPickers(ui::pickers());
     frame::addMenuTargets({

@@ -11,6 +11,8 @@
 #include <QXmlStreamReader>
 #include <memory>
 
+#include "ui/error_boundary.h"
+
 namespace tb::maps {
 
 GeocodeSettings geocodeSettings() {
@@ -98,12 +100,12 @@ std::optional<QByteArray> httpGet(const QUrl& url, int timeoutMs, qint64 maxRepl
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&] { reply->abort(); });
+    QObject::connect(&timer, &QTimer::timeout, &loop, ui::guard(&loop, [&] { reply->abort(); }));
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop,
-                     [&](qint64 received, qint64) {
+                     ui::guard(&loop, [&](qint64 received, qint64) {
                          if (received > maxReply) reply->abort();
-                     });
+                     }));
     timer.start(timeoutMs);
     if (!reply->isFinished()) loop.exec();
     timer.stop();

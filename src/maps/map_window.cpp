@@ -28,6 +28,7 @@
 #include <QWebEngineView>
 #include <cmath>
 
+#include "ui/error_boundary.h"
 #include "ui/prompter.h"
 
 namespace tb::maps {
@@ -278,7 +279,8 @@ MapWindow::MapWindow(const MapWindowSetup& s, std::vector<MapPoint> points, QWid
     cmdMostrar = new QPushButton(setup.button, this);
     cmdMostrar->setObjectName(QStringLiteral("cmdMostrar"));
     cmdMostrar->setGeometry(306, 1, 100, 24);
-    connect(cmdMostrar, &QPushButton::clicked, this, &MapWindow::showMap);
+    connect(cmdMostrar, &QPushButton::clicked, this,
+            ui::guard(cmdMostrar, this, &MapWindow::showMap));
 
     oleIE = new QWebEngineView(this);
     oleIE->setObjectName(QStringLiteral("oleIE"));
@@ -295,14 +297,19 @@ MapWindow::MapWindow(const MapWindowSetup& s, std::vector<MapPoint> points, QWid
     page->scripts().insert(script);
     oleIE->setPage(page);
     // A line not written: the page shows the error lines instead.
-    connect(bridge_, &ClickBridge::failed, page, [page](int number, const QString& description) {
-        const QString text = QStringLiteral("Error:\nNumber:%1\nDescription:%2").arg(number).arg(description);
-        const QByteArray quoted = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-        page->runJavaScript(QStringLiteral("window.tbShowError && tbShowError(%1[0]);")
-                                .arg(QString::fromUtf8(quoted)),
-                            QWebEngineScript::ApplicationWorld);
-    });
-    connect(oleIE, &QWebEngineView::loadFinished, this, &MapWindow::pageLoaded);
+    connect(bridge_, &ClickBridge::failed, page,
+            ui::guard(page, [page](int number, const QString& description) {
+                const QString text = QStringLiteral("Error:\nNumber:%1\nDescription:%2")
+                                         .arg(number)
+                                         .arg(description);
+                const QByteArray quoted =
+                    QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+                page->runJavaScript(QStringLiteral("window.tbShowError && tbShowError(%1[0]);")
+                                        .arg(QString::fromUtf8(quoted)),
+                                    QWebEngineScript::ApplicationWorld);
+            }));
+    connect(oleIE, &QWebEngineView::loadFinished, this,
+            ui::guard(oleIE, this, &MapWindow::pageLoaded));
 
     resize(475, 365);
     if (setup.layout) {
@@ -357,9 +364,11 @@ void MapWindow::showMap() {
     oleIE->load(pageUrl());
 }
 
-void MapWindow::resizeEvent(QResizeEvent* e) {
+void MapWindow::resizeEvent(QResizeEvent* e) try {
     QWidget::resizeEvent(e);
     if (setup.layout) layoutBrowser();
+} catch (...) {
+    ui::handlerFailed(this);
 }
 
 void MapWindow::layoutBrowser() {

@@ -27,15 +27,6 @@ QString text(const data::Cursor& c, std::string_view field) {
     return c.fieldIndex(field) < 0 ? QString() : tableText(c.text(field));
 }
 
-QString mdy(const xbase::Date& d) {
-    if (d.empty()) return QStringLiteral("  /  /    ");
-    int y, m, day;
-    d.toYmd(y, m, day);
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", m, day, y % 10000);
-    return QString::fromLatin1(buf);
-}
-
 data::Cursor* positioned(const ui::DataContext& ctx, std::string_view alias) {
     data::Cursor* c = ctx.session ? ctx.session->find(alias) : nullptr;
     return c && !c->eof() && !c->bof() ? c : nullptr;
@@ -69,8 +60,8 @@ std::vector<maps::MapPoint> signPoints(data::Cursor& sign) {
 
 maps::MapPoint picturePoint(const data::Cursor& signpic) {
     const xbase::Date d = signpic.fieldIndex("date") < 0 ? xbase::Date{} : signpic.date("date");
-    return {maps::pictureDescription(mdy(d), text(signpic, "gpstime")), coordinate(signpic, "latitude"),
-            coordinate(signpic, "longitude"), 20};
+    return {maps::pictureDescription(QString::fromLatin1(d.mdy()), text(signpic, "gpstime")),
+            coordinate(signpic, "latitude"), coordinate(signpic, "longitude"), 20};
 }
 
 std::vector<maps::MapPoint> driveOrderPoints(data::Cursor& sign) {

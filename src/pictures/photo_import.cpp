@@ -18,6 +18,7 @@
 #include "signs/sign_record.h"
 #include "signs/signnum.h"
 #include "ui/bound_widgets.h"
+#include "ui/error_boundary.h"
 #include "ui/picture.h"
 
 namespace tb::pictures {
@@ -132,7 +133,7 @@ ImportForm::ImportForm(const ImportKind& k, const ui::DataContext& ctx, QWidget*
     grid->addWidget(box, 0, 1);
     auto* dir = new QPushButton(QStringLiteral("Select Directory"), body);
     dir->setObjectName(QStringLiteral("cmddir"));
-    connect(dir, &QPushButton::clicked, this, [this] { selectDirectory(); });
+    connect(dir, &QPushButton::clicked, this, ui::guard(dir, [this] { selectDirectory(); }));
     grid->addWidget(dir, 0, 2);
     Imageviewer1 = new QLabel(body);
     Imageviewer1->setObjectName(QStringLiteral("Imageviewer1"));

@@ -16,6 +16,7 @@
 namespace tb::pictures {
 
 void registerSubsystem() {
+    ui::addBrowseScreens({{"brssignp", brssignpSelection}});
     using frame::AppContext;
     using frame::formBar;
     using frame::programBar;

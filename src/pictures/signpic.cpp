@@ -11,19 +11,6 @@ namespace tb::pictures {
 
 using frame::TableDef;
 
-namespace {
-
-std::string mdy(const xbase::Date& d) {
-    if (d.empty()) return "  /  /    ";
-    int y, m, day;
-    d.toYmd(y, m, day);
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", m, day, y % 10000);
-    return buf;
-}
-
-}  // namespace
-
 // The sign layout, with the street address as a text field the geocoding fills.
 TableDef signpicTable() {
     TableDef t;
@@ -58,7 +45,7 @@ void describePictures(xbase::Table& table) {
     const int pic = table.fieldIndex("gpspic");
     frame::eachRecord(table, [&](xbase::Record& rec) {
         if (desc >= 0) {
-            std::string text = mdy(date >= 0 ? table.get(rec, date).asDate() : xbase::Date{});
+            std::string text = (date >= 0 ? table.get(rec, date).asDate() : xbase::Date{}).mdy();
             text += " " + (time >= 0 ? table.get(rec, time).asText() : std::string());
             table.set(rec, desc, xbase::Value::text(text));
         }

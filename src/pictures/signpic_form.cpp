@@ -18,6 +18,7 @@
 #include "signs/photos.h"
 #include "signs/sign_record.h"
 #include "ui/bound_widgets.h"
+#include "ui/error_boundary.h"
 #include "ui/form_builder.h"
 #include "ui/keys.h"
 #include "ui/prompter.h"
@@ -117,8 +118,9 @@ SignpicForm::SignpicForm(const ui::DataContext& caller, QWidget* parent) : FlFor
     id->ctl->lostFocus = [this] { signIdLeft(); };
     number->ctl->lostFocus = [this] { signNumberLeft(); };
     path->ctl->lostFocus = [this] { Imageviewer1->ctl->refresh(); };
-    connect(cmdPhoto, &QPushButton::clicked, this, &SignpicForm::selectGeocodedPhoto);
-    connect(cmdMap, &QPushButton::clicked, this, &SignpicForm::displayMap);
+    connect(cmdPhoto, &QPushButton::clicked, this,
+            ui::guard(cmdPhoto, this, &SignpicForm::selectGeocodedPhoto));
+    connect(cmdMap, &QPushButton::clicked, this, ui::guard(cmdMap, this, &SignpicForm::displayMap));
 
     ui::TxtBtns& b = *txtbtns1;
     b.replace.add = [this] { addOrSave(); };
@@ -194,7 +196,7 @@ void SignpicForm::signNumberLeft() {
     save();
     // The focus may be moving to a button of the set: that press is not a click too.
     savedByCheck = true;
-    QTimer::singleShot(0, this, [this] { savedByCheck = false; });
+    QTimer::singleShot(0, this, ui::guard(this, [this] { savedByCheck = false; }));
 }
 
 void SignpicForm::addOrSave() {
@@ -349,12 +351,14 @@ void SignpicForm::selectGeocodedPhoto() {
 
 void SignpicForm::displayMap() { frame::runMenuTarget("viewpics", context(), app); }
 
-bool SignpicForm::eventFilter(QObject* o, QEvent* e) {
+bool SignpicForm::eventFilter(QObject* o, QEvent* e) try {
     if (savedByCheck && e->type() == QEvent::MouseButtonPress && o->parent() == txtbtns1) {
         savedByCheck = false;
         return true;
     }
     return FlForm::eventFilter(o, e);
+} catch (...) {
+    return ui::handlerFailed(this);
 }
 
 SignpicForm* openSignpicForm(frame::AppContext* app, const ui::DataContext& ctx) {

@@ -1,16 +1,12 @@
 #include "pictures/signpic_match.h"
 
+#include "data/value.h"
 #include "rules/record.h"
 #include "rules/sign_rules.h"
 
 namespace tb::pictures {
 
 namespace {
-
-std::string rtrim(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
 
 std::string upper(std::string s) {
     for (char& ch : s)
@@ -33,8 +29,9 @@ constexpr const char* kFilled[] = {"road_name", "zip", "state", "city", "fromloc
 }  // namespace
 
 QString signCaption(const data::Cursor& sign) {
-    return QString::fromStdString("SIGN " + rtrim(sign.text("sign_no")) + "-" + rtrim(sign.text("legend")) +
-                                  "-" + rtrim(sign.text("desc")));
+    return QString::fromStdString("SIGN " + data::trimRight(sign.text("sign_no")) + "-" +
+                                  data::trimRight(sign.text("legend")) + "-" +
+                                  data::trimRight(sign.text("desc")));
 }
 
 Match matchPicture(data::Cursor& signpic, data::Cursor& sign) {

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "ui/error_boundary.h"
 #include "ui/prompter.h"
 
 namespace tb::purchasing {
@@ -37,8 +38,10 @@ CostPrompt::CostPrompt(const rules::CostQuestion&, QWidget* parent)
         row->addWidget(b);
     }
     grid->addLayout(row, 2, 0, 1, 3);
-    connect(cmdavg, &QPushButton::clicked, this, [this] { answer(rules::CostAnswer::Average); });
-    connect(cmdnew, &QPushButton::clicked, this, [this] { answer(rules::CostAnswer::New); });
+    connect(cmdavg, &QPushButton::clicked, this,
+            ui::guard(cmdavg, [this] { answer(rules::CostAnswer::Average); }));
+    connect(cmdnew, &QPushButton::clicked, this,
+            ui::guard(cmdnew, [this] { answer(rules::CostAnswer::New); }));
 }
 
 void CostPrompt::answer(rules::CostAnswer a) {

@@ -20,6 +20,7 @@
 #include "purchasing/requisition.h"
 #include "rules/record.h"
 #include "rules/sign_rules.h"
+#include "ui/error_boundary.h"
 #include "ui/form_builder.h"
 #include "ui/keys.h"
 #include "ui/picker.h"
@@ -158,8 +159,10 @@ void ReceiptForm::build() {
     // Under the sign's fields, beside the item's: the form fits the screen.
     grid->addLayout(buttons, 1, 1);
     grid->setRowStretch(2, 1);
-    connect(cmdAddVendor, &QPushButton::clicked, this, [this] { addvendor(); });
-    connect(cmdKvtVendor, &QPushButton::clicked, this, [this] { updateKvtVendor(); });
+    connect(cmdAddVendor, &QPushButton::clicked, this,
+            ui::guard(cmdAddVendor, [this] { addvendor(); }));
+    connect(cmdKvtVendor, &QPushButton::clicked, this,
+            ui::guard(cmdKvtVendor, [this] { updateKvtVendor(); }));
 
     // The PDF page.
     QWidget* pdf = page(1);
@@ -189,7 +192,7 @@ void ReceiptForm::build() {
     pbox->addWidget(txtPdfName);
     oWB = new PdfView(pdf);
     pbox->addWidget(oWB, 1);
-    connect(cmdFindPdf, &QPushButton::clicked, this, [this] { findPdf(); });
+    connect(cmdFindPdf, &QPushButton::clicked, this, ui::guard(cmdFindPdf, [this] { findPdf(); }));
     txtPdfName->ctl->lostFocus = [this] { refreshPdfPage(); };
     flframe1->activate = [this](int p) {
         if (p == 1) refreshPdfPage();
@@ -479,7 +482,7 @@ void ReceiptForm::itemMenu(const QPoint& at) {
     if (menu.exec(at) == edit) gridpop2(1);
 }
 
-bool ReceiptForm::eventFilter(QObject* o, QEvent* e) {
+bool ReceiptForm::eventFilter(QObject* o, QEvent* e) try {
     if (e->type() == QEvent::ContextMenu) {
         auto* ce = static_cast<QContextMenuEvent*>(e);
         if (o == box(QStringLiteral("tagnum"))) {
@@ -492,13 +495,17 @@ bool ReceiptForm::eventFilter(QObject* o, QEvent* e) {
         }
     }
     return ReceiptLines::eventFilter(o, e);
+} catch (...) {
+    return ui::handlerFailed(this);
 }
 
-void ReceiptForm::keyPressEvent(QKeyEvent* e) {
+void ReceiptForm::keyPressEvent(QKeyEvent* e) try {
     const bool popup = (e->key() == Qt::Key_F5 || e->key() == Qt::Key_F6) &&
                        e->modifiers() == Qt::NoModifier;
     ReceiptLines::keyPressEvent(e);
     if (popup) showOnHand();
+} catch (...) {
+    ui::handlerFailed(this);
 }
 
 // ---- entry steps

@@ -12,10 +12,12 @@
 #include "purchasing/usage_form.h"
 #include "purchasing/vendor_form.h"
 #include "purchasing/vendors.h"
+#include "ui/browse_selection.h"
 
 namespace tb::purchasing {
 
 void registerSubsystem() {
+    ui::addBrowseScreens({{"brsrsal", brsrsalSelection}, {"brsrrcp", brsrrcpSelection}});
     frame::addTables(purchasingTableDefs());
     // The material line editor of the materials grids; its result is left in keepedit.
     frame::addMenuTargets(

@@ -9,6 +9,7 @@
 #include "purchasing/dispatchers.h"
 #include "purchasing/stock_form.h"
 #include "rules/record.h"
+#include "ui/error_boundary.h"
 #include "ui/form_builder.h"
 #include "ui/input_format.h"
 #include "ui/prompter.h"
@@ -241,13 +242,15 @@ void UsageForm::itemMenu(const QPoint& at) {
     if (menu.exec(at) == edit) gridpop2(1);
 }
 
-bool UsageForm::eventFilter(QObject* o, QEvent* e) {
+bool UsageForm::eventFilter(QObject* o, QEvent* e) try {
     if (e->type() == QEvent::ContextMenu && o->isWidgetType() &&
         !qobject_cast<ui::TextBox*>(o)) {
         itemMenu(static_cast<QContextMenuEvent*>(e)->globalPos());
         return true;
     }
     return UsageLines::eventFilter(o, e);
+} catch (...) {
+    return ui::handlerFailed(this);
 }
 
 void UsageForm::positionCursor() {

@@ -62,12 +62,7 @@ std::string formatValue(const xbase::Value& v, std::string_view picture, int dec
         case K::Date:
         case K::DateTime: {
             xbase::Date d = v.asDate();
-            if (d.empty()) return {};
-            int y = 0, m = 0, day = 0;
-            d.toYmd(y, m, day);
-            char buf[16];
-            std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", m, day, y);
-            return buf;
+            return d.empty() ? std::string() : d.mdy();
         }
         default:
             break;

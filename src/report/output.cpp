@@ -7,6 +7,7 @@
 #include <cctype>
 #include <system_error>
 
+#include "data/value.h"
 #include "report/pdf_output.h"
 #include "report/report.h"
 #include "report/xlsx_output.h"
@@ -14,17 +15,10 @@
 namespace tb::report {
 namespace {
 
-std::string trimmed(std::string_view s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    size_t e = s.find_last_not_of(' ');
-    return std::string(s.substr(b, e - b + 1));
-}
-
 Layout loadNamed(const ReportJob& job, std::string_view name) {
     std::filesystem::path file = findLayout(job.layoutFolder, name);
     if (file.empty())
-        throw xbase::Error("Report layout \"" + trimmed(name) + "\" not found in " +
+        throw xbase::Error("Report layout \"" + data::trim(name) + "\" not found in " +
                            job.layoutFolder.string());
     return loadLayout(file);
 }
@@ -65,7 +59,7 @@ OutputResult ReportOutput::MakePDF(const ReportJob& job, OutputHost& host) const
     refused.message = kInvalidPdfName;
     refused.focusPdfName = true;
 
-    std::string name = trimmed(pdffilename);
+    std::string name = data::trim(pdffilename);
 #ifndef _WIN32
     std::replace(name.begin(), name.end(), '\\', '/');
 #endif
@@ -92,7 +86,7 @@ OutputResult ReportOutput::MakePDF(const ReportJob& job, OutputHost& host) const
 }
 
 OutputResult Frx2Xls::FRX2xls(const ReportJob& job, OutputHost& host) const {
-    std::string name = trimmed(frxname);
+    std::string name = data::trim(frxname);
     std::string stem = std::filesystem::path(name).stem().string();
     Report report(loadNamed(job, name), sourceOf(job), job.globals);
     std::filesystem::path dir = folder.empty() ? job.currentFolder : folder;
@@ -112,11 +106,11 @@ OutputResult ReportOutput::run(std::string_view layout, const ReportJob& job, Ou
         return r;
     }
     if (prtwhere == "PDF") {
-        ReportFileName = trimmed(layout);
+        ReportFileName = data::trim(layout);
         return MakePDF(job, host);
     }
     if (prtwhere == "XLS") {
-        std::string upper = trimmed(layout);
+        std::string upper = data::trim(layout);
         std::transform(upper.begin(), upper.end(), upper.begin(),
                        [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
         frx2xls1.frxname = upper + ".FRX";

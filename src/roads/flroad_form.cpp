@@ -15,6 +15,7 @@
 #include "roads/road_numbers.h"
 #include "roads/roaddet.h"
 #include "ui/bound_widgets.h"
+#include "ui/error_boundary.h"
 #include "ui/form_builder.h"
 #include "ui/grid.h"
 #include "ui/keys.h"
@@ -120,13 +121,14 @@ FlRoad::FlRoad(const ui::DataContext& ctx, QWidget* parent)
     positioncursor = [this] { positionCursor(); };
     browseScreen = [this] { brsroad(*this); };
     // The button set taking the focus selects the section's table again.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (!now || !txtbtns1->isAncestorOf(now) || !context().session) return;
-        if (data::Cursor* c = context().session->find("rdmast")) {
-            context().session->select("rdmast");
-            headrec = c->recno();
-        }
-    });
+    connect(qApp, &QApplication::focusChanged, this,
+            ui::guard(this, [this](QWidget*, QWidget* now) {
+                if (!now || !txtbtns1->isAncestorOf(now) || !context().session) return;
+                if (data::Cursor* c = context().session->find("rdmast")) {
+                    context().session->select("rdmast");
+                    headrec = c->recno();
+                }
+            }));
 }
 
 void FlRoad::buildSectionPage() {
@@ -202,10 +204,14 @@ void FlRoad::buildGpsPage() {
     cmdGpsTo = button(QStringLiteral("Retrieve GPS TO Location"));
     cmdLocFrom = button(QStringLiteral("Retrieve FROM Location"));
     cmdLocTo = button(QStringLiteral("Retrieve TO Location"));
-    connect(cmdGpsFrom, &QPushButton::clicked, this, [this] { retrieveGps(false); });
-    connect(cmdGpsTo, &QPushButton::clicked, this, [this] { retrieveGps(true); });
-    connect(cmdLocFrom, &QPushButton::clicked, this, [this] { retrieveLocation(false); });
-    connect(cmdLocTo, &QPushButton::clicked, this, [this] { retrieveLocation(true); });
+    connect(cmdGpsFrom, &QPushButton::clicked, this,
+            ui::guard(cmdGpsFrom, [this] { retrieveGps(false); }));
+    connect(cmdGpsTo, &QPushButton::clicked, this,
+            ui::guard(cmdGpsTo, [this] { retrieveGps(true); }));
+    connect(cmdLocFrom, &QPushButton::clicked, this,
+            ui::guard(cmdLocFrom, [this] { retrieveLocation(false); }));
+    connect(cmdLocTo, &QPushButton::clicked, this,
+            ui::guard(cmdLocTo, [this] { retrieveLocation(true); }));
 }
 
 ui::TextBox* FlRoad::box(int pageNo, const QString& source) const {
@@ -353,7 +359,7 @@ void FlRoad::createDuplicateRecord() {
     txtbtns1->clickEdit();
 }
 
-void FlRoad::contextMenuEvent(QContextMenuEvent* e) {
+void FlRoad::contextMenuEvent(QContextMenuEvent* e) try {
     // Outside a field: on the form, the page frame, or the first two pages.
     QWidget* at = childAt(e->pos());
     bool outside = !at || at == this || at == body || at == flframe1 || at == page(0) ||
@@ -364,9 +370,12 @@ void FlRoad::contextMenuEvent(QContextMenuEvent* e) {
     }
     QMenu menu(this);
     bool chosen = false;
-    connect(menu.addAction(kDuplicate), &QAction::triggered, &menu, [&chosen] { chosen = true; });
+    connect(menu.addAction(kDuplicate), &QAction::triggered, &menu,
+            ui::guard(&menu, [&chosen] { chosen = true; }));
     menu.exec(e->globalPos());
     if (chosen) createDuplicateRecord();
+} catch (...) {
+    ui::handlerFailed(this);
 }
 
 bool FlRoad::open() {

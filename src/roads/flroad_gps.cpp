@@ -18,15 +18,6 @@ data::Date today(const data::Variables* vars) {
     return d.empty() ? data::Date::today() : d;
 }
 
-QString mdy(data::Date d) {
-    int y = 0, m = 0, day = 0;
-    d.toYmd(y, m, day);
-    return QStringLiteral("%1/%2/%3")
-        .arg(m, 2, 10, QLatin1Char('0'))
-        .arg(day, 2, 10, QLatin1Char('0'))
-        .arg(y, 4, 10, QLatin1Char('0'));
-}
-
 }  // namespace
 
 void FlRoad::retrieveGps(bool toEnd) {
@@ -48,7 +39,7 @@ void FlRoad::retrieveGps(bool toEnd) {
     c.replace("indate", data::Value::date(d));
     std::string remark = ui::fromQ(QStringLiteral(" GPS %1 COORDINATES ADDED ")
                                        .arg(toEnd ? QStringLiteral("TO") : QStringLiteral("FROM")) +
-                                   mdy(d));
+                                   QString::fromLatin1(d.mdy()));
     c.replace("notes", data::Value::text(data::trimRight(c.text("notes")) + remark));
     c.replace(toEnd ? "latitude2" : "latitude1",
               data::Value::number(data::Decimal::fromDouble(fix.latitude, 8)));

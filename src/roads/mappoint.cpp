@@ -6,6 +6,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "ui/error_boundary.h"
 #include "ui/prompter.h"
 
 namespace tb::roads {
@@ -33,9 +34,12 @@ MapPointForm::MapPointForm(const ui::DataContext& ctx, QWidget* parent) : FlRoad
     cmdShowMap = button(QStringLiteral("Show Map"));
     cmdComputeDistance = button(QStringLiteral("Compute Distance"));
     cmdComputeRoute = button(QStringLiteral("Compute Route"));
-    connect(cmdShowMap, &QPushButton::clicked, this, &MapPointForm::showMap);
-    connect(cmdComputeDistance, &QPushButton::clicked, this, &MapPointForm::computeDistance);
-    connect(cmdComputeRoute, &QPushButton::clicked, this, &MapPointForm::computeRoute);
+    connect(cmdShowMap, &QPushButton::clicked, this,
+            ui::guard(cmdShowMap, this, &MapPointForm::showMap));
+    connect(cmdComputeDistance, &QPushButton::clicked, this,
+            ui::guard(cmdComputeDistance, this, &MapPointForm::computeDistance));
+    connect(cmdComputeRoute, &QPushButton::clicked, this,
+            ui::guard(cmdComputeRoute, this, &MapPointForm::computeRoute));
 
     ui::prompter().waitNoWait(QStringLiteral("Opening MapPoint..."));
     getmappointobject();

@@ -1,23 +1,11 @@
 #include "rules/gps_stamp.h"
 
-#include <cstdio>
-
 namespace tb::rules {
 
 namespace {
 
-std::string mdy(Date d) {
-    int y = 0, m = 0, day = 0;
-    d.toYmd(y, m, day);
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", m, day, y % 10000);
-    return buf;
-}
-
 void note(Record& r, Date today) {
-    std::string notes = r.text("notes");
-    while (!notes.empty() && (notes.back() == ' ' || notes.back() == '\0')) notes.pop_back();
-    r.set("notes", Value::text(notes + kGpsAdded + mdy(today)));
+    r.set("notes", Value::text(data::trimRight(r.text("notes")) + kGpsAdded + today.mdy()));
 }
 
 void forward(Record& r, Date d) {

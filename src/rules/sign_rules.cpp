@@ -7,15 +7,6 @@
 
 namespace tb::rules {
 
-std::string dateText(Date d) {
-    if (d.empty()) return "  /  /    ";
-    int y, m, day;
-    d.toYmd(y, m, day);
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", m, day, y);
-    return buf;
-}
-
 namespace {
 
 const Value kExcellentValue = Value::text(kExcellent);
@@ -121,7 +112,7 @@ Outcome rollUpInspection(Record& sign, const Record& insp) {
     return o;
 }
 
-std::string driveByNote(Date day) { return ";Drive By " + dateText(day); }
+std::string driveByNote(Date day) { return ";Drive By " + day.mdy(); }
 
 Outcome stampDriveBy(Record& sign, std::string_view condition, Date day) {
     Changes ch(sign);
@@ -136,7 +127,7 @@ Outcome stampDriveBy(Record& sign, std::string_view condition, Date day) {
 
 std::string driveByRemark(std::string_view notes, Date day, std::string_view routeFrom,
                           std::string_view routeTo) {
-    return std::string(notes) + " ; Drive By Entry on " + dateText(day) + " for " +
+    return std::string(notes) + " ; Drive By Entry on " + day.mdy() + " for " +
            data::padRight(routeFrom, 7) + " to " + data::padRight(routeTo, 7);
 }
 
@@ -332,12 +323,11 @@ Outcome applyMutcdDefaults(MutcdSite site, Record& target, const Record& code) {
 
 std::string historyRemark(std::string_view signId, std::string_view copyNumber, Date sysdate) {
     return data::padRight(signId, 20) + " SIGN ID REASSIGNED TO SIGN NUMBER " +
-           data::padRight(copyNumber, 20) + " ON " + dateText(sysdate);
+           data::padRight(copyNumber, 20) + " ON " + sysdate.mdy();
 }
 
 std::string numberRemark(std::string_view oldNumber, Date sysdate) {
-    return " SIGN NUMBER REASSIGNED TO " + data::padRight(oldNumber, 20) + " ON " +
-           dateText(sysdate);
+    return " SIGN NUMBER REASSIGNED TO " + data::padRight(oldNumber, 20) + " ON " + sysdate.mdy();
 }
 
 RecNo historyCopy(data::Cursor& signs, std::string_view oldNumber, Date sysdate) {

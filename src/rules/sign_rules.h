@@ -44,8 +44,6 @@ Outcome rollUpInspection(Record& sign, const Record& inspection);
 // ---- drive-by inspection
 
 inline constexpr const char* kSameCondition = "Same";
-// mm/dd/yyyy, as notes write dates; blanks for the empty date.
-std::string dateText(Date d);
 // What a drive-by appends to a sign's notes: ";Drive By " and the date, nothing before.
 std::string driveByNote(Date day);
 // A drive-by on a sign: the condition unless it is "Same" (the blank one blanks it), the

@@ -144,7 +144,7 @@ const LabOrder& labOrder(const QString& order) {
 
 std::string keyOf(const data::Cursor& row, const char* field) {
     const data::Value v = row.get(field);
-    return v.kind() == data::Value::Kind::Date ? dateText(v.asDate()) : v.asText();
+    return v.kind() == data::Value::Kind::Date ? v.asDate().mdy() : v.asText();
 }
 
 std::string cut(std::string key, size_t width) {
@@ -153,15 +153,6 @@ std::string cut(std::string key, size_t width) {
 }
 
 }  // namespace
-
-std::string dateText(data::Date d) {
-    if (d.empty()) return "  /  /    ";
-    int y, m, dd;
-    d.toYmd(y, m, dd);
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", m, dd, y % 10000);
-    return buf;
-}
 
 const std::vector<ui::SelectionRange>& sellaborRanges() {
     static const std::vector<ui::SelectionRange> rows = [] {

@@ -26,9 +26,6 @@ const std::vector<ui::SelectionRange>& sellab2Ranges();
 const QStringList& sellaborOrders();  // "Employee", "Date", "Repair Cause", "Sign Work", "Road Name"
 const QStringList& sellab2Orders();   // "Employee", "Date", "Road Name"
 
-// The month/day/year text of a date ("  /  /    " when empty).
-std::string dateText(data::Date d);
-
 // The sort of the maintenance rows and the group key of a row, by order ("Employee" for
 // any other text).
 std::vector<data::SortKey> sellaborSort(const QString& order);

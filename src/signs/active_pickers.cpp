@@ -7,6 +7,7 @@
 #include "signs/sign_record.h"
 #include "signs/signa.h"
 #include "signs/signnum.h"
+#include "ui/input_format.h"
 
 namespace tb::signs {
 
@@ -163,11 +164,6 @@ bool takesNewId(const QString& name) {
     return names.contains(name);
 }
 
-QString trimmedRight(QString s) {
-    while (!s.isEmpty() && s.back() == u' ') s.chop(1);
-    return s;
-}
-
 // The calling record of "alias.field", when its alias is open and stands on a record.
 data::Cursor* callingRecord(const QString& name, const ui::DataContext& ctx) {
     const qsizetype dot = name.indexOf(u'.');
@@ -205,7 +201,7 @@ bool isCurrentSign(const data::Cursor& c) {
 
 void writeBackSign(const data::Cursor& sign, const QString& popfield, const ui::DataContext& ctx,
                    bool siblingCompanions) {
-    const QString name = trimmedRight(popfield);
+    const QString name = ui::trimRight(popfield);
     const data::Value id = sign.get("sign_id");
     const data::Value number = sign.get("sign_no");
     // The first rule the name meets decides.
@@ -237,7 +233,7 @@ void writeBackSign(const data::Cursor& sign, const QString& popfield, const ui::
 std::optional<std::string> addNewSign(data::Cursor& pick, const QString& popfield,
                                       const ui::DataContext& ctx) {
     if (!ctx.session || !ctx.paths) return std::nullopt;
-    const QString name = trimmedRight(popfield);
+    const QString name = ui::trimRight(popfield);
     BufferingKept kept(pick);
     // Pending until the quick form saves it: its revert leaves no sign behind.
     if (pick.buffering() != data::Buffering::Table && !pick.hasChanges())

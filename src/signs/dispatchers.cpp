@@ -2,6 +2,7 @@
 
 #include "data/variables.h"
 #include "signs/signnum.h"
+#include "upkeep/replace_pickers.h"
 
 namespace tb::signs {
 
@@ -137,7 +138,7 @@ const ui::Dispatcher& nqxbpop() {
             {Name, 1, "dwsfmast.crew", "getcrew"},
             {Name, 1, "insp2.insp2", "getemp"},
             {Name, 1, "sign.tagnum", "getmatgp"},
-            {Name, 1, "rsal.loc", "getinvl"},
+            upkeep::kUsageLocationRow,
             {Name, 1, "signpic.sign_id", "getsignrd"},
             {Name, 1, "sign.latitude", "getsigno", "signold", "Old Sign"},
             {Name, 1, "sign.longitude", "getsigno", "signold", "Old Sign"},
@@ -159,7 +160,7 @@ const ui::Dispatcher& nqxbpop2() {
         {Name, 1, "maint2.project", "getzlogm", "zlog", "Response Log"},
         {Name, 1, "insp2.project", "getzlogm", "zlog", "Response Log"},
         {Chars, 1, "project", "getzlogm", "zlog", "Response Log"},
-        {Name, 1, "rsal.tagnum", "getmatsi"},
+        upkeep::kUsageItemRow,
     });
     return d;
 }

@@ -10,11 +10,13 @@
 #include "signs/signnum.h"
 #include "signs/tables.h"
 #include "signs/utilities.h"
+#include "ui/browse_selection.h"
 #include "ui/picker.h"
 
 namespace tb::signs {
 
 void registerSubsystem() {
+    ui::addBrowseScreens({{"brssign", brssignSelection}});
     frame::addTables(signnumTableDefs());
     frame::addTables(signTableDefs());
     addSignPickers(ui::pickers());

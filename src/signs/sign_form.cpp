@@ -26,6 +26,7 @@
 #include "signs/sign_record.h"
 #include "signs/signnum.h"
 #include "ui/bound_widgets.h"
+#include "ui/error_boundary.h"
 #include "ui/form_builder.h"
 #include "ui/keys.h"
 #include "ui/prompter.h"
@@ -170,14 +171,15 @@ SignForm::SignForm(frame::AppContext* a, const ui::DataContext& ctx, QWidget* pa
     positioncursor = [this] { positionCursor(); };
     if (ctx.vars) ctx.vars->setLogical("kvtcomp", true);
     // The button set taking the focus stands on the sign shown again.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (!now || !txtbtns1->isAncestorOf(now) || !context().session) return;
-        if (data::Cursor* c = context().session->find("sign")) {
-            context().session->select("sign");
-            headrec = c->recno();
-            if (context().vars) context().vars->setLogical("kvtcomp", true);
-        }
-    });
+    connect(qApp, &QApplication::focusChanged, this,
+            ui::guard(this, [this](QWidget*, QWidget* now) {
+                if (!now || !txtbtns1->isAncestorOf(now) || !context().session) return;
+                if (data::Cursor* c = context().session->find("sign")) {
+                    context().session->select("sign");
+                    headrec = c->recno();
+                    if (context().vars) context().vars->setLogical("kvtcomp", true);
+                }
+            }));
 }
 
 data::Cursor& SignForm::sign() const { return context().session->cursor("sign"); }
@@ -680,7 +682,7 @@ void SignForm::refreshExtras() {
     data::Date due;
     if (data::Cursor* manuf = context().session->find("tabmanufs"); manuf && !c.eof())
         due = rules::replacementDue(rules::CursorRecord(c), *manuf);
-    replacementDue->setText(due.empty() ? QString() : ui::toQ(familyDate(due)));
+    replacementDue->setText(due.empty() ? QString() : ui::toQ(due.mdy()));
     // The code picture follows the code shown; nothing is written here.
     const std::string legend = c.text("legend");
     std::filesystem::path start =
@@ -708,7 +710,7 @@ void SignForm::refreshExtras() {
     context().session->select("sign");
 }
 
-void SignForm::keyPressEvent(QKeyEvent* e) {
+void SignForm::keyPressEvent(QKeyEvent* e) try {
     if ((e->key() == Qt::Key_F5 || e->key() == Qt::Key_F6) && e->modifiers() == Qt::NoModifier) {
         if (!txtbtns1->cmdBrowse->isEnabled() && context().vars)
             context().vars->setLogical("kvtcomp", false);
@@ -725,17 +727,21 @@ void SignForm::keyPressEvent(QKeyEvent* e) {
         return;
     }
     FlFrame::keyPressEvent(e);
+} catch (...) {
+    ui::handlerFailed(this);
 }
 
-bool SignForm::eventFilter(QObject* o, QEvent* e) {
+bool SignForm::eventFilter(QObject* o, QEvent* e) try {
     if (o == box(src("sign_no")) && e->type() == QEvent::ContextMenu) {
         historyPicker();
         return true;
     }
     return FlFrame::eventFilter(o, e);
+} catch (...) {
+    return ui::handlerFailed(this);
 }
 
-void SignForm::contextMenuEvent(QContextMenuEvent* e) {
+void SignForm::contextMenuEvent(QContextMenuEvent* e) try {
     QWidget* at = childAt(e->pos());
     const bool onPage =
         flframe1->currentIndex() == 0 &&
@@ -747,9 +753,11 @@ void SignForm::contextMenuEvent(QContextMenuEvent* e) {
     QMenu menu(this);
     bool chosen = false;
     connect(menu.addAction(kDuplicateRecord), &QAction::triggered, &menu,
-            [&chosen] { chosen = true; });
+            ui::guard(&menu, [&chosen] { chosen = true; }));
     menu.exec(e->globalPos());
     if (chosen) duplicateRecord();
+} catch (...) {
+    ui::handlerFailed(this);
 }
 
 bool SignForm::open() {

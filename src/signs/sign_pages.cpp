@@ -17,6 +17,7 @@
 #include "signs/sign_form.h"
 #include "signs/sign_record.h"
 #include "ui/bound_widgets.h"
+#include "ui/error_boundary.h"
 #include "ui/form_builder.h"
 #include "ui/prompter.h"
 #include "ui/txtbtns.h"
@@ -55,9 +56,11 @@ class FocusOut : public QObject {
     FocusOut(QObject* w, std::function<void()> fn) : QObject(w), fn(std::move(fn)) {
         w->installEventFilter(this);
     }
-    bool eventFilter(QObject*, QEvent* e) override {
+    bool eventFilter(QObject*, QEvent* e) override try {
         if (e->type() == QEvent::FocusOut) fn();
         return false;
+    } catch (...) {
+        return ui::handlerFailed(this);
     }
 
   private:
@@ -93,7 +96,8 @@ void SignForm::buildPicturesPage() {
             "Select Pict&ure 4 File"};
         auto* button = new QPushButton(QString::fromLatin1(kPictureCaptions[n]), slot);
         button->setObjectName(QStringLiteral("cmdpic%1").arg(n + 1));
-        connect(button, &QPushButton::clicked, this, [this, n] { selectPicture(n + 1); });
+        connect(button, &QPushButton::clicked, this,
+                ui::guard(button, [this, n] { selectPicture(n + 1); }));
         new FocusOut(button, [this] { refreshPictures(); });
         v->addWidget(button, 0, Qt::AlignLeft);
         pictureButton[n] = button;
@@ -149,9 +153,10 @@ void SignForm::buildGpsPage() {
     h->addWidget(right, 0, Qt::AlignTop);
     v->insertWidget(1, body, 1);
 
-    connect(cmdPhoto, &QPushButton::clicked, this, [this] { selectGeocodedPhoto(); });
-    connect(cmdGps, &QPushButton::clicked, this, [this] { retrieveGps(); });
-    connect(cmdMap, &QPushButton::clicked, this, [this] { displayMap(); });
+    connect(cmdPhoto, &QPushButton::clicked, this,
+            ui::guard(cmdPhoto, [this] { selectGeocodedPhoto(); }));
+    connect(cmdGps, &QPushButton::clicked, this, ui::guard(cmdGps, [this] { retrieveGps(); }));
+    connect(cmdMap, &QPushButton::clicked, this, ui::guard(cmdMap, [this] { displayMap(); }));
     auto viewer = [this] { Imageviewer1->ctl->refresh(); };
     new FocusOut(cmdPhoto, viewer);
     pic->ctl->lostFocus = viewer;

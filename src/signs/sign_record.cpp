@@ -18,15 +18,6 @@ data::Date runDate(const data::Variables* vars) {
     return data::Date::today();
 }
 
-std::string familyDate(data::Date d) {
-    if (d.empty()) return "  /  /    ";
-    int y = 0, m = 0, dd = 0;
-    d.toYmd(y, m, dd);
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", m, dd, y);
-    return buf;
-}
-
 data::RecNo historyCopyNaming(data::Cursor& sign, std::string_view remarkNumber, data::Date day) {
     const std::string id = sign.text("sign_id");
     const std::string notes = data::trimRight(sign.text("notes"));
@@ -49,8 +40,8 @@ const std::vector<std::string>& reinstatedFields() {
 
 void reinstate(data::Cursor& sign, const data::Cursor& history, data::Date day) {
     for (const std::string& f : reinstatedFields()) sign.replace(f, history.get(f));
-    sign.replace("notes", data::Value::text(data::trimRight(sign.text("notes")) + kReinstated +
-                                            familyDate(day)));
+    sign.replace("notes",
+                 data::Value::text(data::trimRight(sign.text("notes")) + kReinstated + day.mdy()));
 }
 
 const std::vector<std::string>& oldSignFields() {

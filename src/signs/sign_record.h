@@ -15,8 +15,6 @@ namespace tb::signs {
 
 // The run's date `cfsysdate`; the computer's when it is not set.
 data::Date runDate(const data::Variables* vars);
-// The family's date as MM/DD/YYYY.
-std::string familyDate(data::Date d);
 
 // A history copy of the sign on which sign stands, numbered as it is now, whose remark
 // names remarkNumber (the number taken from history); sign stands on the sign again.

@@ -15,6 +15,7 @@
 #include "signs/sign_form.h"
 #include "signs/sign_record.h"
 #include "ui/bound_widgets.h"
+#include "ui/error_boundary.h"
 #include "ui/form_builder.h"
 #include "ui/prompter.h"
 
@@ -135,10 +136,12 @@ Signa::Signa(const ui::DataContext& ctx, QWidget* parent) : ui::RptForm(ctx, par
         h->addWidget(b);
         return b;
     };
-    connect(add("cmdsave", "End Edit/SAVE"), &QPushButton::clicked, this, &Signa::saveAndClose);
+    connect(add("cmdsave", "End Edit/SAVE"), &QPushButton::clicked, this,
+            ui::guard(this, &Signa::saveAndClose));
     connect(add("cmdrevert", "End Edit/REVERT"), &QPushButton::clicked, this,
-            &Signa::revertAndClose);
-    connect(add("cmdmap", "Display on Google Maps"), &QPushButton::clicked, this, &Signa::showMap);
+            ui::guard(this, &Signa::revertAndClose));
+    connect(add("cmdmap", "Display on Google Maps"), &QPushButton::clicked, this,
+            ui::guard(this, &Signa::showMap));
     layout()->addWidget(buttons);
     buffer();
 }
@@ -153,15 +156,19 @@ void Signa::buffer() {
         c->setBuffering(data::Buffering::Table);
 }
 
-void Signa::showEvent(QShowEvent* e) {
+void Signa::showEvent(QShowEvent* e) try {
     buffer();
     refreshForm();
     ui::RptForm::showEvent(e);
+} catch (...) {
+    ui::handlerFailed(this);
 }
 
-void Signa::changeEvent(QEvent* e) {
+void Signa::changeEvent(QEvent* e) try {
     if (e->type() == QEvent::ActivationChange && isActiveWindow()) buffer();
     ui::RptForm::changeEvent(e);
+} catch (...) {
+    ui::handlerFailed(this);
 }
 
 void Signa::saveAndClose() {
@@ -193,12 +200,14 @@ void Signa::revertAndClose() {
     ui::RptForm::reject();
 }
 
-void Signa::reject() {
+void Signa::reject() try {
     if (closing) {
         ui::RptForm::reject();
         return;
     }
     revertAndClose();
+} catch (...) {
+    ui::handlerFailed(this);
 }
 
 void Signa::showMap() { runNamed("viewgoo2", context()); }

@@ -6,15 +6,16 @@
 #include <QHeaderView>
 #include <QPixmap>
 #include <QRadioButton>
+#include <QStandardItemModel>
 #include <QStyle>
 #include <QStyleOptionFrame>
-#include <algorithm>
-#include <QStandardItemModel>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
+#include "ui/error_boundary.h"
 #include "ui/picture.h"
 
 namespace tb::ui {
@@ -51,7 +52,7 @@ TextBox::TextBox(QWidget* parent) : QLineEdit(parent), ctl(new FieldController(t
     ctl->adapter.show = [this](const data::Value& v, const FieldInfo& f) { showValue(v, f); };
     ctl->adapter.read = [this](const FieldInfo& f) { return ctl->format().parse(text(), f); };
     ctl->adapter.modified = [this] { return isModified(); };
-    connect(this, &QLineEdit::textEdited, this, &TextBox::edited);
+    connect(this, &QLineEdit::textEdited, this, guard(this, &TextBox::edited));
 }
 
 void TextBox::showValue(const data::Value& v, const FieldInfo& f) {
@@ -115,11 +116,13 @@ void TextBox::edited(const QString& typed) {
     if (cursorPosition() >= full && full > 0 && full < 32767) ctl->fieldFull();
 }
 
-void TextBox::focusInEvent(QFocusEvent* e) {
+void TextBox::focusInEvent(QFocusEvent* e) try {
     QLineEdit::focusInEvent(e);
     // Numbers are shown right-aligned at full width: typing replaces them.
     bool number = QByteArrayView("NFIYB").contains(ctl->info().type);
     if (ctl->format().selectOnEntry() || number) QTimer::singleShot(0, this, &QLineEdit::selectAll);
+} catch (...) {
+    handlerFailed(this);
 }
 
 // ---- MemoBox
@@ -136,9 +139,9 @@ MemoBox::MemoBox(QWidget* parent) : QPlainTextEdit(parent), ctl(new FieldControl
         return data::Value::text(fromQ(toPlainText()));
     };
     ctl->adapter.modified = [this] { return dirty; };
-    connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        if (hasFocus()) dirty = true;
-    });
+    connect(this, &QPlainTextEdit::textChanged, this, guard(this, [this] {
+                if (hasFocus()) dirty = true;
+            }));
 }
 
 // ---- DropDown
@@ -149,13 +152,13 @@ DropDown::DropDown(QWidget* parent)
     ctl->adapter.show = [this](const data::Value& v, const FieldInfo& f) { showValue(v, f); };
     ctl->adapter.read = [this](const FieldInfo& f) { return ctl->format().parse(boundValue(), f); };
     ctl->adapter.modified = [this] { return dirty; };
-    connect(this, qOverload<int>(&QComboBox::activated), this, [this] {
-        dirty = true;
-        emit ctl->interactiveChange();
-    });
-    connect(this, &QComboBox::editTextChanged, this, [this] {
-        if (hasFocus()) dirty = true;
-    });
+    connect(this, qOverload<int>(&QComboBox::activated), this, guard(this, [this] {
+                dirty = true;
+                emit ctl->interactiveChange();
+            }));
+    connect(this, &QComboBox::editTextChanged, this, guard(this, [this] {
+                if (hasFocus()) dirty = true;
+            }));
 }
 
 void DropDown::setValues(const QStringList& values) {
@@ -252,12 +255,12 @@ CheckBox::CheckBox(const QString& caption, QWidget* parent)
         return numberValue(isChecked() ? 1 : 0, f);
     };
     ctl->adapter.modified = [this] { return dirty; };
-    connect(this, &QCheckBox::clicked, this, [this] {
-        dirty = true;
-        // A click that could not be stored shows the stored value again: one more
-        // click tries again.
-        if (!ctl->commit()) ctl->refresh();
-    });
+    connect(this, &QCheckBox::clicked, this, guard(this, [this] {
+                dirty = true;
+                // A click that could not be stored shows the stored value again: one more
+                // click tries again.
+                if (!ctl->commit()) ctl->refresh();
+            }));
 }
 
 // ---- OptionGroup
@@ -291,10 +294,10 @@ OptionGroup::OptionGroup(const QStringList& captions, QWidget* parent)
         return numberValue(n, f);
     };
     ctl->adapter.modified = [this] { return dirty; };
-    connect(group, &QButtonGroup::idClicked, this, [this] {
-        dirty = true;
-        if (!ctl->commit()) ctl->refresh();
-    });
+    connect(group, &QButtonGroup::idClicked, this, guard(group, [this] {
+                dirty = true;
+                if (!ctl->commit()) ctl->refresh();
+            }));
 }
 
 int OptionGroup::current() const { return std::max(0, group->checkedId()); }
@@ -323,9 +326,9 @@ Spinner::Spinner(QWidget* parent) : QDoubleSpinBox(parent), ctl(new FieldControl
         return numberValue(value(), f);
     };
     ctl->adapter.modified = [this] { return dirty; };
-    connect(this, &QDoubleSpinBox::valueChanged, this, [this] {
-        if (hasFocus()) dirty = true;
-    });
+    connect(this, &QDoubleSpinBox::valueChanged, this, guard(this, [this] {
+                if (hasFocus()) dirty = true;
+            }));
 }
 
 // ---- ImageBox
@@ -349,11 +352,11 @@ ImageBox::ImageBox(QWidget* parent) : QLabel(parent), ctl(new FieldController(th
 // ---- PageFrame
 
 PageFrame::PageFrame(QWidget* parent) : QTabWidget(parent) {
-    connect(this, &QTabWidget::currentChanged, this, [this](int page) {
-        if (last >= 0 && last != page && deactivate) deactivate(last);
-        last = page;
-        if (page >= 0 && activate) activate(page);
-    });
+    connect(this, &QTabWidget::currentChanged, this, guard(this, [this](int page) {
+                if (last >= 0 && last != page && deactivate) deactivate(last);
+                last = page;
+                if (page >= 0 && activate) activate(page);
+            }));
 }
 
 }  // namespace tb::ui

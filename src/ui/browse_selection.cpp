@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <set>
+#include <stdexcept>
 
 #include "data/paths.h"
 #include "data/session.h"
@@ -69,15 +71,16 @@ void showBrowseWindow(const BrowseView& view, const DataContext& ctx) {
     if (view.append && view.editable) {
         auto* add = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), &window);
         data::Cursor* rows = view.rows;
-        QObject::connect(add, &QShortcut::activated, grid, [grid, rows] {
-            rows->append();
-            grid->cursorModel()->reload();
-            grid->refreshGrid();
-        });
+        QObject::connect(add, &QShortcut::activated, grid, guard(add, [grid, rows] {
+                             rows->append();
+                             grid->cursorModel()->reload();
+                             grid->refreshGrid();
+                         }));
     }
     if (view.deletable && view.editable) {
         auto* del = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_T), &window);
-        QObject::connect(del, &QShortcut::activated, grid, [grid] { deleteBrowseRow(*grid); });
+        QObject::connect(del, &QShortcut::activated, grid,
+                         guard(del, [grid] { deleteBrowseRow(*grid); }));
     }
     // A memory-variable file per layout name: SIGN.MEM, RDMASTNE.MEM.
     const std::string mem = fromQ(view.layout.toUpper()) + ".MEM";
@@ -395,7 +398,7 @@ void BrowseSelectionForm::clearFilter() {
     openView(v);
 }
 
-void BrowseSelectionForm::done(int r) {
+void BrowseSelectionForm::done(int r) try {
     if (!recorded) {
         recorded = true;
         data::Session* s = context().session;
@@ -411,6 +414,8 @@ void BrowseSelectionForm::done(int r) {
         if (c && s) s->select(fromQ(sel.alias));
     }
     RptForm::done(r);
+} catch (...) {
+    handlerFailed(this);
 }
 
 void runBrowseSelection(BrowseSelection selection, const DataContext& ctx, QWidget* parent) {
@@ -430,5 +435,30 @@ bool withTablesOpen(const std::vector<FormTable>& tables, const DataContext& ctx
     closeFormTables(ctx, opened);
     return true;
 }
+
+namespace {
+
+std::vector<BrowseScreen>& registeredBrowseScreens() {
+    static std::vector<BrowseScreen> rows;
+    return rows;
+}
+
+}  // namespace
+
+void addBrowseScreens(std::vector<BrowseScreen> rows) {
+    std::set<std::string> seen;
+    for (const BrowseScreen& s : registeredBrowseScreens()) seen.insert(s.name);
+    for (const BrowseScreen& s : rows)
+        if (!seen.insert(s.name).second)
+            throw std::logic_error("browse screen registered twice: " + s.name);
+    for (BrowseScreen& s : rows) registeredBrowseScreens().push_back(std::move(s));
+}
+
+void removeBrowseScreen(std::string_view name) {
+    std::erase_if(registeredBrowseScreens(),
+                  [name](const BrowseScreen& s) { return s.name == name; });
+}
+
+const std::vector<BrowseScreen>& browseScreens() { return registeredBrowseScreens(); }
 
 }  // namespace tb::ui

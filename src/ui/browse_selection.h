@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/cursor.h"
@@ -161,6 +162,17 @@ class BrowseSelectionForm : public RptForm {
 
 // Runs a screen modally over the caller's open tables (nothing when they are not open).
 void runBrowseSelection(BrowseSelection selection, const DataContext& ctx, QWidget* parent);
+
+// The browse-selection screens by name, so the names check sees what each names (its F5
+// dispatcher). Each subsystem adds its screens from its register function; a name
+// already added (or twice in rows) throws std::logic_error, and a refused set adds nothing.
+struct BrowseScreen {
+    std::string name;  // "brssign"
+    std::function<BrowseSelection()> make;
+};
+void addBrowseScreens(std::vector<BrowseScreen> rows);
+void removeBrowseScreen(std::string_view name);
+const std::vector<BrowseScreen>& browseScreens();
 
 // Runs fn with tables open in ctx's session as an entry form has them: those not open
 // yet are opened for the run (after the data path rewrite) and closed after it. False,

@@ -8,6 +8,7 @@
 #include "data/commit.h"
 #include "data/paths.h"
 #include "data/session.h"
+#include "ui/error_boundary.h"
 #include "ui/prompter.h"
 #include "ui/txtbtns.h"
 
@@ -128,19 +129,22 @@ bool DetailGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* eve
 QMenu* DetailGrid::shortcutMenu(QWidget* parent) {
     auto* menu = new QMenu(parent);
     for (int bar = 1; bar <= int(cfg.menu.size()); ++bar)
-        connect(menu->addAction(cfg.menu[bar - 1]), &QAction::triggered, this, [this, bar] {
-            if (gridpop) gridpop(bar);
-        });
+        connect(menu->addAction(cfg.menu[bar - 1]), &QAction::triggered, this,
+                guard(this, [this, bar] {
+                    if (gridpop) gridpop(bar);
+                }));
     return menu;
 }
 
-void DetailGrid::contextMenuEvent(QContextMenuEvent* e) {
+void DetailGrid::contextMenuEvent(QContextMenuEvent* e) try {
     e->accept();
     if (!linked() || (menuEnabled && !menuEnabled())) return;
     // The menu closes before gridpop runs: its action is queued behind exec.
     QMenu* menu = shortcutMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->exec(e->globalPos());
+} catch (...) {
+    handlerFailed(this);
 }
 
 void DetailGrid::popMenu() {
@@ -150,7 +154,7 @@ void DetailGrid::popMenu() {
     contextMenuEvent(&e);
 }
 
-void DetailGrid::keyPressEvent(QKeyEvent* e) {
+void DetailGrid::keyPressEvent(QKeyEvent* e) try {
     if (cfg.downArrowMenu && e->key() == Qt::Key_Down && e->modifiers() == Qt::NoModifier &&
         cursorModel()) {
         CursorModel* m = cursorModel();
@@ -163,6 +167,8 @@ void DetailGrid::keyPressEvent(QKeyEvent* e) {
         }
     }
     Grid::keyPressEvent(e);
+} catch (...) {
+    handlerFailed(this);
 }
 
 LayoutKeys DetailGrid::layoutKeys() const {

@@ -42,6 +42,26 @@ QString describe(const QObject* o) {
     return name;
 }
 
+void reportHandlerError(const QPointer<const QObject>& where, const std::exception* e) {
+    const QString at = where ? describe(where.data()) : describe(QApplication::focusWidget());
+    if (e)
+        reportError(at, *e);
+    else
+        reportError(at, std::runtime_error("Unexpected error"));
+}
+
+bool handlerFailed(const QObject* where, bool onError) noexcept {
+    const QPointer<const QObject> at(where);
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        reportHandlerError(at, &e);
+    } catch (...) {
+        reportHandlerError(at, nullptr);
+    }
+    return onError;
+}
+
 GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
 namespace {
@@ -57,12 +77,16 @@ QString whereOf(const QObject* receiver) {
 
 }  // namespace
 
+// Every handler boundary is guarded, so an exception here is a handler that was missed:
+// it is reported, and said on the console, too.
 bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
+        qWarning("an exception left an unguarded event handler: %s", e.what());
         reportError(whereOf(receiver), e);
     } catch (...) {
+        qWarning("an exception left an unguarded event handler");
         reportError(whereOf(receiver), std::runtime_error("Unexpected error"));
     }
     return false;

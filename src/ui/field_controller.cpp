@@ -118,7 +118,7 @@ bool FieldController::leaveForAction() {
     if (locked || !w) return true;
     if (!leave()) return false;
     refusing = true;  // already validated
-    QTimer::singleShot(0, this, [this] { refusing = false; });
+    QTimer::singleShot(0, this, guard(this, [this] { refusing = false; }));
     return true;
 }
 
@@ -185,7 +185,7 @@ void FieldController::fieldFull() {
     if (leave()) moveFocus(true);
 }
 
-bool FieldController::eventFilter(QObject* o, QEvent* e) {
+bool FieldController::eventFilter(QObject* o, QEvent* e) try {
     if (o != w) return false;
     // Lists and check boxes have no read-only state: a locked one ignores the mouse and
     // every key but those that move on or ask for a pop-up.
@@ -216,11 +216,12 @@ bool FieldController::eventFilter(QObject* o, QEvent* e) {
                 bool back = fe->reason() == Qt::BacktabFocusReason;
                 // Keys typed ahead wait until the focus has moved on.
                 auto hold = std::make_shared<KeyHold>();
-                QTimer::singleShot(0, this, [this, back, hold] {
-                    if (w && w->hasFocus())
-                        sendOwnKey(w->window(), back ? Qt::Key_Backtab : Qt::Key_Tab,
-                                   back ? Qt::ShiftModifier : Qt::NoModifier);
-                });
+                QTimer::singleShot(0, this, guard(this, [this, back, hold] {
+                                       if (w && w->hasFocus())
+                                           sendOwnKey(w->window(),
+                                                      back ? Qt::Key_Backtab : Qt::Key_Tab,
+                                                      back ? Qt::ShiftModifier : Qt::NoModifier);
+                                   }));
                 return false;
             }
             showStatus(statusText);
@@ -240,7 +241,7 @@ bool FieldController::eventFilter(QObject* o, QEvent* e) {
                     return true;
                 }
                 refusing = true;
-                QTimer::singleShot(0, this, [this] { refusing = false; });
+                QTimer::singleShot(0, this, guard(this, [this] { refusing = false; }));
             }
             return false;
         }
@@ -255,10 +256,10 @@ bool FieldController::eventFilter(QObject* o, QEvent* e) {
                 // The click that took the focus is dropped (see fieldRefusalPending).
                 refusalPending = true;
                 QPointer<QWidget> self = w;
-                QTimer::singleShot(0, this, [self] {
-                    refusalPending = false;
-                    if (self) self->setFocus(Qt::OtherFocusReason);
-                });
+                QTimer::singleShot(0, this, guard(this, [self] {
+                                       refusalPending = false;
+                                       if (self) self->setFocus(Qt::OtherFocusReason);
+                                   }));
             }
             return false;
         }
@@ -276,6 +277,8 @@ bool FieldController::eventFilter(QObject* o, QEvent* e) {
         default:
             return false;
     }
+} catch (...) {
+    return handlerFailed(this);
 }
 
 }  // namespace tb::ui

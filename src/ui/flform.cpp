@@ -13,6 +13,7 @@
 
 #include "data/paths.h"
 #include "ui/bound_widgets.h"
+#include "ui/error_boundary.h"
 #include "ui/field_controller.h"
 #include "ui/form_builder.h"
 #include "ui/grid.h"
@@ -178,22 +179,22 @@ void FlForm::queueShowStored() {
     if (showQueued) return;
     // After the step that activated it (a dialog closing, a click) has finished.
     showQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        showQueued = false;
-        showStored();
-    });
+    QTimer::singleShot(0, this, tb::ui::guard(this, [this] {
+                           showQueued = false;
+                           showStored();
+                       }));
 }
 
-bool FlForm::event(QEvent* e) {
+bool FlForm::event(QEvent* e) try {
     if (e->type() == QEvent::ParentChange) {
         // A frame activated among the others: the form becomes active again.
         if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && sub != followedFrame) {
             followedFrame = sub;
             connect(sub, &QMdiSubWindow::windowStateChanged, this,
-                    [this](Qt::WindowStates was, Qt::WindowStates now) {
+                    tb::ui::guard(sub, [this](Qt::WindowStates was, Qt::WindowStates now) {
                         if (!(was & Qt::WindowActive) && (now & Qt::WindowActive))
                             queueShowStored();
-                    });
+                    }));
         }
     } else if (e->type() == QEvent::WindowActivate) {
         // The window active again: only its active frame's form is shown anew; the others
@@ -202,6 +203,8 @@ bool FlForm::event(QEvent* e) {
         if (!sub || !sub->mdiArea() || sub->mdiArea()->activeSubWindow() == sub) queueShowStored();
     }
     return QWidget::event(e);
+} catch (...) {
+    return handlerFailed(this);
 }
 
 void FlForm::lockControls() {
@@ -281,18 +284,22 @@ TextBox* boundBox(const QWidget& form, const QString& source) {
     return first;
 }
 
-void FlForm::resizeEvent(QResizeEvent* e) {
+void FlForm::resizeEvent(QResizeEvent* e) try {
     QWidget::resizeEvent(e);
     Resizable2.AdjustControls();
+} catch (...) {
+    handlerFailed(this);
 }
 
-void FlForm::keyPressEvent(QKeyEvent* e) {
+void FlForm::keyPressEvent(QKeyEvent* e) try {
     if ((e->key() == Qt::Key_F5 || e->key() == Qt::Key_F6) && e->modifiers() == Qt::NoModifier) {
         popupKey(e->key());
         e->accept();
         return;
     }
     QWidget::keyPressEvent(e);
+} catch (...) {
+    handlerFailed(this);
 }
 
 bool FlForm::settlePendingEdit() {
@@ -319,7 +326,7 @@ bool settlePendingEdits(QMdiArea* area) {
     return true;
 }
 
-void FlForm::closeEvent(QCloseEvent* e) {
+void FlForm::closeEvent(QCloseEvent* e) try {
     if (!settlePendingEdit()) {
         e->ignore();
         return;
@@ -327,6 +334,8 @@ void FlForm::closeEvent(QCloseEvent* e) {
     closeTables();
     emit closed();
     QWidget::closeEvent(e);
+} catch (...) {
+    handlerFailed(this);
 }
 
 void FlForm::defaultBrowseScreen() {

@@ -103,12 +103,12 @@ class ColumnDelegate : public QStyledItemDelegate {
             auto* view = qobject_cast<QAbstractItemView*>(parent());
             QPersistentModelIndex keep(idx);
             if (view)
-                QTimer::singleShot(0, view, [view, keep] {
-                    if (keep.isValid()) {
-                        view->setCurrentIndex(keep);
-                        view->edit(keep);
-                    }
-                });
+                QTimer::singleShot(0, view, guard(view, [view, keep] {
+                                       if (keep.isValid()) {
+                                           view->setCurrentIndex(keep);
+                                           view->edit(keep);
+                                       }
+                                   }));
             return;
         }
         if (auto* grid = qobject_cast<Grid*>(parent())) grid->committedCell(idx);
@@ -439,11 +439,11 @@ Grid::Grid(QWidget* parent) : QTableView(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed);
-    connect(this, &QTableView::doubleClicked, this, [this](const QModelIndex& idx) {
-        if (!model_ || !idx.isValid()) return;
-        const GridColumn& c = model_->columns()[size_t(idx.column())];
-        if (c.dblClick) c.dblClick();
-    });
+    connect(this, &QTableView::doubleClicked, this, guard(this, [this](const QModelIndex& idx) {
+                if (!model_ || !idx.isValid()) return;
+                const GridColumn& c = model_->columns()[size_t(idx.column())];
+                if (c.dblClick) c.dblClick();
+            }));
 }
 
 void Grid::bind(data::Cursor& cursor, std::vector<GridColumn> columns, GridPairing pairing,
@@ -647,13 +647,15 @@ bool Grid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
     return QTableView::edit(index, trigger, event);
 }
 
-void Grid::keyPressEvent(QKeyEvent* e) {
+void Grid::keyPressEvent(QKeyEvent* e) try {
     // Pop-up keys belong to the form.
     if (e->key() >= Qt::Key_F1 && e->key() <= Qt::Key_F12) {
         e->ignore();
         return;
     }
     QTableView::keyPressEvent(e);
+} catch (...) {
+    handlerFailed(this);
 }
 
 }  // namespace tb::ui

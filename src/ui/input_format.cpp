@@ -55,15 +55,7 @@ std::optional<data::Date> parseDate(const QString& text) {
 
 }  // namespace
 
-QString dateText(const data::Date& d) {
-    if (d.empty()) return QStringLiteral("  /  /    ");
-    int y, m, dd;
-    d.toYmd(y, m, dd);
-    return QStringLiteral("%1/%2/%3")
-        .arg(m, 2, 10, QLatin1Char('0'))
-        .arg(dd, 2, 10, QLatin1Char('0'))
-        .arg(y, 4, 10, QLatin1Char('0'));
-}
+QString dateText(const data::Date& d) { return QString::fromLatin1(d.mdy()); }
 
 // Field text is bytes in the tables' code page (Windows Western), never UTF-8.
 QString toQ(const std::string& s) { return QString::fromStdString(xbase::toUtf8(s, 0x03)); }

@@ -11,6 +11,8 @@
 #include <map>
 #include <vector>
 
+#include "ui/error_boundary.h"
+
 namespace tb::ui {
 
 namespace {
@@ -63,7 +65,7 @@ class KeyHook : public QObject {
     KeyHook() {
         ticker.setSingleShot(true);
         ticker.setInterval(0);
-        connect(&ticker, &QTimer::timeout, this, [this] { tick(); });
+        connect(&ticker, &QTimer::timeout, this, guard(this, [this] { tick(); }));
     }
 
     // What the bindings do with a key; true when they took it.
@@ -86,7 +88,7 @@ class KeyHook : public QObject {
         return false;
     }
 
-    bool eventFilter(QObject* o, QEvent* e) override {
+    bool eventFilter(QObject* o, QEvent* e) override try {
         const QEvent::Type t = e->type();
         if (t != QEvent::KeyPress && t != QEvent::KeyRelease && t != QEvent::ShortcutOverride)
             return false;
@@ -118,6 +120,8 @@ class KeyHook : public QObject {
         }
         if (!o->isWidgetType()) return false;
         return bound(k->key(), k->modifiers(), k->isAutoRepeat()) || pressesButton(o, k);
+    } catch (...) {
+        return handlerFailed(this);
     }
 
     // Return or Enter on a button that has the focus presses it, as Space does, wherever it

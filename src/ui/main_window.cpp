@@ -6,21 +6,22 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPointer>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QTabBar>
-#include <QTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProxyStyle>
-#include <QTabWidget>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
 #include <algorithm>
 
+#include "ui/error_boundary.h"
 #include "ui/field_controller.h"
 #include "ui/flform.h"
 #include "ui/keys.h"
@@ -226,7 +227,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setCentralWidget(area);
     // The area, not this: focus moves while the window is torn down, after its own part.
     connect(qApp, &QApplication::focusChanged, area,
-            [a = area](QWidget*, QWidget* now) { scrollIntoView(a, now); });
+            guard(area, [a = area](QWidget*, QWidget* now) { scrollIntoView(a, now); }));
     // The area makes a bar's page as long as the windows (its thumb then fills the bar and
     // what is left of the groove looks like a thumb moving the other way): a page is what
     // the view shows, so the thumb is as long as the part in view.
@@ -236,8 +237,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
             const int step = bar->orientation() == Qt::Horizontal ? view.width() : view.height();
             if (step > 0 && bar->pageStep() != step) bar->setPageStep(step);
         };
-        connect(bar, &QScrollBar::rangeChanged, area, page, Qt::QueuedConnection);
-        connect(bar, &QScrollBar::valueChanged, area, page, Qt::QueuedConnection);
+        connect(bar, &QScrollBar::rangeChanged, area, guard(area, page), Qt::QueuedConnection);
+        connect(bar, &QScrollBar::valueChanged, area, guard(area, page), Qt::QueuedConnection);
     }
     statusBar()->show();
     theWindow = this;
@@ -277,15 +278,15 @@ void MainWindow::focusActiveForm() {
     to->setFocus(Qt::OtherFocusReason);
 }
 
-bool MainWindow::eventFilter(QObject* o, QEvent* e) {
+bool MainWindow::eventFilter(QObject* o, QEvent* e) try {
     const QEvent::Type t = e->type();
     if (t == QEvent::Hide) {
         // A frame closed or hidden hands the keyboard to the form left active.
         if (auto* sub = qobject_cast<QMdiSubWindow*>(o); sub && sub->mdiArea() == area) {
             QPointer<MainWindow> self(this);
-            QTimer::singleShot(0, this, [self] {
-                if (self) self->focusActiveForm();
-            });
+            QTimer::singleShot(0, this, guard(this, [self] {
+                                   if (self) self->focusActiveForm();
+                               }));
         }
         return false;
     }
@@ -344,6 +345,8 @@ bool MainWindow::eventFilter(QObject* o, QEvent* e) {
     }
     runAccessKey(form, letter);
     return true;
+} catch (...) {
+    return handlerFailed(this);
 }
 
 MainWindow::~MainWindow() {
@@ -366,7 +369,7 @@ QAction* MainWindow::makeAction(QObject* parent, const MenuItem& item) {
         a->setShortcutContext(Qt::ApplicationShortcut);
     }
     QString name = item.action;
-    connect(a, &QAction::triggered, this, [this, name] { registry.run(name); });
+    connect(a, &QAction::triggered, this, guard(a, [this, name] { registry.run(name); }));
     return a;
 }
 
@@ -381,7 +384,8 @@ void MainWindow::addItems(QMenu* menu, const std::vector<MenuItem>& items) {
             menu->addAction(a);
             if (item.enabled) {
                 auto pred = item.enabled;
-                connect(menu, &QMenu::aboutToShow, a, [a, pred] { a->setEnabled(pred()); });
+                connect(menu, &QMenu::aboutToShow, a,
+                        guard(menu, [a, pred] { a->setEnabled(pred()); }));
             }
         }
         if (item.separatorAfter) menu->addSeparator();
@@ -417,36 +421,36 @@ void MainWindow::setMenus(const std::vector<MenuPad>& pads) {
             open->setShortcutContext(Qt::ApplicationShortcut);
             addAction(open);
             connect(open, &QAction::triggered, this,
-                    [this, menu] { menuBar()->setActiveAction(menu->menuAction()); });
+                    guard(open, [this, menu] { menuBar()->setActiveAction(menu->menuAction()); }));
         }
         addItems(menu, pad.items);
         if (pad.listsWindows) {
             // The open windows below the pad's own items, the active one checked; one is
             // chosen like Ctrl+F6 reaches it.
-            connect(menu, &QMenu::aboutToShow, this, [this, menu] {
-                for (QAction* a : menu->actions())
-                    if (a->property("tbWindowList").toBool()) delete a;
-                const QList<QMdiSubWindow*> subs = area->subWindowList();
-                int n = 0;
-                for (QMdiSubWindow* sub : subs) {
-                    if (!sub->isVisible() && !sub->isMinimized()) continue;
-                    if (n == 0) menu->addSeparator()->setProperty("tbWindowList", true);
-                    ++n;
-                    QString title = sub->windowTitle();
-                    title.replace(QLatin1Char('&'), QStringLiteral("&&"));
-                    QAction* a = menu->addAction(
-                        n < 10 ? QStringLiteral("&%1 %2").arg(n).arg(title) : title);
-                    a->setProperty("tbWindowList", true);
-                    a->setCheckable(true);
-                    a->setChecked(sub == area->activeSubWindow());
-                    QPointer<QMdiSubWindow> to = sub;
-                    connect(a, &QAction::triggered, this, [this, to] {
-                        if (!to) return;
-                        area->setActiveSubWindow(to);
-                        focusActiveForm();
-                    });
-                }
-            });
+            connect(menu, &QMenu::aboutToShow, this, guard(menu, [this, menu] {
+                        for (QAction* a : menu->actions())
+                            if (a->property("tbWindowList").toBool()) delete a;
+                        const QList<QMdiSubWindow*> subs = area->subWindowList();
+                        int n = 0;
+                        for (QMdiSubWindow* sub : subs) {
+                            if (!sub->isVisible() && !sub->isMinimized()) continue;
+                            if (n == 0) menu->addSeparator()->setProperty("tbWindowList", true);
+                            ++n;
+                            QString title = sub->windowTitle();
+                            title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+                            QAction* a = menu->addAction(
+                                n < 10 ? QStringLiteral("&%1 %2").arg(n).arg(title) : title);
+                            a->setProperty("tbWindowList", true);
+                            a->setCheckable(true);
+                            a->setChecked(sub == area->activeSubWindow());
+                            QPointer<QMdiSubWindow> to = sub;
+                            connect(a, &QAction::triggered, this, guard(a, [this, to] {
+                                        if (!to) return;
+                                        area->setActiveSubWindow(to);
+                                        focusActiveForm();
+                                    }));
+                        }
+                    }));
         }
     }
 }
@@ -531,7 +535,8 @@ QMdiSubWindow* MainWindow::addForm(QWidget* form, bool maximised) {
     else
         form->setFocus(Qt::OtherFocusReason);
     // Once the form is laid out, its focused control is in view.
-    QTimer::singleShot(0, sub, [this] { scrollIntoView(area, QApplication::focusWidget()); });
+    QTimer::singleShot(0, sub,
+                       guard(sub, [this] { scrollIntoView(area, QApplication::focusWidget()); }));
     return sub;
 }
 
@@ -610,7 +615,7 @@ void MainWindow::cascade() {
     focusActiveForm();
 }
 
-void MainWindow::closeEvent(QCloseEvent* e) {
+void MainWindow::closeEvent(QCloseEvent* e) try {
     // Every pending edit is asked about before any form closes; Cancel leaves them all.
     if (!settlePendingEdits(area)) {
         e->ignore();
@@ -622,6 +627,8 @@ void MainWindow::closeEvent(QCloseEvent* e) {
         return;
     }
     QMainWindow::closeEvent(e);
+} catch (...) {
+    handlerFailed(this);
 }
 
 void MainWindow::setBackdrop(const QPixmap& picture) {

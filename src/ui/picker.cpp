@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "data/paths.h"
+#include "ui/error_boundary.h"
 #include "ui/grid.h"
 #include "ui/keys.h"
 #include "ui/prompter.h"
@@ -92,7 +93,7 @@ Picker::Picker(const PickerDescriptor& d, data::Cursor& cursor, QWidget* parent)
         for (size_t i = 0; i < d.sorts.size(); ++i) {
             auto* b = new QPushButton(d.sorts[i].caption, this);
             b->setAutoDefault(false);
-            connect(b, &QPushButton::clicked, this, [this, i] { sortBy(int(i)); });
+            connect(b, &QPushButton::clicked, this, guard(b, [this, i] { sortBy(int(i)); }));
             row->addWidget(b);
         }
     }
@@ -100,26 +101,27 @@ Picker::Picker(const PickerDescriptor& d, data::Cursor& cursor, QWidget* parent)
     for (const PickerButton& pb : d.buttons) {
         auto* b = new QPushButton(pb.caption, this);
         b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, run = pb.run] {
-            if (run && run(cur)) {
-                reject();
-                return;
-            }
-            cur.goTop();
-            grid->refreshGrid();
-        });
+        connect(b, &QPushButton::clicked, this, guard(b, [this, run = pb.run] {
+                    if (run && run(cur)) {
+                        reject();
+                        return;
+                    }
+                    cur.goTop();
+                    grid->refreshGrid();
+                }));
         row->addWidget(b);
     }
     box->addLayout(row);
     if (d.rightClick) {
         grid->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-            QModelIndex idx = grid->indexAt(at);
-            if (idx.isValid()) grid->setCurrentIndex(idx);
-            if (cur.eof()) return;
-            desc.rightClick(cur);
-            grid->refreshGrid();
-        });
+        connect(grid, &QWidget::customContextMenuRequested, this,
+                guard(grid, [this](const QPoint& at) {
+                    QModelIndex idx = grid->indexAt(at);
+                    if (idx.isValid()) grid->setCurrentIndex(idx);
+                    if (cur.eof()) return;
+                    desc.rightClick(cur);
+                    grid->refreshGrid();
+                }));
     }
     if (!d.hint.isEmpty()) box->addWidget(new QLabel(d.hint, this));
     int w = 40;
@@ -141,7 +143,7 @@ void Picker::sortBy(int i) {
     grid->refreshGrid();
 }
 
-void Picker::keyPressEvent(QKeyEvent* e) {
+void Picker::keyPressEvent(QKeyEvent* e) try {
     QString t = e->text();
     if (desc.typeAhead && !t.isEmpty() && t[0].isPrint() && cur.hasOrder()) {
         if (!typedClock.isValid() || typedClock.elapsed() > 1000) typed.clear();
@@ -166,6 +168,8 @@ void Picker::keyPressEvent(QKeyEvent* e) {
         return;
     }
     QDialog::keyPressEvent(e);
+} catch (...) {
+    handlerFailed(this);
 }
 
 void storePick(const PickerDescriptor& d, data::Cursor& pick, const QString& popfield,

@@ -20,6 +20,7 @@
 #include <optional>
 #include <vector>
 
+#include "ui/error_boundary.h"
 #include "ui/keys.h"
 
 namespace tb::ui {
@@ -126,7 +127,7 @@ class ClickCatcher : public QObject {
     std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> clicks;
     QObject* closingClick = nullptr;
 
-    bool eventFilter(QObject* o, QEvent* e) override {
+    bool eventFilter(QObject* o, QEvent* e) override try {
         if (!o->isWidgetType() && !o->isWindowType()) return false;
         switch (e->type()) {
             case QEvent::MouseButtonPress:
@@ -153,6 +154,8 @@ class ClickCatcher : public QObject {
             default:
                 return false;
         }
+    } catch (...) {
+        return handlerFailed(this);
     }
     void replay() {
         for (auto& [to, event] : clicks)

@@ -41,10 +41,22 @@ const ReportScreen* findReportScreen(std::string_view name) {
     return nullptr;
 }
 
-std::vector<LayoutChoice> layoutChoices(const ReportSelection& screen,
-                                        const std::vector<SelectionChoice>& more) {
-    if (!screen.layout) return {};
-    // The values as the form declares them when it opens.
+namespace {
+
+// The screen's choices, more's and the output targets, as the form lists them.
+std::vector<SelectionChoice> offeredLists(const ReportSelection& screen,
+                                          const std::vector<SelectionChoice>& more) {
+    std::vector<SelectionChoice> lists = screen.choices;
+    lists.insert(lists.end(), more.begin(), more.end());
+    QStringList targets = {QStringLiteral("Printer"), QStringLiteral("Screen"),
+                           QStringLiteral("PDF")};
+    if (screen.xls) targets << QStringLiteral("XLS");
+    lists.push_back({QStringLiteral("Output"), QStringLiteral("prtwhere"), targets, {}});
+    return lists;
+}
+
+// The values as the form declares them when it opens, but the lists'.
+data::Variables openingValues(const ReportSelection& screen) {
     data::Variables v;
     if (screen.declare) screen.declare(v);
     for (const SelectionRange& r : screen.ranges) {
@@ -53,13 +65,25 @@ std::vector<LayoutChoice> layoutChoices(const ReportSelection& screen,
     }
     for (const SelectionList& l : screen.lists)
         v.declare(fromQ(l.name), data::Value::text(heldListValue(l.initial, l.values)));
+    return v;
+}
 
-    std::vector<SelectionChoice> lists = screen.choices;
-    lists.insert(lists.end(), more.begin(), more.end());
-    QStringList targets = {QStringLiteral("Printer"), QStringLiteral("Screen"),
-                           QStringLiteral("PDF")};
-    if (screen.xls) targets << QStringLiteral("XLS");
-    lists.push_back({QStringLiteral("Output"), QStringLiteral("prtwhere"), targets, {}});
+}  // namespace
+
+data::Variables declaredValues(const ReportSelection& screen,
+                               const std::vector<SelectionChoice>& more) {
+    data::Variables v = openingValues(screen);
+    for (const SelectionChoice& c : offeredLists(screen, more))
+        if (!c.values.isEmpty())
+            v.declare(fromQ(c.name), data::Value::text(heldListValue(c.values.front(), c.values)));
+    return v;
+}
+
+std::vector<LayoutChoice> layoutChoices(const ReportSelection& screen,
+                                        const std::vector<SelectionChoice>& more) {
+    if (!screen.layout) return {};
+    data::Variables v = openingValues(screen);
+    const std::vector<SelectionChoice> lists = offeredLists(screen, more);
     // Each list's values as the form holds them.
     std::vector<std::vector<std::string>> held;
     for (const SelectionChoice& c : lists) {

@@ -31,6 +31,11 @@ void removeReportScreen(std::string_view name);
 const std::vector<ReportScreen>& reportScreens();
 const ReportScreen* findReportScreen(std::string_view name);
 
+// The values the screen's form declares as it opens (its own, the ranges', the lists' and
+// the choices', more's and prtwhere), each list at its first value.
+data::Variables declaredValues(const ReportSelection& screen,
+                               const std::vector<SelectionChoice>& more = {});
+
 // A layout a screen chooses, with the first values that choose it ("rpt_type2=Detail,
 // prtwhere=PDF"); error says why none was chosen (the layout function threw).
 struct LayoutChoice {

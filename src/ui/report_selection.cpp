@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "report/cursor_source.h"
+#include "ui/error_boundary.h"
 #include "ui/form_builder.h"
 #include "ui/prompter.h"
 
@@ -257,9 +258,11 @@ ReportSelectionForm::ReportSelectionForm(ReportSelection selection, const DataCo
     refreshForm();
 }
 
-void ReportSelectionForm::showEvent(QShowEvent* e) {
+void ReportSelectionForm::showEvent(QShowEvent* e) try {
     if (!fitted) fitScreen();
     RptForm::showEvent(e);
+} catch (...) {
+    handlerFailed(this);
 }
 
 void ReportSelectionForm::fitScreen() {
@@ -304,9 +307,11 @@ ReportSelectionForm::~ReportSelectionForm() {
     session.closeAll();
 }
 
-void ReportSelectionForm::done(int r) {
+void ReportSelectionForm::done(int r) try {
     if (sel.release && callerVars) sel.release(*callerVars);
     RptForm::done(r);
+} catch (...) {
+    handlerFailed(this);
 }
 
 void ReportSelectionForm::dispatch() {

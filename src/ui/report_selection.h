@@ -168,6 +168,12 @@ struct ReportSelection {
     QString workAlias = QStringLiteral("workfile");  // Records::WorkTable, Own
     std::vector<SelectionJoin> joins;
     std::vector<data::ComputedColumn> computed;
+    // The columns a run makes beyond the selected table's, the joins' and computed: those
+    // of Records::Own's select, runColumns and prepare, which the names check binds the
+    // layouts' expressions to.
+    std::vector<data::FieldDef> madeColumns{};
+    // The values the form declares as it builds or starts a run (text), for the same check.
+    std::vector<std::string> madeValues{};
     // Computed columns of one run, over the form's open tables and values (a look-up made
     // once for the run); one named like a column is written in its place.
     std::function<std::vector<data::ComputedColumn>(data::Session&, const data::Variables&)>

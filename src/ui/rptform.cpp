@@ -19,6 +19,7 @@
 #include "data/paths.h"
 #include "report/variables_source.h"
 #include "ui/bound_widgets.h"
+#include "ui/error_boundary.h"
 #include "ui/flform.h"
 #include "ui/form_builder.h"
 #include "ui/keys.h"
@@ -36,7 +37,7 @@ void QtOutputHost::showPreview(const std::string& title,
     QPrintPreviewDialog dialog(back.window());
     dialog.setWindowTitle(toQ(title));
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested,
-                     [&paint](QPrinter* p) { paint(*p); });
+                     guard(nullptr, [&paint](QPrinter* p) { paint(*p); }));
     dialog.exec();
 }
 
@@ -118,7 +119,7 @@ RptForm::RptForm(const DataContext& c, QWidget* parent, SessionUse use)
     scroll->setWidget(body);
 }
 
-void RptForm::showEvent(QShowEvent* e) {
+void RptForm::showEvent(QShowEvent* e) try {
     QDialog::showEvent(e);
     // The whole form where the screen has room for it (a window's first size is held to
     // two thirds of the screen); a taller one is cut to the screen, its buttons in reach and
@@ -138,6 +139,8 @@ void RptForm::showEvent(QShowEvent* e) {
     at.moveTop(
         std::clamp(at.top(), room.top(), std::max(room.top(), room.bottom() - at.height() + 1)));
     move(at.topLeft());
+} catch (...) {
+    handlerFailed(this);
 }
 
 RptForm::~RptForm() {
@@ -180,7 +183,7 @@ void RptForm::addReportButtons(const QString& formName, bool withXls) {
         QPushButton* p = addButton(row, b.name, b.caption);
         cmdopts->addButton(p);
         QString t = b.target;
-        connect(p, &QPushButton::clicked, this, [this, t] { clickOutput(t); });
+        connect(p, &QPushButton::clicked, this, guard(p, [this, t] { clickOutput(t); }));
     }
     auto* pdfRow = new QWidget(this);
     pdfRow->setLayout(new QHBoxLayout);
@@ -201,28 +204,29 @@ void RptForm::addReportButtons(const QString& formName, bool withXls) {
     const QFontMetrics fm = pdffilename->fontMetrics();
     pdffilename->setMinimumWidth(
         std::min(fm.horizontalAdvance(pdffilename->text()) + 16, fm.averageCharWidth() * 80));
-    connect(choose, &QPushButton::clicked, this, [this] {
-        pdffilename->setText(
-            prompter().file({QStringLiteral("PDF File to be Created"),
-                             QStringLiteral("PDF files (*.pdf)"), pdffilename->text(), true}));
-    });
+    connect(choose, &QPushButton::clicked, this, guard(choose, [this] {
+                pdffilename->setText(prompter().file({QStringLiteral("PDF File to be Created"),
+                                                      QStringLiteral("PDF files (*.pdf)"),
+                                                      pdffilename->text(), true}));
+            }));
     QPushButton* create = addButton(pdfRow, "Command3", QStringLiteral("&Create File"));
     create->setToolTip(QStringLiteral("Runs the Report"));
     create->setStatusTip(QStringLiteral("Runs the Report"));
-    connect(create, &QPushButton::clicked, this, [this] { clickOutput(QStringLiteral("PDF")); });
+    connect(create, &QPushButton::clicked, this,
+            guard(create, [this] { clickOutput(QStringLiteral("PDF")); }));
     if (withXls) {
         QPushButton* xls = addButton(pdfRow, "XLSCOM", QStringLiteral("C&reate XLS File"));
         xls->setToolTip(QStringLiteral("Runs the Report"));
         xls->setStatusTip(QStringLiteral("Runs the Report"));
-        connect(xls, &QPushButton::clicked, this, [this] {
-            // The selected table's alias with only its first letter in capitals.
-            if (ctx.session) {
-                QString a = toQ(ctx.session->selectedAlias()).toLower();
-                if (!a.isEmpty()) a[0] = a[0].toUpper();
-                frx2xls1().rdata = fromQ(a);
-            }
-            clickOutput(QStringLiteral("XLS"));
-        });
+        connect(xls, &QPushButton::clicked, this, guard(xls, [this] {
+                    // The selected table's alias with only its first letter in capitals.
+                    if (ctx.session) {
+                        QString a = toQ(ctx.session->selectedAlias()).toLower();
+                        if (!a.isEmpty()) a[0] = a[0].toUpper();
+                        frx2xls1().rdata = fromQ(a);
+                    }
+                    clickOutput(QStringLiteral("XLS"));
+                }));
     }
     layout()->addWidget(pdfRow);
     layout()->addWidget(row);
@@ -237,8 +241,10 @@ void RptForm::addDialogButtons(const QString& continueName, const QString& conti
     QPushButton* exit = addButton(row, QStringLiteral("cmdexit"), QStringLiteral("E&xit"));
     cmdopts->addButton(cont);
     cmdopts->addButton(exit);
-    connect(cont, &QPushButton::clicked, this, [this] { clickOutput(QStringLiteral("Continue")); });
-    connect(exit, &QPushButton::clicked, this, [this] { clickOutput(QStringLiteral("Exit")); });
+    connect(cont, &QPushButton::clicked, this,
+            guard(cont, [this] { clickOutput(QStringLiteral("Continue")); }));
+    connect(exit, &QPushButton::clicked, this,
+            guard(exit, [this] { clickOutput(QStringLiteral("Exit")); }));
     layout()->addWidget(row);
 }
 
@@ -256,14 +262,16 @@ void RptForm::addBrowseButtons(std::function<void()> previousFilter,
     auto* group = new QButtonGroup(this);
     group->setObjectName(QStringLiteral("Commandgroup1"));
     for (QPushButton* b : {cont, exit, prev, clear}) group->addButton(b);
-    connect(cont, &QPushButton::clicked, this, [this] { clickOutput(QStringLiteral("Continue")); });
-    connect(exit, &QPushButton::clicked, this, [this] { clickOutput(QStringLiteral("Exit")); });
-    connect(prev, &QPushButton::clicked, this, [previousFilter] {
-        if (previousFilter) previousFilter();
-    });
-    connect(clear, &QPushButton::clicked, this, [clearFilter] {
-        if (clearFilter) clearFilter();
-    });
+    connect(cont, &QPushButton::clicked, this,
+            guard(cont, [this] { clickOutput(QStringLiteral("Continue")); }));
+    connect(exit, &QPushButton::clicked, this,
+            guard(exit, [this] { clickOutput(QStringLiteral("Exit")); }));
+    connect(prev, &QPushButton::clicked, this, guard(prev, [previousFilter] {
+                if (previousFilter) previousFilter();
+            }));
+    connect(clear, &QPushButton::clicked, this, guard(clear, [clearFilter] {
+                if (clearFilter) clearFilter();
+            }));
     layout()->addWidget(row);
 }
 
@@ -274,24 +282,24 @@ void RptForm::addLinkedEditButtons(const QString& resultVariable) {
     QPushButton* revert =
         addButton(row, QStringLiteral("cmdrevert"), QStringLiteral("End Edit/REVERT"));
     std::string var = fromQ(resultVariable);
-    connect(save, &QPushButton::clicked, this, [this, var] {
-        // What the focused box holds is part of the edit.
-        if (QWidget* f = QApplication::focusWidget())
-            if (FieldController* c = FieldController::of(f)) c->commit();
-        if (ctx.vars) ctx.vars->setLogical(var, true);
-        accept();
-    });
-    connect(revert, &QPushButton::clicked, this, [this, var] {
-        if (ctx.vars) ctx.vars->setLogical(var, false);
-        // The edited record only: the caller's other pending changes are its own.
-        if (ctx.session)
-            if (data::Cursor* c = ctx.session->selected()) {
-                const data::RecNo keep = c->recno();
-                if (keep > 0 && c->pending(keep)) c->revertRecord(keep);
-                if (!c->go(keep)) c->goTop();
-            }
-        reject();
-    });
+    connect(save, &QPushButton::clicked, this, guard(save, [this, var] {
+                // What the focused box holds is part of the edit.
+                if (QWidget* f = QApplication::focusWidget())
+                    if (FieldController* c = FieldController::of(f)) c->commit();
+                if (ctx.vars) ctx.vars->setLogical(var, true);
+                accept();
+            }));
+    connect(revert, &QPushButton::clicked, this, guard(revert, [this, var] {
+                if (ctx.vars) ctx.vars->setLogical(var, false);
+                // The edited record only: the caller's other pending changes are its own.
+                if (ctx.session)
+                    if (data::Cursor* c = ctx.session->selected()) {
+                        const data::RecNo keep = c->recno();
+                        if (keep > 0 && c->pending(keep)) c->revertRecord(keep);
+                        if (!c->go(keep)) c->goTop();
+                    }
+                reject();
+            }));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     layout()->addWidget(row);
 }
@@ -366,10 +374,12 @@ void RptForm::releaseVariables() {
     emit released();
 }
 
-void RptForm::done(int r) {
+void RptForm::done(int r) try {
     releaseVariables();
     closeTables();
     QDialog::done(r);
+} catch (...) {
+    handlerFailed(this);
 }
 
 void RptForm::refreshForm() {
@@ -413,7 +423,7 @@ bool RptForm::popupKey(int key) {
     return true;
 }
 
-void RptForm::keyPressEvent(QKeyEvent* e) {
+void RptForm::keyPressEvent(QKeyEvent* e) try {
     int k = e->key();
     if ((k == Qt::Key_F5 || k == Qt::Key_F6 || k == Qt::Key_F11) &&
         e->modifiers() == Qt::NoModifier) {
@@ -422,6 +432,8 @@ void RptForm::keyPressEvent(QKeyEvent* e) {
         return;
     }
     QDialog::keyPressEvent(e);
+} catch (...) {
+    handlerFailed(this);
 }
 
 }  // namespace tb::ui

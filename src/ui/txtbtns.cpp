@@ -7,6 +7,7 @@
 
 #include "data/commit.h"
 #include "data/navigate.h"
+#include "ui/error_boundary.h"
 #include "ui/field_controller.h"
 #include "ui/flform.h"
 #include "ui/keys.h"
@@ -48,15 +49,19 @@ TxtBtns::TxtBtns(FlForm* f) : QWidget(f), form(f) {
         narrowest(b, {b->text()});
     narrowest(cmdAdd, {QStringLiteral("Add"), QStringLiteral("Save")});
     narrowest(cmdEdit, {QStringLiteral("Edit"), QStringLiteral("Revert")});
-    connect(cmdTop, &QPushButton::clicked, this, [this] { Navigate(QStringLiteral("TOP")); });
-    connect(cmdPrev, &QPushButton::clicked, this, [this] { Navigate(QStringLiteral("PREV")); });
-    connect(cmdNext, &QPushButton::clicked, this, [this] { Navigate(QStringLiteral("NEXT")); });
-    connect(cmdEnd, &QPushButton::clicked, this, [this] { Navigate(QStringLiteral("END")); });
-    connect(cmdAdd, &QPushButton::clicked, this, &TxtBtns::clickAdd);
-    connect(cmdEdit, &QPushButton::clicked, this, &TxtBtns::clickEdit);
-    connect(cmdDelete, &QPushButton::clicked, this, &TxtBtns::clickDelete);
-    connect(cmdBrowse, &QPushButton::clicked, this, &TxtBtns::clickBrowse);
-    connect(cmdExit, &QPushButton::clicked, this, &TxtBtns::clickExit);
+    connect(cmdTop, &QPushButton::clicked, this,
+            guard(cmdTop, [this] { Navigate(QStringLiteral("TOP")); }));
+    connect(cmdPrev, &QPushButton::clicked, this,
+            guard(cmdPrev, [this] { Navigate(QStringLiteral("PREV")); }));
+    connect(cmdNext, &QPushButton::clicked, this,
+            guard(cmdNext, [this] { Navigate(QStringLiteral("NEXT")); }));
+    connect(cmdEnd, &QPushButton::clicked, this,
+            guard(cmdEnd, [this] { Navigate(QStringLiteral("END")); }));
+    connect(cmdAdd, &QPushButton::clicked, this, guard(cmdAdd, this, &TxtBtns::clickAdd));
+    connect(cmdEdit, &QPushButton::clicked, this, guard(cmdEdit, this, &TxtBtns::clickEdit));
+    connect(cmdDelete, &QPushButton::clicked, this, guard(cmdDelete, this, &TxtBtns::clickDelete));
+    connect(cmdBrowse, &QPushButton::clicked, this, guard(cmdBrowse, this, &TxtBtns::clickBrowse));
+    connect(cmdExit, &QPushButton::clicked, this, guard(cmdExit, this, &TxtBtns::clickExit));
 }
 
 data::Cursor* TxtBtns::workCursor() const {

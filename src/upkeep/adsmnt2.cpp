@@ -8,6 +8,7 @@
 #include "rules/sign_rules.h"
 #include "ui/bound_widgets.h"
 #include "ui/browse_selection.h"
+#include "ui/error_boundary.h"
 #include "ui/form_builder.h"
 #include "ui/prompter.h"
 #include "upkeep/jobs.h"
@@ -80,13 +81,13 @@ Maint3a::Maint3a(const ui::DataContext& ctx, QWidget* parent) : UpkeepEditor(ctx
         b->setAutoDefault(false);
         h->addWidget(b);
     }
-    connect(save, &QPushButton::clicked, this, [this] {
-        if (QWidget* f = QApplication::focusWidget())
-            if (ui::FieldController* c = ui::FieldController::of(f)) c->commit();
-        if (context().vars) context().vars->setLogical("keepedit", true);
-        accept();
-    });
-    connect(del, &QPushButton::clicked, this, [this] { deleteJob(); });
+    connect(save, &QPushButton::clicked, this, ui::guard(save, [this] {
+                if (QWidget* f = QApplication::focusWidget())
+                    if (ui::FieldController* c = ui::FieldController::of(f)) c->commit();
+                if (context().vars) context().vars->setLogical("keepedit", true);
+                accept();
+            }));
+    connect(del, &QPushButton::clicked, this, ui::guard(del, [this] { deleteJob(); }));
     layout()->addWidget(row);
 }
 

@@ -6,6 +6,7 @@
 #include "data/session.h"
 #include "frame/helpers.h"
 #include "ui/bound_widgets.h"
+#include "ui/error_boundary.h"
 #include "ui/field_controller.h"
 
 namespace tb::upkeep {
@@ -116,14 +117,14 @@ void arrangeBrsrsal2(ui::BrowseSelectionForm& screen) {
     // Clearing the filter goes back to the replacement lines, in the order last set.
     if (auto* clear = screen.findChild<QPushButton*>(QStringLiteral("Command2"))) {
         QObject::disconnect(clear, &QPushButton::clicked, nullptr, nullptr);
-        QObject::connect(clear, &QPushButton::clicked, &screen, [&screen] {
-            data::Cursor* c = screen.table();
-            if (!c) return;
-            c->clearFilter();
-            c->setFilter(ui::browseFilter({replacements()}));
-            c->goTop();
-            screen.previousFilter();
-        });
+        QObject::connect(clear, &QPushButton::clicked, &screen, ui::guard(clear, [&screen] {
+                             data::Cursor* c = screen.table();
+                             if (!c) return;
+                             c->clearFilter();
+                             c->setFilter(ui::browseFilter({replacements()}));
+                             c->goTop();
+                             screen.previousFilter();
+                         }));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "rules/record.h"
 #include "rules/sign_rules.h"
 #include "ui/bound_widgets.h"
+#include "ui/error_boundary.h"
 #include "ui/form_builder.h"
 #include "ui/prompter.h"
 
@@ -259,7 +260,7 @@ Insp2a::Insp2a(const ui::DataContext& ctx, QWidget* parent) : UpkeepEditor(ctx, 
     addLinkedEditButtons(QStringLiteral("keepedit"));
 }
 
-void Insp2a::keyPressEvent(QKeyEvent* e) {
+void Insp2a::keyPressEvent(QKeyEvent* e) try {
     // The sign ID cannot change here: no pop-up opens in it.
     const int k = e->key();
     if ((k == Qt::Key_F5 || k == Qt::Key_F6) && e->modifiers() == Qt::NoModifier &&
@@ -269,6 +270,8 @@ void Insp2a::keyPressEvent(QKeyEvent* e) {
         return;
     }
     UpkeepEditor::keyPressEvent(e);
+} catch (...) {
+    ui::handlerFailed(this);
 }
 
 // ---- maint2a

@@ -12,6 +12,7 @@
 #include "rules/record.h"
 #include "rules/stock.h"
 #include "ui/bound_widgets.h"
+#include "ui/error_boundary.h"
 #include "ui/form_builder.h"
 #include "ui/picker.h"
 #include "ui/prompter.h"
@@ -61,14 +62,15 @@ MaintForm::MaintForm(frame::AppContext* a, const ui::DataContext& ctx, QWidget* 
     emptyBrowse = ui::EmptyBrowse::BeginAdd;
     if (ctx.vars) ctx.vars->setLogical("kvtcomp", true);
     // The button set taking the focus stands on the job shown again.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (!now || !txtbtns1->isAncestorOf(now) || !context().session) return;
-        if (data::Cursor* c = context().session->find("maint2")) {
-            context().session->select("maint2");
-            headrec = c->recno();
-            if (context().vars) context().vars->setLogical("kvtcomp", true);
-        }
-    });
+    connect(qApp, &QApplication::focusChanged, this,
+            ui::guard(this, [this](QWidget*, QWidget* now) {
+                if (!now || !txtbtns1->isAncestorOf(now) || !context().session) return;
+                if (data::Cursor* c = context().session->find("maint2")) {
+                    context().session->select("maint2");
+                    headrec = c->recno();
+                    if (context().vars) context().vars->setLogical("kvtcomp", true);
+                }
+            }));
 }
 
 data::Cursor& MaintForm::job() const { return context().session->cursor("maint2"); }
@@ -379,7 +381,7 @@ void MaintForm::gridpop(int bar) {
 
 // ---- keys
 
-void MaintForm::keyPressEvent(QKeyEvent* e) {
+void MaintForm::keyPressEvent(QKeyEvent* e) try {
     if ((e->key() == Qt::Key_F5 || e->key() == Qt::Key_F6) && e->modifiers() == Qt::NoModifier) {
         // Posting waits while a pop-up runs, even when nothing opens.
         if (context().vars) context().vars->setLogical("kvtcomp", false);
@@ -390,14 +392,18 @@ void MaintForm::keyPressEvent(QKeyEvent* e) {
         return;
     }
     FlFrame::keyPressEvent(e);
+} catch (...) {
+    ui::handlerFailed(this);
 }
 
-bool MaintForm::eventFilter(QObject* o, QEvent* e) {
+bool MaintForm::eventFilter(QObject* o, QEvent* e) try {
     if (o == box(QStringLiteral("sign.sign_no")) && e->type() == QEvent::ContextMenu) {
         historyPicker();
         return true;
     }
     return FlFrame::eventFilter(o, e);
+} catch (...) {
+    return ui::handlerFailed(this);
 }
 
 MaintForm* openMaintForm(frame::AppContext* app, const ui::DataContext& ctx) {

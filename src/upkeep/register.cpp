@@ -4,8 +4,10 @@
 #include "frame/menu_targets.h"
 #include "frame/nqxbidx.h"
 #include "frame/table_registry.h"
+#include "ui/browse_selection.h"
 #include "upkeep/adsmnt2.h"
 #include "upkeep/brsjobs.h"
+#include "upkeep/brsrsal2.h"
 #include "upkeep/driveby.h"
 #include "upkeep/editors.h"
 #include "upkeep/insp_form.h"
@@ -45,6 +47,9 @@ void overJobTables(frame::AppContext& app, const char* job,
 }  // namespace
 
 void registerSubsystem() {
+    ui::addBrowseScreens({{"brsmaint", brsmaintSelection},
+                          {"brsinsp", brsinspSelection},
+                          {"brsrsal2", brsrsal2Selection}});
     frame::addTables(upkeepTableDefs());
     addUpkeepPickers(ui::pickers());
     addReplacementPopups(ui::pickers(), ui::dispatchers());

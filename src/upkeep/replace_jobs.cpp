@@ -15,8 +15,6 @@ namespace {
 
 using data::Value;
 
-std::string trimmed(std::string_view s) { return data::trimRight(s); }
-
 std::shared_ptr<data::TableStore> openJobs(const data::Paths& paths) {
     auto file = data::findNoCase(paths.dataFolder(), "maint2.dbf");
     if (!file) return nullptr;
@@ -76,7 +74,7 @@ bool replacementRecorded(const data::Paths& paths, const ReplaceLine& line) {
     auto jobs = openJobs(paths);
     if (!jobs) return false;
     uint32_t r = firstWithKey(*jobs, "sign_id2", signKey(*jobs, line.signnum) + dateKey(line.date));
-    return r != 0 && trimmed(textOf(*jobs, r, "employee")) == trimmed(line.empid);
+    return r != 0 && data::trimRight(textOf(*jobs, r, "employee")) == data::trimRight(line.empid);
 }
 
 std::optional<std::vector<std::string>> takeMaintNumbers(const data::Paths& paths, int count,
@@ -144,7 +142,7 @@ void writeReplaceJobs(const data::Paths& paths, const ReplaceLine& line,
         put("rep_cause1", Value::text(line.cause));
         put("rep_work1", Value::text(kReplaceSign));
         put("complete", Value::text("Y"));
-        put("notes", Value::text(trimmed(line.comments)));
+        put("notes", Value::text(data::trimRight(line.comments)));
         jobs->append(v);
     }
     save.finish();
@@ -173,8 +171,8 @@ int submaint(const data::Paths& paths, const ReplaceLine& line) {
     for (const std::string& emp : {line.empid, line.empid2}) {
         if (&emp == &line.empid2 && !line.twoJobs()) break;
         uint32_t r = firstWithKey(*jobs, "emp", head + data::padRight(emp, empField.length));
-        if (r == 0 || trimmed(textOf(*jobs, r, "employee")) != trimmed(emp) ||
-            trimmed(textOf(*jobs, r, "rep_work1")) != kReplaceSign)
+        if (r == 0 || data::trimRight(textOf(*jobs, r, "employee")) != data::trimRight(emp) ||
+            data::trimRight(textOf(*jobs, r, "rep_work1")) != kReplaceSign)
             continue;
         if (!jobs->lock(r)) continue;
         jobs->setDeleted(r, true);

@@ -87,8 +87,8 @@ ui::PickerDescriptor getmutcd(const ui::DataContext&) { return signItems(true); 
 
 const ui::Dispatcher& signrpop() {
     static const ui::Dispatcher d = ui::Dispatcher::rows({
-        {Name, 1, "rsal.tagnum", "getmatsi"},
-        {Name, 1, "rsal.loc", "getinvl"},
+        kUsageItemRow,
+        kUsageLocationRow,
         {Name, 1, "rsal.vnum", "getveh"},
         {Name, 1, "rsal.roadname", "getroad"},
         {Name, 1, "rsal.route_no", "getroute"},
@@ -110,7 +110,7 @@ const ui::Dispatcher& signrpop() {
 const ui::Dispatcher& sgnrpop2() {
     static const ui::Dispatcher d = ui::Dispatcher::rows({
         {Name, 1, "rsal.project", "getzlogm", "zlog", "Response Log"},
-        {Name, 1, "rsal.tagnum", "getmatsi"},
+        kUsageItemRow,
     });
     return d;
 }

@@ -11,6 +11,12 @@ namespace tb::upkeep {
 ui::PickerDescriptor getmatsi(const ui::DataContext& ctx);
 ui::PickerDescriptor getmutcd(const ui::DataContext& ctx);
 
+// The rows of a usage line's item and location, alike in every dispatcher over `rsal`.
+inline constexpr ui::PopupRow kUsageItemRow{ui::PopupCase::Match::Name, 1, "rsal.tagnum",
+                                            "getmatsi"};
+inline constexpr ui::PopupRow kUsageLocationRow{ui::PopupCase::Match::Name, 1, "rsal.loc",
+                                                "getinvl"};
+
 const ui::Dispatcher& signrpop();
 const ui::Dispatcher& sgnrpop2();
 

@@ -16,6 +16,7 @@
 #include "purchasing/stock_form.h"
 #include "rules/record.h"
 #include "rules/sign_rules.h"
+#include "ui/error_boundary.h"
 #include "ui/form_builder.h"
 #include "ui/keys.h"
 #include "ui/picker.h"
@@ -677,7 +678,7 @@ void SignRsalForm::gridpop2() {
     txtbtns1->NavRefresh();
 }
 
-bool SignRsalForm::eventFilter(QObject* o, QEvent* e) {
+bool SignRsalForm::eventFilter(QObject* o, QEvent* e) try {
     if (e->type() == QEvent::ContextMenu) {
         auto* ce = static_cast<QContextMenuEvent*>(e);
         if (o == box(QStringLiteral("sign.sign_no"))) {
@@ -696,6 +697,8 @@ bool SignRsalForm::eventFilter(QObject* o, QEvent* e) {
         }
     }
     return ReplacementLines::eventFilter(o, e);
+} catch (...) {
+    return ui::handlerFailed(this);
 }
 
 SignRsalForm* openSignRsal(const ui::DataContext& ctx, frame::AppContext* app) {

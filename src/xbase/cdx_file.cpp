@@ -15,12 +15,6 @@ namespace {
 constexpr uint32_t kHeaderSize = 1024;
 constexpr int kDirKeyLen = 10;
 
-std::string trimName(std::string_view s) {
-    size_t n = s.size();
-    while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\0')) --n;
-    return std::string(s.substr(0, n));
-}
-
 std::string upper(std::string s) {
     for (char& c : s)
         if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
@@ -581,7 +575,7 @@ bool File::pageInUse(uint32_t offset) {
     for (const Entry& e : dir) {
         if (offset == e.recno || offset == e.recno + kPageSize) return true;
         try {
-            TagHeader t = readTagHeader(e.recno, trimName(e.key));
+            TagHeader t = readTagHeader(e.recno, trimRight(e.key));
             if (reaches(t.offset, t.keyLen)) return true;
         } catch (const Error&) {
         }
@@ -725,7 +719,7 @@ std::vector<TagHeader> File::tags() {
     FileLock lock(*this);
     std::vector<TagHeader> out;
     for (const Entry& e : directory().entries())
-        out.push_back(readTagHeader(e.recno, trimName(e.key)));
+        out.push_back(readTagHeader(e.recno, trimRight(e.key)));
     return out;
 }
 

@@ -27,13 +27,6 @@ const std::string& SubExprs::value(int i, const Row& row) {
 
 namespace {
 
-std::string trimmed(const std::string& s) {
-    size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return "";
-    size_t b = s.find_last_not_of(' ');
-    return s.substr(a, b - a + 1);
-}
-
 bool identifier(const std::string& s) {
     if (s.empty() || !(std::isalpha(uint8_t(s[0])) || s[0] == '_')) return false;
     for (char c : s)
@@ -44,7 +37,7 @@ bool identifier(const std::string& s) {
 // NAME( ... ) with the closing parenthesis at the very end.
 bool wholeCall(const std::string& s, std::string* name = nullptr, std::string* inner = nullptr) {
     size_t open = s.find('(');
-    if (open == std::string::npos || s.back() != ')' || !identifier(trimmed(s.substr(0, open))))
+    if (open == std::string::npos || s.back() != ')' || !identifier(trim(s.substr(0, open))))
         return false;
     int depth = 0;
     char quote = 0;
@@ -60,7 +53,7 @@ bool wholeCall(const std::string& s, std::string* name = nullptr, std::string* i
             return false;
         }
     }
-    if (name) *name = trimmed(s.substr(0, open));
+    if (name) *name = trim(s.substr(0, open));
     if (inner) *inner = s.substr(open + 1, s.size() - open - 2);
     return depth == 0 && !quote;
 }
@@ -80,7 +73,7 @@ bool splitPlus(const std::string& s, std::vector<std::string>& terms) {
         } else if (c == ')') {
             --depth;
         } else if (depth == 0 && c == '+') {
-            terms.push_back(trimmed(cur));
+            terms.push_back(trim(cur));
             cur.clear();
             continue;
         } else if (depth == 0 && !(std::isalnum(uint8_t(c)) || c == '_' || c == ' ')) {
@@ -88,7 +81,7 @@ bool splitPlus(const std::string& s, std::vector<std::string>& terms) {
         }
         cur += c;
     }
-    terms.push_back(trimmed(cur));
+    terms.push_back(trim(cur));
     return depth == 0 && !quote;
 }
 
@@ -96,12 +89,12 @@ bool splitPlus(const std::string& s, std::vector<std::string>& terms) {
 
 std::optional<KeyPlan> KeyPlan::make(const std::string& text, const Table& table, int width,
                                      SubExprs& subs) {
-    std::string body = trimmed(text);
+    std::string body = trim(text);
     std::string name, inner;
     // Trailing blanks come back as key padding, so an outer TRIM changes nothing.
     if (wholeCall(body, &name, &inner)) {
         for (char& c : name) c = char(std::toupper(uint8_t(c)));
-        if (name == "TRIM" || name == "RTRIM") body = trimmed(inner);
+        if (name == "TRIM" || name == "RTRIM") body = trim(inner);
     }
     std::vector<std::string> terms;
     if (!splitPlus(body, terms)) return std::nullopt;

@@ -43,12 +43,6 @@ std::string upperAscii(std::string s) {
     return s;
 }
 
-std::string trimBoth(const std::string& s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
 // Rounds |v| at dec places; false when it does not fit in int64 units.
 bool absDigits(const Value& v, int dec, std::string& intPart, std::string& fracPart, bool& neg) {
     Decimal d;
@@ -137,7 +131,7 @@ std::string textByMask(const std::string& s, const Picture& p) {
 constexpr int kPlainNumberWidth = 24;
 
 std::string plainNumber(const Value& v, int dec) {
-    if (v.kind() == K::Double) return trimBoth(strNumber(v, kPlainNumberWidth, std::max(dec, 0)));
+    if (v.kind() == K::Double) return trim(strNumber(v, kPlainNumberWidth, std::max(dec, 0)));
     return v.asDecimal().toString();
 }
 
@@ -165,14 +159,7 @@ std::string strNumber(const Value& v, int width, int dec) {
     return std::string(static_cast<size_t>(width), '*');
 }
 
-std::string dtoc(Date d) {
-    if (d.empty()) return "  /  /    ";
-    int y, m, dd;
-    d.toYmd(y, m, dd);
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", m, dd, y % 10000);
-    return buf;
-}
+std::string dtoc(Date d) { return d.mdy(); }
 
 std::string ttoc(DateTime t, int form) {
     int width = form == 1 ? 14 : form == 2 ? 11 : 22;
@@ -235,11 +222,11 @@ std::string transform(const Value& v, std::string_view picture, int width, int d
             } else {
                 out = numberByMask(v, p);
                 if (p.has('B')) {
-                    std::string t = trimBoth(out);
+                    std::string t = trim(out);
                     out = t + std::string(out.size() - t.size(), ' ');
                 }
             }
-            if (p.has('T')) out = trimBoth(out);
+            if (p.has('T')) out = trim(out);
             return out;
         }
     }
@@ -247,7 +234,7 @@ std::string transform(const Value& v, std::string_view picture, int width, int d
         out = textByMask(out, p);
     else if (p.has('!'))
         out = upperAscii(out);
-    if (p.has('T')) out = trimBoth(out);
+    if (p.has('T')) out = trim(out);
     return out;
 }
 

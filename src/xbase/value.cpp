@@ -181,6 +181,27 @@ Date Date::parseDtos(std::string_view s) {
     return d;
 }
 
+std::string trimRight(std::string_view s) {
+    size_t n = s.size();
+    while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\0')) --n;
+    return std::string(s.substr(0, n));
+}
+
+std::string trim(std::string_view s) {
+    size_t b = 0;
+    while (b < s.size() && s[b] == ' ') ++b;
+    return trimRight(s.substr(b));
+}
+
+std::string Date::mdy() const {
+    if (empty()) return "  /  /    ";
+    int y = 0, m = 0, d = 0;
+    toYmd(y, m, d);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", m, d, y % 10000);
+    return buf;
+}
+
 std::string Date::dtos() const {
     if (jdn == 0) return std::string(8, ' ');
     int y, m, d;

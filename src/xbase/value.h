@@ -49,9 +49,17 @@ struct Date {
     void toYmd(int& y, int& m, int& d) const;
     static Date parseDtos(std::string_view yyyymmdd);  // blanks or junk give the empty date
     std::string dtos() const;                          // "YYYYMMDD", 8 blanks when empty
+    // "MM/DD/YYYY", the program's one date text (notes, messages, report cells, boxes):
+    // the year's last four digits, as dtos stores it; "  /  /    " when empty.
+    std::string mdy() const;
     static Date today();
     auto operator<=>(const Date&) const = default;
 };
+
+// Text without its trailing blanks and NULs (a stored field's padding); trim also drops
+// the leading blanks.
+std::string trimRight(std::string_view s);
+std::string trim(std::string_view s);
 
 struct DateTime {
     int32_t jdn = 0;  // 0 = empty

@@ -4,15 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 #include <memory>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 #include "data/commit.h"
 #include "data/session.h"
@@ -20,6 +17,7 @@
 #include "frame/error_log.h"
 #include "frame/reindex_env.h"
 #include "ui/bound_widgets.h"
+#include "ui/error_boundary.h"
 #include "ui/grid.h"
 #include "ui/main_window.h"
 #include "ui/scripted_prompter.h"
@@ -30,22 +28,6 @@ namespace {
 using testing::ForeignHolder;
 using testing::TempInstall;
 using xbase::field;
-
-// Qt's own libraries are built without exception support, so what their frames hold is
-// not freed when an exception passes through them (a few bytes per event). The leak
-// checker is told to let those allocations be.
-struct UnwindThroughQt {
-    UnwindThroughQt() {
-#if defined(__SANITIZE_ADDRESS__)
-        __lsan_disable();
-#endif
-    }
-    ~UnwindThroughQt() {
-#if defined(__SANITIZE_ADDRESS__)
-        __lsan_enable();
-#endif
-    }
-};
 
 class EventErrors : public ::testing::Test {
   protected:
@@ -168,21 +150,40 @@ TEST_F(EventErrors, GridCellOnARecordHeldElsewhereKeepsTheStoredValue) {
     EXPECT_EQ(stored(2).second, "two");
 }
 
-// What no control traps: the application object reports it like a failed menu bar.
-TEST_F(EventErrors, AnExceptionLeavingAHandlerIsLoggedAndShownAndTheProgramGoesOn) {
+// A slot and an event handler that throw: the guard at the handler's boundary reports the
+// error like a failed menu bar (shown, and logged with where it happened), nothing passes
+// into Qt's frames, and the program goes on.
+class Throwing : public QLineEdit {
+  public:
+    using QLineEdit::QLineEdit;
+    int keys = 0;
+
+  protected:
+    void keyPressEvent(QKeyEvent* e) override try {
+        if (++keys == 1) throw xbase::Error("flags.dbf: read error");
+        QLineEdit::keyPressEvent(e);
+    } catch (...) {
+        ui::handlerFailed(this);
+    }
+};
+
+TEST_F(EventErrors, AnExceptionInAHandlerIsLoggedAndShownAndTheProgramGoesOn) {
     QWidget form;
     form.setWindowTitle(QStringLiteral("Broken"));
+    auto* layout = new QVBoxLayout(&form);
     auto* button = new QPushButton(QStringLiteral("Go"), &form);
     button->setObjectName(QStringLiteral("go"));
+    auto* box = new Throwing(&form);
+    box->setObjectName(QStringLiteral("box"));
+    layout->addWidget(button);
+    layout->addWidget(box);
     int clicks = 0;
-    QObject::connect(button, &QPushButton::clicked, [&clicks] {
-        if (++clicks == 1) throw xbase::Error("flags.dbf: write error (No space left on device)");
-    });
+    QObject::connect(button, &QPushButton::clicked, ui::guard(button, [&clicks](bool) {
+                         if (++clicks == 1)
+                             throw xbase::Error("flags.dbf: write error (No space left on device)");
+                     }));
     form.show();
-    {
-        UnwindThroughQt passing;
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
+    QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(prompter.texts(),
               QStringList{QStringLiteral("flags.dbf: write error (No space left on device)")});
     ASSERT_EQ(log->entries().size(), 1u);
@@ -192,6 +193,36 @@ TEST_F(EventErrors, AnExceptionLeavingAHandlerIsLoggedAndShownAndTheProgramGoesO
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(clicks, 2);
     EXPECT_EQ(prompter.shown.size(), 1u);
+
+    prompter.clear();
+    box->setFocus();
+    QTest::keyClicks(box, "ab");
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("flags.dbf: read error")});
+    ASSERT_EQ(log->entries().size(), 2u);
+    EXPECT_NE(log->entries()[1].find("Broken: box: flags.dbf: read error"), std::string::npos)
+        << log->entries()[1];
+    EXPECT_EQ(box->text(), QStringLiteral("b"));  // the next key is typed
+}
+
+// A handler deleted by what it ran is reported where the focus is.
+TEST_F(EventErrors, AGuardedSlotWhoseObjectIsGoneReportsTheFocusedControl) {
+    QWidget form;
+    form.setWindowTitle(QStringLiteral("Gone"));
+    auto* box = new QLineEdit(&form);
+    box->setObjectName(QStringLiteral("kept"));
+    auto* doomed = new QObject;
+    auto slot = ui::guard(doomed, [&doomed] {
+        delete doomed;
+        throw std::runtime_error("after the delete");
+    });
+    form.show();
+    QApplication::setActiveWindow(&form);
+    box->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }));
+    slot();
+    ASSERT_EQ(log->entries().size(), 1u);
+    EXPECT_NE(log->entries()[0].find("Gone: kept: after the delete"), std::string::npos)
+        << log->entries()[0];
 }
 
 }  // namespace

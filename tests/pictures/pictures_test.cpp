@@ -24,15 +24,6 @@ using tbtest::Row;
 
 namespace {
 
-// Another workstation holds one record of a table until the parent is done.
-TB_CHILD(HoldPictureRecord, link) {
-    auto t = xbase::Table::open(link.arg(0), xbase::OpenMode::Shared);
-    if (!t->lockRecord(static_cast<uint32_t>(link.intArg(1)))) return 1;
-    link.send();
-    link.receive();
-    return 0;
-}
-
 // Another workstation stores one field of a record: the table, the record number, the
 // field and its value (a number when the fifth argument is "n").
 TB_CHILD(EditPictureField, link) {
@@ -271,7 +262,7 @@ TEST_F(Batch, ARecordHeldByAnotherUserIsListedAndKeepsAllItHeld) {
     addRows("signpic", {Row{{"LATITUDE", "43.1"}, {"LONGITUDE", "-88.2"}, {"CITY", "OLD TOWN"}},
                         Row{{"LATITUDE", "43.2"}, {"LONGITUDE", "-88.3"}},
                         Row{{"LATITUDE", "43.3"}, {"LONGITUDE", "-88.4"}}});
-    tbtest::ChildProcess other("HoldPictureRecord", {dataFile("signpic.dbf").string(), "2"});
+    tbtest::ChildProcess other("HoldRecord", {dataFile("signpic.dbf").string(), "2"});
     ASSERT_EQ(other.receive(), 'x');
     pictures::BatchForm form(pictures::pictureBatch(), ctx);
     form.show();

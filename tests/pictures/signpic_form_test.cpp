@@ -34,15 +34,6 @@ namespace pic = tb::pictures;
 
 namespace {
 
-// Another workstation holds one record of a table until the parent is done.
-TB_CHILD(HoldSignRecord, link) {
-    auto t = tb::xbase::Table::open(link.arg(0), tb::xbase::OpenMode::Shared);
-    if (!t->lockRecord(static_cast<uint32_t>(link.intArg(1)))) return 1;
-    link.send();
-    link.receive();
-    return 0;
-}
-
 // Another workstation writes one text field of a stored record: the table, the record
 // number, the field and the text.
 TB_CHILD(WritePictureField, link) {
@@ -173,7 +164,7 @@ TEST_F(SignpicFormTest, SaveWritesTheSignAndDeletesThePictureRecord) {
 TEST_F(SignpicFormTest, ASignThatCannotBeWrittenShowsOnlyTheError) {
     const uint32_t s = storedSign("501");
     ASSERT_NE(s, 0u);
-    tbtest::ChildProcess other("HoldSignRecord",
+    tbtest::ChildProcess other("HoldRecord",
                                {dataFile("sign.dbf").string(), std::to_string(s)});
     ASSERT_EQ(other.receive(), 'x');
     b().clickEdit();
@@ -193,7 +184,7 @@ TEST_F(SignpicFormTest, ASignThatCannotBeWrittenShowsOnlyTheError) {
 // The picture record held by another workstation: nothing is written, the sign neither.
 TEST_F(SignpicFormTest, APictureRecordHeldElsewhereLeavesTheSignAsStored) {
     const uint32_t s = storedSign("501");
-    tbtest::ChildProcess other("HoldSignRecord",
+    tbtest::ChildProcess other("HoldRecord",
                                {dataFile("signpic.dbf").string(), std::to_string(pics - 1)});
     ASSERT_EQ(other.receive(), 'x');
     b().clickEdit();

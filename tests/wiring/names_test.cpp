@@ -19,6 +19,8 @@
 #include "frame/menu_targets.h"
 #include "frame/nqxbidx.h"
 #include "frame/table_registry.h"
+#include "support/temp_dir.h"
+#include "ui/browse_selection.h"
 #include "ui/dispatcher.h"
 #include "ui/picker.h"
 #include "ui/report_screens.h"
@@ -43,19 +45,21 @@ TEST(Names, EveryRegistryRowResolves) {
     // report screen that can choose a layout the folder does not hold.
     tb::ui::dispatchers().add("tst_pop",
                               tb::ui::Dispatcher({tb::ui::PopupCase::name("a.b", "getnone")}));
-    tb::ui::addReportScreens({{"tst_report", [] {
-                                   tb::ui::ReportSelection s;
-                                   s.choices = {{QStringLiteral("Report Type"),
-                                                 QStringLiteral("rpt_type2"),
-                                                 {QStringLiteral("Shipped"), QStringLiteral("New")},
-                                                 QStringLiteral("Shipped")}};
-                                   s.layout = [](const tb::data::Variables& v) {
-                                       return tb::ui::toQ(v.text("rpt_type2")).trimmed() == u"New"
-                                                  ? QStringLiteral("signnew")
-                                                  : QStringLiteral("sign");
-                                   };
-                                   return s;
-                               }}});
+    tb::ui::addReportScreens(
+        {{"tst_report", [] {
+              tb::ui::ReportSelection s;
+              s.tables = {{QStringLiteral("sign"), QStringLiteral("sign.dbf")}};
+              s.choices = {{QStringLiteral("Report Type"),
+                            QStringLiteral("rpt_type2"),
+                            {QStringLiteral("Shipped"), QStringLiteral("New")},
+                            QStringLiteral("Shipped")}};
+              s.layout = [](const tb::data::Variables& v) {
+                  return tb::ui::toQ(v.text("rpt_type2")).trimmed() == u"New"
+                             ? QStringLiteral("signnew")
+                             : QStringLiteral("sign");
+              };
+              return s;
+          }}});
     const std::vector<std::string> found = tb::wiring::unresolvedNames(kLayouts);
     // Without a layouts folder the layouts are not looked at.
     const std::vector<std::string> withoutLayouts = tb::wiring::unresolvedNames({});
@@ -100,9 +104,11 @@ struct Use {
     std::string where;
 };
 
-// Every literal the patterns capture (group 1) in the source tree, by kind, line by line.
-std::map<std::string, std::vector<Use>> literalNames() {
-    const std::vector<std::pair<std::string, std::regex>> kinds = {
+using Uses = std::map<std::string, std::vector<Use>>;
+
+// The literals the patterns capture (group 1) in one line of code, by kind.
+void scanLine(const std::string& line, const std::string& where, Uses& out) {
+    static const std::vector<std::pair<std::string, std::regex>> kinds = {
         {"target", std::regex(R"re(\b(?:runNamed|runMenuTarget)\(\s*"(\w+)")re")},
         // A line form's browse screen, by name.
         {"browse", std::regex(R"re(\blineButtons\(.*"(\w+)"\s*\);)re")},
@@ -116,22 +122,53 @@ std::map<std::string, std::vector<Use>> literalNames() {
          std::regex(R"re(\bdispatchers\(\)\.(?:run|find)\(\s*(?:QStringLiteral)?\(?"(\w+)")re")},
     };
     // "get..." names of other things: a session's and a dialog's own name.
-    const std::regex notAName(R"re(Session \w+\(|setObjectName)re");
-    std::map<std::string, std::vector<Use>> out;
+    static const std::regex notAName(R"re(Session \w+\(|setObjectName)re");
+    if (std::regex_search(line, notAName)) return;
+    for (const auto& [kind, re] : kinds)
+        for (std::sregex_iterator m(line.begin(), line.end(), re), end; m != end; ++m)
+            out[kind].push_back({(*m)[1].str(), where});
+}
+
+// Every literal name in the source tree, line by line.
+Uses literalNames() {
+    Uses out;
     for (const auto& entry : fs::recursive_directory_iterator(fs::path(TB_SOURCE_DIR) / "src")) {
         const std::string ext = entry.path().extension().string();
         if (ext != ".cpp" && ext != ".h") continue;
         std::ifstream in(entry.path());
         const std::string file = fs::relative(entry.path(), TB_SOURCE_DIR).string();
         int lineNo = 0;
-        for (std::string line; std::getline(in, line);) {
-            ++lineNo;
-            if (std::regex_search(line, notAName)) continue;
-            for (const auto& [kind, re] : kinds)
-                for (std::sregex_iterator m(line.begin(), line.end(), re), end; m != end; ++m)
-                    out[kind].push_back({(*m)[1].str(), file + ":" + std::to_string(lineNo)});
-        }
+        for (std::string line; std::getline(in, line);)
+            scanLine(line, file + ":" + std::to_string(++lineNo), out);
     }
+    return out;
+}
+
+// What of uses does not resolve, one line each.
+std::vector<std::string> unresolvedLiterals(const Uses& uses) {
+    std::vector<std::string> out;
+    auto picker = [](const std::string& n) {
+        return tb::ui::pickers().has(QString::fromStdString(n));
+    };
+    auto each = [&](const char* kind, auto&& fn) {
+        if (auto it = uses.find(kind); it != uses.end())
+            for (const Use& u : it->second) fn(u);
+    };
+    for (const char* kind : {"target", "browse"})
+        each(kind, [&](const Use& u) {
+            if (!tb::frame::findMenuTarget(u.name)) out.push_back(u.where + " runs " + u.name);
+        });
+    each("get", [&](const Use& u) {
+        if (!picker(u.name) && !tb::frame::findMenuTarget(u.name))
+            out.push_back(u.where + " names " + u.name + ", neither a picker nor a bar");
+    });
+    each("picker", [&](const Use& u) {
+        if (!picker(u.name)) out.push_back(u.where + " opens picker " + u.name);
+    });
+    each("dispatcher", [&](const Use& u) {
+        if (!tb::ui::dispatchers().has(QString::fromStdString(u.name)))
+            out.push_back(u.where + " runs dispatcher " + u.name);
+    });
     return out;
 }
 
@@ -153,20 +190,7 @@ TEST(Names, EveryNameTheCodeUsesResolves) {
     EXPECT_TRUE(usedAt("picker", "getisgnno", "src/upkeep/maint_form.cpp"));
     ASSERT_GT(uses["dispatcher"].size(), 10u);
     EXPECT_TRUE(usedAt("dispatcher", "nqxbpop", "src/upkeep/maint_form.cpp"));
-    auto picker = [](const std::string& n) {
-        return tb::ui::pickers().has(QString::fromStdString(n));
-    };
-    for (const char* kind : {"target", "browse"})
-        for (const Use& u : uses[kind])
-            EXPECT_TRUE(tb::frame::findMenuTarget(u.name)) << u.where << " runs " << u.name;
-    for (const Use& u : uses["get"])
-        EXPECT_TRUE(picker(u.name) || tb::frame::findMenuTarget(u.name))
-            << u.where << " names " << u.name << ", neither a picker nor a bar";
-    for (const Use& u : uses["picker"])
-        EXPECT_TRUE(picker(u.name)) << u.where << " opens picker " << u.name;
-    for (const Use& u : uses["dispatcher"])
-        EXPECT_TRUE(tb::ui::dispatchers().has(QString::fromStdString(u.name)))
-            << u.where << " runs dispatcher " << u.name;
+    for (const std::string& line : unresolvedLiterals(uses)) ADD_FAILURE() << line;
 }
 
 // Every report screen a bar launches is a registered report screen, so the check sees its
@@ -214,6 +238,7 @@ TEST(Names, LayoutsRunOnlyFromReportScreens) {
     const std::regex runs(R"re((?:\.|->|\b)output\(|\bReportFileName\s*=|\bfindLayout\()re");
     const std::set<std::string> runners = {
         "src/ui/report_selection.cpp",  // the screens' dispatcher
+        "src/wiring/wiring.cpp",        // the names check reads the layouts it resolves
     };
     auto runsLayout = [&](const std::string& line) {
         const bool maybe = line.find("output(") != std::string::npos ||
@@ -242,6 +267,118 @@ TEST(Names, LayoutsRunOnlyFromReportScreens) {
     for (const std::string& at : found)
         EXPECT_TRUE(runners.count(at.substr(0, at.rfind(':')))) << at << " runs a layout";
     EXPECT_GE(found.size(), 2u);  // the scan finds the dispatcher's runs
+}
+
+// Each kind of name a typo can reach a user with, planted misspelt, is caught by the check
+// with a message that says where it stands.
+TEST(Names, EachKindOfNamePlantedMisspeltIsCaught) {
+    using tb::ui::ReportSelection;
+    // A layout over the sign table with a misspelt field and a misspelt function.
+    const fs::path folder = tbtest::makeTempDir("tb_names_");
+    std::ofstream(folder / "tstlay.json")
+        << R"({"name": "tstlay", "detail": {"height": 12, "items": [)"
+           R"({"type": "field", "x": 0, "y": 0, "w": 40, "h": 12, "expr": "sign_no"},)"
+           R"({"type": "field", "x": 40, "y": 0, "w": 40, "h": 12, "expr": "legnd"},)"
+           R"j({"type": "field", "x": 80, "y": 0, "w": 40, "h": 12, "expr": "uper(desc)"}]}})j";
+    auto overSign = [](QString layout) {
+        ReportSelection s;
+        s.tables = {{QStringLiteral("sign"), QStringLiteral("sign.dbf")}};
+        s.layout = [layout](const tb::data::Variables&) { return layout; };
+        return s;
+    };
+    const tb::ui::ReportScreen good{"tst_lay", [&] { return overSign("tstlay"); }};
+    const tb::ui::ReportScreen missing{"tst_nolay", [&] { return overSign("tstlayx"); }};
+    const tb::ui::ReportScreen broken{
+        "tst_broken", []() -> ReportSelection { throw std::runtime_error("no table sgn"); }};
+
+    // What the registries' check finds, with a planted row of each kind registered.
+    tb::ui::dispatchers().replace("tst_pop",
+                                  tb::ui::Dispatcher({tb::ui::PopupCase::name("a.b", "getnone")}));
+    tb::ui::addReportScreens({{"tst_popup", [] {
+                                   ReportSelection s;
+                                   s.popup = QStringLiteral("popkvtrx");
+                                   s.popup11 = QStringLiteral("nqxbpopp");
+                                   return s;
+                               }}});
+    tb::ui::addBrowseScreens({{"tst_browse", [] {
+                                   tb::ui::BrowseSelection s;
+                                   s.popupName = QStringLiteral("nqxbpo");
+                                   return s;
+                               }}});
+    const std::vector<std::string> registries = tb::wiring::unresolvedNames({});
+    tb::ui::dispatchers().replace("tst_pop", tb::ui::Dispatcher());
+    tb::ui::removeReportScreen("tst_popup");
+    tb::ui::removeBrowseScreen("tst_browse");
+    auto has = [](const std::vector<std::string>& lines, const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+
+    // What the scan of the code finds in planted lines.
+    Uses planted;
+    scanLine(R"(    ui::openPicker("getisgnn", ctx);)", "src/x.cpp:1", planted);
+    scanLine(R"(    frame::runNamed("brssgn", ctx);)", "src/x.cpp:2", planted);
+    const std::vector<std::string> literals = unresolvedLiterals(planted);
+
+    // A second index program at a step or under a name taken is refused.
+    std::string refused;
+    try {
+        tb::frame::addIndexProgram("updrsal", 999, {});
+    } catch (const std::logic_error& e) {
+        refused = e.what();
+    }
+
+    const std::vector<std::string> layoutNames = tb::wiring::unresolvedLayoutNames(good, folder);
+    const struct {
+        const char* kind;
+        bool caught;
+        std::string message;
+    } cases[] = {
+        {"picker", has(literals, "src/x.cpp:1 opens picker getisgnn"), ""},
+        {"dispatcher row",
+         has(registries, "dispatcher tst_pop: a.b opens picker getnone, which is not registered"),
+         ""},
+        {"report popup",
+         has(registries,
+             "report screen tst_popup runs dispatcher popkvtrx on F5, which is not "
+             "registered") &&
+             has(registries,
+                 "report screen tst_popup runs dispatcher nqxbpopp on F11, which is "
+                 "not registered"),
+         ""},
+        {"browse popup",
+         has(registries,
+             "browse screen tst_browse runs dispatcher nqxbpo on F5, which is not registered"),
+         ""},
+        {"menu target run by name", has(literals, "src/x.cpp:2 runs brssgn"), ""},
+        {"report screen",
+         has(tb::ui::unresolvedLayouts(broken, folder),
+             "report screen tst_broken is not made: no table sgn"),
+         ""},
+        {"layout",
+         has(tb::ui::unresolvedLayouts(missing, folder),
+             "report screen tst_nolay (prtwhere=Printer) runs layout tstlayx, which is not in " +
+                 folder.string()),
+         ""},
+        {"index program", refused.find("updrsal") != std::string::npos, refused},
+        {"layout field",
+         has(layoutNames,
+             "report screen tst_lay layout tstlay detail: \"legnd\": Variable "
+             "'LEGND' is not found at position 1"),
+         ""},
+        {"layout function",
+         has(layoutNames,
+             "report screen tst_lay layout tstlay detail: \"uper(desc)\": Unknown "
+             "function 'UPER' at position 1"),
+         ""},
+    };
+    std::ostringstream all;
+    for (const auto& l : registries) all << l << "\n";
+    for (const auto& l : literals) all << l << "\n";
+    for (const auto& l : layoutNames) all << l << "\n";
+    for (const auto& c : cases) EXPECT_TRUE(c.caught) << c.kind << "\n" << all.str();
+    // The sound field of the planted layout binds: only the two misspelt names are found.
+    EXPECT_EQ(layoutNames.size(), 2u) << all.str();
+    fs::remove_all(folder);
 }
 
 TEST(Names, RegistrationRefusesANameTwice) {
