@@ -619,12 +619,10 @@ TEST_F(WholeSaves, ARecoveryOnAFullDiskSaysSo) {
 // Eight stations on one folder save at once for a few seconds, each killed at a random
 // write of some saves and started again: after the last recovery no acknowledged line is
 // lost, each holds what its last acknowledged save gave it, the stock equation holds for
-// every item, every table checks and nothing was refused.
+// every item, every table checks (the lines tables' indexes split pages under the kills)
+// and nothing was refused.
 TEST_F(WholeSaves, EightStationsKilledAtRandomLoseNoAcknowledgedLine) {
     fresh();
-    // The lines tables without their indexes: hundreds of lines split index pages, and
-    // a kill inside a split is the index's own matter, not the save's.
-    for (const char* lines : {"rsal.dbf", "rrcp.dbf"}) ASSERT_EQ(tb::xbase::remCdx(work / lines), 0);
     constexpr int kStations = 8;
     constexpr int kMilliseconds = 3000;
     uint32_t seed = 20261229;
