@@ -291,8 +291,8 @@ class File {
     bool changing_ = false;
     std::vector<Pending> pending_;
     std::vector<uint32_t> pinned_, fresh_, freed_;  // of the open change
-    std::vector<uint8_t> run_;              // pages written in one go
-    Node probe_;                            // a changing page read with another key length
+    std::vector<uint8_t> run_;                      // pages written in one go
+    Node probe_;  // a changing page read with another key length
 };
 
 // A bulk build's pages from entries given in tree order: the leaves left to right, then

@@ -729,7 +729,8 @@ std::vector<std::string> CompoundIndex::mendShape() {
         for (size_t i = 0; i < tags_.size(); ++i) {
             const Tag& t = tags_[i];
             const size_t before = found.size();
-            cdx::Tree(f, t.header.offset, t.header.keyLen, t.type.fill(), t.what).verify(found, live);
+            cdx::Tree(f, t.header.offset, t.header.keyLen, t.type.fill(), t.what)
+                .verify(found, live);
             if (found.size() > before && broken) broken->push_back(i);
         }
         std::string problem;
