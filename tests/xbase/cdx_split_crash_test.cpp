@@ -185,4 +185,112 @@ TEST(SplitCrash, KilledAtEveryWriteOfASplitLeavesAnIndexEveryReaderWalksAndTheMe
     faults::gNoSync = false;
 }
 
+// A tree of its own: entries keyOf(i), i; the child takes one out ("remove i") or counts
+// its writes first.
+cdx::TagHeader treeTag(cdx::File& f) { return *f.tag("K"); }
+
+cdx::Tree treeOf(cdx::File& f) {
+    const cdx::TagHeader t = treeTag(f);
+    return cdx::Tree(f, t.offset, t.keyLen, ' ', "t.cdx, tag K");
+}
+
+TB_CHILD(TreeRemove, link) {
+    faults::gNoSync = true;
+    const uint64_t n = std::stoull(link.arg(1));
+    auto f = cdx::File::open(link.arg(0), true, false);
+    if (n)
+        faults::killAt(n);
+    else
+        faults::count();
+    {
+        cdx::FileLock lock(*f);
+        treeOf(*f).remove(keyOf(uint32_t(std::stoul(link.arg(2)))),
+                          uint32_t(std::stoul(link.arg(2))));
+        lock.release();
+    }
+    faults::disarm();
+    link.write(std::to_string(faults::writes()));
+    return 0;
+}
+
+// A page emptied by a removal leaves the tree: killed at each write of that, every entry
+// left is found by descent, a seek anywhere (the removed key too) finds its place and a
+// walk meets each entry once; the page goes to the free list only after nothing points
+// at it.
+TEST(SplitCrash, KilledAtEveryWriteOfAnEmptiedPageLeavesATreeEveryReaderWalks) {
+    faults::gNoSync = true;
+    TempDir tmp;
+    const fs::path base = tmp / "base.cdx", run = tmp / "t.cdx";
+    std::vector<uint32_t> live;
+    uint32_t last = 0;
+    {
+        auto f = cdx::File::create(base, true);
+        cdx::TagHeader h;
+        h.name = "K";
+        h.keyLen = int(kKeyLen);
+        h.keyExpr = "K";
+        f->addTag(h);
+        cdx::FileLock lock(*f);
+        cdx::Tree t = treeOf(*f);
+        for (uint32_t i = 1; i <= 40; ++i) t.insert(keyOf(i), i);
+        // The second leaf from the left keeps one entry: its removal empties it.
+        uint32_t page = treeTag(*f).root;
+        for (;;) {
+            const cdx::Node& n = f->node(page, int(kKeyLen), ' ', "t");
+            if (n.leaf()) break;
+            page = n.children[0];
+        }
+        const cdx::Node second =
+            f->node(f->node(page, int(kKeyLen), ' ', "t").right, int(kKeyLen), ' ', "t");
+        ASSERT_FALSE(second.right == cdx::kNone) << "too few leaves";
+        for (size_t i = 0; i + 1 < second.size(); ++i)
+            t.remove(std::string(second.key(i)), second.recnos[i]);
+        last = second.recnos.back();
+        for (uint32_t i = 1; i <= 40; ++i)
+            if (t.contains(keyOf(i), i) && i != last) live.push_back(i);
+        lock.release();
+    }
+    auto child = [&](uint64_t n) {
+        ChildProcess c("TreeRemove", {run.string(), std::to_string(n), std::to_string(last)});
+        const std::string said = c.readAll();
+        return std::make_pair(c.wait(), said);
+    };
+    fs::copy_file(base, run, fs::copy_options::overwrite_existing);
+    const auto [status, said] = child(0);
+    ASSERT_EQ(status, 0);
+    const uint64_t total = std::stoull(said);
+    ASSERT_GT(total, 2u);
+    for (uint64_t n = 1; n <= total; ++n) {
+        const std::string where =
+            "killed at write " + std::to_string(n) + " of " + std::to_string(total);
+        fs::copy_file(base, run, fs::copy_options::overwrite_existing);
+        ASSERT_EQ(child(n).first, 128 + 9) << where;
+        try {
+            auto f = cdx::File::open(run, true, true);
+            cdx::FileLock lock(*f);
+            cdx::Tree t = treeOf(*f);
+            for (uint32_t i : live) EXPECT_TRUE(t.contains(keyOf(i), i)) << where << ": key " << i;
+            for (uint32_t i = 1; i <= 40; ++i) t.lowerBound(keyOf(i), 0);
+            std::map<std::string, int> met;
+            for (const cdx::Entry& e : t.entries()) ++met[e.key];
+            met.erase(keyOf(last));
+            EXPECT_EQ(met.size(), live.size()) << where;
+            for (uint32_t i : live) EXPECT_EQ(met[keyOf(i)], 1) << where << ": key " << i;
+            std::string problem;
+            std::unordered_set<uint32_t> free;
+            for (uint32_t page : f->freeList(problem)) free.insert(page);
+            EXPECT_EQ(problem, "") << where;
+            std::vector<std::string> found;
+            std::unordered_set<uint32_t> pages;
+            t.verify(found, pages);
+            for (uint32_t page : pages)
+                EXPECT_EQ(free.count(page), 0u) << where << ": page " << page << " in use and free";
+        } catch (const Error& e) {
+            ADD_FAILURE() << where << ": " << e.what();
+        }
+        if (HasFailure()) break;
+    }
+    faults::gNoSync = false;
+}
+
 }  // namespace
