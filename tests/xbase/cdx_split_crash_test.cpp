@@ -293,4 +293,30 @@ TEST(SplitCrash, KilledAtEveryWriteOfAnEmptiedPageLeavesATreeEveryReaderWalks) {
     faults::gNoSync = false;
 }
 
+// A root split cut short by another build leaves the root pointer at a page without its
+// root flag: the next split of that page makes a new root rather than looking for a parent.
+TEST(SplitCrash, ARootPageWithoutItsFlagSplitsAsTheRoot) {
+    TempDir tmp;
+    const fs::path file = tmp / "t.cdx";
+    auto f = cdx::File::create(file, false);
+    cdx::TagHeader h;
+    h.name = "K";
+    h.keyLen = int(kKeyLen);
+    h.keyExpr = "K";
+    f->addTag(h);
+    const uint32_t root = treeTag(*f).root;
+    f.reset();
+    {
+        OsFile os = OsFile::open(file, FileAccess::ReadWrite);
+        uint8_t attr[2];
+        cdx::putLe16(attr, cdx::attr::Leaf);
+        os.writeAt(root, attr, 2);
+    }
+    f = cdx::File::open(file, false, false);
+    cdx::Tree t = treeOf(*f);
+    for (uint32_t i = 1; i <= 12; ++i) t.insert(keyOf(i), i);
+    EXPECT_NE(treeTag(*f).root, root);
+    for (uint32_t i = 1; i <= 12; ++i) EXPECT_TRUE(t.contains(keyOf(i), i)) << i;
+}
+
 }  // namespace
