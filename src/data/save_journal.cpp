@@ -601,6 +601,10 @@ SaveJournal::Undone SaveJournal::replay(std::string* reason) {
             if (!e.store->lock(e.at)) return busy("in use");
             locks.emplace_back(e.store, e.at);
         }
+        // A writer killed inside an index change (a page split) leaves the tree out of
+        // shape; its tags are rebuilt from the table before the undo writes through them.
+        for (auto& [file, store] : held)
+            if (xbase::CompoundIndex* ix = store->index()) ix->mendShape();
         for (size_t i = entries_.size(); i-- > 0;) {
             Entry& e = entries_[i];
             if (e.undone) continue;

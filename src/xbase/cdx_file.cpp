@@ -470,8 +470,11 @@ void File::flushPending() {
         if (p.fresh) order.push_back(&p);
     std::sort(order.begin(), order.end(),
               [](const Pending* a, const Pending* b) { return a->offset < b->offset; });
-    for (const Pending& p : pending_)
-        if (!p.fresh) order.push_back(&p);
+    // The others from the last made to the first: a change is made from the leaf up, so
+    // a page's parent goes out before the page. Until a page is written, what the page
+    // above gives it is part of what it holds: every entry stays reachable by descent.
+    for (size_t i = pending_.size(); i-- > 0;)
+        if (!pending_[i].fresh) order.push_back(&pending_[i]);
     for (size_t i = 0; i < order.size();) {
         const Pending& first = *order[i];
         size_t j = i + 1;
@@ -491,6 +494,10 @@ void File::flushPending() {
     }
     pending_.clear();
     fresh_.clear();
+    // Pages that left the tree go to the free list once nothing points at them.
+    std::vector<uint32_t> freed;
+    freed.swap(freed_);
+    for (uint32_t off : freed) freeNow(off);
 }
 
 void File::commitChange() {
@@ -516,9 +523,11 @@ void File::commitChange() {
 // The pages the change touched may not be what the file holds: they are read again.
 void File::abandonChange() {
     changing_ = false;
-    if (pending_.empty() && pinned_.empty() && fresh_.empty()) return;  // nothing touched
+    if (pending_.empty() && pinned_.empty() && fresh_.empty() && freed_.empty())
+        return;  // nothing touched
     pending_.clear();
     fresh_.clear();
+    freed_.clear();
     for (uint32_t off : std::vector<uint32_t>(pinned_)) drop(off);
     pinned_.clear();
     roots_.clear();
@@ -657,8 +666,18 @@ uint32_t File::allocPage() {
 }
 
 void File::freePage(uint32_t offset) {
-    // What the change held goes first, as it was made before the page left the tree.
-    if (changing_) flushPending();
+    // Inside a change the page is freed after the change's writes, which take every
+    // pointer to it away.
+    if (changing_) {
+        drop(offset);
+        if (std::find(freed_.begin(), freed_.end(), offset) == freed_.end())
+            freed_.push_back(offset);
+        return;
+    }
+    freeNow(offset);
+}
+
+void File::freeNow(uint32_t offset) {
     uint8_t page[kPageSize] = {};
     putLe32(page, freeHead_);
     writeRaw(offset, page, kPageSize);

@@ -162,9 +162,14 @@ class File {
 
     // One change to a tree. While it is open, pages, links and roots are written at its
     // end, each page once: first the pages new to the tree (nothing points at them yet) in
-    // file order, then the others in the order they were made, the root last; pages next
-    // to each other in one write. A change that does not commit leaves the cache without
-    // the pages it touched. Changes do not nest: an inner one joins the outer.
+    // file order, then the others from the last made to the first (a change is made from
+    // the leaf up, so parents and the root before the pages below them), then the pages
+    // that left the tree go to the free list; pages next to each other in one write. Cut
+    // short between two writes, the tree still leads every entry it held to a page that
+    // holds it, and a walk along a level meets each entry once; its shape may be what
+    // the check reports, which a rebuild of the tag mends. A change that does not commit
+    // leaves the cache without the pages it touched. Changes do not nest: an inner one
+    // joins the outer.
     class Change {
       public:
         explicit Change(File& f);
@@ -191,6 +196,11 @@ class File {
     // inside the file, not in use, no loop. Nothing is written.
     void checkFreeList(size_t n);
     uint32_t freeHead() const { return freeHead_; }
+    // An empty free list in place of a damaged one: its pages are lost to the file.
+    void forgetFreeList() {
+        freeHead_ = soundHead_ = 0;
+        dirty_ = true;
+    }
     // The pages of the free list in order; a pointer out of the file or a loop ends the
     // walk and is described in problem.
     std::vector<uint32_t> freeList(std::string& problem);
@@ -250,6 +260,7 @@ class File {
     void evict();
     void queue(uint32_t offset, const uint8_t* data, uint32_t len);
     void flushPending();
+    void freeNow(uint32_t offset);
     void commitChange();
     void abandonChange();
 
@@ -279,9 +290,9 @@ class File {
     std::unordered_map<uint32_t, uint32_t> roots_;
     bool changing_ = false;
     std::vector<Pending> pending_;
-    std::vector<uint32_t> pinned_, fresh_;  // of the open change
-    std::vector<uint8_t> run_;              // pages written in one go
-    Node probe_;                            // a changing page read with another key length
+    std::vector<uint32_t> pinned_, fresh_, freed_;  // of the open change
+    std::vector<uint8_t> run_;                      // pages written in one go
+    Node probe_;  // a changing page read with another key length
 };
 
 // A bulk build's pages from entries given in tree order: the leaves left to right, then

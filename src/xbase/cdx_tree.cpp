@@ -208,10 +208,11 @@ std::vector<Node> Tree::split(const Node& cur) {
 }
 
 // Writes a changed node; splits it when it does not fit and carries the changes upwards.
-// A split writes the new pages first, then the page that links them in, then the old
-// right neighbour's pointer, then the parent: a write that never happens leaves pages
-// nobody reaches or a parent entry the check reports, never a lost entry. Inside a
-// change the writes keep that order and go out when it ends.
+// The writes go out when the change ends: the new pages first, then the parent that
+// links them in (the root pointer for a new root), then the old right neighbour's
+// pointer, then the page that shrank. Cut short in between, the page not yet written
+// still holds the entries that moved, so every entry is found by descent and a walk
+// along the leaves meets each once.
 void Tree::propagate(std::vector<Step>& path, Node& start) {
     bool freeChecked = false;
     Node* cur = &start;
@@ -238,7 +239,9 @@ void Tree::propagate(std::vector<Step>& path, Node& start) {
         }
         // cur may be the cached node, which its first part replaces.
         const uint32_t curLeft = cur->left, curRight = cur->right;
-        const bool wasRoot = cur->root();
+        // A page reached without a parent is the root, whatever its flag says (a root
+        // split cut short leaves the old root's page without it).
+        const bool wasRoot = cur->root() || path.empty();
         parts[0].offset = cur->offset;
         for (size_t j = 1; j < parts.size(); ++j) parts[j].offset = file_.allocPage();
         for (size_t j = 0; j < parts.size(); ++j) {

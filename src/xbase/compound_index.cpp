@@ -10,6 +10,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <unordered_set>
 #include <utility>
 
 #ifdef __linux__
@@ -711,6 +712,43 @@ void CompoundIndex::rebuild(const std::vector<size_t>& which) {
     for (size_t i : which) headers.push_back(tags_[i].header.offset);
     sorter.finish(*file_, headers);
     lock.release();
+}
+
+std::vector<std::string> CompoundIndex::mendShape() {
+    cdx::FileLock lock(*file_);
+    cdx::File& f = *file_;
+    auto shape = [&](std::vector<size_t>* broken) {
+        std::vector<std::string> found;
+        std::unordered_set<uint32_t> live{0, cdx::kPageSize};
+        for (const Tag& t : tags_) {
+            live.insert(t.header.offset);
+            live.insert(t.header.offset + cdx::kPageSize);
+        }
+        f.directory().verify(found, live);
+        if (!found.empty()) throw Error(found.front());
+        for (size_t i = 0; i < tags_.size(); ++i) {
+            const Tag& t = tags_[i];
+            const size_t before = found.size();
+            cdx::Tree(f, t.header.offset, t.header.keyLen, t.type.fill(), t.what)
+                .verify(found, live);
+            if (found.size() > before && broken) broken->push_back(i);
+        }
+        std::string problem;
+        bool freeSound = true;
+        for (uint32_t page : f.freeList(problem)) freeSound = freeSound && !live.count(page);
+        return freeSound && problem.empty();
+    };
+    std::vector<size_t> broken;
+    bool freeSound = shape(&broken);
+    std::vector<std::string> names;
+    if (!broken.empty()) {
+        rebuild(broken);
+        for (size_t i : broken) names.push_back(tags_[i].header.name);
+        freeSound = shape(nullptr);
+    }
+    if (!freeSound) f.forgetFreeList();
+    lock.release();
+    return names;
 }
 
 void CompoundIndex::createTags(const std::vector<TagSpec>& defs) {

@@ -114,6 +114,10 @@ class CompoundIndex : public TableIndex {
     // may run on (at most eight). Returns the one before.
     static size_t setBuildThreads(size_t threads);
     void createTag(const TagSpec& tag) { createTags({tag}); }
+    // Rebuilds from the table every tag whose tree the check finds out of shape (a writer
+    // killed inside a change leaves that) and forgets a free list that holds pages in
+    // use; the names of the tags rebuilt. Throws when the tag directory is out of shape.
+    std::vector<std::string> mendShape();
     void deleteTag(std::string_view name);
     void deleteAllTags();
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -35,10 +36,21 @@ bool gArmed = false;
 bool gNoSync = false;
 
 namespace {
-enum class Kind { Count, Kill, Fail, FailOnce };
+enum class Kind { Count, Kill, Fail, FailOnce, ShortKill, ShortFull };
 Kind gKind = Kind::Count;
 uint64_t gAt = 0;
 uint64_t gSeen = 0;
+size_t gBytes = 0;
+bool gTorn = false;  // the write going out now is torn
+
+[[noreturn]] void die() {
+#ifdef _WIN32
+    TerminateProcess(GetCurrentProcess(), 137);
+#else
+    ::kill(::getpid(), SIGKILL);
+#endif
+    std::abort();
+}
 
 void arm(Kind k, uint64_t n) {
     gKind = k;
@@ -51,24 +63,38 @@ void arm(Kind k, uint64_t n) {
 void killAt(uint64_t n) { arm(Kind::Kill, n); }
 void failFrom(uint64_t n) { arm(Kind::Fail, n); }
 void failAt(uint64_t n) { arm(Kind::FailOnce, n); }
+void shortAt(uint64_t n, size_t bytes, bool full) {
+    arm(full ? Kind::ShortFull : Kind::ShortKill, n);
+    gBytes = bytes;
+}
 void count() { arm(Kind::Count, 0); }
 void disarm() { gArmed = false; }
 uint64_t writes() { return gSeen; }
 
 }  // namespace faults
 
-void OsFile::fault() {
+size_t OsFile::fault(size_t n) {
     using namespace faults;
     ++gSeen;
-    if (gKind == Kind::Kill && gSeen == gAt) {
-#ifdef _WIN32
-        TerminateProcess(GetCurrentProcess(), 137);
-#else
-        ::kill(::getpid(), SIGKILL);
-#endif
-    }
+    if (gKind == Kind::Kill && gSeen == gAt) die();
     if ((gKind == Kind::Fail && gSeen >= gAt) || (gKind == Kind::FailOnce && gSeen == gAt))
         fail(where, "write error (No space left on device)");
+    if ((gKind == Kind::ShortKill || gKind == Kind::ShortFull) && gSeen == gAt) {
+        gTorn = true;
+        if (n == 0) faultAfter();  // a truncate: nothing to tear
+        return std::min(n, gBytes);
+    }
+    return n;
+}
+
+// After a torn write's bytes are out: the process dies, or the disk is full from here on.
+void OsFile::faultAfter() {
+    using namespace faults;
+    if (!gTorn) return;
+    gTorn = false;
+    if (gKind == Kind::ShortKill) die();
+    gKind = Kind::Fail;
+    fail(where, "write error (No space left on device)");
 }
 
 OsFile::~OsFile() { close(); }
@@ -179,7 +205,7 @@ size_t OsFile::readAtScattered(uint64_t off, char* const* bufs, size_t each,
 
 void OsFile::writeAt(uint64_t off, const void* buf, size_t n) {
     if (faults::gArmed) [[unlikely]]
-        fault();
+        n = fault(n);
     size_t done = 0;
     while (done < n) {
         OVERLAPPED ov = at(off + done);
@@ -191,6 +217,8 @@ void OsFile::writeAt(uint64_t off, const void* buf, size_t n) {
             fail(where, "write error");
         done += put;
     }
+    if (faults::gArmed) [[unlikely]]
+        faultAfter();
 }
 
 uint64_t OsFile::size() const {
@@ -474,7 +502,7 @@ size_t OsFile::readAtScattered(uint64_t off, char* const* bufs, size_t each,
 
 void OsFile::writeAt(uint64_t off, const void* buf, size_t n) {
     if (faults::gArmed) [[unlikely]]
-        fault();
+        n = fault(n);
     size_t done = 0;
     while (done < n) {
         ssize_t r = ::pwrite(fd, static_cast<const char*>(buf) + done, n - done,
@@ -485,6 +513,8 @@ void OsFile::writeAt(uint64_t off, const void* buf, size_t n) {
         }
         done += static_cast<size_t>(r);
     }
+    if (faults::gArmed) [[unlikely]]
+        faultAfter();
 }
 
 uint64_t OsFile::size() const {

@@ -63,7 +63,9 @@ class OsFile {
     const std::filesystem::path& path() const { return where; }
 
   private:
-    void fault();  // the armed fault seam, see faults below
+    // The armed fault seam (see faults below): the bytes of a write of n that go out.
+    size_t fault(size_t n = 0);
+    void faultAfter();
     void unmap();
     void grow(uint64_t end);
 #ifdef _WIN32
@@ -89,8 +91,8 @@ class OsFile {
 
 // A fault seam for crash tests: counts the writes and truncates of every OsFile in the
 // process once armed and, at the n-th (counting from 1), kills the process before it is
-// done or fails it and every later one with "no space left on device". Off by default;
-// while off a write costs one test of a flag.
+// done, fails it and every later one with "no space left on device", or lets part of it
+// out first (a torn write). Off by default; while off a write costs one test of a flag.
 namespace faults {
 extern bool gArmed;
 void killAt(uint64_t n);        // SIGKILL before the n-th write
@@ -99,6 +101,9 @@ void failAt(uint64_t n);        // only the n-th fails (room for rewrites, none 
 void count();                   // counts only
 void disarm();
 uint64_t writes();              // counted since the last arming
+// The n-th write puts only its first `bytes` bytes, then the process is killed, or (full)
+// that write and every later one fail with "no space left on device".
+void shortAt(uint64_t n, size_t bytes, bool full = false);
 // Crash tests kill processes, not machines: the page cache survives them, and syncs,
 // which only guard against power loss, just slow them down.
 extern bool gNoSync;

@@ -116,17 +116,21 @@ bool runSave(const fs::path& folder, const std::string& kind, bool& kept,
     return false;
 }
 
-// The writer: "count", "kill n", "full n" (from write n on) or "once n" (write n only).
-// Tells "N writes", then "ok" or "failed kept"/"failed dropped".
+// The writer: "count", "kill n", "full n" (from write n on) or "once n" (write n only),
+// or write n torn after its first b bytes, then "tear n b" killed or "tearfull n b" full
+// from there on. Tells "N writes", then "ok" or "failed kept"/"failed dropped".
 TB_CHILD(WholeSave, link) {
     tb::xbase::faults::gNoSync = true;
     const std::string how = link.arg(2);
     const uint64_t n = std::stoull(link.arg(3));
+    const size_t bytes = link.argCount() > 4 ? std::stoull(link.arg(4)) : 0;
     bool kept = false;
     bool ok = runSave(link.arg(0), link.arg(1), kept, [&] {
         if (how == "kill") tb::xbase::faults::killAt(n);
         else if (how == "full") tb::xbase::faults::failFrom(n);
         else if (how == "once") tb::xbase::faults::failAt(n);
+        else if (how == "tear") tb::xbase::faults::shortAt(n, bytes);
+        else if (how == "tearfull") tb::xbase::faults::shortAt(n, bytes, true);
         else tb::xbase::faults::count();
     });
     std::string says = "N " + std::to_string(tb::xbase::faults::writes()) + "\n";
@@ -352,8 +356,9 @@ struct WriterRun {
     std::string said;
 };
 
-WriterRun writer(const fs::path& folder, const std::string& kind, const std::string& how, uint64_t n) {
-    ChildProcess c("WholeSave", {folder.string(), kind, how, std::to_string(n)});
+WriterRun writer(const fs::path& folder, const std::string& kind, const std::string& how, uint64_t n,
+                 size_t bytes = 0) {
+    ChildProcess c("WholeSave", {folder.string(), kind, how, std::to_string(n), std::to_string(bytes)});
     WriterRun r;
     std::string text = c.readAll();
     c.wait();
@@ -536,16 +541,10 @@ uint64_t journalSize(const fs::path& folder, fs::path* which = nullptr) {
 
 // A write of the journal cut short, by a kill in the middle of it or by a disk that filled
 // there, leaves a torn last line: recovery drops it, as the write that did not happen, and
-// finishes. At each write that adds a line, the line is torn in half: after a kill the
-// recovery ends as it ends for the kill before that write; after a full disk (the save
-// failed and kept its edit) the save is absent once space is free.
+// finishes. At each write that adds a line, the engine's own write puts half the line: then
+// killed, the recovery ends as it ends for the kill before that write; with the disk full
+// from there on (the save failed and kept its edit), the save is absent once space is free.
 TEST_F(WholeSaves, ATornLastLineIsTheWriteThatDidNotHappen) {
-    const fs::path torn = root / "torn";
-    auto tear = [&](uint64_t from, uint64_t to) {
-        fs::path j;
-        journalSize(torn, &j);
-        fs::resize_file(j, from + (to - from) / 2);
-    };
     for (const char* kind : {"new", "receipt", "qty", "delete", "maint"}) {
         fresh();
         const State before = readState(work);
@@ -554,47 +553,40 @@ TEST_F(WholeSaves, ATornLastLineIsTheWriteThatDidNotHappen) {
         // Kills: the journal's size before each write, and how the recovery ends then.
         std::vector<uint64_t> size(counted.writes + 2, 0);
         std::vector<State> recovered(counted.writes + 2);
-        size_t tornLines = 0;
         for (uint64_t n = 1; n <= counted.writes; ++n) {
             fresh();
             writer(work, kind, "kill", n);
             size[n] = journalSize(work);
-            if (n > 1 && size[n - 1] && size[n] > size[n - 1]) {
-                // Write n - 1 added a line: torn, with the kill at it.
-                const std::string where = std::string(kind) + " kill in write " + std::to_string(n - 1);
-                fs::remove_all(torn);
-                fs::copy(work, torn);
-                tear(size[n - 1], size[n]);
-                tb::data::Recovery r = tb::data::recoverFolder(torn);
-                EXPECT_TRUE(r.finished() && r.setAside.empty()) << where;
-                EXPECT_EQ(r.undone, 1u) << where;
-                expectSound(torn, where);
-                EXPECT_TRUE(readState(torn) == recovered[n - 1]) << where;
-                ++tornLines;
-            }
             tb::data::recoverSaves(work);
             recovered[n] = readState(work);
         }
-        EXPECT_GT(tornLines, 2u) << kind;
-        // A full disk from write n on, with write n - 1's line torn where the space ended.
-        size_t tornFull = 0;
+        size_t tornLines = 0, tornFull = 0;
         for (uint64_t n = 2; n <= counted.writes; ++n) {
             if (!size[n - 1] || size[n] <= size[n - 1]) continue;
-            const std::string where = std::string(kind) + " disk full in write " + std::to_string(n - 1);
+            // Write n - 1 added a line: half of it goes out.
+            const size_t half = static_cast<size_t>(size[n] - size[n - 1]) / 2;
+            const std::string where = std::string(kind) + " write " + std::to_string(n - 1) + " torn";
             fresh();
-            WriterRun w = writer(work, kind, "full", n);
-            if (w.said == "ok") continue;  // the line of the save's end: it is through
-            EXPECT_EQ(w.said, "failed kept") << where;
-            fs::remove_all(torn);
-            fs::copy(work, torn);
-            if (journalSize(torn) != size[n]) continue;  // the undo got through
-            tear(size[n - 1], size[n]);
-            tb::data::Recovery r = tb::data::recoverFolder(torn);
+            writer(work, kind, "tear", n - 1, half);
+            ASSERT_EQ(journalSize(work), size[n - 1] + half) << where;
+            tb::data::Recovery r = tb::data::recoverFolder(work);
             EXPECT_TRUE(r.finished() && r.setAside.empty()) << where;
-            expectSound(torn, where);
-            EXPECT_EQ(readState(torn).rows, before.rows) << where << ": the failed save is absent";
+            EXPECT_EQ(r.undone, 1u) << where;
+            expectSound(work, where);
+            EXPECT_TRUE(readState(work) == recovered[n - 1]) << where;
+            ++tornLines;
+            fresh();
+            WriterRun w = writer(work, kind, "tearfull", n - 1, half);
+            if (w.said == "ok") continue;  // the line of the save's end: it is through
+            EXPECT_EQ(w.said, "failed kept") << where << ", disk full";
+            if (journalSize(work) != size[n - 1] + half) continue;  // the undo got through
+            r = tb::data::recoverFolder(work);
+            EXPECT_TRUE(r.finished() && r.setAside.empty()) << where << ", disk full";
+            expectSound(work, where + ", disk full");
+            EXPECT_EQ(readState(work).rows, before.rows) << where << ", disk full: the failed save is absent";
             ++tornFull;
         }
+        EXPECT_GT(tornLines, 2u) << kind;
         EXPECT_GT(tornFull, 0u) << kind;
     }
 }
@@ -619,12 +611,10 @@ TEST_F(WholeSaves, ARecoveryOnAFullDiskSaysSo) {
 // Eight stations on one folder save at once for a few seconds, each killed at a random
 // write of some saves and started again: after the last recovery no acknowledged line is
 // lost, each holds what its last acknowledged save gave it, the stock equation holds for
-// every item, every table checks and nothing was refused.
+// every item, every table checks (the lines tables' indexes split pages under the kills)
+// and nothing was refused.
 TEST_F(WholeSaves, EightStationsKilledAtRandomLoseNoAcknowledgedLine) {
     fresh();
-    // The lines tables without their indexes: hundreds of lines split index pages, and
-    // a kill inside a split is the index's own matter, not the save's.
-    for (const char* lines : {"rsal.dbf", "rrcp.dbf"}) ASSERT_EQ(tb::xbase::remCdx(work / lines), 0);
     constexpr int kStations = 8;
     constexpr int kMilliseconds = 3000;
     uint32_t seed = 20261229;

@@ -1,0 +1,322 @@
+// A station killed at each write of an append whose index entry splits a leaf and the
+// page above it: before anything mends it, every reader finds each earlier key and a walk
+// meets it once; the mend a dead save's recovery runs leaves the tree in shape with every
+// key findable.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <unordered_set>
+
+#include "support/child_process.h"
+#include "table_test_support.h"
+#include "xbase/cdx_file.h"
+#include "xbase/compound_index.h"
+#include "xbase/oslock.h"
+
+using namespace tbtest;
+
+namespace {
+
+// Long keys of random letters: four to a page, so splits come after a few appends.
+constexpr uint32_t kKeyLen = 100;
+
+std::string keyOf(uint32_t i) {
+    std::string s(kKeyLen, ' ');
+    uint64_t x = i * 0x9E3779B97F4A7C15ull + 1;
+    for (char& c : s) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        c = char('A' + x % 26);
+    }
+    return s;
+}
+
+void append(Table& t, uint32_t i) {
+    Record r = t.blankRecord();
+    t.set(r, 0, Value::text(keyOf(i)));
+    t.append(r);
+}
+
+uint64_t sizeOf(const fs::path& f) { return fs::file_size(f); }
+
+TB_CHILD(SplitAppend, link) {
+    faults::gNoSync = true;
+    const uint64_t n = std::stoull(link.arg(1));
+    if (n)
+        faults::killAt(n);
+    else
+        faults::count();
+    IndexedTable t = openTable(link.arg(0), OpenMode::Shared);
+    append(*t.table, t.table->recordCount() + 1);
+    t.table->close();
+    faults::disarm();
+    link.write(std::to_string(faults::writes()));
+    return 0;
+}
+
+// The tag's shape as the check sees it.
+std::vector<std::string> shape(CompoundIndex& ix) {
+    cdx::FileLock lock(ix.file());
+    std::vector<std::string> found;
+    std::unordered_set<uint32_t> pages;
+    ix.file().directory().verify(found, pages);
+    for (const auto& t : ix.tags())
+        cdx::Tree(ix.file(), t.header.offset, t.header.keyLen, t.type.fill(), t.what)
+            .verify(found, pages);
+    return found;
+}
+
+// How often the walk meets each key. Every earlier key is sought first, and found by
+// descent alone, as a writer's update or delete finds the entry it takes out.
+std::map<std::string, int> walk(CompoundIndex& ix, uint32_t earlier, const std::string& where) {
+    TagCursor c(ix, "K");
+    for (uint32_t i = 1; i <= earlier; ++i)
+        EXPECT_TRUE(c.seekKey(keyOf(i)) && c.recno() == i) << where << ": key " << i;
+    {
+        cdx::FileLock lock(ix.file());
+        const auto& t = ix.tags().front();
+        cdx::Tree tree(ix.file(), t.header.offset, t.header.keyLen, t.type.fill(), t.what);
+        for (uint32_t i = 1; i <= earlier; ++i)
+            EXPECT_TRUE(tree.contains(keyOf(i), i)) << where << ": key " << i << " by descent";
+    }
+    std::map<std::string, int> met;
+    for (bool ok = c.first(); ok && met.size() <= earlier + 1; ok = c.next()) ++met[c.key()];
+    return met;
+}
+
+// The base holds the records before the append that splits: the first append that adds
+// two pages once more than `after` records are there.
+uint32_t buildBase(const fs::path& base, const fs::path& run, uint32_t after) {
+    fs::remove_all(base);
+    fs::create_directories(base);
+    const fs::path file = base / "lines.dbf";
+    {
+        auto t = Table::create(file, {field("K", 'C', kKeyLen)});
+        t.reset();
+        IndexedTable it = openTable(file, OpenMode::Exclusive);
+        TagSpec s;
+        s.name = "k";
+        s.keyExpr = "K";
+        it.ensureIndex().createTag(s);
+        it.table->close();
+    }
+    for (uint32_t earlier = 0; earlier < 400; ++earlier) {
+        fs::remove_all(run);
+        fs::copy(base, run);
+        {
+            IndexedTable t = openTable(run / "lines.dbf", OpenMode::Shared);
+            append(*t.table, earlier + 1);
+            t.table->close();
+        }
+        if (earlier >= after &&
+            sizeOf(run / "lines.cdx") >= sizeOf(base / "lines.cdx") + 2 * cdx::kPageSize)
+            return earlier;
+        fs::remove_all(base);
+        fs::copy(run, base);
+    }
+    ADD_FAILURE() << "no append splits two levels";
+    return 0;
+}
+
+// A table of cases: the root leaf splitting under a new root, and a leaf splitting with
+// the interior page above it.
+TEST(SplitCrash, KilledAtEveryWriteOfASplitLeavesAnIndexEveryReaderWalksAndTheMendMakesWhole) {
+    faults::gNoSync = true;
+    for (uint32_t after : {0u, 16u}) {
+        TempDir tmp;
+        const fs::path base = tmp / "base", run = tmp / "run";
+        const uint32_t earlier = buildBase(base, run, after);
+        if (HasFailure()) break;
+        fs::remove_all(run);
+        fs::copy(base, run);
+        uint64_t total = 0;
+        {
+            ChildProcess counting("SplitAppend", {(run / "lines.dbf").string(), "0"});
+            total = std::stoull(counting.readAll());
+            ASSERT_EQ(counting.wait(), 0);
+        }
+        ASSERT_GT(total, 3u);
+        size_t outOfShape = 0;
+        for (uint64_t n = 1; n <= total; ++n) {
+            const std::string where =
+                "killed at write " + std::to_string(n) + " of " + std::to_string(total);
+            fs::remove_all(run);
+            fs::copy(base, run);
+            {
+                ChildProcess writer("SplitAppend",
+                                    {(run / "lines.dbf").string(), std::to_string(n)});
+                writer.readAll();
+                ASSERT_EQ(writer.wait(), 128 + 9) << where;
+            }
+            const fs::path lines = run / "lines.dbf";
+            try {
+                IndexedTable t = openTable(lines, OpenMode::ReadOnly);
+                std::map<std::string, int> met = walk(*t.index, earlier, where);
+                for (uint32_t i = 1; i <= earlier; ++i)
+                    EXPECT_EQ(met[keyOf(i)], 1) << where << ": key " << i;
+                met.erase(keyOf(earlier + 1));
+                EXPECT_EQ(met.size(), earlier) << where << ": keys of no record";
+                outOfShape += !shape(*t.index).empty();
+            } catch (const Error& e) {
+                ADD_FAILURE() << where << ": " << e.what();
+            }
+            try {
+                IndexedTable t = openTable(lines, OpenMode::Shared);
+                t.index->mendShape();
+                EXPECT_EQ(shape(*t.index), std::vector<std::string>{}) << where;
+                const uint32_t count = t.table->recordCount();
+                std::map<std::string, int> met = walk(*t.index, earlier, where);
+                for (uint32_t i = 1; i <= earlier; ++i)
+                    EXPECT_EQ(met[keyOf(i)], 1) << where << ": key " << i;
+                // The new record's entry, once its row is there, only when the kill came
+                // before the tree was touched.
+                const int fresh = met[keyOf(earlier + 1)];
+                EXPECT_LE(fresh, count > earlier ? 1 : 0) << where;
+                t.table->close();
+            } catch (const Error& e) {
+                ADD_FAILURE() << where << ": " << e.what();
+            }
+            if (HasFailure()) break;
+        }
+        EXPECT_GT(outOfShape, 0u) << "no kill landed inside the split of " << after;
+        if (HasFailure()) break;
+    }
+    faults::gNoSync = false;
+}
+
+// A tree of its own: entries keyOf(i), i; the child takes one out ("remove i") or counts
+// its writes first.
+cdx::TagHeader treeTag(cdx::File& f) { return *f.tag("K"); }
+
+cdx::Tree treeOf(cdx::File& f) {
+    const cdx::TagHeader t = treeTag(f);
+    return cdx::Tree(f, t.offset, t.keyLen, ' ', "t.cdx, tag K");
+}
+
+TB_CHILD(TreeRemove, link) {
+    faults::gNoSync = true;
+    const uint64_t n = std::stoull(link.arg(1));
+    auto f = cdx::File::open(link.arg(0), true, false);
+    if (n)
+        faults::killAt(n);
+    else
+        faults::count();
+    {
+        cdx::FileLock lock(*f);
+        treeOf(*f).remove(keyOf(uint32_t(std::stoul(link.arg(2)))),
+                          uint32_t(std::stoul(link.arg(2))));
+        lock.release();
+    }
+    faults::disarm();
+    link.write(std::to_string(faults::writes()));
+    return 0;
+}
+
+// A page emptied by a removal leaves the tree: killed at each write of that, every entry
+// left is found by descent, a seek anywhere (the removed key too) finds its place and a
+// walk meets each entry once; the page goes to the free list only after nothing points
+// at it.
+TEST(SplitCrash, KilledAtEveryWriteOfAnEmptiedPageLeavesATreeEveryReaderWalks) {
+    faults::gNoSync = true;
+    TempDir tmp;
+    const fs::path base = tmp / "base.cdx", run = tmp / "t.cdx";
+    std::vector<uint32_t> live;
+    uint32_t last = 0;
+    {
+        auto f = cdx::File::create(base, true);
+        cdx::TagHeader h;
+        h.name = "K";
+        h.keyLen = int(kKeyLen);
+        h.keyExpr = "K";
+        f->addTag(h);
+        cdx::FileLock lock(*f);
+        cdx::Tree t = treeOf(*f);
+        for (uint32_t i = 1; i <= 40; ++i) t.insert(keyOf(i), i);
+        // The second leaf from the left keeps one entry: its removal empties it.
+        uint32_t page = treeTag(*f).root;
+        for (;;) {
+            const cdx::Node& n = f->node(page, int(kKeyLen), ' ', "t");
+            if (n.leaf()) break;
+            page = n.children[0];
+        }
+        const cdx::Node second =
+            f->node(f->node(page, int(kKeyLen), ' ', "t").right, int(kKeyLen), ' ', "t");
+        ASSERT_FALSE(second.right == cdx::kNone) << "too few leaves";
+        for (size_t i = 0; i + 1 < second.size(); ++i)
+            t.remove(std::string(second.key(i)), second.recnos[i]);
+        last = second.recnos.back();
+        for (uint32_t i = 1; i <= 40; ++i)
+            if (t.contains(keyOf(i), i) && i != last) live.push_back(i);
+        lock.release();
+    }
+    auto child = [&](uint64_t n) {
+        ChildProcess c("TreeRemove", {run.string(), std::to_string(n), std::to_string(last)});
+        const std::string said = c.readAll();
+        return std::make_pair(c.wait(), said);
+    };
+    fs::copy_file(base, run, fs::copy_options::overwrite_existing);
+    const auto [status, said] = child(0);
+    ASSERT_EQ(status, 0);
+    const uint64_t total = std::stoull(said);
+    ASSERT_GT(total, 2u);
+    for (uint64_t n = 1; n <= total; ++n) {
+        const std::string where =
+            "killed at write " + std::to_string(n) + " of " + std::to_string(total);
+        fs::copy_file(base, run, fs::copy_options::overwrite_existing);
+        ASSERT_EQ(child(n).first, 128 + 9) << where;
+        try {
+            auto f = cdx::File::open(run, true, true);
+            cdx::FileLock lock(*f);
+            cdx::Tree t = treeOf(*f);
+            for (uint32_t i : live) EXPECT_TRUE(t.contains(keyOf(i), i)) << where << ": key " << i;
+            for (uint32_t i = 1; i <= 40; ++i) t.lowerBound(keyOf(i), 0);
+            std::map<std::string, int> met;
+            for (const cdx::Entry& e : t.entries()) ++met[e.key];
+            met.erase(keyOf(last));
+            EXPECT_EQ(met.size(), live.size()) << where;
+            for (uint32_t i : live) EXPECT_EQ(met[keyOf(i)], 1) << where << ": key " << i;
+            std::string problem;
+            std::unordered_set<uint32_t> free;
+            for (uint32_t page : f->freeList(problem)) free.insert(page);
+            EXPECT_EQ(problem, "") << where;
+            std::vector<std::string> found;
+            std::unordered_set<uint32_t> pages;
+            t.verify(found, pages);
+            for (uint32_t page : pages)
+                EXPECT_EQ(free.count(page), 0u) << where << ": page " << page << " in use and free";
+        } catch (const Error& e) {
+            ADD_FAILURE() << where << ": " << e.what();
+        }
+        if (HasFailure()) break;
+    }
+    faults::gNoSync = false;
+}
+
+// A root split cut short by another build leaves the root pointer at a page without its
+// root flag: the next split of that page makes a new root rather than looking for a parent.
+TEST(SplitCrash, ARootPageWithoutItsFlagSplitsAsTheRoot) {
+    TempDir tmp;
+    const fs::path file = tmp / "t.cdx";
+    auto f = cdx::File::create(file, false);
+    cdx::TagHeader h;
+    h.name = "K";
+    h.keyLen = int(kKeyLen);
+    h.keyExpr = "K";
+    f->addTag(h);
+    const uint32_t root = treeTag(*f).root;
+    f.reset();
+    {
+        OsFile os = OsFile::open(file, FileAccess::ReadWrite);
+        uint8_t attr[2];
+        cdx::putLe16(attr, cdx::attr::Leaf);
+        os.writeAt(root, attr, 2);
+    }
+    f = cdx::File::open(file, false, false);
+    cdx::Tree t = treeOf(*f);
+    for (uint32_t i = 1; i <= 12; ++i) t.insert(keyOf(i), i);
+    EXPECT_NE(treeTag(*f).root, root);
+    for (uint32_t i = 1; i <= 12; ++i) EXPECT_TRUE(t.contains(keyOf(i), i)) << i;
+}
+
+}  // namespace
