@@ -275,6 +275,8 @@ ui::ReportSelection selsignScreen() {
     s.xls = false;
     s.records = ui::Records::WorkTable;
     s.workAlias = QStringLiteral("signwrk");
+    // The replacement-due date the "Maintenance" type adds to the work table.
+    s.madeColumns = {xbase::field(data::upper(kDueColumn), 'D', 8)};
     s.progress = true;
     s.order = [](const data::Variables& v) { return selsignSort(chosen(v, "rpt_srt2")); };
     s.layout = [](const data::Variables& v) {

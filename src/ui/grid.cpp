@@ -1,9 +1,9 @@
 #include "ui/grid.h"
 
 #include <QHeaderView>
-#include <QStyle>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <optional>
@@ -39,7 +39,8 @@ class ColumnDelegate : public QStyledItemDelegate {
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& o,
                           const QModelIndex& idx) const override {
         const GridColumn& col = model->columns()[size_t(idx.column())];
-        QWidget* w = col.editor ? col.editor(parent) : QStyledItemDelegate::createEditor(parent, o, idx);
+        QWidget* w =
+            col.editor ? col.editor(parent) : QStyledItemDelegate::createEditor(parent, o, idx);
         // A date cell fills in its slashes as a date box does.
         if (auto* line = qobject_cast<QLineEdit*>(w); line && !col.editor) {
             const int f = model->fieldOf(idx.column());
@@ -82,13 +83,14 @@ class ColumnDelegate : public QStyledItemDelegate {
             const QString typed = static_cast<QLineEdit*>(editor)->text();
             QPersistentModelIndex keep(idx);
             if (view) {
-                QTimer::singleShot(0, view, [view, keep, typed] {
-                    if (!keep.isValid()) return;
-                    view->setCurrentIndex(keep);
-                    view->edit(keep);
-                    if (auto* line = qobject_cast<QLineEdit*>(view->indexWidget(keep)))
-                        line->setText(typed);
-                });
+                QTimer::singleShot(
+                    0, view, guard(view, [view, keep, typed] {
+                        if (!keep.isValid()) return;
+                        view->setCurrentIndex(keep);
+                        view->edit(keep);
+                        if (auto* line = qobject_cast<QLineEdit*>(view->indexWidget(keep)))
+                            line->setText(typed);
+                    }));
             }
             return;
         }
@@ -117,7 +119,7 @@ class ColumnDelegate : public QStyledItemDelegate {
   protected:
     // Tab, Shift+Tab and Return do not leave a cell whose text cannot be read: the boxes'
     // message, and the editor keeps the focus and what was typed.
-    bool eventFilter(QObject* o, QEvent* e) override {
+    bool eventFilter(QObject* o, QEvent* e) override try {
         if (e->type() == QEvent::KeyPress) {
             const int k = static_cast<QKeyEvent*>(e)->key();
             auto* editor = qobject_cast<QWidget*>(o);
@@ -125,14 +127,15 @@ class ColumnDelegate : public QStyledItemDelegate {
             if (editor && view &&
                 (k == Qt::Key_Tab || k == Qt::Key_Backtab || k == Qt::Key_Return ||
                  k == Qt::Key_Enter)) {
-                if (const QString why = unreadable(editor, view->currentIndex());
-                    !why.isEmpty()) {
+                if (const QString why = unreadable(editor, view->currentIndex()); !why.isEmpty()) {
                     prompter().waitKey(why);
                     return true;
                 }
             }
         }
         return QStyledItemDelegate::eventFilter(o, e);
+    } catch (...) {
+        return handlerFailed(this);
     }
 
   public:
@@ -469,12 +472,13 @@ void Grid::fitColumns() {
     const int margin = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) + 8;
     const int rows = std::min(model_->rowCount(), 30);
     for (int c = 0; c < model_->columnCount(); ++c) {
-        int want = head.horizontalAdvance(model_->headerData(c, Qt::Horizontal, Qt::DisplayRole)
-                                              .toString()) + margin;
+        int want = head.horizontalAdvance(
+                       model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) +
+                   margin;
         for (int r = 0; r < rows; ++r)
-            want = std::max(want, cell.horizontalAdvance(
-                                      model_->index(r, c).data(Qt::DisplayRole).toString()) +
-                                      margin);
+            want = std::max(
+                want, cell.horizontalAdvance(model_->index(r, c).data(Qt::DisplayRole).toString()) +
+                          margin);
         if (columnWidth(c) < want) setColumnWidth(c, want);
     }
 }

@@ -403,17 +403,18 @@ void MainWindow::setMenus(const std::vector<MenuPad>& pads) {
         menu->menuAction()->setStatusTip(pad.status);
         // A pad closed with nothing chosen (Escape) gives the keyboard back to the control
         // it came from, not to the bar; one moved on to the next pad stays on the bar.
-        connect(menu, &QMenu::aboutToHide, this, [this] {
-            QPointer<MainWindow> self(this);
-            QTimer::singleShot(0, this, [self] {
-                if (!self || QApplication::activePopupWidget()) return;
-                QMenuBar* bar = self->menuBar();
-                if (!bar->hasFocus()) return;
-                QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-                QCoreApplication::sendEvent(bar, &esc);
-                if (bar->hasFocus()) self->focusActiveForm();
-            });
-        });
+        connect(menu, &QMenu::aboutToHide, this, guard(this, [this] {
+                    QPointer<MainWindow> self(this);
+                    QTimer::singleShot(0, this, guard(this, [self] {
+                                           if (!self || QApplication::activePopupWidget()) return;
+                                           QMenuBar* bar = self->menuBar();
+                                           if (!bar->hasFocus()) return;
+                                           QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape,
+                                                         Qt::NoModifier);
+                                           QCoreApplication::sendEvent(bar, &esc);
+                                           if (bar->hasFocus()) self->focusActiveForm();
+                                       }));
+                }));
         if (!pad.shortcut.isEmpty()) {
             // A pad's own key opens it, beside the "&" letter.
             auto* open = new QAction(menu);

@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "ui/error_boundary.h"
+
 namespace tb::ui {
 
 namespace {
@@ -61,16 +63,22 @@ void SplashWindow::waitMinimum(int ms) {
     qApp->removeEventFilter(this);
 }
 
-bool SplashWindow::eventFilter(QObject*, QEvent* e) {
+bool SplashWindow::eventFilter(QObject*, QEvent* e) try {
     if (e->type() == QEvent::KeyPress || e->type() == QEvent::MouseButtonPress) {
         broken = true;
         return true;
     }
     return false;
+} catch (...) {
+    return handlerFailed(this);
 }
 
-void SplashWindow::keyPressEvent(QKeyEvent*) { broken = true; }
-void SplashWindow::mousePressEvent(QMouseEvent*) { broken = true; }
+void SplashWindow::keyPressEvent(QKeyEvent*) try { broken = true; } catch (...) {
+    handlerFailed(this);
+}
+void SplashWindow::mousePressEvent(QMouseEvent*) try { broken = true; } catch (...) {
+    handlerFailed(this);
+}
 
 AboutBox::AboutBox(const AppInfo& info, const QString& owner, QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("About ") + info.caption);

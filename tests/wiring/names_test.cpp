@@ -464,3 +464,63 @@ TEST(Names, TablesAndIndexProgramsRefuseASharedNameIndexStepOrUpdatePosition) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every handler the program gives Qt catches its own exceptions: a connected slot runs
+// through ui::guard (unless it is one of Qt's own slots), and an event handler or event
+// filter of the program is a function-try-block. Planted handlers show the scan finds both.
+std::vector<std::string> unguardedHandlers(const std::string& file, const std::string& text) {
+    static const std::regex qtSlot(
+        R"re(&Q(?:Dialog::(?:accept|reject)|EventLoop::quit|Object::deleteLater|LineEdit::selectAll)\s*\)\s*;?\s*$)re");
+    static const std::regex handler(
+        R"re(\b(?:\w+::)?(?:\w+Event\(Q\w*Event\*\s*\w*\)|eventFilter\(QObject\*\s*\w*,\s*QEvent\*\s*\w*\)|event\(QEvent\*\s*\w*\))\s*(?:override\s*)?(try\s*)?\{)re");
+    std::vector<std::string> out;
+    auto lineOf = [&](size_t at) {
+        return std::to_string(std::count(text.begin(), text.begin() + long(at), '\n') + 1);
+    };
+    for (size_t at = text.find("connect("); at != std::string::npos;
+         at = text.find("connect(", at + 1)) {
+        if (at > 0 &&
+            (std::isalnum(static_cast<unsigned char>(text[at - 1])) || text[at - 1] == '_'))
+            continue;
+        size_t i = at + 8;
+        for (int depth = 1; depth > 0 && i < text.size(); ++i)
+            depth += text[i] == '(' ? 1 : text[i] == ')' ? -1 : 0;
+        const std::string call = text.substr(at, i - at);
+        if (call.find("guard(") == std::string::npos && !std::regex_search(call, qtSlot))
+            out.push_back(file + ":" + lineOf(at) + ": connect without guard");
+    }
+    for (std::sregex_iterator m(text.begin(), text.end(), handler), end; m != end; ++m)
+        if (!(*m)[1].matched)
+            out.push_back(file + ":" + lineOf(size_t(m->position())) + ": handler without try");
+    return out;
+}
+
+TEST(Guards, EveryHandlerOfTheProgramCatchesItsOwnExceptions) {
+    EXPECT_EQ(unguardedHandlers("a", "connect(b, &QPushButton::clicked, this, [this] { go(); });"),
+              std::vector<std::string>{"a:1: connect without guard"});
+    EXPECT_EQ(unguardedHandlers("a",
+                                "connect(b, &QPushButton::clicked, this, guard(b, [] {}));\n"
+                                "connect(x, &QDialogButtonBox::accepted, this, &QDialog::accept);"),
+              std::vector<std::string>{});
+    EXPECT_EQ(unguardedHandlers("a",
+                                "void Form::keyPressEvent(QKeyEvent* e) {\n}\n"
+                                "bool eventFilter(QObject* o, QEvent* e) override try {\n"),
+              std::vector<std::string>{"a:1: handler without try"});
+    std::vector<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(TB_SOURCE_DIR) / "src")) {
+        const std::string ext = entry.path().extension().string();
+        if (ext != ".cpp" && ext != ".h") continue;
+        const std::string file = fs::relative(entry.path(), TB_SOURCE_DIR).generic_string();
+        std::ifstream in(entry.path());
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        for (std::string& line : unguardedHandlers(file, text)) found.push_back(std::move(line));
+    }
+    std::ostringstream all;
+    for (const std::string& line : found) all << line << "\n";
+    EXPECT_EQ(all.str(), "");
+}
+
+}  // namespace
