@@ -312,10 +312,13 @@ int checkOnce(const std::filesystem::path& path, std::ostream& out, bool withTab
             checkIndexPart(*t.index, problem);
         else if (!withTable)
             out << "no structural index\n";
+        // Asked while the index lock still holds back a writer whose record waits for it:
+        // once it is let go, the writer finishes and unlocks its record at once.
+        busy = problem.problems > 0 && lock.recordsLockedElsewhere();
     } catch (const Error& e) {
         problem(e.what());
     }
-    busy = problem.problems > 0 && lock.recordsLockedElsewhere();
+    busy = busy || (problem.problems > 0 && lock.recordsLockedElsewhere());
     return problem.problems;
 }
 
