@@ -255,7 +255,12 @@ TEST(SplitCrash, KilledAtEveryWriteOfAnEmptiedPageLeavesATreeEveryReaderWalks) {
         const std::string said = c.readAll();
         return std::make_pair(c.wait(), said);
     };
-    fs::copy_file(base, run, fs::copy_options::overwrite_existing);
+    // Removed and copied: the Windows library refuses to copy over an existing file.
+    auto fresh = [&] {
+        fs::remove(run);
+        fs::copy_file(base, run);
+    };
+    fresh();
     const auto [status, said] = child(0);
     ASSERT_EQ(status, 0);
     const uint64_t total = std::stoull(said);
@@ -263,7 +268,7 @@ TEST(SplitCrash, KilledAtEveryWriteOfAnEmptiedPageLeavesATreeEveryReaderWalks) {
     for (uint64_t n = 1; n <= total; ++n) {
         const std::string where =
             "killed at write " + std::to_string(n) + " of " + std::to_string(total);
-        fs::copy_file(base, run, fs::copy_options::overwrite_existing);
+        fresh();
         ASSERT_EQ(child(n).first, 128 + 9) << where;
         try {
             auto f = cdx::File::open(run, true, true);
