@@ -1,22 +1,13 @@
 #include "report/cursor_source.h"
 
-#include <cctype>
 
 #include "data/session.h"
 
 namespace tb::report {
-namespace {
-
 using xbase::Value;
 using Kind = xbase::Value::Kind;
 
-std::string lowerAscii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-Kind kindOf(char type) {
+Kind fieldKind(char type) {
     switch (type) {
         case 'N':
             return Kind::Number;
@@ -42,11 +33,13 @@ Kind kindOf(char type) {
     }
 }
 
+namespace {
+
 std::optional<xbase::Binding> bindIn(const data::Cursor& c, std::string_view name, int slot) {
     int idx = c.fieldIndex(name);
     if (idx < 0) return std::nullopt;
     const auto& f = c.fields()[static_cast<size_t>(idx)];
-    return xbase::Binding{slot, kindOf(f.type), f.length, f.decimals};
+    return xbase::Binding{slot, fieldKind(f.type), f.length, f.decimals};
 }
 
 }  // namespace
@@ -80,7 +73,7 @@ class CursorSource::Child : public ReportSource {
         const Child* owner = nullptr;
         std::optional<xbase::Binding> bind(std::string_view alias,
                                            std::string_view name) const override {
-            if (!alias.empty() && lowerAscii(alias) != lowerAscii(owner->cursor.alias()))
+            if (!alias.empty() && data::lower(alias) != data::lower(owner->cursor.alias()))
                 return std::nullopt;
             int idx = owner->cursor.fieldIndex(name);
             return idx < 0 ? std::nullopt : bindIn(owner->cursor, name, idx);
@@ -110,7 +103,7 @@ CursorSource::~CursorSource() = default;
 
 void CursorSource::addChildren(const std::string& name, data::Cursor& child, Key parentKey,
                                Key childKey) {
-    kids[lowerAscii(name)] =
+    kids[data::lower(name)] =
         std::make_unique<Child>(cursor, child, std::move(parentKey), std::move(childKey));
 }
 
@@ -139,19 +132,19 @@ bool CursorSource::next() {
 }
 
 ReportSource* CursorSource::children(std::string_view name) {
-    auto it = kids.find(lowerAscii(name));
+    auto it = kids.find(data::lower(name));
     return it == kids.end() ? nullptr : it->second.get();
 }
 
 const xbase::Binder* CursorSource::childBinder(std::string_view name) const {
-    auto it = kids.find(lowerAscii(name));
+    auto it = kids.find(data::lower(name));
     return it == kids.end() ? nullptr : &it->second->binder();
 }
 
 std::optional<xbase::Binding> CursorSource::Names::bind(std::string_view alias,
                                                         std::string_view name) const {
     data::Cursor* c = &owner->cursor;
-    if (!alias.empty() && lowerAscii(alias) != lowerAscii(c->alias())) {
+    if (!alias.empty() && data::lower(alias) != data::lower(c->alias())) {
         c = c->session() ? c->session()->find(alias) : nullptr;
         if (!c) return std::nullopt;
     }

@@ -15,6 +15,9 @@
 
 namespace tb::report {
 
+// The kind of value a field of this type gives a layout's expressions.
+xbase::Value::Kind fieldKind(char type);
+
 class CursorSource : public ReportSource {
   public:
     using Key = std::function<xbase::Value(const data::Cursor&)>;

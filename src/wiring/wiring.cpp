@@ -1,7 +1,6 @@
 #include "wiring/wiring.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -10,6 +9,7 @@
 #include <system_error>
 
 #include "codes/register.h"
+#include "data/value.h"
 #include "employees/register.h"
 #include "family/register.h"
 #include "frame/config.h"
@@ -21,6 +21,7 @@
 #include "maps/register.h"
 #include "pictures/register.h"
 #include "purchasing/register.h"
+#include "report/cursor_source.h"
 #include "report/layout.h"
 #include "roads/register.h"
 #include "signreports/register.h"
@@ -69,51 +70,20 @@ namespace {
 using xbase::Binding;
 using Kind = xbase::Value::Kind;
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-Kind kindOf(char type) {
-    switch (type) {
-        case 'N':
-            return Kind::Number;
-        case 'F':
-        case 'B':
-            return Kind::Double;
-        case 'I':
-            return Kind::Integer;
-        case 'Y':
-            return Kind::Currency;
-        case 'D':
-            return Kind::Date;
-        case 'T':
-            return Kind::DateTime;
-        case 'L':
-            return Kind::Logical;
-        case 'G':
-        case 'W':
-        case 'Q':
-            return Kind::Binary;
-        default:
-            return Kind::Text;
-    }
-}
-
 // Names by lower-case name, with what they bind to.
 using Names = std::map<std::string, Binding>;
 
 void addFields(Names& to, const std::vector<xbase::FieldDef>& fields) {
     for (const xbase::FieldDef& f : fields)
-        to.emplace(lower(f.name), Binding{0, kindOf(f.type), f.length, f.decimals});
+        to.emplace(data::lower(f.name),
+                   Binding{0, report::fieldKind(f.type), f.length, f.decimals});
 }
 
 void addValues(Names& to, const data::Variables& vars) {
     for (const auto& [name, v] : vars.collect("*")) {
         const Kind k = v.kind() == Kind::Null ? Kind::Text : v.kind();
         const int width = k == Kind::Text ? int(std::max<size_t>(v.asText().size(), 1)) : 10;
-        to.emplace(lower(name), Binding{0, k, width, k == Kind::Number ? 2 : 0});
+        to.emplace(data::lower(name), Binding{0, k, width, k == Kind::Number ? 2 : 0});
     }
 }
 
@@ -126,7 +96,7 @@ struct ScreenScope : xbase::Binder {
     std::map<std::string, Names> tables;  // by alias
     const Names* child = nullptr;
     std::optional<Binding> bind(std::string_view alias, std::string_view name) const override {
-        const std::string n = lower(name);
+        const std::string n = data::lower(name);
         auto in = [&](const Names& names) -> std::optional<Binding> {
             auto it = names.find(n);
             if (it == names.end()) return std::nullopt;
@@ -141,7 +111,7 @@ struct ScreenScope : xbase::Binder {
             if (n == "_owner") return Binding{0, Kind::Text, 40, 0};
             return std::nullopt;
         }
-        const std::string a = lower(alias);
+        const std::string a = data::lower(alias);
         if (a == "m") return in(values);
         auto t = tables.find(a);
         return t == tables.end() ? std::nullopt : in(t->second);
@@ -154,7 +124,7 @@ std::string tableName(const QString& designPath) {
     file.replace(QLatin1Char('\\'), QLatin1Char('/'));
     file = file.section(QLatin1Char('/'), -1);
     if (file.endsWith(QStringLiteral(".dbf"), Qt::CaseInsensitive)) file.chop(4);
-    return lower(file.toStdString());
+    return data::lower(file.toStdString());
 }
 
 }  // namespace
@@ -181,18 +151,18 @@ std::vector<std::string> unresolvedLayoutNames(const ui::ReportScreen& screen,
             out.push_back(at + " opens table " + table + ", whose fields are not registered");
             continue;
         }
-        addFields(scope.tables[lower(alias.toStdString())], def->fields);
+        addFields(scope.tables[data::lower(alias.toStdString())], def->fields);
     }
     // The row: the selected table's columns (but the rows a form makes itself), the joins'
     // and the computed ones, and those the screen says a run makes.
     if (s.records != ui::Records::Own) {
-        auto t = scope.tables.find(lower(source.toStdString()));
+        auto t = scope.tables.find(data::lower(source.toStdString()));
         if (t != scope.tables.end()) scope.row = t->second;
     }
     for (const ui::SelectionJoin& j : s.joins) {
-        auto t = scope.tables.find(lower(j.alias.toStdString()));
+        auto t = scope.tables.find(data::lower(j.alias.toStdString()));
         for (const std::string& c : j.columns) {
-            const std::string n = lower(c);
+            const std::string n = data::lower(c);
             if (t == scope.tables.end() || !t->second.count(n))
                 out.push_back(at + " joins column " + c + " of " + j.alias.toStdString() +
                               ", which it does not have");
@@ -203,11 +173,11 @@ std::vector<std::string> unresolvedLayoutNames(const ui::ReportScreen& screen,
     for (const data::ComputedColumn& c : s.computed) addFields(scope.row, {c.field});
     addFields(scope.row, s.madeColumns);
     for (const char* result : {"mycursor"}) scope.tables[result] = scope.row;
-    scope.tables[lower(s.workAlias.toStdString())] = scope.row;
+    scope.tables[data::lower(s.workAlias.toStdString())] = scope.row;
     // The screen's values and the program's.
     addValues(scope.values, ui::declaredValues(s, screen.more));
     for (const std::string& v : s.madeValues)
-        scope.values.emplace(lower(v), Binding{0, Kind::Text, 40, 0});
+        scope.values.emplace(data::lower(v), Binding{0, Kind::Text, 40, 0});
     data::Variables program;
     frame::declareStartVariables(program);
     frame::setDefaultConfiguration(program, {});
@@ -228,7 +198,7 @@ std::vector<std::string> unresolvedLayoutNames(const ui::ReportScreen& screen,
         ScreenScope inLayout = scope;
         for (const report::Variable& v : layout.variables)
             inLayout.values.insert_or_assign(
-                lower(v.name),
+                data::lower(v.name),
                 Binding{0, v.calc == report::Calc::Count ? Kind::Integer : Kind::Number, 14, 2});
         auto check = [&](const std::string& band, const std::string& expr,
                          const Names* child = nullptr) {
@@ -248,7 +218,7 @@ std::vector<std::string> unresolvedLayoutNames(const ui::ReportScreen& screen,
         // A child band's rows: an open table of the form, or a registered table.
         std::map<std::string, Names> children;
         auto childNames = [&](const std::string& source) -> const Names* {
-            const std::string n = lower(source);
+            const std::string n = data::lower(source);
             if (auto t = inLayout.tables.find(n); t != inLayout.tables.end()) return &t->second;
             if (!children.count(n))
                 if (const frame::TableDef* def = frame::findTable(n))
