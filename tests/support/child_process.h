@@ -367,9 +367,18 @@ class ChildProcess {
         STARTUPINFOA si{};
         si.cb = sizeof si;
         PROCESS_INFORMATION pi{};
-        BOOL ok =
-            CreateProcessA(exe, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
-        const DWORD error = ok ? 0 : GetLastError();  // before the closes below reset it
+        // Wine's CreateProcess now and then fails a start with ERROR_INTERNAL_ERROR while
+        // processes come and go quickly (the crash tests start hundreds); that start alone is
+        // tried again. Every other failure is reported at once.
+        BOOL ok = FALSE;
+        DWORD error = 0;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            ok = CreateProcessA(exe, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si,
+                                &pi);
+            error = ok ? 0 : GetLastError();  // before the closes below reset it
+            if (ok || error != ERROR_INTERNAL_ERROR) break;
+            Sleep(DWORD(20 * (attempt + 1)));
+        }
         CloseHandle(downR);
         CloseHandle(upW);
         if (!ok) {
