@@ -81,6 +81,23 @@ class SignpicFormTest : public tbtest::InstallFixture {
     tb::data::Cursor& p() { return form->context().session->cursor("signpic"); }
     tb::ui::TxtBtns& b() { return *form->txtbtns1; }
     void set(const char* field, const std::string& v) { p().replace(field, Value::text(v)); }
+    // Matches sign 501 with the picture while another process holds record recno of
+    // table: only the failed write is said.
+    void matchWhileHeld(const char* table, uint32_t recno) {
+        tbtest::ChildProcess other("HoldRecord",
+                                   {dataFile(std::string(table) + ".dbf").string(),
+                                    std::to_string(recno)});
+        ASSERT_EQ(other.receive(), 'x');
+        b().clickEdit();
+        set("sign_id", tbtest::right("501"));
+        set("sign_no", "A-1");
+        prompter.clear();
+        form->addOrSave();
+        other.send();
+        EXPECT_EQ(other.wait(), 0);
+        EXPECT_EQ(prompter.texts(), QStringList{QString::fromLatin1(tb::data::kFailedToUpdate) +
+                                                QString::fromLatin1(tb::data::kRecordInUse)});
+    }
     // The sign with this ID as stored: its record number, 0 when none.
     uint32_t storedSign(const std::string& id) {
         auto t = readTable("sign");
@@ -164,18 +181,7 @@ TEST_F(SignpicFormTest, SaveWritesTheSignAndDeletesThePictureRecord) {
 TEST_F(SignpicFormTest, ASignThatCannotBeWrittenShowsOnlyTheError) {
     const uint32_t s = storedSign("501");
     ASSERT_NE(s, 0u);
-    tbtest::ChildProcess other("HoldRecord",
-                               {dataFile("sign.dbf").string(), std::to_string(s)});
-    ASSERT_EQ(other.receive(), 'x');
-    b().clickEdit();
-    set("sign_id", tbtest::right("501"));
-    set("sign_no", "A-1");
-    prompter.clear();
-    form->addOrSave();
-    other.send();
-    EXPECT_EQ(other.wait(), 0);
-    EXPECT_EQ(prompter.texts(), QStringList{QString::fromLatin1(tb::data::kFailedToUpdate) +
-                                            QString::fromLatin1(tb::data::kRecordInUse)});
+    matchWhileHeld("sign", s);
     EXPECT_FALSE(readTable("signpic")->read(pics - 1).deleted());
     EXPECT_EQ(tb::data::trim(stored("sign", s, "ADDRESS")), "");
     EXPECT_EQ(readTable("sign")->recordCount(), signs);
@@ -184,18 +190,7 @@ TEST_F(SignpicFormTest, ASignThatCannotBeWrittenShowsOnlyTheError) {
 // The picture record held by another workstation: nothing is written, the sign neither.
 TEST_F(SignpicFormTest, APictureRecordHeldElsewhereLeavesTheSignAsStored) {
     const uint32_t s = storedSign("501");
-    tbtest::ChildProcess other("HoldRecord",
-                               {dataFile("signpic.dbf").string(), std::to_string(pics - 1)});
-    ASSERT_EQ(other.receive(), 'x');
-    b().clickEdit();
-    set("sign_id", tbtest::right("501"));
-    set("sign_no", "A-1");
-    prompter.clear();
-    form->addOrSave();
-    other.send();
-    EXPECT_EQ(other.wait(), 0);
-    EXPECT_EQ(prompter.texts(), QStringList{QString::fromLatin1(tb::data::kFailedToUpdate) +
-                                            QString::fromLatin1(tb::data::kRecordInUse)});
+    matchWhileHeld("signpic", pics - 1);
     EXPECT_FALSE(readTable("signpic")->read(pics - 1).deleted());
     EXPECT_EQ(tb::data::trim(stored("sign", s, "ADDRESS")), "");
     EXPECT_EQ(stored("sign", s, "GPSPIC"), "");
