@@ -32,17 +32,20 @@ const std::vector<std::string> kTables = {"raw", "rsal", "rrcp", "rord", "sign",
 // Opening stock of each item (on hand before any line of the fixture).
 const std::map<std::string, double> kOpening = {{"A", 15}, {"B", 30}, {"C", 0}};
 
+// A table of folder opened in s, its changes buffered as a form buffers them.
+Cursor& openBuffered(tb::data::Session& s, const fs::path& folder, const char* t) {
+    Cursor& c = s.open(t, folder / (std::string(t) + ".dbf"));
+    c.setBuffering(tb::data::Buffering::Table);
+    return c;
+}
+
 // The save of one kind, made on the tables of folder as the forms make it.
 bool runSave(const fs::path& folder, const std::string& kind, bool& kept,
              const std::function<void()>& arm) {
     RecordingPrompts prompts;
     tb::data::Session s;
     s.setPrompts(&prompts);
-    auto open = [&](const char* t) -> Cursor& {
-        Cursor& c = s.open(t, folder / (std::string(t) + ".dbf"));
-        c.setBuffering(tb::data::Buffering::Table);
-        return c;
-    };
+    auto open = [&](const char* t) -> Cursor& { return openBuffered(s, folder, t); };
     Cursor& sign = open("sign");
     Cursor& maint = open("maint2");
     Cursor& raw = open("raw");
@@ -154,11 +157,7 @@ TB_CHILD(LoadStation, link) {
     RecordingPrompts prompts;
     tb::data::Session s;
     s.setPrompts(&prompts);
-    auto open = [&](const char* t) -> Cursor& {
-        Cursor& c = s.open(t, folder / (std::string(t) + ".dbf"));
-        c.setBuffering(tb::data::Buffering::Table);
-        return c;
-    };
+    auto open = [&](const char* t) -> Cursor& { return openBuffered(s, folder, t); };
     Cursor& sign = open("sign");
     Cursor& raw = open("raw");
     Cursor& rord = open("rord");
