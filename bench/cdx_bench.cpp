@@ -334,7 +334,7 @@ BENCHMARK(BM_AppendsAfterBuild)->Iterations(1)->UseRealTime()->Unit(benchmark::k
 
 // Appends through fourteen of the sign tags, shared and exclusive, onto tables of 10k, 100k
 // and 1M signs: copies of random signs under new IDs, each landing in a random leaf of most
-// tags. Each pair runs on fresh copies of one base, exclusive then shared, three times; the
+// tags. Each pair runs on fresh copies of one base, exclusive then shared, five times; the
 // medians are kept.
 struct AppendRun {
     double exclusiveUs = 0, sharedUs = 0;  // per append
@@ -398,7 +398,7 @@ void BM_AppendsThroughTags(benchmark::State& state) {
     }
     std::vector<double> excl, shared;
     for (auto _ : state) {
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < 5; ++k) {
             excl.push_back(appendsOnce(base, recs, OpenMode::Exclusive));
             shared.push_back(appendsOnce(base, recs, OpenMode::Shared));
         }
@@ -452,7 +452,7 @@ int main(int argc, char** argv) {
                     whole.peakMb, ratio(whole), peer.seconds, peer.peakMb, ratio(peer));
     }
     if (!gAppends.empty()) {
-        std::printf("\nappends through 14 tags (median of 3)  rows  exclusive us  shared us  "
+        std::printf("\nappends through 14 tags (median of 5)  rows  exclusive us  shared us  "
                     "shared/exclusive\n");
         double prev = 0;
         for (const auto& [n, a] : gAppends) {

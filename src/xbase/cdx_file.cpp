@@ -50,9 +50,24 @@ void File::readAt(uint64_t off, uint8_t* buf, size_t len) {
 
 void File::writeRaw(uint32_t offset, const uint8_t* data, size_t len) {
     requireWritable();
+    if (lockDepth_ > 0 && !counted_) countChange();
     os_.writeAt(offset, data, len);
     dirty_ = true;
     if (sizeKnown_) size_ = std::max<uint64_t>(size_, uint64_t(offset) + len);
+}
+
+// The change counter moves before the first write under the lock, so a handle that dies
+// half way through its change still leaves others a counter that says their cached pages
+// may be stale; the lock's end writes the free list's head only if it moved since.
+void File::countChange() {
+    uint8_t h[8];
+    putLe32(h, freeHead_);
+    putBe32(h + 4, counter_ + 1);
+    os_.writeAt(4, h, sizeof h);
+    ++counter_;
+    counted_ = true;
+    fileHead_ = freeHead_;
+    dirty_ = true;
 }
 
 // Only this handle changes the file while the change counter stays: the size is asked
@@ -125,7 +140,7 @@ void File::readHeader() {
         soundHead_ = 0;
         sizeKnown_ = false;
     }
-    freeHead_ = freeHead;
+    freeHead_ = fileHead_ = freeHead;
     counter_ = counter;
 }
 
@@ -153,18 +168,18 @@ void File::lock() {
 void File::unlock() {
     if (lockDepth_ == 0 || --lockDepth_ > 0) return;
     try {
-        if (dirty_) {
-            dirty_ = false;
-            uint8_t h[8];
+        if (dirty_ && !counted_) {
+            countChange();
+        } else if (dirty_ && freeHead_ != fileHead_) {
+            uint8_t h[4];
             putLe32(h, freeHead_);
-            putBe32(h + 4, counter_ + 1);
-            writeRaw(4, h, sizeof h);
-            ++counter_;
-            dirty_ = false;  // the header write itself is part of this change
+            os_.writeAt(4, h, sizeof h);
+            fileHead_ = freeHead_;
         }
+        dirty_ = counted_ = false;
     } catch (...) {
         // What this handle holds in memory may no longer be what the file says.
-        dirty_ = false;
+        dirty_ = counted_ = false;
         clearCache();
         roots_.clear();
         sizeKnown_ = false;
@@ -650,6 +665,7 @@ uint32_t File::allocPage() {
         uint8_t h[4];
         putLe32(h, freeHead_);
         writeRaw(4, h, sizeof h);
+        fileHead_ = freeHead_;
         if (changing_) fresh_.push_back(off);
         return off;
     }

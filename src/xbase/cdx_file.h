@@ -195,6 +195,9 @@ class File {
     // Throws Error naming the file unless the next n pages of the free list are sound:
     // inside the file, not in use, no loop. Nothing is written.
     void checkFreeList(size_t n);
+    // The free list's head as last read is empty or was checked: checkFreeList(1) would
+    // read nothing.
+    bool freeListSound() const { return freeHead_ == 0 || freeHead_ == soundHead_; }
     uint32_t freeHead() const { return freeHead_; }
     // An empty free list in place of a damaged one: its pages are lost to the file.
     void forgetFreeList() {
@@ -241,6 +244,7 @@ class File {
 
     File();
     void readHeader();
+    void countChange();
     void readAt(uint64_t off, uint8_t* buf, size_t len);
     void requireWritable();
     uint64_t fileSize();
@@ -274,6 +278,8 @@ class File {
     uint32_t freeHead_ = 0;
     uint32_t soundHead_ = 0;  // a free-list head known to be sound
     uint32_t counter_ = 0;
+    bool counted_ = false;   // the counter was moved under the lock held now
+    uint32_t fileHead_ = 0;  // the free list's head as the file has it
     uint64_t size_ = 0;  // the file's size, while sizeKnown_
     bool sizeKnown_ = false;
     std::deque<Slot> slots_;  // stable: a node's reference outlives later misses

@@ -806,6 +806,13 @@ void CompoundIndex::deleteAllTags() {
 void CompoundIndex::checkWrite(uint32_t recno, const Record& rec) {
     commitFresh();
     for (const Tag& t : tags_) requireMaintainable(t);
+    // With no candidate key to look up and a free list already found sound, there is
+    // nothing to read: the write's own lock reads the list again before a split takes
+    // from it.
+    const bool candidates = std::any_of(tags_.begin(), tags_.end(), [](const Tag& t) {
+        return (t.header.options & cdx::opt::Candidate) != 0;
+    });
+    if (!candidates && file_->freeListSound()) return;
     cdx::FileLock lock(*file_);
     file_->checkFreeList(1);  // a split would take pages from it
     checkCandidates(recno, rec);

@@ -517,10 +517,12 @@ void OsFile::writeAt(uint64_t off, const void* buf, size_t n) {
         faultAfter();
 }
 
+// The end by a seek, not fstat: asking for a file's times makes its next write stamp
+// them anew, and a shared append asks for the size before every write.
 uint64_t OsFile::size() const {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) fail(where, "cannot get file size");
-    return static_cast<uint64_t>(st.st_size);
+    const off_t end = ::lseek(fd, 0, SEEK_END);
+    if (end < 0) fail(where, "cannot get file size");
+    return static_cast<uint64_t>(end);
 }
 
 void OsFile::truncate(uint64_t n) {

@@ -382,8 +382,16 @@ uint32_t Table::Impl::appendRaw(const Record& given, bool fillAutoInc, AppendWat
         unlockHeader();
         throw;
     }
-    if (recLocked) file.unlock(recordLockPos(recno), 1);
-    unlockHeader();
+    if (recLocked && recLocks.empty()) {
+        // This handle holds nothing else between the record's byte and the header's: one
+        // call lets go of both.
+        const uint64_t a = std::min(recordLockPos(recno), headerLockPos());
+        const uint64_t b = std::max(recordLockPos(recno), headerLockPos());
+        file.unlock(a, b - a + 1);
+    } else {
+        if (recLocked) file.unlock(recordLockPos(recno), 1);
+        unlockHeader();
+    }
     return recno;
 }
 

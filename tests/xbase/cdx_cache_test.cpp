@@ -149,11 +149,44 @@ TEST(CdxCache, KeepsPagesUntilAnotherHandleWrites) {
     EXPECT_GT(b->pageReads(), own);
 }
 
+// A handle that dies after writing pages of its change, before its lock's end: the
+// counter moved with its first write, so another handle that had those pages cached reads
+// them again and sees its entry (and keeps it when it writes beside it).
+TEST(CdxCache, AHandleDeadInItsChangeStillMovesTheCounter) {
+    Fixture fx;
+    auto a = File::create(fx.path, true);
+    TagHeader h = a->addTag(header("ONE"));
+    {
+        FileLock lock(*a);
+        Tree t = tagTree(*a, h);
+        for (uint32_t r = 1; r <= 3000; ++r) t.insert(key(r), r);
+    }
+    auto b = File::open(fx.path, true, false);
+    auto seek = [&](File& f, uint32_t r) {
+        FileLock lock(f);
+        return tagTree(f, h).contains(key(r), r);
+    };
+    EXPECT_TRUE(seek(*b, 10));
+    EXPECT_FALSE(seek(*b, 5000));  // b now caches the leaf 5000 goes to
+    a->lock();
+    tagTree(*a, h).insert(key(5000), 5000);
+    a.reset();  // gone with the lock held: the end of its lock never ran
+    EXPECT_TRUE(seek(*b, 5000));
+    {
+        FileLock lock(*b);
+        tagTree(*b, h).insert(key(5001), 5001);
+    }
+    auto c = File::open(fx.path, true, true);
+    EXPECT_TRUE(seek(*c, 5000));
+    EXPECT_TRUE(seek(*c, 5001));
+}
+
 // One write per page a change touched, made when it ends. Falling keys: while the root
 // is a leaf, a key is one write; its split writes the two new pages (next to each other
 // at the end of the file) in one, then the old page, then the root pointer. After that a
 // key goes to the first leaf, one write; that leaf's split writes the new page, the old
-// one, its right neighbour's pointer and the root, four. Another handle sees all of it.
+// one, its right neighbour's pointer and the root, four. The first write under the lock
+// moves the change counter first, one more. Another handle sees all of it.
 TEST(CdxChange, WritesEachPageOnceWhenItEnds) {
     Fixture fx;
     Faults off;
@@ -171,7 +204,7 @@ TEST(CdxChange, WritesEachPageOnceWhenItEnds) {
         k.resize(kKeyLen, ' ');
         faults::count();
         t.insert(k, r);
-        const uint64_t writes = faults::writes();
+        const uint64_t writes = faults::writes() - (r == 1 ? 1 : 0);
         faults::disarm();
         ref.insert({k, r});
         if (rootIsLeaf && a->readRoot(h.offset) != firstRoot) {
