@@ -1,9 +1,13 @@
 #include "ui/keys.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -94,7 +98,9 @@ class KeyHook : public QObject {
             return false;
         if (!o->isWidgetType() && !o->isWindowType()) return false;
         auto* k = static_cast<QKeyEvent*>(e);
-        if (own(e)) return t == QEvent::KeyPress && o->isWidgetType() && pressesButton(o, k);
+        if (own(e))
+            return t == QEvent::KeyPress && o->isWidgetType() &&
+                   (pressesButton(o, k) || altLetter(o, k));
         if (t == QEvent::KeyRelease) {
             // The release of a press the buffer or a wait window took.
             auto it = releasesToDrop.find(k->key());
@@ -119,9 +125,21 @@ class KeyHook : public QObject {
             return true;
         }
         if (!o->isWidgetType()) return false;
-        return bound(k->key(), k->modifiers(), k->isAutoRepeat()) || pressesButton(o, k);
+        return bound(k->key(), k->modifiers(), k->isAutoRepeat()) || pressesButton(o, k) ||
+               altLetter(o, k);
     } catch (...) {
         return handlerFailed(this);
+    }
+
+    // Alt with a letter that no menu or button takes types nothing into a box (Qt would
+    // put the letter in); Alt with Ctrl is AltGr and types its character.
+    static bool altLetter(QObject* o, const QKeyEvent* k) {
+        const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
+        if (!(mods & Qt::AltModifier) || (mods & Qt::ControlModifier) || k->text().isEmpty() ||
+            !k->text().at(0).isPrint())
+            return false;
+        return qobject_cast<QLineEdit*>(o) || qobject_cast<QAbstractSpinBox*>(o) ||
+               qobject_cast<QTextEdit*>(o) || qobject_cast<QPlainTextEdit*>(o);
     }
 
     // Return or Enter on a button that has the focus presses it, as Space does, wherever it

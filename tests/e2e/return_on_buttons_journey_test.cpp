@@ -1,5 +1,6 @@
 // Return on a focused button presses it, as Space does: the sign form's Bottom, its Browse
-// and the browse screen's "Browse/New Filter".
+// and the browse screen's "Browse/New Filter". Alt with a letter nothing takes types nothing.
+#include <QLineEdit>
 #include <QTest>
 
 #include "journey.h"
@@ -53,6 +54,32 @@ TEST_F(ReturnOnButtons, ReturnPressesTheFocusedButton) {
     settle();
     EXPECT_TRUE(screenShown) << "Browse";
     EXPECT_TRUE(windowShown) << "Browse/New Filter";
+    closeForms();
+}
+
+// Alt with a letter that is no menu's or button's leaves the box as it was; the letter alone
+// and AltGr's character type.
+TEST_F(ReturnOnButtons, AltWithALetterNothingTakesTypesNothing) {
+    ASSERT_EQ(run({"Data Entry", "Sign Master File Form"}).forms.size(), 1);
+    auto* form = activeForm<tb::ui::FlForm>();
+    ASSERT_NE(form, nullptr);
+    click(form->txtbtns1->cmdAdd);
+    settle();
+    QLineEdit* box = form->box("sign.legend");
+    ASSERT_NE(box, nullptr);
+    QApplication::setActiveWindow(box->window());
+    box->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([box] { return QApplication::focusWidget() == box; }, "the focus"));
+    QTest::keyClick(box, Qt::Key_Q, Qt::AltModifier);
+    QTest::keyClick(box, Qt::Key_J, Qt::AltModifier | Qt::ShiftModifier);
+    settle();
+    EXPECT_EQ(box->text(), QString());
+    QTest::keyClick(box, Qt::Key_R);
+    QTest::keyClick(box, Qt::Key_1);
+    settle();
+    EXPECT_EQ(box->text().trimmed(), QStringLiteral("r1"));
+    click(form->txtbtns1->cmdEdit);  // Revert
+    settle();
     closeForms();
 }
 
