@@ -60,6 +60,22 @@ struct Fixture {
     fs::path path = dir / "f.cdx";
 };
 
+// A shared file of one tag holding keys 1..3000, and the handle that wrote them.
+std::unique_ptr<File> filled(const fs::path& path, TagHeader& h) {
+    auto a = File::create(path, true);
+    h = a->addTag(header("ONE"));
+    FileLock lock(*a);
+    Tree t = tagTree(*a, h);
+    for (uint32_t r = 1; r <= 3000; ++r) t.insert(key(r), r);
+    lock.release();
+    return a;
+}
+
+bool holds(File& f, const TagHeader& h, uint32_t r) {
+    FileLock lock(f);
+    return tagTree(f, h).contains(key(r), r);
+}
+
 struct Faults {
     ~Faults() { faults::disarm(); }
 };
@@ -113,18 +129,10 @@ TEST(CdxCache, StaysWithinItsBoundAndReadsAPageOnce) {
 // another handle wrote: the reader then sees that handle's entry.
 TEST(CdxCache, KeepsPagesUntilAnotherHandleWrites) {
     Fixture fx;
-    auto a = File::create(fx.path, true);
-    TagHeader h = a->addTag(header("ONE"));
-    {
-        FileLock lock(*a);
-        Tree t = tagTree(*a, h);
-        for (uint32_t r = 1; r <= 3000; ++r) t.insert(key(r), r);
-    }
+    TagHeader h;
+    auto a = filled(fx.path, h);
     auto b = File::open(fx.path, true, false);
-    auto seek = [&](File& f, uint32_t r) {
-        FileLock lock(f);
-        return tagTree(f, h).contains(key(r), r);
-    };
+    auto seek = [&](File& f, uint32_t r) { return holds(f, h, r); };
     EXPECT_TRUE(seek(*b, 10));
     const uint64_t warm = b->pageReads();
     for (uint32_t i = 0; i < 5; ++i) EXPECT_TRUE(seek(*b, 10));
@@ -154,18 +162,10 @@ TEST(CdxCache, KeepsPagesUntilAnotherHandleWrites) {
 // them again and sees its entry (and keeps it when it writes beside it).
 TEST(CdxCache, AHandleDeadInItsChangeStillMovesTheCounter) {
     Fixture fx;
-    auto a = File::create(fx.path, true);
-    TagHeader h = a->addTag(header("ONE"));
-    {
-        FileLock lock(*a);
-        Tree t = tagTree(*a, h);
-        for (uint32_t r = 1; r <= 3000; ++r) t.insert(key(r), r);
-    }
+    TagHeader h;
+    auto a = filled(fx.path, h);
     auto b = File::open(fx.path, true, false);
-    auto seek = [&](File& f, uint32_t r) {
-        FileLock lock(f);
-        return tagTree(f, h).contains(key(r), r);
-    };
+    auto seek = [&](File& f, uint32_t r) { return holds(f, h, r); };
     EXPECT_TRUE(seek(*b, 10));
     EXPECT_FALSE(seek(*b, 5000));  // b now caches the leaf 5000 goes to
     a->lock();
