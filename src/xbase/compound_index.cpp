@@ -803,16 +803,22 @@ void CompoundIndex::deleteAllTags() {
     loadTags(false);
 }
 
-void CompoundIndex::checkWrite(uint32_t recno, const Record& rec) {
-    commitFresh();
-    for (const Tag& t : tags_) requireMaintainable(t);
-    // With no candidate key to look up and a free list already found sound, there is
-    // nothing to read: the write's own lock reads the list again before a split takes
-    // from it.
+// A rewrite takes the index lock before its record changes, so that a reader holding the
+// lock meets a record and its entries as one. An append needs no such wait: it holds the
+// header byte, which a check of the index takes first; with no candidate key to look up and
+// a free list already found sound, there is nothing to read (the append's own lock reads
+// the list again before a split takes from it).
+void CompoundIndex::checkAppend(uint32_t recno, const Record& rec) {
     const bool candidates = std::any_of(tags_.begin(), tags_.end(), [](const Tag& t) {
         return (t.header.options & cdx::opt::Candidate) != 0;
     });
-    if (!candidates && file_->freeListSound()) return;
+    if (candidates || !freshFinal_.empty() || !file_->freeListSound()) return checkWrite(recno, rec);
+    for (const Tag& t : tags_) requireMaintainable(t);
+}
+
+void CompoundIndex::checkWrite(uint32_t recno, const Record& rec) {
+    commitFresh();
+    for (const Tag& t : tags_) requireMaintainable(t);
     cdx::FileLock lock(*file_);
     file_->checkFreeList(1);  // a split would take pages from it
     checkCandidates(recno, rec);

@@ -128,6 +128,7 @@ class CompoundIndex : public TableIndex {
     // can not be maintained. The table's writers call it before writing.
     void checkWrite(uint32_t recno, const Record& rec);
     void check(uint32_t recno, const Record& rec) override { checkWrite(recno, rec); }
+    void checkAppend(uint32_t recno, const Record& rec) override;
 
     // TableIndex
     void added(uint32_t recno, const Record& rec) override;

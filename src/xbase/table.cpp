@@ -342,7 +342,7 @@ uint32_t Table::Impl::appendRaw(const Record& given, bool fillAutoInc, AppendWat
             }
         }
         const Record& rec = *put;
-        if (index) index->check(recno, rec);
+        if (index) index->checkAppend(recno, rec);
         if (watch) watch->taking(recno, rec);
         // The record first, then the count that makes it part of the table, then its
         // index entries: a kill in between leaves an unacknowledged tail or a record that

@@ -72,6 +72,8 @@ class TableIndex {
         (void)recno;
         (void)rec;
     }
+    // The same before an append, under the table's header byte.
+    virtual void checkAppend(uint32_t recno, const Record& rec) { check(recno, rec); }
     virtual void added(uint32_t recno, const Record& rec) = 0;
     virtual void changed(uint32_t recno, const Record& before, const Record& after) = 0;
     // An undo: whatever entries the record has from any of the states in was go (the
