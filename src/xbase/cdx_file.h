@@ -65,6 +65,7 @@ class Tree {
     std::optional<Entry> lastBelow(const std::string& key, uint32_t recno);
     bool contains(const std::string& key, uint32_t recno);
 
+    // Nothing changes when the tree holds the entry already.
     void insert(const std::string& key, uint32_t recno);
     bool remove(const std::string& key, uint32_t recno);
     // Replaces the whole tree by these entries, sorted by key then recno.

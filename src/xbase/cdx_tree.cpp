@@ -131,6 +131,9 @@ void Tree::insert(const std::string& key, uint32_t recno) {
     Node* leaf;
     size_t pos;
     std::vector<Step> path = descend(key, recno, leaf, pos);
+    // An entry the tree holds already is not made twice: a rebuild from the table (a
+    // mend) made it while the write that asks for it was on its way to the index.
+    if (pos < leaf->size() && leaf->compare(pos, key, recno) == 0) return;
     file_.editing(leaf->offset);
     leaf->insert(pos, key, recno);
     propagate(path, *leaf);

@@ -1,9 +1,11 @@
 // A station killed at each write of an append whose index entry splits a leaf and the
 // page above it: before anything mends it, every reader finds each earlier key and a walk
 // meets it once; the mend a dead save's recovery runs leaves the tree in shape with every
-// key findable.
+// key findable, and each entry once when it meets a write on its way to the index.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <unordered_set>
 
@@ -322,6 +324,83 @@ TEST(SplitCrash, ARootPageWithoutItsFlagSplitsAsTheRoot) {
     for (uint32_t i = 1; i <= 12; ++i) t.insert(keyOf(i), i);
     EXPECT_NE(treeTag(*f).root, root);
     for (uint32_t i = 1; i <= 12; ++i) EXPECT_TRUE(t.contains(keyOf(i), i)) << i;
+}
+
+// Another program's recovery: mends the table's index and tells the tags it rebuilt.
+TB_CHILD(MendIndex, link) {
+    IndexedTable t = openTable(link.arg(0), OpenMode::Shared);
+    std::string names;
+    for (const std::string& n : t.index->mendShape()) names += n + " ";
+    t.table->close();
+    link.write(names);
+    return 0;
+}
+
+// A mend rebuilds a tag from the table while a write's index entries are still to come
+// (a record is written before its entries): the entry the rebuild made already is not
+// made a second time. An append between its count and its entries, and a rewrite between
+// its record and its entries, each meeting a mend there.
+TEST(SplitCrash, AMendBetweenARecordAndItsIndexEntriesLeavesEachEntryOnce) {
+    for (const bool appends : {true, false}) {
+        const std::string where = appends ? "append" : "rewrite";
+        TempDir tmp;
+        const fs::path file = tmp / "lines.dbf";
+        {
+            auto t = Table::create(file, {field("K", 'C', kKeyLen)});
+            t.reset();
+            IndexedTable it = openTable(file, OpenMode::Exclusive);
+            TagSpec s;
+            s.name = "k";
+            s.keyExpr = "K";
+            it.ensureIndex().createTag(s);
+            for (uint32_t i = 1; i <= 3; ++i) append(*it.table, i);
+            it.table->close();
+        }
+        IndexedTable w = openTable(file, OpenMode::Shared);
+        {
+            // Out of shape, so the mend rebuilds the tag: its root leaf gets a right sibling.
+            auto f = cdx::File::open(tmp / "lines.cdx", true, false);
+            cdx::FileLock lock(*f);
+            const uint32_t root = treeTag(*f).root;
+            f->patchLink(root, true, root);
+            lock.release();
+        }
+        std::string mended;
+        auto mend = [&] {
+            ChildProcess c("MendIndex", {file.string()});
+            mended = c.readAll();
+            EXPECT_EQ(c.wait(), 0) << where;
+        };
+        Record r = w.table->blankRecord();
+        w.table->set(r, 0, Value::text(keyOf(4)));
+        if (appends) {
+            struct Watch : AppendWatch {
+                std::function<void()> then;
+                void taking(uint32_t, const Record&) override {}
+                void counted(uint32_t) noexcept override { then(); }
+            } watch;
+            watch.then = mend;
+            EXPECT_EQ(w.table->append(r, &watch), 4u);
+        } else {
+            // A rewrite's two steps as the table takes them.
+            const Record before = w.table->read(2);
+            Table::open(file, OpenMode::Shared)->write(2, r);
+            mend();
+            w.index->changed(2, before, r);
+        }
+        EXPECT_EQ(mended, "K ") << where;
+        w.table->close();
+        IndexedTable t = openTable(file, OpenMode::ReadOnly);
+        EXPECT_EQ(shape(*t.index), std::vector<std::string>{}) << where;
+        std::vector<std::pair<std::string, uint32_t>> want, have;
+        for (uint32_t i = 1; i <= t.table->recordCount(); ++i)
+            want.push_back({t.table->get(t.table->read(i), 0).asText(), i});
+        cdx::FileLock lock(t.index->file());
+        for (const cdx::Entry& e : treeOf(t.index->file()).entries())
+            have.push_back({e.key, e.recno});
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(have, want) << where;
+    }
 }
 
 }  // namespace
