@@ -76,6 +76,14 @@ bool holds(File& f, const TagHeader& h, uint32_t r) {
     return tagTree(f, h).contains(key(r), r);
 }
 
+// A filled file, the handle that wrote it and a second one.
+struct TwoHandles {
+    Fixture fx;
+    TagHeader h;
+    std::unique_ptr<File> a = filled(fx.path, h);
+    std::unique_ptr<File> b = File::open(fx.path, true, false);
+};
+
 struct Faults {
     ~Faults() { faults::disarm(); }
 };
@@ -128,10 +136,8 @@ TEST(CdxCache, StaysWithinItsBoundAndReadsAPageOnce) {
 // The cache outlives a shared lock while the change counter stays, and is dropped when
 // another handle wrote: the reader then sees that handle's entry.
 TEST(CdxCache, KeepsPagesUntilAnotherHandleWrites) {
-    Fixture fx;
-    TagHeader h;
-    auto a = filled(fx.path, h);
-    auto b = File::open(fx.path, true, false);
+    TwoHandles two;
+    auto& [fx, h, a, b] = two;
     auto seek = [&](File& f, uint32_t r) { return holds(f, h, r); };
     EXPECT_TRUE(seek(*b, 10));
     const uint64_t warm = b->pageReads();
@@ -161,10 +167,8 @@ TEST(CdxCache, KeepsPagesUntilAnotherHandleWrites) {
 // counter moved with its first write, so another handle that had those pages cached reads
 // them again and sees its entry (and keeps it when it writes beside it).
 TEST(CdxCache, AHandleDeadInItsChangeStillMovesTheCounter) {
-    Fixture fx;
-    TagHeader h;
-    auto a = filled(fx.path, h);
-    auto b = File::open(fx.path, true, false);
+    TwoHandles two;
+    auto& [fx, h, a, b] = two;
     auto seek = [&](File& f, uint32_t r) { return holds(f, h, r); };
     EXPECT_TRUE(seek(*b, 10));
     EXPECT_FALSE(seek(*b, 5000));  // b now caches the leaf 5000 goes to

@@ -87,22 +87,24 @@ std::map<std::string, int> walk(CompoundIndex& ix, uint32_t earlier, const std::
     return met;
 }
 
+// A lines table with its one tag on K and the first records records.
+void createLines(const fs::path& file, uint32_t records) {
+    Table::create(file, {field("K", 'C', kKeyLen)}).reset();
+    IndexedTable it = openTable(file, OpenMode::Exclusive);
+    TagSpec s;
+    s.name = "k";
+    s.keyExpr = "K";
+    it.ensureIndex().createTag(s);
+    for (uint32_t i = 1; i <= records; ++i) append(*it.table, i);
+    it.table->close();
+}
+
 // The base holds the records before the append that splits: the first append that adds
 // two pages once more than `after` records are there.
 uint32_t buildBase(const fs::path& base, const fs::path& run, uint32_t after) {
     fs::remove_all(base);
     fs::create_directories(base);
-    const fs::path file = base / "lines.dbf";
-    {
-        auto t = Table::create(file, {field("K", 'C', kKeyLen)});
-        t.reset();
-        IndexedTable it = openTable(file, OpenMode::Exclusive);
-        TagSpec s;
-        s.name = "k";
-        s.keyExpr = "K";
-        it.ensureIndex().createTag(s);
-        it.table->close();
-    }
+    createLines(base / "lines.dbf", 0);
     for (uint32_t earlier = 0; earlier < 400; ++earlier) {
         fs::remove_all(run);
         fs::copy(base, run);
@@ -345,17 +347,7 @@ TEST(SplitCrash, AMendBetweenARecordAndItsIndexEntriesLeavesEachEntryOnce) {
         const std::string where = appends ? "append" : "rewrite";
         TempDir tmp;
         const fs::path file = tmp / "lines.dbf";
-        {
-            auto t = Table::create(file, {field("K", 'C', kKeyLen)});
-            t.reset();
-            IndexedTable it = openTable(file, OpenMode::Exclusive);
-            TagSpec s;
-            s.name = "k";
-            s.keyExpr = "K";
-            it.ensureIndex().createTag(s);
-            for (uint32_t i = 1; i <= 3; ++i) append(*it.table, i);
-            it.table->close();
-        }
+        createLines(file, 3);
         IndexedTable w = openTable(file, OpenMode::Shared);
         {
             // Out of shape, so the mend rebuilds the tag: its root leaf gets a right sibling.
