@@ -191,6 +191,15 @@ TEST(SplitCrash, KilledAtEveryWriteOfASplitLeavesAnIndexEveryReaderWalksAndTheMe
 
 // A tree of its own: entries keyOf(i), i; the child takes one out ("remove i") or counts
 // its writes first.
+// The file's one tag, K, on the key field.
+void addTagK(cdx::File& f) {
+    cdx::TagHeader h;
+    h.name = "K";
+    h.keyLen = int(kKeyLen);
+    h.keyExpr = "K";
+    f.addTag(h);
+}
+
 cdx::TagHeader treeTag(cdx::File& f) { return *f.tag("K"); }
 
 cdx::Tree treeOf(cdx::File& f) {
@@ -229,11 +238,7 @@ TEST(SplitCrash, KilledAtEveryWriteOfAnEmptiedPageLeavesATreeEveryReaderWalks) {
     uint32_t last = 0;
     {
         auto f = cdx::File::create(base, true);
-        cdx::TagHeader h;
-        h.name = "K";
-        h.keyLen = int(kKeyLen);
-        h.keyExpr = "K";
-        f->addTag(h);
+        addTagK(*f);
         cdx::FileLock lock(*f);
         cdx::Tree t = treeOf(*f);
         for (uint32_t i = 1; i <= 40; ++i) t.insert(keyOf(i), i);
@@ -308,11 +313,7 @@ TEST(SplitCrash, ARootPageWithoutItsFlagSplitsAsTheRoot) {
     TempDir tmp;
     const fs::path file = tmp / "t.cdx";
     auto f = cdx::File::create(file, false);
-    cdx::TagHeader h;
-    h.name = "K";
-    h.keyLen = int(kKeyLen);
-    h.keyExpr = "K";
-    f->addTag(h);
+    addTagK(*f);
     const uint32_t root = treeTag(*f).root;
     f.reset();
     {
