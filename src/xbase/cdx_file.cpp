@@ -661,11 +661,16 @@ uint32_t File::allocPage() {
         drop(off);
         dirty_ = true;
         // The list in the file loses the page before the page is used: a kill in between
-        // leaks it rather than leaving a live page on the list.
-        uint8_t h[4];
-        putLe32(h, freeHead_);
-        writeRaw(4, h, sizeof h);
-        fileHead_ = freeHead_;
+        // leaks it rather than leaving a live page on the list. The first write under the
+        // lock moves the counter with the head in one.
+        if (lockDepth_ > 0 && !counted_) {
+            countChange();
+        } else {
+            uint8_t h[4];
+            putLe32(h, freeHead_);
+            writeRaw(4, h, sizeof h);
+            fileHead_ = freeHead_;
+        }
         if (changing_) fresh_.push_back(off);
         return off;
     }
