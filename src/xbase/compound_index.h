@@ -134,6 +134,8 @@ class CompoundIndex : public TableIndex {
     void added(uint32_t recno, const Record& rec) override;
     void changed(uint32_t recno, const Record& before, const Record& after) override;
     void reseat(uint32_t recno, const std::vector<Record>& was, const Record* now) override;
+    void lock() override { file_->lock(); }
+    void unlock() override { file_->unlock(); }
     std::filesystem::path filePath() const override;
     std::unique_ptr<IndexRebuild> rebuildBeside() override;
     void reload() override;

@@ -1036,13 +1036,26 @@ bool Table::takeBack(uint32_t recno, const std::vector<Record>& was) {
         std::vector<Record> all = was;
         all.push_back(read(recno));
         // Its index entries first, then the count: a kill in between leaves a record the
-        // index lacks, never an entry past the records.
-        if (d->index) d->index->reseat(recno, all, nullptr);
-        d->count = recno - 1;
-        d->writeCountAndDate();
-        d->file.truncate(d->recordOffset(recno));
-        d->file.writeAt(d->recordOffset(recno), "\x1A", 1);
+        // index lacks, never an entry past the records. Both under one hold of the index
+        // lock, so another station's mend rebuilds from before both or after both.
+        if (d->index) d->index->lock();
+        try {
+            if (d->index) d->index->reseat(recno, all, nullptr);
+            d->count = recno - 1;
+            d->writeCountAndDate();
+            d->file.truncate(d->recordOffset(recno));
+            d->file.writeAt(d->recordOffset(recno), "\x1A", 1);
+        } catch (...) {
+            if (d->index) {
+                try {
+                    d->index->unlock();
+                } catch (...) {
+                }
+            }
+            throw;
+        }
         d->modified = true;
+        if (d->index) d->index->unlock();
     } catch (...) {
         d->unlockHeader();
         throw;

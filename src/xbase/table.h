@@ -82,6 +82,10 @@ class TableIndex {
     virtual void reseat(uint32_t recno, const std::vector<Record>& was, const Record* now) {
         (void)recno, (void)was, (void)now;
     }
+    // Holds the index lock across a table's steps that others must see as one (nests with
+    // the lock each change above takes).
+    virtual void lock() {}
+    virtual void unlock() {}
     // Pack and zap: the file the index lives in, a new one with the same tags over the
     // records given to it (written beside, under the name the table's rewrite gives it),
     // and reading the index again after the new files replaced the old ones.

@@ -202,9 +202,31 @@ void addTagK(cdx::File& f) {
 
 cdx::TagHeader treeTag(cdx::File& f) { return *f.tag("K"); }
 
+// Out of shape, so a mend rebuilds the tag: its root leaf gets a right sibling.
+void putOutOfShape(const fs::path& cdxFile) {
+    auto f = cdx::File::open(cdxFile, true, false);
+    cdx::FileLock lock(*f);
+    const uint32_t root = treeTag(*f).root;
+    f->patchLink(root, true, root);
+    lock.release();
+}
+
 cdx::Tree treeOf(cdx::File& f) {
     const cdx::TagHeader t = treeTag(f);
     return cdx::Tree(f, t.offset, t.keyLen, ' ', "t.cdx, tag K");
+}
+
+// The tag in shape, holding each record's entry once and nothing else.
+void expectEachRecordsEntryOnce(const fs::path& file, const std::string& where) {
+    IndexedTable t = openTable(file, OpenMode::ReadOnly);
+    EXPECT_EQ(shape(*t.index), std::vector<std::string>{}) << where;
+    std::vector<std::pair<std::string, uint32_t>> want, have;
+    for (uint32_t i = 1; i <= t.table->recordCount(); ++i)
+        want.push_back({t.table->get(t.table->read(i), 0).asText(), i});
+    cdx::FileLock lock(t.index->file());
+    for (const cdx::Entry& e : treeOf(t.index->file()).entries()) have.push_back({e.key, e.recno});
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(have, want) << where;
 }
 
 TB_CHILD(TreeRemove, link) {
@@ -329,8 +351,16 @@ TEST(SplitCrash, ARootPageWithoutItsFlagSplitsAsTheRoot) {
     for (uint32_t i = 1; i <= 12; ++i) EXPECT_TRUE(t.contains(keyOf(i), i)) << i;
 }
 
-// Another program's recovery: mends the table's index and tells the tags it rebuilt.
+// Another program's recovery: mends the table's index and tells the tags it rebuilt. With
+// "probe", it first tells whether the index lock was free ('f') or held ('h').
 TB_CHILD(MendIndex, link) {
+    if (link.argCount() > 1) {
+        OsFile os = OsFile::open(fs::path(link.arg(0)).replace_extension(".cdx"),
+                                 FileAccess::ReadWrite);
+        const bool free = os.tryLock(cdx::kLockOffset, 1, true);
+        if (free) os.unlock(cdx::kLockOffset, 1);
+        link.send(free ? 'f' : 'h');
+    }
     IndexedTable t = openTable(link.arg(0), OpenMode::Shared);
     std::string names;
     for (const std::string& n : t.index->mendShape()) names += n + " ";
@@ -350,14 +380,7 @@ TEST(SplitCrash, AMendBetweenARecordAndItsIndexEntriesLeavesEachEntryOnce) {
         const fs::path file = tmp / "lines.dbf";
         createLines(file, 3);
         IndexedTable w = openTable(file, OpenMode::Shared);
-        {
-            // Out of shape, so the mend rebuilds the tag: its root leaf gets a right sibling.
-            auto f = cdx::File::open(tmp / "lines.cdx", true, false);
-            cdx::FileLock lock(*f);
-            const uint32_t root = treeTag(*f).root;
-            f->patchLink(root, true, root);
-            lock.release();
-        }
+        putOutOfShape(tmp / "lines.cdx");
         std::string mended;
         auto mend = [&] {
             ChildProcess c("MendIndex", {file.string()});
@@ -383,17 +406,57 @@ TEST(SplitCrash, AMendBetweenARecordAndItsIndexEntriesLeavesEachEntryOnce) {
         }
         EXPECT_EQ(mended, "K ") << where;
         w.table->close();
-        IndexedTable t = openTable(file, OpenMode::ReadOnly);
-        EXPECT_EQ(shape(*t.index), std::vector<std::string>{}) << where;
-        std::vector<std::pair<std::string, uint32_t>> want, have;
-        for (uint32_t i = 1; i <= t.table->recordCount(); ++i)
-            want.push_back({t.table->get(t.table->read(i), 0).asText(), i});
-        cdx::FileLock lock(t.index->file());
-        for (const cdx::Entry& e : treeOf(t.index->file()).entries())
-            have.push_back({e.key, e.recno});
-        std::sort(want.begin(), want.end());
-        EXPECT_EQ(have, want) << where;
+        expectEachRecordsEntryOnce(file, where);
     }
+}
+
+// The index of a table that forwards to its compound index and runs a hook after an undo's
+// entries are seated, before the table's next step.
+struct HookedIndex : TableIndex {
+    std::unique_ptr<CompoundIndex> ix;
+    std::function<void()> afterReseat;
+    void check(uint32_t n, const Record& r) override { ix->check(n, r); }
+    void checkAppend(uint32_t n, const Record& r) override { ix->checkAppend(n, r); }
+    void added(uint32_t n, const Record& r) override { ix->added(n, r); }
+    void changed(uint32_t n, const Record& b, const Record& a) override { ix->changed(n, b, a); }
+    void reseat(uint32_t n, const std::vector<Record>& was, const Record* now) override {
+        ix->reseat(n, was, now);
+        if (afterReseat) afterReseat();
+    }
+    void lock() override { ix->lock(); }
+    void unlock() override { ix->unlock(); }
+    fs::path filePath() const override { return ix->filePath(); }
+    std::unique_ptr<IndexRebuild> rebuildBeside() override { return ix->rebuildBeside(); }
+    void reload() override { ix->reload(); }
+    void close() override { ix->close(); }
+};
+
+// A take-back of the last record removes its entries, then lowers the count: a mend by
+// another station's recovery between the two would rebuild the record's entries from a
+// count that still holds it. It waits for both instead.
+TEST(SplitCrash, AMendDuringATakeBackOfTheLastRecordLeavesNoEntryPastTheRecords) {
+    TempDir tmp;
+    const fs::path file = tmp / "lines.dbf";
+    createLines(file, 3);
+    auto table = Table::open(file, OpenMode::Shared);
+    auto hooked = std::make_unique<HookedIndex>();
+    hooked->ix = CompoundIndex::open(*table, tmp / "lines.cdx");
+    std::unique_ptr<ChildProcess> mend;
+    hooked->afterReseat = [&] {
+        mend = std::make_unique<ChildProcess>("MendIndex",
+                                              std::vector<std::string>{file.string(), "probe"});
+        // Held, the mend waits for the take-back; free, it runs to its end here.
+        if (mend->receive() == 'f') mend->wait();
+    };
+    table->attachIndex(std::move(hooked));
+    putOutOfShape(tmp / "lines.cdx");
+    EXPECT_TRUE(table->takeBack(3, {table->read(3)}));
+    ASSERT_TRUE(mend);
+    EXPECT_EQ(mend->readAll(), "K ");
+    EXPECT_EQ(mend->wait(), 0);
+    table->close();
+    EXPECT_EQ(openTable(file, OpenMode::ReadOnly).table->recordCount(), 2u);
+    expectEachRecordsEntryOnce(file, "take-back");
 }
 
 }  // namespace
