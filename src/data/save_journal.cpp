@@ -345,29 +345,45 @@ void SaveJournal::putHeader() {
 }
 
 // Made under a name recovery leaves alone, locked and given its header, and only then
-// renamed to its journal name.
+// renamed to its journal name. Another station's recovery removes such a file that nobody
+// holds: one taken away (or held by that recovery) before its lock is made again under a
+// new name.
 void SaveJournal::open(const fs::path& folder) {
-    const std::string tok = token();
-    fs::path made = folder / (std::string(kJournalPrefix) + tok + kNewJournalExt);
-    fs::path named = folder / (std::string(kJournalPrefix) + tok + kJournalExt);
-    file_ = xbase::OsFile::create(made);
-    path_ = made;
-    if (journal_test::gStage) journal_test::gStage("created", made);
-    if (!file_.tryLock(kLockPos, 1, true) || !file_.tryLock(kLivePos, 1, true))
-        throw xbase::Error("The save's journal " + made.string() + " could not be locked");
-    if (journal_test::gStage) journal_test::gStage("locked", made);
-    end_ = 0;
-    chain_ = 0;
-    counted_ = 0;
-    putHeader();
-    file_.sync();
-    std::error_code ec;
-    fs::rename(made, named, ec);
-    if (ec)
-        throw xbase::Error("The save's journal " + named.string() + " could not be made (" +
-                           ec.message() + ")");
-    path_ = named;
-    named_ = true;
+    for (int attempt = 1;; ++attempt) {
+        const std::string tok = token();
+        fs::path made = folder / (std::string(kJournalPrefix) + tok + kNewJournalExt);
+        fs::path named = folder / (std::string(kJournalPrefix) + tok + kJournalExt);
+        file_ = xbase::OsFile::create(made);
+        path_ = made;
+        if (journal_test::gStage) journal_test::gStage("created", made);
+        const bool locked = file_.tryLock(kLockPos, 1, true) && file_.tryLock(kLivePos, 1, true);
+        std::error_code ec;
+        if (locked) {
+            if (journal_test::gStage) journal_test::gStage("locked", made);
+            end_ = 0;
+            chain_ = 0;
+            counted_ = 0;
+            putHeader();
+            file_.sync();
+            fs::rename(made, named, ec);
+            if (!ec) {
+                path_ = named;
+                named_ = true;
+                return;
+            }
+            std::error_code gone;
+            if (fs::exists(fs::symlink_status(made, gone)))
+                throw xbase::Error("The save's journal " + named.string() +
+                                   " could not be made (" + ec.message() + ")");
+        }
+        file_.close();
+        if (attempt == 3) {
+            if (!locked)
+                throw xbase::Error("The save's journal " + made.string() + " could not be locked");
+            throw xbase::Error("The save's journal " + named.string() + " could not be made (" +
+                               ec.message() + ")");
+        }
+    }
 }
 
 void SaveJournal::add(Entry e) {

@@ -1230,13 +1230,14 @@ TEST_F(WholeSaves, AnotherStationsChangeBeforeTheRecoveryKeepsStockRight) {
 }
 
 // A recovery of another program while a save makes its journal: before the journal is
-// locked it may take the file away, and the save then fails and keeps its edit; once it
-// is locked it leaves it alone. Either way the save is whole or absent.
+// locked it may take the file away or hold its lock, and the save makes its journal again
+// under another name; once it is locked it leaves it alone. The save goes through whole.
 TEST_F(WholeSaves, ARecoveryWhileTheJournalIsMadeNeverSplitsTheSave) {
     for (const char* stage : {"created", "locked", "held"}) {
         fresh();
         const State before = readState(work);
-        const bool held = std::string(stage) == "held";
+        const std::string where = stage;
+        const bool held = where == "held";
         if (held) stage = "created";
         // Started before the save, so it is no part of it; recovers (or takes the
         // journal's lock) when told.
@@ -1257,15 +1258,9 @@ TEST_F(WholeSaves, ARecoveryWhileTheJournalIsMadeNeverSplitsTheSave) {
         if (!ran || held) other.send();
         EXPECT_EQ(other.wait(), 0);
         const State now = readState(work);
-        if (std::string(stage) == "created") {  // taken away, or its lock held elsewhere
-            EXPECT_FALSE(ok) << "the journal was taken away or locked before its lock";
-            EXPECT_TRUE(kept) << "the edit is kept";
-            EXPECT_EQ(now.rows, before.rows);
-        } else {
-            EXPECT_TRUE(ok);
-            EXPECT_NE(now.rows, before.rows);
-        }
-        expectSound(work, stage);
+        EXPECT_TRUE(ok) << where;
+        EXPECT_NE(now.rows, before.rows) << where;
+        expectSound(work, where);
     }
 }
 
