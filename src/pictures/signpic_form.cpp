@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "data/commit.h"
+#include "data/save_journal.h"
 #include "data/paths.h"
 #include "frame/helpers.h"
 #include "frame/menu_targets.h"
@@ -292,7 +293,8 @@ bool SignpicForm::updateRows() {
     };
     // Both records are held before either is written, and the picture record is checked
     // while held: once the sign is written nothing another user does can stop the picture
-    // record's save.
+    // record's save. The two commits are one save: a write of the picture record that
+    // fails (a full disk) takes the sign's back.
     Holds holds;
     if (!holds.take(g) || !holds.take(p)) return notSaved(data::kRecordInUse);
     for (data::RecNo r : p.changedRecords()) {
@@ -300,10 +302,20 @@ bool SignpicForm::updateRows() {
         if (!ui::prompts().question(data::kOverwriteQuestion)) return notSaved({});
         break;
     }
-    if (!data::commitCursor(g, &ui::prompts()).ok) return notSaved({});
+    data::SaveScope both;
+    if (!data::commitCursor(g, &ui::prompts()).ok) {
+        both.undo();
+        return notSaved({});
+    }
     data::CommitOptions checked;
     checked.check = [](const data::Cursor&, data::RecNo) { return false; };  // asked above
     const bool ok = data::commitCursor(p, &ui::prompts(), checked).ok;
+    if (ok) {
+        both.finish();
+    } else {
+        both.undo();
+        if (!g.eof()) g.refresh();
+    }
     s.select("signpic");
     return ok;
 }

@@ -202,6 +202,32 @@ TEST_F(SignpicFormTest, APictureRecordHeldElsewhereLeavesTheSignAsStored) {
     EXPECT_EQ(stored("sign", s, "GPSPIC"), "photos/one.jpg");
 }
 
+// The picture record's write fails after the sign's went through (a full disk): the sign
+// is taken back, so neither record changes, and the form shows the sign as stored.
+TEST_F(SignpicFormTest, APictureRecordWhoseWriteFailsTakesTheSignBack) {
+    struct FailingWrite : tb::data::CommitHook {
+        bool prepare(tb::data::Cursor&, std::string&) override { return true; }
+        void write(tb::data::Cursor&) override { throw tb::xbase::Error("No space left on device"); }
+        void release() override {}
+    };
+    tb::data::addCommitHook(p(), std::make_shared<FailingWrite>());
+    const uint32_t s = storedSign("501");
+    b().clickEdit();
+    set("sign_id", tbtest::right("501"));
+    set("sign_no", "A-1");
+    prompter.clear();
+    form->addOrSave();
+    ASSERT_EQ(prompter.texts().size(), 1);
+    EXPECT_TRUE(prompter.texts()[0].startsWith(QString::fromLatin1(tb::data::kFailedToUpdate)))
+        << prompter.texts()[0].toStdString();
+    EXPECT_FALSE(readTable("signpic")->read(pics - 1).deleted());
+    EXPECT_EQ(stored("sign", s, "GPSPIC"), "");
+    EXPECT_EQ(tb::data::trim(stored("sign", s, "ADDRESS")), "");
+    EXPECT_EQ(tb::data::trim(form->context().session->cursor("sign").text("address")), "");
+    expectIndexesSound("sign");
+    expectIndexesSound("signpic");
+}
+
 // Another workstation changed the picture record after this form read it: the question
 // comes before anything is written; No writes neither record, Yes both.
 TEST_F(SignpicFormTest, APictureRecordChangedElsewhereIsAskedAboutFirst) {
