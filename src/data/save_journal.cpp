@@ -356,33 +356,30 @@ void SaveJournal::open(const fs::path& folder) {
         file_ = xbase::OsFile::create(made);
         path_ = made;
         if (journal_test::gStage) journal_test::gStage("created", made);
-        const bool locked = file_.tryLock(kLockPos, 1, true) && file_.tryLock(kLivePos, 1, true);
-        std::error_code ec;
-        if (locked) {
+        std::string failure;
+        if (!file_.tryLock(kLockPos, 1, true) || !file_.tryLock(kLivePos, 1, true)) {
+            failure = "The save's journal " + made.string() + " could not be locked";
+        } else {
             if (journal_test::gStage) journal_test::gStage("locked", made);
             end_ = 0;
             chain_ = 0;
             counted_ = 0;
             putHeader();
             file_.sync();
+            std::error_code ec;
             fs::rename(made, named, ec);
             if (!ec) {
                 path_ = named;
                 named_ = true;
                 return;
             }
+            failure = "The save's journal " + named.string() + " could not be made (" +
+                      ec.message() + ")";
             std::error_code gone;
-            if (fs::exists(fs::symlink_status(made, gone)))
-                throw xbase::Error("The save's journal " + named.string() +
-                                   " could not be made (" + ec.message() + ")");
+            if (fs::exists(fs::symlink_status(made, gone))) throw xbase::Error(failure);
         }
         file_.close();
-        if (attempt == 3) {
-            if (!locked)
-                throw xbase::Error("The save's journal " + made.string() + " could not be locked");
-            throw xbase::Error("The save's journal " + named.string() + " could not be made (" +
-                               ec.message() + ")");
-        }
+        if (attempt == 3) throw xbase::Error(failure);
     }
 }
 

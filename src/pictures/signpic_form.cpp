@@ -6,8 +6,8 @@
 #include <QVBoxLayout>
 
 #include "data/commit.h"
-#include "data/save_journal.h"
 #include "data/paths.h"
+#include "data/save_journal.h"
 #include "frame/helpers.h"
 #include "frame/menu_targets.h"
 #include "maps/photo.h"

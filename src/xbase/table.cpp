@@ -9,6 +9,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "xbase/file_set.h"
 #include "xbase/memo.h"
@@ -1017,6 +1018,33 @@ void Table::restore(uint32_t recno, const Record& rec, const std::vector<Record>
     if (temp) d->file.unlock(d->recordLockPos(recno), 1);
 }
 
+namespace {
+
+// The index lock held for a scope (none without an index); release lets go and reports a
+// failure, the destructor lets go quietly.
+class IndexHold {
+  public:
+    explicit IndexHold(TableIndex* index) : index_(index) {
+        if (index_) index_->lock();
+    }
+    ~IndexHold() {
+        try {
+            release();
+        } catch (...) {
+        }
+    }
+    void release() {
+        if (TableIndex* i = std::exchange(index_, nullptr)) i->unlock();
+    }
+    IndexHold(const IndexHold&) = delete;
+    IndexHold& operator=(const IndexHold&) = delete;
+
+  private:
+    TableIndex* index_;
+};
+
+}  // namespace
+
 bool Table::takeBack(uint32_t recno, const std::vector<Record>& was) {
     d->requireWritable();
     if (!d->lockHeaderBriefly()) d->fail("the table header is locked by another user");
@@ -1038,24 +1066,14 @@ bool Table::takeBack(uint32_t recno, const std::vector<Record>& was) {
         // Its index entries first, then the count: a kill in between leaves a record the
         // index lacks, never an entry past the records. Both under one hold of the index
         // lock, so another station's mend rebuilds from before both or after both.
-        if (d->index) d->index->lock();
-        try {
-            if (d->index) d->index->reseat(recno, all, nullptr);
-            d->count = recno - 1;
-            d->writeCountAndDate();
-            d->file.truncate(d->recordOffset(recno));
-            d->file.writeAt(d->recordOffset(recno), "\x1A", 1);
-        } catch (...) {
-            if (d->index) {
-                try {
-                    d->index->unlock();
-                } catch (...) {
-                }
-            }
-            throw;
-        }
+        IndexHold hold(d->index.get());
+        if (d->index) d->index->reseat(recno, all, nullptr);
+        d->count = recno - 1;
+        d->writeCountAndDate();
+        d->file.truncate(d->recordOffset(recno));
+        d->file.writeAt(d->recordOffset(recno), "\x1A", 1);
         d->modified = true;
-        if (d->index) d->index->unlock();
+        hold.release();
     } catch (...) {
         d->unlockHeader();
         throw;
